@@ -1,0 +1,39 @@
+#include "Runtime/BaseClasses/CallDelayedHook.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+CallDelayedFunction* gCallDelayed = nullptr;
+
+// May run after a fixed step or after Update/LateUpdate.
+const int kDestroyDelayedModeMask = 3;
+
+// The scheduler resolves the reference first and drops the call when the
+// object is gone, so an object is never destroyed twice.
+void DestroyObjectCallback(Object* object, void* userData)
+{
+    DestroyObject(object);
+}
+} // namespace
+
+void SetCallDelayedHook(CallDelayedFunction* callDelayed)
+{
+    gCallDelayed = callDelayed;
+}
+
+CallDelayedFunction* GetCallDelayedHook()
+{
+    return gCallDelayed;
+}
+
+void DestroyObjectDelayed(Object* object, float seconds)
+{
+    if (gCallDelayed == nullptr)
+    {
+        ErrorString("DestroyObjectDelayed: no delayed-call manager is installed; the object is not destroyed.");
+        return;
+    }
+    gCallDelayed(&DestroyObjectCallback, PPtr<Object>(object), seconds, nullptr, 0.0f, nullptr, kDestroyDelayedModeMask);
+}

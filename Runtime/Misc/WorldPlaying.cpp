@@ -1,0 +1,8 @@
+#include "Runtime/Misc/WorldPlaying.h"
+
+bool gIsWorldPlaying = true;
+
+bool IsWorldPlaying()
+{
+    return gIsWorldPlaying;
+}
