@@ -39,6 +39,33 @@
 // source file, and with it the registration, from being dropped out of a
 // static library. RegisterBaseClassesClasses() (RegisterBaseClasses.h) does
 // this for Runtime/BaseClasses.
+//
+// Making a class serializable
+// ---------------------------
+// A class with stored fields adds, in its class body after the REGISTER line,
+//
+//     DECLARE_OBJECT_SERIALIZE()
+//
+// which declares its static GetTypeString(), its templated
+//
+//     template<class TransferFunction> void Transfer(TransferFunction& transfer);
+//
+// and its VirtualRedirectTransfer overrides (all transfer kinds but the
+// byte-swapping writer, which no class implements). In its source file it
+// defines Transfer, starting with `Super::Transfer(transfer);`, and then, at
+// global scope after that definition,
+//
+//     IMPLEMENT_OBJECT_SERIALIZE(Name)
+//         (Runtime/BaseClasses/ImplementObjectSerialize.h; Name qualified, e.g.
+//         Torvu::GameObject): each redirect transfers the object as a field
+//         named "Base" whose type name is the registered class name, and
+//         Transfer is instantiated for those six kinds, so subclasses in
+//         other files can call Super::Transfer;
+//     IMPLEMENT_OBJECT_SERIALIZE_WITH_TYPE_STRING(Name, "TypeName")
+//         the same with another type name for the "Base" node.
+//
+// A class without fields of its own declares nothing and keeps its base's
+// redirects (and with them its base's "Base" type name).
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +81,13 @@
 
 struct _MonoObject;
 typedef struct _MonoObject MonoObject;
+
+// The transfer kinds, one VirtualRedirectTransfer slot each.
+class ProxyTransfer;
+class SafeBinaryRead;
+template<bool kSwap> class StreamedBinaryWrite;
+template<bool kSwap> class StreamedBinaryRead;
+class RemapPPtrTransfer;
 
 enum ObjectCreationMode
 {
@@ -132,6 +166,20 @@ public:
     virtual int GetClassID() const { return ClassID(Object); }
     virtual void SetHideFlags(int flags) { SetHideFlagsInternal(flags); }
     virtual bool GetNeedsPerObjectTypeTree() const { return false; }
+
+    // One slot per transfer kind, in this order. The root has no stored
+    // fields, so its redirects transfer nothing; see DECLARE_OBJECT_SERIALIZE.
+    virtual void VirtualRedirectTransfer(ProxyTransfer& transfer) {}
+    virtual void VirtualRedirectTransfer(SafeBinaryRead& transfer) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<true>& transfer) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) {}
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) {}
+    virtual void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) {}
+
+    // The root of every class's Transfer chain: Object stores nothing.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) {}
 
     int GetInstanceID() const { return m_InstanceID; }
 
@@ -264,6 +312,19 @@ public:                                                                         
     virtual int GetClassID() const override { return id; }
 
 #define REGISTER_DERIVED_CLASS(Name, Parent) REGISTER_DERIVED_CLASS_WITH_ID(Name, Parent, ClassID_##Name)
+
+#define DECLARE_OBJECT_SERIALIZE()                                                         \
+public:                                                                                    \
+    static const char* GetTypeString();                                                    \
+    template<class TransferFunction>                                                       \
+    void Transfer(TransferFunction& transfer);                                             \
+    using Super::VirtualRedirectTransfer;                                                  \
+    virtual void VirtualRedirectTransfer(ProxyTransfer& transfer) override;                \
+    virtual void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;               \
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;   \
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;     \
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;    \
+    virtual void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
 
 #define IMPLEMENT_CLASS_INTERNAL(Qualified, Name, isAbstract, produceBody, initialize, cleanup)      \
     Object* Qualified::PRODUCE(ObjectCreationMode mode) { produceBody }                               \

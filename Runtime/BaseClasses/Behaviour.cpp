@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 
 Behaviour::Behaviour(ObjectCreationMode mode)
     : Torvu::Component(mode)
@@ -67,4 +68,13 @@ void Behaviour::RemoveFromManager()
         manager->RemoveBehaviour(this);
 }
 
+template<class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorMask);
+    transfer.Align();
+}
+
 IMPLEMENT_ABSTRACT_CLASS(Behaviour, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(Behaviour)

@@ -10,6 +10,7 @@
 class Behaviour : public Torvu::Component
 {
     REGISTER_DERIVED_CLASS(Behaviour, Torvu::Component)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     explicit Behaviour(ObjectCreationMode mode);
     // Withdraws whatever the behaviour still has queued or registered with the

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 
@@ -62,6 +63,18 @@ void Component::SendMessageAny(const MessageIdentifier& message, MessageData& da
         go->SendMessageAny(message, data);
 }
 
+// The game-object reference is left out when the transfer asks for it (the
+// animation system finds animated fields that way), except by the remapping
+// pass: a copy must never keep pointing at the original's game object.
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if (transfer.IsRemapPPtrTransfer() || (transfer.GetFlags() & kSkipGameObjectReference) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kGameObjectReferenceMetaFlags);
+}
+
 } // namespace Torvu
 
 IMPLEMENT_CLASS_IN_NAMESPACE(Torvu, Component, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(Torvu::Component)

@@ -34,7 +34,12 @@ enum SupportedMessages
 class Component : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(Component, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
+    // The meta flags stored with "m_GameObject" (and with the references a
+    // game object keeps to its components).
+    enum { kGameObjectReferenceMetaFlags = 0x10061 };
+
     explicit Component(ObjectCreationMode mode);
     // Sends "OnDestroyedComponent" through the notification manager first.
     virtual ~Component();

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
+#include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 
 GameManager::GameManager(ObjectCreationMode mode)
@@ -36,6 +37,21 @@ LevelGameManager::~LevelGameManager()
 {
 }
 
+template<class TransferFunction>
+void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+template<class TransferFunction>
+void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
 IMPLEMENT_ABSTRACT_CLASS(LevelGameManager, nullptr, nullptr)
 IMPLEMENT_ABSTRACT_CLASS(GlobalGameManager, nullptr, nullptr)
 IMPLEMENT_ABSTRACT_CLASS(GameManager, nullptr, nullptr)
+
+IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)
+IMPLEMENT_OBJECT_SERIALIZE_WITH_TYPE_STRING(LevelGameManager, "GameManager")

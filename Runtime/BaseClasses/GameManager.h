@@ -14,9 +14,12 @@ public:
 };
 
 // Lives for the whole run; loaded from "mainData" (context slots 0 to 16).
+// Stores nothing itself; managers without fields of their own are stored as
+// an empty "Base" node of type "GlobalGameManager".
 class GlobalGameManager : public GameManager
 {
     REGISTER_DERIVED_CLASS(GlobalGameManager, GameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     explicit GlobalGameManager(ObjectCreationMode mode);
     virtual ~GlobalGameManager();
@@ -25,10 +28,13 @@ public:
     virtual const char* GetName() const override { return GetClassName().c_str(); }
 };
 
-// Belongs to the loaded scene (context slots 17 to 25).
+// Belongs to the loaded scene (context slots 17 to 25). Managers without
+// fields of their own are stored as an empty "Base" node of type
+// "GameManager", the name stored files know level managers by.
 class LevelGameManager : public GameManager
 {
     REGISTER_DERIVED_CLASS(LevelGameManager, GameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     explicit LevelGameManager(ObjectCreationMode mode);
     virtual ~LevelGameManager();

@@ -3,8 +3,24 @@
 #include <algorithm>
 #include <map>
 
+#include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+template<>
+struct SerializeTraits<Torvu::GameObject::ComponentPair> : SerializeTraitsBase<Torvu::GameObject::ComponentPair>
+{
+    static const char* GetTypeString(const void* = nullptr) { return "pair"; }
+    static bool MightContainPPtr() { return true; }
+    static int MinimumByteSize() { return 12; }
+
+    template<class TransferFunction>
+    static void Transfer(Torvu::GameObject::ComponentPair& data, TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(data.first, "first", "SInt32");
+        transfer.Transfer(data.second, "second");
+    }
+};
 
 namespace Torvu
 {
@@ -524,4 +540,30 @@ void SendMessageToEveryone(const MessageIdentifier& message, MessageData data)
     }
 }
 
+namespace Torvu
+{
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Component, "m_Component", Component::kGameObjectReferenceMetaFlags);
+
+    // A stored layer is a shift count for every layer mask made from it; one
+    // outside 0 to 31 is refused like SetLayer refuses it.
+    const int32_t previousLayer = m_Layer;
+    transfer.TransferWithTypeString(m_Layer, "m_Layer", "UInt32");
+    if (static_cast<uint32_t>(m_Layer) > 31)
+    {
+        ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...32]", this);
+        m_Layer = previousLayer;
+    }
+
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.TransferWithTypeString(m_IsActive, "m_IsActive", "UInt8", kHideInEditorMask);
+}
+} // namespace Torvu
+
 IMPLEMENT_CLASS_IN_NAMESPACE(Torvu, GameObject, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(Torvu::GameObject)

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 namespace Torvu
@@ -25,6 +26,7 @@ extern MessageIdentifier kWillRemoveComponent;              // "OnDidRemoveCompo
 class GameObject : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(GameObject, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     // The class ID is the component's class at the time it was added;
     // dispatch and queries use it without asking the component.
@@ -155,6 +157,12 @@ T* Component::QueryComponent() const
 }
 
 } // namespace Torvu
+
+// A stored component entry names its class ID "SInt32", not "int". Defined
+// where the game object transfers its list; the declaration keeps any other
+// file from transferring the pair with the generic pair traits.
+template<>
+struct SerializeTraits<Torvu::GameObject::ComponentPair>;
 
 // The first active game object with that tag, or null. Tag 0 finds nothing.
 Torvu::GameObject* FindGameObjectWithTag(uint32_t tag);

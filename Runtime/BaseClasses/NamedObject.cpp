@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 
+#include "Runtime/BaseClasses/ImplementObjectSerialize.h"
+
 NamedObject::NamedObject(ObjectCreationMode mode)
     : EditorExtension(mode)
 {
@@ -19,4 +21,12 @@ void NamedObject::SetName(const char* name)
     SetDirty();
 }
 
+template<class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+}
+
 IMPLEMENT_ABSTRACT_CLASS(NamedObject, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(NamedObject)

@@ -8,6 +8,7 @@
 class NamedObject : public EditorExtension
 {
     REGISTER_DERIVED_CLASS(NamedObject, EditorExtension)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     explicit NamedObject(ObjectCreationMode mode);
     virtual ~NamedObject();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Misc/WorldPlaying.h"
@@ -41,6 +42,9 @@ void SetFixedStep(TimeManager::TimeHolder& fixed, float step)
     fixed.m_InvDeltaTime = 1.0f / step;
 }
 
+// Meta flags of the stored settings.
+const int kSettingsMetaFlags = 0x800;
+
 // A negative scale would run game time backwards (and due times of scheduled
 // calls with it); NaN would poison every time value for good.
 bool IsRunnableTimeScale(float scale)
@@ -50,6 +54,17 @@ bool IsRunnableTimeScale(float scale)
 } // namespace
 
 IMPLEMENT_CLASS(TimeManager, nullptr, nullptr)
+
+// Only the settings are stored; AwakeFromLoad checks them and applies them.
+template<class TransferFunction>
+void TimeManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_FixedTimestep, "Fixed Timestep", kSettingsMetaFlags);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", kSettingsMetaFlags);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(TimeManager)
 
 TimeManager::TimeManager(ObjectCreationMode mode)
     : Super(mode)

@@ -12,6 +12,7 @@
 class TimeManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(TimeManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     struct TimeHolder
     {

@@ -16,6 +16,7 @@
 class TagManager : public GlobalGameManager
 {
     REGISTER_DERIVED_CLASS(TagManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
 public:
     typedef std::string LayerNames[kNumberOfLayers];
 
