@@ -1,0 +1,7 @@
+namespace TorvuEngine
+{
+    // A component that can be switched on and off.
+    public partial class Behaviour : Component
+    {
+    }
+}

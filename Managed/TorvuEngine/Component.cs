@@ -1,0 +1,7 @@
+namespace TorvuEngine
+{
+    // Anything attached to a game object.
+    public partial class Component : Object
+    {
+    }
+}

@@ -1,0 +1,73 @@
+// Hand-written internal calls of TorvuEngine.Component.
+
+#include "Runtime/Export/Generated/BaseClass.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
+#include "Runtime/Export/ComponentLookup.h"
+#include "Runtime/Export/ComponentShortcuts.h"
+#include "Runtime/Export/ScriptingConversions.h"
+#include "Runtime/Mono/MonoExceptions.h"
+#include "Runtime/Mono/MonoStrings.h"
+#include "Runtime/Mono/MonoWrapper.h"
+
+// Every member but gameObject works on the game object, and so raises for a
+// component that is not attached to one.
+
+#define DEFINE_COMPONENT_SHORTCUT(Property, ManagedClass, classID)                          \
+    MonoObject* Component_Get_Custom_Prop##Property(Reference<Torvu::Component> self)       \
+    {                                                                                       \
+        return ObjectToMonoObjectImpl(GetGameObjectThrow(self)->QueryComponentImplementation(classID)); \
+    }
+TORVU_COMPONENT_SHORTCUTS(DEFINE_COMPONENT_SHORTCUT)
+#undef DEFINE_COMPONENT_SHORTCUT
+
+MonoObject* Component_Get_Custom_PropGameObject(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(self.GetReference()->GetGameObjectPtr());
+}
+
+MonoObject* Component_CUSTOM_GetComponent(Reference<Torvu::Component> self, MonoReflectionType* type)
+{
+    return GetComponentByType(*GetGameObjectThrow(self), type);
+}
+
+MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type)
+{
+    return GetComponentsByType(*GetGameObjectThrow(self), type);
+}
+
+ScriptingBoolResult Component_Get_Custom_PropActive(Reference<Torvu::Component> self)
+{
+    return GetGameObjectThrow(self)->IsActive() ? 1 : 0;
+}
+
+void Component_Set_Custom_PropActive(Reference<Torvu::Component> self, ScriptingBool value)
+{
+    Torvu::GameObject* gameObject = GetGameObjectThrow(self);
+    if (value != 0)
+        gameObject->Activate();
+    else
+        gameObject->Deactivate(Torvu::kNormalDeactivate);
+}
+
+MonoString* Component_Get_Custom_PropTag(Reference<Torvu::Component> self)
+{
+    const std::string& name = TagToString(GetGameObjectThrow(self)->GetTag());
+    if (name.empty())
+        RaiseMonoException("GameObject has undefined tag!");
+    return MonoStringNew(name);
+}
+
+void Component_Set_Custom_PropTag(Reference<Torvu::Component> self, MonoString* value)
+{
+    Torvu::GameObject* gameObject = GetGameObjectThrow(self);
+    gameObject->SetTag(ExtractTagThrowing(value));
+}
+
+ScriptingBoolResult Component_CUSTOM_CompareTag(Reference<Torvu::Component> self, MonoString* tag)
+{
+    // The tag is checked before the component.
+    const int tagNumber = ExtractTagThrowing(tag);
+    return static_cast<int>(GetGameObjectThrow(self)->GetTag()) == tagNumber ? 1 : 0;
+}

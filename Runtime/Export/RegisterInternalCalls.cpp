@@ -1,0 +1,30 @@
+#include "Runtime/Export/RegisterInternalCalls.h"
+
+#include "Runtime/Mono/MonoRuntime.h"
+
+const InternalCallRegistrationFunction sMonoBindingsRegistration[13] = {
+    &ExportBaseClass,
+    &ExportAnimations,
+    &ExportGraphics,
+    &ExportGUI,
+    &ExportGUIUtility,
+    &ExportHandles,
+    &ExportMath,
+    &ExportNetworking,
+    &ExportNewDynamics,
+    &ExportScriptAssets,
+    &ExportUtils,
+    &ExportiPhoneInput,
+    nullptr,
+};
+
+void RegisterAllInternalCalls()
+{
+    for (const InternalCallRegistrationFunction* function = sMonoBindingsRegistration; *function != nullptr; ++function)
+        (*function)();
+}
+
+void InstallInternalCallRegistration()
+{
+    SetInternalCallRegistration(&RegisterAllInternalCalls);
+}

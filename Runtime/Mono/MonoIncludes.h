@@ -1,0 +1,23 @@
+#pragma once
+
+// The embedded runtime's own headers. Only sources of the runtime adapter
+// (Runtime/Mono) and of the bindings (Runtime/Export) include this.
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+#include <mono/metadata/tokentype.h>
+#include <mono/metadata/attrdefs.h>
+
+#include "Runtime/Mono/MonoTypes.h"

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "Runtime/Mono/MonoTypes.h"
+
+// Bringing the embedded runtime up and down. Everything here runs on the main
+// thread, once per process: the runtime cannot be started a second time.
+
+// The domain is named after it; it is never run.
+extern const char* const kMonoDomainLoadAssemblyName;   // "TorvuDomainLoad.exe"
+extern const char* const kEngineAssemblyName;           // "TorvuEngine.dll"
+// Namespaces of the engine's and the editor's managed classes.
+extern const char* const kEngineNameSpace;              // "TorvuEngine"
+extern const char* const kEditorNameSpace;              // "TorvuEditor"
+
+// The runtime directory and the data directory, then null; the runtime's
+// assembly search path. Owned here.
+extern char* gAssemblyPaths[3];
+// Full path of the engine assembly inside the data directory.
+extern std::string gTorvuEngineDLL;
+// Full path of the domain-load assembly inside the runtime directory; the root
+// domain is created under this name.
+extern std::string gMonoDomainLoadDLL;
+// The domain recorded by the domain loader (which the player never runs).
+extern MonoDomain* gCreatedDomain;
+
+// The internal calls of the engine API are registered by the bindings layer,
+// which sits above this library: it hands its registration function over here
+// before the runtime starts (InstallInternalCallRegistration in
+// Runtime/Export/RegisterInternalCalls.h). The function runs the twelve
+// registration tables in their fixed order. Null uninstalls.
+typedef void (*InternalCallRegistrationCallback)();
+void SetInternalCallRegistration(InternalCallRegistrationCallback callback);
+InternalCallRegistrationCallback GetInternalCallRegistration();
+
+// Called from main before anything else touches the runtime. In the
+// ahead-of-time build it switches the runtime to ahead-of-time-only mode and
+// registers the statically compiled modules; in the everyday (JIT) build it
+// does nothing.
+void RegisterMonoModules();
+// Ahead-of-time build only: registers one more compiled module (the record
+// `mono_aot_module_<Name>_info` that the compiler emits), after
+// RegisterMonoModules and before InitializeMonoFromMain. Test hosts use it for
+// their own assemblies.
+void RegisterExtraMonoModule(void* moduleInfo);
+// True when the build runs on ahead-of-time compiled modules only.
+bool IsMonoAotOnlyBuild();
+
+// Points the runtime at the data folder, creates the root domain and registers
+// the internal calls. False (nothing registered) when the domain cannot be made.
+bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::string& dataDirectory);
+
+// Native side of "TorvuEngine.TorvuDomainLoad::RegisterDomainAndLoadAssemblies".
+void RegisterDomainAndLoadAssemblies(int unused);
+
+// Opens the script language's runtime libraries into the current domain;
+// failures are silent.
+void LoadReferencedDLLs();
+
+// The loaded assembly, or null. Without data the file at path is read whole;
+// an unreadable file gives null silently, a file the runtime rejects prints
+// "Failed loading assembly <path>".
+MonoAssembly* LoadAssemblyWrapper(const void* data, size_t size, const char* path);
+
+// Nothing for null or the root domain, the only domain there is.
+void DoUnloadDomain(MonoDomain* domain);
+
+// Shuts the runtime down; nothing managed may be touched afterwards.
+void CleanupMono();
+
+// True between a successful InitializeMonoFromMain and CleanupMono.
+bool IsMonoInitialized();

@@ -1,0 +1,442 @@
+"""Unit tests of the bindings generator: descriptions in, C++ and C# out."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+REPO_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+GENERATOR_DIR = os.path.join(REPO_ROOT, "Tools", "BindingsGenerator")
+sys.dont_write_bytecode = True
+sys.path.insert(0, GENERATOR_DIR)
+
+from bindings_generator import cpp_writer, cs_writer  # noqa: E402
+from bindings_generator.model import BindingError  # noqa: E402
+from bindings_generator.table import read_bindings  # noqa: E402
+
+REGISTRATIONS = """
+ExportBaseClass
+    Object 10
+    GameObject 10
+    Transform 5
+    Time 14
+ExportMath
+    Vector3 4
+"""
+
+TYPES = """
+value Vector3 Vector3f 12 Runtime/Math/Vector3.h
+enum HideFlags
+"""
+
+OBJECT = """
+class Object
+native Object
+include Runtime/BaseClasses/BaseObject.h
+method private static bool CompareBaseObjects(Object? lhs, Object? rhs) custom
+method static void Destroy(Object? obj, float t = 0.0F) custom
+property HideFlags hideFlags get=GetHideFlags set=SetHideFlags
+"""
+
+GAMEOBJECT = """
+class GameObject : Object   # the scene object
+native Torvu::GameObject
+include Runtime/BaseClasses/GameObject.h
+property int layer get=GetLayer set=SetLayer
+property bool active get=custom set=custom
+property string tag get=custom
+method bool CompareTag(string tag) custom
+method static GameObject Find(string name) custom
+"""
+
+TRANSFORM = """
+class Transform : Component
+native Transform
+include Runtime/Graphics/Transform/Transform.h
+property Vector3 position get=GetPosition set=SetPosition
+method Vector3 TransformPoint(Vector3 position) TransformPoint
+method void RotateAround(Vector3 axis, float angle) custom
+property Transform parent get=GetParent
+"""
+
+COMPONENT = """
+class Component : Object
+native Torvu::Component
+"""
+
+
+def write_tables(folder, classes, registrations=REGISTRATIONS, types=TYPES):
+    with open(os.path.join(folder, "Registrations.txt"), "w") as handle:
+        handle.write(textwrap.dedent(registrations))
+    with open(os.path.join(folder, "Types.txt"), "w") as handle:
+        handle.write(textwrap.dedent(types))
+    for name, text in classes.items():
+        with open(os.path.join(folder, name + ".txt"), "w") as handle:
+            handle.write(textwrap.dedent(text))
+
+
+class TableTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.folder = self.scratch.name
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def read(self, classes, **kwargs):
+        # A fresh folder per description, so that no class file of an earlier case lingers.
+        self.folder = tempfile.mkdtemp(dir=self.scratch.name)
+        write_tables(self.folder, classes, **kwargs)
+        return read_bindings(self.folder)
+
+    def standard(self):
+        return self.read({"Object": OBJECT, "GameObject": GAMEOBJECT, "Transform": TRANSFORM,
+                          "Component": COMPONENT})
+
+    def assertError(self, classes, fragment, **kwargs):
+        with self.assertRaises(BindingError) as caught:
+            self.read(classes, **kwargs)
+        self.assertIn(fragment, str(caught.exception))
+
+
+class GeneratedCppTest(TableTest):
+    def test_rows_are_registered_in_class_then_row_order(self):
+        source = cpp_writer.write_source(self.standard(), self.standard().registrations[0])
+        names = [line.strip().strip('",') for line in source.splitlines() if line.strip().startswith('"TorvuEngine.')]
+        self.assertEqual(names, [
+            "TorvuEngine.Object::INTERNAL_CALL_CompareBaseObjects",
+            "TorvuEngine.Object::INTERNAL_CALL_Destroy",
+            "TorvuEngine.Object::get_hideFlags",
+            "TorvuEngine.Object::set_hideFlags",
+            "TorvuEngine.GameObject::get_layer",
+            "TorvuEngine.GameObject::set_layer",
+            "TorvuEngine.GameObject::get_active",
+            "TorvuEngine.GameObject::set_active",
+            "TorvuEngine.GameObject::get_tag",
+            "TorvuEngine.GameObject::INTERNAL_CALL_CompareTag",
+            "TorvuEngine.GameObject::INTERNAL_CALL_Find",
+            "TorvuEngine.Transform::get_position",
+            "TorvuEngine.Transform::set_position",
+            "TorvuEngine.Transform::INTERNAL_CALL_TransformPoint",
+            "TorvuEngine.Transform::INTERNAL_CALL_RotateAround",
+            "TorvuEngine.Transform::get_parent",
+        ])
+        entries = [line.strip() for line in source.splitlines() if "reinterpret_cast<InternalCallEntry>" in line]
+        self.assertEqual(entries[0], "reinterpret_cast<InternalCallEntry>(&Object_CUSTOM_CompareBaseObjects),")
+        self.assertEqual(entries[2], "reinterpret_cast<InternalCallEntry>(&Object_GetHideFlags),")
+        self.assertEqual(entries[6], "reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropActive),")
+        self.assertEqual(entries[7], "reinterpret_cast<InternalCallEntry>(&GameObject_Set_Custom_PropActive),")
+        self.assertEqual(len(entries), 16)
+        self.assertIn("// ExportBaseClass: 16 of its 39 internal calls are bound.", source)
+        self.assertIn("extern const InternalCallTable gExportBaseClassTable = {kEntryPoints, kNames, 16};", source)
+        self.assertIn("void ExportBaseClass()\n{\n    RegisterInternalCallTable(gExportBaseClassTable);\n}", source)
+
+    def test_forwarding_bodies_resolve_first_and_convert(self):
+        source = cpp_writer.write_source(self.standard(), self.standard().registrations[0])
+        expected = [
+            # enum result as its integer, instance resolved through Reference
+            "int Object_GetHideFlags(Reference<Object> self)\n"
+            "{\n"
+            "    Object* self_ = self.GetReference();\n"
+            "    return self_->GetHideFlags();\n"
+            "}\n",
+            "void GameObject_SetLayer(Reference<Torvu::GameObject> self, int value)\n"
+            "{\n"
+            "    Torvu::GameObject* self_ = self.GetReference();\n"
+            "    self_->SetLayer(value);\n"
+            "}\n",
+            # value type by value in a setter
+            "void Transform_SetPosition(Reference<Transform> self, Vector3f value)\n"
+            "{\n"
+            "    Transform* self_ = self.GetReference();\n"
+            "    self_->SetPosition(value);\n"
+            "}\n",
+            # value type by reference in a method, result by value
+            "Vector3f Transform_TransformPoint(Reference<Transform> self, const Vector3f& position)\n"
+            "{\n"
+            "    Transform* self_ = self.GetReference();\n"
+            "    return self_->TransformPoint(position);\n"
+            "}\n",
+            # engine object result through its wrapper
+            "MonoObject* Transform_GetParent(Reference<Transform> self)\n"
+            "{\n"
+            "    Transform* self_ = self.GetReference();\n"
+            "    return ObjectToMonoObjectImpl(self_->GetParent());\n"
+            "}\n",
+        ]
+        for snippet in expected:
+            self.assertIn(snippet, source)
+        # Hand-written rows get no body here.
+        self.assertNotIn("GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self)\n{", source)
+
+    def test_custom_rows_are_declared_in_the_header(self):
+        bindings = self.standard()
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        for declaration in [
+            "ScriptingBoolResult Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);",
+            "void Object_CUSTOM_Destroy(MonoObject* obj, float t);",
+            "ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self);",
+            "void GameObject_Set_Custom_PropActive(Reference<Torvu::GameObject> self, ScriptingBool value);",
+            "MonoString* GameObject_Get_Custom_PropTag(Reference<Torvu::GameObject> self);",
+            "ScriptingBoolResult GameObject_CUSTOM_CompareTag(Reference<Torvu::GameObject> self, MonoString* tag);",
+            "MonoObject* GameObject_CUSTOM_Find(MonoString* name);",
+            "void Transform_CUSTOM_RotateAround(Reference<Transform> self, const Vector3f& axis, float angle);",
+        ]:
+            self.assertIn(declaration, header)
+        self.assertNotIn("GetHideFlags", header)
+        self.assertIn("#include \"Runtime/Math/Vector3.h\"", header)
+        self.assertIn("static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value,", header)
+
+    def test_forwarding_bool_and_string_conversions(self):
+        bindings = self.read({"Object": OBJECT, "GameObject": """
+            class GameObject : Object
+            native Torvu::GameObject
+            property bool isStatic get=GetIsStatic set=SetIsStatic
+            property string name2 get=GetName2 set=SetName2
+            method bool Has(Object other, Object? maybe) Has
+            """})
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn("    return self_->GetIsStatic() ? 1 : 0;\n", source)
+        self.assertIn("void GameObject_SetIsStatic(Reference<Torvu::GameObject> self, ScriptingBool value)", source)
+        self.assertIn("    self_->SetIsStatic(value != 0);\n", source)
+        self.assertIn("    return MonoStringNew(self_->GetName2());\n", source)
+        self.assertIn("    self_->SetName2(ICallString(value));\n", source)
+        self.assertIn("ScriptingBoolResult GameObject_Has(Reference<Torvu::GameObject> self, "
+                      "Reference<Object> other, MonoObject* maybe)\n"
+                      "{\n"
+                      "    Torvu::GameObject* self_ = self.GetReference();\n"
+                      "    Object* other_ = other.GetReference();\n"
+                      "    Object* maybe_ = GetOptionalReference<Object>(maybe);\n"
+                      "    return self_->Has(other_, maybe_) ? 1 : 0;\n"
+                      "}\n", source)
+
+    def test_hand_written_rows_named_like_forwards(self):
+        bindings = self.read({"Object": OBJECT, "Component": COMPONENT, "Transform": """
+            class Transform : Component
+            native Transform
+            property Transform? parent get=GetParent set=custom:SetParent
+            method Transform GetChild(int index) custom:GetChildChecked
+            """})
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        self.assertIn("void Transform_SetParent(Reference<Transform> self, MonoObject* value);", header)
+        self.assertIn("MonoObject* Transform_GetChildChecked(Reference<Transform> self, int index);", header)
+        self.assertNotIn("Transform_GetParent", header)
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn('"TorvuEngine.Transform::set_parent",', source)
+        self.assertIn('"TorvuEngine.Transform::INTERNAL_CALL_GetChild",', source)
+        self.assertIn("(&Transform_GetChildChecked)", source)
+        self.assertNotIn("Transform_SetParent(Reference<Transform> self, MonoObject* value)\n{", source)
+        text = cs_writer.write_class(bindings, bindings.classes["Transform"])
+        self.assertIn("        public extern Transform parent\n", text)
+
+    def test_static_rows_forward_to_the_receiver_or_a_free_function(self):
+        bindings = self.read({"Time": """
+            class Time
+            receiver GetTimeManager()
+            property static float deltaTime get=GetDeltaTime
+            method static float Now() CurrentTime
+            """}, registrations="ExportBaseClass\n    Time 2\n")
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn("float Time_GetDeltaTime()\n{\n    return GetTimeManager().GetDeltaTime();\n}\n", source)
+        self.assertIn("float Time_CurrentTime()\n{\n    return GetTimeManager().CurrentTime();\n}\n", source)
+
+    def test_an_empty_registration_still_registers_nothing(self):
+        bindings = self.standard()
+        source = cpp_writer.write_source(bindings, bindings.registrations[1])
+        self.assertIn("extern const InternalCallTable gExportMathTable = {nullptr, nullptr, 0};", source)
+        self.assertIn("void ExportMath()", source)
+        self.assertNotIn("kEntryPoints", source)
+
+    def test_every_registration_gets_a_source_and_a_header(self):
+        files = cpp_writer.write_all(self.standard())
+        self.assertEqual(sorted(files), ["BaseClass.cpp", "BaseClass.h", "Math.cpp", "Math.h"])
+        self.assertIn("#include \"Runtime/Export/Generated/BaseClass.h\"", files["BaseClass.cpp"])
+        files = cpp_writer.write_all(self.standard(), include_prefix="Probe/Generated")
+        self.assertIn("#include \"Probe/Generated/BaseClass.h\"", files["BaseClass.cpp"])
+
+
+class GeneratedCsTest(TableTest):
+    def test_properties_are_the_internal_calls(self):
+        text = cs_writer.write_class(self.standard(), self.standard().classes["GameObject"])
+        self.assertIn("    public partial class GameObject : Object\n", text)
+        self.assertIn(
+            "        public extern int layer\n"
+            "        {\n"
+            "            [MethodImpl(MethodImplOptions.InternalCall)]\n"
+            "            get;\n"
+            "            [MethodImpl(MethodImplOptions.InternalCall)]\n"
+            "            set;\n"
+            "        }\n", text)
+        self.assertIn(
+            "        public extern string tag\n"
+            "        {\n"
+            "            [MethodImpl(MethodImplOptions.InternalCall)]\n"
+            "            get;\n"
+            "        }\n", text)
+
+    def test_methods_forward_to_a_private_static_internal_call(self):
+        bindings = self.standard()
+        text = cs_writer.write_class(bindings, bindings.classes["GameObject"])
+        self.assertIn(
+            "        public bool CompareTag(string tag)\n"
+            "        {\n"
+            "            return INTERNAL_CALL_CompareTag(this, tag);\n"
+            "        }\n"
+            "\n"
+            "        [MethodImpl(MethodImplOptions.InternalCall)]\n"
+            "        private static extern bool INTERNAL_CALL_CompareTag(GameObject self, string tag);\n", text)
+        self.assertIn(
+            "        public static GameObject Find(string name)\n"
+            "        {\n"
+            "            return INTERNAL_CALL_Find(name);\n"
+            "        }\n", text)
+
+    def test_value_types_go_by_reference_to_methods(self):
+        bindings = self.standard()
+        text = cs_writer.write_class(bindings, bindings.classes["Transform"])
+        self.assertIn("            return INTERNAL_CALL_TransformPoint(this, ref position);\n", text)
+        self.assertIn("        private static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, "
+                      "ref Vector3 position);\n", text)
+        self.assertIn("            INTERNAL_CALL_RotateAround(this, ref axis, angle);\n", text)
+        self.assertIn("        public extern Vector3 position\n", text)
+
+    def test_defaults_make_shorter_overloads(self):
+        bindings = self.standard()
+        text = cs_writer.write_class(bindings, bindings.classes["Object"])
+        self.assertIn(
+            "        public static void Destroy(Object obj, float t)\n"
+            "        {\n"
+            "            INTERNAL_CALL_Destroy(obj, t);\n"
+            "        }\n"
+            "\n"
+            "        public static void Destroy(Object obj)\n"
+            "        {\n"
+            "            Destroy(obj, 0.0F);\n"
+            "        }\n", text)
+        self.assertIn("        private static bool CompareBaseObjects(Object lhs, Object rhs)\n", text)
+        self.assertIn("    public partial class Object\n", text)
+
+    def test_native_constructor(self):
+        bindings = self.read({"Object": OBJECT, "Component": COMPONENT,
+                              "Behaviour": "class Behaviour : Component\n",
+                              "MonoBehaviour": "class MonoBehaviour : Behaviour\nconstructor custom\n"},
+                             registrations="ExportBaseClass\n    Object 10\n    MonoBehaviour 1\n")
+        text = cs_writer.write_class(bindings, bindings.classes["MonoBehaviour"])
+        self.assertIn("        [MethodImpl(MethodImplOptions.InternalCall)]\n"
+                      "        public extern MonoBehaviour();\n", text)
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn('"TorvuEngine.MonoBehaviour::.ctor",', source)
+        self.assertIn("(&MonoBehaviour_CUSTOM_MonoBehaviour)", source)
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        self.assertIn("void MonoBehaviour_CUSTOM_MonoBehaviour(MonoObject* self);", header)
+
+    def test_sources_list(self):
+        text = cs_writer.write_sources_cmake(self.standard())
+        self.assertIn("set(TORVU_ENGINE_GENERATED_SOURCES\n"
+                      "  ${CMAKE_CURRENT_LIST_DIR}/Component.gen.cs\n"
+                      "  ${CMAKE_CURRENT_LIST_DIR}/GameObject.gen.cs\n"
+                      "  ${CMAKE_CURRENT_LIST_DIR}/Object.gen.cs\n"
+                      "  ${CMAKE_CURRENT_LIST_DIR}/Transform.gen.cs\n"
+                      ")\n", text)
+
+
+class TableErrorTest(TableTest):
+    def test_errors_name_the_problem(self):
+        cases = [
+            ({"Object": OBJECT + "method static void Destroy(Object? obj) custom\n"},
+             "TorvuEngine.Object::INTERNAL_CALL_Destroy is bound twice"),
+            ({"Object": OBJECT + "property int a get=Foo\nproperty int b get=Foo\n"},
+             "the native entry point Object_Foo is used twice"),
+            ({"Object": OBJECT + "method void Move(Vector9 v) custom\n"}, "unknown type Vector9"),
+            ({"Object": OBJECT + "method void Move(int? v) custom\n"}, "only engine-object parameters can be optional"),
+            ({"Object": OBJECT + "property int? v get=custom\n"}, "only engine-object properties can be optional"),
+            ({"Object": OBJECT + "method void Move(int v) custom:\n"}, "a body is 'custom', 'custom:<Name>'"),
+            ({"Object": OBJECT + "method void Move(int a = 1, int b) custom\n"}, "only trailing parameters"),
+            ({"Object": OBJECT + "method Object[] All() All\n"}, "array results need a custom body"),
+            ({"Object": OBJECT + "property int a\n"}, "property [static] <type> <name>"),
+            ({"Object": OBJECT + "property int a got=Foo\n"}, "expected get=<body> or set=<body>"),
+            ({"Object": OBJECT + "method void Move(int a) do-it\n"}, "a body is 'custom', 'custom:<Name>' or an engine member name"),
+            ({"Object": OBJECT + "field int a\n"}, "unknown line 'field int a'"),
+            ({"Object": OBJECT, "Loose": "class Loose : Object\nproperty int a get=custom\n"},
+             "class Loose has internal calls but no registration function"),
+            ({"Object": OBJECT, "Time": "class Time\nproperty int frame get=custom\n"},
+             "instance members need an engine-object class"),
+            ({"Object": OBJECT, "Time": "class Time\nproperty static int frame get=GetFrame\n"},
+             "a static property that forwards needs a 'receiver' line"),
+            ({"Object": OBJECT, "GameObject": "class GameObject : Object\nproperty int layer get=GetLayer\n"},
+             "class GameObject needs a 'native' line"),
+            ({"Object": OBJECT, "GameObject": "class GameObject : Thing\n"}, "base class Thing has no description"),
+            ({"Object": "class Object\nnative Object\n" + "".join("property int p%d get=custom\n" % i for i in range(11))},
+             "class Object has 11 rows, more than the 10 of Registrations.txt"),
+        ]
+        for classes, fragment in cases:
+            with self.subTest(fragment=fragment):
+                self.assertError(classes, fragment)
+
+    def test_a_file_must_be_named_after_its_class(self):
+        self.assertError({"Object": OBJECT, "Thing": "class GameObject : Object\n"}, "must be named GameObject.txt")
+
+    def test_errors_carry_file_and_line(self):
+        with self.assertRaises(BindingError) as caught:
+            self.read({"Object": OBJECT + "\n\nmethod void Move(Vector9 v) custom\n"})
+        self.assertRegex(str(caught.exception), r"Object\.txt:\d+: ")
+        self.assertIn("Object.txt:%d:" % (OBJECT.count("\n") + 3), str(caught.exception))
+
+    def test_a_class_under_two_registrations(self):
+        self.assertError({"Object": OBJECT}, "class Object is listed under both ExportBaseClass and ExportMath",
+                         registrations="ExportBaseClass\n    Object 10\nExportMath\n    Object 1\n")
+
+
+class CommandLineTest(TableTest):
+    def run_generator(self, *args):
+        return subprocess.run([sys.executable, os.path.join(GENERATOR_DIR, "generate_bindings.py"),
+                               "--bindings", self.folder,
+                               "--cpp-out", os.path.join(self.folder, "cpp"),
+                               "--cs-out", os.path.join(self.folder, "cs")] + list(args),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+
+    def test_check_passes_after_generation_and_fails_on_any_difference(self):
+        write_tables(self.folder, {"Object": OBJECT, "GameObject": GAMEOBJECT, "Transform": TRANSFORM,
+                                   "Component": COMPONENT})
+        self.assertEqual(self.run_generator("--check").returncode, 1)   # nothing generated yet
+        self.assertEqual(self.run_generator().returncode, 0)
+        self.assertEqual(self.run_generator("--check").returncode, 0)
+
+        # A hand edit of a generated file.
+        path = os.path.join(self.folder, "cs", "GameObject.gen.cs")
+        with open(path, "a") as handle:
+            handle.write("// edited\n")
+        result = self.run_generator("--check")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("+++ Managed/TorvuEngine/Generated/GameObject.gen.cs (generated)", result.stdout)
+        self.assertIn("-// edited", result.stdout)
+        self.run_generator()
+
+        # A table edit that was not regenerated.
+        with open(os.path.join(self.folder, "GameObject.txt"), "a") as handle:
+            handle.write("property bool isStatic get=GetIsStatic set=SetIsStatic\n")
+        result = self.run_generator("--check")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("+ScriptingBoolResult GameObject_GetIsStatic", result.stdout)
+        self.run_generator()
+        self.assertEqual(self.run_generator("--check").returncode, 0)
+
+        # A generated file that a removed class left behind.
+        os.remove(os.path.join(self.folder, "Transform.txt"))
+        result = self.run_generator("--check")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Transform.gen.cs is no longer generated", result.stdout)
+        self.run_generator()
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "cs", "Transform.gen.cs")))
+
+    def test_a_bad_description_is_an_error_exit(self):
+        write_tables(self.folder, {"Object": OBJECT + "method void Move(Vector9 v) custom\n"})
+        result = self.run_generator()
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("unknown type Vector9", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// Starts the embedded runtime for a test program, once per process: the
+// compiled modules of the engine and of the test assemblies (ahead-of-time
+// builds), the engine's internal calls (when the bindings are part of the
+// build), then the root domain on the data folder.
+bool StartTestRuntime(const std::string& dataFolder);

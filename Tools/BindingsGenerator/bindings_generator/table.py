@@ -1,0 +1,331 @@
+"""Reads the binding descriptions.
+
+A folder of descriptions holds:
+
+Registrations.txt   the twelve registration functions in their order; under each,
+                    indented, its managed classes in row order with the number of
+                    rows the class will have once complete:
+                        ExportBaseClass
+                            Object 15
+                            GameObject 39
+Types.txt           the managed value types and enums that cross internal calls:
+                        value Vector3 Vector3f 12 Runtime/Math/Vector3.h
+                        enum HideFlags
+<Class>.txt         one managed class and its internal calls, one line each:
+                        class GameObject : Object
+                        native Torvu::GameObject
+                        include Runtime/BaseClasses/GameObject.h
+                        receiver GetTimeManager()
+                        property int layer get=GetLayer set=SetLayer
+                        property static float deltaTime get=custom
+                        method bool CompareTag(string tag) custom
+                        method static void Destroy(Object? obj, float t = 0.0F) custom
+                        method Vector3 TransformPoint(Vector3 position) TransformPoint
+                        constructor custom
+
+'#' starts a comment. A member's body is "custom" (written by hand under
+Runtime/Export), the name of the engine member it forwards to, or
+"custom:<Member>" (written by hand, but named <Class>_<Member> like a forward,
+for rows that do a little more than forward). "Type?" marks
+an engine-object parameter (or property value) that may be null; "= value" gives a trailing
+parameter a default, for which a shorter managed overload is written.
+"""
+
+import os
+import re
+
+from .model import (CUSTOM, BindingError, Bindings, ManagedClass, Member, Param,
+                    Registration, ValueType, member_rows)
+
+REGISTRATIONS_FILE = "Registrations.txt"
+TYPES_FILE = "Types.txt"
+
+_IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
+_VISIBILITIES = ("public", "private", "internal", "protected")
+_TYPE = r"[A-Za-z_][A-Za-z0-9_.]*\??(?:\[\])?"
+
+
+def _strip(line):
+    return line.split("#", 1)[0].rstrip()
+
+
+def _fail(path, line, text):
+    raise BindingError("%s:%d: %s" % (path, line, text))
+
+
+def read_registrations(path):
+    registrations = []
+    with open(path, encoding="utf-8") as handle:
+        for number, raw in enumerate(handle, 1):
+            line = _strip(raw)
+            if not line.strip():
+                continue
+            words = line.split()
+            if not line[0].isspace():
+                if len(words) != 1 or not re.fullmatch(r"Export" + _IDENT, words[0]):
+                    _fail(path, number, "expected a registration function name such as ExportBaseClass")
+                registrations.append(Registration(words[0], words[0][len("Export"):]))
+                continue
+            if not registrations:
+                _fail(path, number, "a class line must follow a registration function")
+            if len(words) != 2 or not re.fullmatch(_IDENT, words[0]) or not words[1].isdigit():
+                _fail(path, number, "expected '<Class> <planned row count>'")
+            registration = registrations[-1]
+            registration.classes.append(words[0])
+            registration.planned[words[0]] = int(words[1])
+    return registrations
+
+
+def read_types(path):
+    value_types = {}
+    enums = set()
+    if not os.path.exists(path):
+        return value_types, enums
+    with open(path, encoding="utf-8") as handle:
+        for number, raw in enumerate(handle, 1):
+            words = _strip(raw).split()
+            if not words:
+                continue
+            if words[0] == "value" and len(words) == 5 and words[3].isdigit():
+                value_types[words[1]] = ValueType(words[1], words[2], int(words[3]), words[4])
+            elif words[0] == "enum" and len(words) == 2:
+                enums.add(words[1])
+            else:
+                _fail(path, number, "expected 'value <Managed> <Native> <size> <header>' or 'enum <Managed>'")
+    return value_types, enums
+
+
+def _parse_modifiers(words):
+    is_static = False
+    visibility = "public"
+    while words and (words[0] == "static" or words[0] in _VISIBILITIES):
+        if words[0] == "static":
+            is_static = True
+        else:
+            visibility = words[0]
+        words = words[1:]
+    return is_static, visibility, words
+
+
+def _parse_params(text, path, number):
+    params = []
+    text = text.strip()
+    if not text:
+        return params
+    for part in text.split(","):
+        match = re.fullmatch(r"\s*(%s)\s+(%s)\s*(?:=\s*(\S(?:.*\S)?))?\s*" % (_TYPE, _IDENT), part)
+        if not match:
+            _fail(path, number, "cannot read the parameter '%s'" % part.strip())
+        type_text, name, default = match.groups()
+        optional = "?" in type_text
+        params.append(Param(type_text.replace("?", ""), name, optional, default))
+    seen_default = False
+    for param in params:
+        if param.default is not None:
+            seen_default = True
+        elif seen_default:
+            _fail(path, number, "only trailing parameters can have defaults")
+    return params
+
+
+def _parse_body(word, path, number):
+    if word == CUSTOM or re.fullmatch(_IDENT, word) or re.fullmatch(CUSTOM + ":" + _IDENT, word):
+        return word
+    _fail(path, number, "a body is 'custom', 'custom:<Name>' or an engine member name, not '%s'" % word)
+
+
+def parse_member(line, path, number):
+    words = line.split()
+    kind = words[0]
+    if kind == "constructor":
+        if words[1:] != [CUSTOM]:
+            _fail(path, number, "a constructor is written 'constructor custom'")
+        return Member("constructor", ".ctor", "void", body=CUSTOM, line=number)
+    if kind == "property":
+        is_static, visibility, rest = _parse_modifiers(words[1:])
+        if len(rest) < 3:
+            _fail(path, number, "expected 'property [static] <type> <name> get=<body> [set=<body>]'")
+        type_text, name = rest[0], rest[1]
+        if not re.fullmatch(_TYPE, type_text) or not re.fullmatch(_IDENT, name):
+            _fail(path, number, "cannot read the property type and name")
+        member = Member("property", name, type_text.replace("?", ""), is_static=is_static, visibility=visibility,
+                        optional="?" in type_text, line=number)
+        for accessor in rest[2:]:
+            match = re.fullmatch(r"(get|set)=(\S+)", accessor)
+            if not match:
+                _fail(path, number, "expected get=<body> or set=<body>, not '%s'" % accessor)
+            role, body = match.groups()
+            if getattr(member, role + "ter") is not None:
+                _fail(path, number, "%s is given twice" % role)
+            setattr(member, role + "ter", _parse_body(body, path, number))
+        if member.getter is None and member.setter is None:
+            _fail(path, number, "a property needs get= or set=")
+        return member
+    if kind == "method":
+        match = re.fullmatch(r"method\s+((?:(?:static|%s)\s+)*)(%s)\s+(%s)\s*\((.*)\)\s+(\S+)" %
+                             ("|".join(_VISIBILITIES), _TYPE, _IDENT), line.strip())
+        if not match:
+            _fail(path, number, "expected 'method [static] <result> <Name>(<parameters>) <body>'")
+        modifiers, result, name, params, body = match.groups()
+        is_static, visibility, _ = _parse_modifiers(modifiers.split())
+        if "?" in result:
+            _fail(path, number, "a result cannot be marked optional")
+        return Member("method", name, result, _parse_params(params, path, number), is_static, visibility,
+                      body=_parse_body(body, path, number), line=number)
+    _fail(path, number, "a row starts with 'method', 'property' or 'constructor'")
+
+
+def read_class(path):
+    klass = None
+    with open(path, encoding="utf-8") as handle:
+        for number, raw in enumerate(handle, 1):
+            line = _strip(raw)
+            if not line.strip():
+                continue
+            words = line.split()
+            key = words[0]
+            if key == "class":
+                match = re.fullmatch(r"class\s+(%s)(?:\s*:\s*(%s))?" % (_IDENT, _IDENT), line.strip())
+                if klass is not None or not match:
+                    _fail(path, number, "expected one 'class <Name> [: <Base>]' line first")
+                klass = ManagedClass(match.group(1), match.group(2), path=path)
+                continue
+            if klass is None:
+                _fail(path, number, "the file must start with 'class <Name> [: <Base>]'")
+            if key == "native" and len(words) == 2:
+                klass.native = words[1]
+            elif key == "include" and len(words) == 2:
+                klass.includes.append(words[1])
+            elif key == "receiver" and len(words) >= 2:
+                klass.receiver = line.strip()[len("receiver"):].strip()
+            elif key in ("method", "property", "constructor"):
+                klass.members.append(parse_member(line, path, number))
+            else:
+                _fail(path, number, "unknown line '%s'" % line.strip())
+    if klass is None:
+        raise BindingError("%s: no 'class' line" % path)
+    expected = os.path.splitext(os.path.basename(path))[0]
+    if klass.name != expected:
+        raise BindingError("%s: the file of class %s must be named %s.txt" % (path, klass.name, klass.name))
+    return klass
+
+
+def read_bindings(folder, namespace="TorvuEngine", source="Runtime/Export/Bindings"):
+    registrations = read_registrations(os.path.join(folder, REGISTRATIONS_FILE))
+    value_types, enums = read_types(os.path.join(folder, TYPES_FILE))
+    classes = {}
+    for entry in sorted(os.listdir(folder)):
+        if not entry.endswith(".txt") or entry in (REGISTRATIONS_FILE, TYPES_FILE):
+            continue
+        klass = read_class(os.path.join(folder, entry))
+        classes[klass.name] = klass
+    bindings = Bindings(namespace, registrations, classes, value_types, enums, source)
+    validate(bindings)
+    return bindings
+
+
+def _is_engine_object(classes, name, seen=()):
+    if name == "Object" and name in classes and classes[name].base is None:
+        return True
+    klass = classes.get(name)
+    if klass is None or klass.base is None or name in seen:
+        return False
+    return _is_engine_object(classes, klass.base, seen + (name,))
+
+
+def native_class_of(bindings, name):
+    """The engine class behind a managed engine-object class."""
+    klass = bindings.classes.get(name)
+    if klass is None or not klass.native:
+        return None
+    return klass.native
+
+
+def validate(bindings):
+    classes = bindings.classes
+    for klass in classes.values():
+        if klass.base is not None and klass.base not in classes:
+            raise BindingError("%s: base class %s has no description" % (klass.path, klass.base))
+        klass.is_engine_object = _is_engine_object(classes, klass.name)
+
+    placed = {}
+    for registration in bindings.registrations:
+        for name in registration.classes:
+            if name in placed:
+                raise BindingError("%s: class %s is listed under both %s and %s" %
+                                   (REGISTRATIONS_FILE, name, placed[name], registration.function))
+            placed[name] = registration.function
+            if name in classes:
+                classes[name].registration = registration.function
+                classes[name].planned_rows = registration.planned[name]
+
+    managed_names = {}
+    native_names = {}
+    for klass in classes.values():
+        rows = member_rows_of(klass)
+        if rows and klass.registration is None:
+            raise BindingError("%s: class %s has internal calls but no registration function in %s" %
+                               (klass.path, klass.name, REGISTRATIONS_FILE))
+        for row in rows:
+            full = "%s.%s::%s" % (bindings.namespace, klass.name, row.managed_name)
+            if full in managed_names:
+                raise BindingError("%s:%d: %s is bound twice" % (klass.path, row.member.line, full))
+            managed_names[full] = row
+            if row.native_name in native_names:
+                raise BindingError("%s:%d: the native entry point %s is used twice" %
+                                   (klass.path, row.member.line, row.native_name))
+            native_names[row.native_name] = row
+            _validate_row(bindings, klass, row)
+        if klass.planned_rows is not None and len(rows) > klass.planned_rows:
+            raise BindingError("%s: class %s has %d rows, more than the %d of %s" %
+                               (klass.path, klass.name, len(rows), klass.planned_rows, REGISTRATIONS_FILE))
+
+
+def member_rows_of(klass):
+    rows = []
+    for member in klass.members:
+        rows.extend(member_rows(klass, member))
+    return rows
+
+
+def _validate_row(bindings, klass, row):
+    member = row.member
+    where = "%s:%d" % (klass.path, member.line)
+    if member.kind == "constructor" and not klass.is_engine_object:
+        raise BindingError("%s: only engine-object classes have native constructors" % where)
+    if not member.is_static and member.kind != "constructor":
+        if not klass.is_engine_object:
+            raise BindingError("%s: instance members need an engine-object class" % where)
+        if row.body != CUSTOM and not klass.native:
+            raise BindingError("%s: class %s needs a 'native' line for rows that forward" % (where, klass.name))
+    if member.is_static and row.body != CUSTOM and klass.receiver is None and member.kind == "property":
+        raise BindingError("%s: a static property that forwards needs a 'receiver' line" % where)
+    types = [member.type] + [param.type for param in member.params]
+    for type_text in types:
+        base = type_text[:-2] if type_text.endswith("[]") else type_text
+        if not known_type(bindings, base):
+            raise BindingError("%s: unknown type %s (describe the class or list it in %s)" %
+                               (where, base, TYPES_FILE))
+    if member.optional and not is_engine_object_type(bindings, member.type):
+        raise BindingError("%s: only engine-object properties can be optional" % where)
+    for param in member.params:
+        if param.optional and not is_engine_object_type(bindings, param.type):
+            raise BindingError("%s: only engine-object parameters can be optional" % where)
+        if row.body != CUSTOM and is_engine_object_type(bindings, param.type) and not native_class_of(bindings, param.type):
+            raise BindingError("%s: class %s needs a 'native' line to be passed to a forwarding row" %
+                               (where, param.type))
+    if row.body != CUSTOM and member.type.endswith("[]"):
+        raise BindingError("%s: array results need a custom body" % where)
+
+
+PRIMITIVES = {"void", "bool", "int", "float", "double", "string", "Type", "object", "IntPtr", "uint", "short", "byte", "long"}
+
+
+def known_type(bindings, name):
+    return (name in PRIMITIVES or name in bindings.value_types or name in bindings.enums
+            or is_engine_object_type(bindings, name) or name in bindings.classes)
+
+
+def is_engine_object_type(bindings, name):
+    klass = bindings.classes.get(name)
+    return klass is not None and klass.is_engine_object
