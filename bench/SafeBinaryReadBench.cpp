@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "bench/SmallObject.h"
 
 // The objects of the streamed benchmarks (SerializeBench.cpp), read through
 // their stored type tree instead, one reader per object as a serialized file
@@ -18,32 +19,6 @@
 // stream over all objects) and BM_StreamedReadSmallObjectsPerObject below.
 namespace
 {
-struct SmallObject
-{
-    DECLARE_SERIALIZE_NO_PPTR(SmallObject)
-
-    int m_Layer = 0;
-    float m_Weight = 0.0F;
-    bool m_Enabled = false;
-    bool m_Visible = false;
-    Vector3f m_Position;
-    Quaternionf m_Rotation;
-    std::string m_Name;
-};
-
-template<class TransferFunction>
-void SmallObject::Transfer(TransferFunction& transfer)
-{
-    TRANSFER(m_Layer);
-    TRANSFER(m_Weight);
-    TRANSFER(m_Enabled);
-    TRANSFER(m_Visible);
-    transfer.Align();
-    TRANSFER(m_Position);
-    TRANSFER(m_Rotation);
-    TRANSFER(m_Name);
-}
-
 // The same object as an older build stored it: other field order, and a
 // field since removed.
 struct SmallObjectOld

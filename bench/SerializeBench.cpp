@@ -9,37 +9,10 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "bench/SmallObject.h"
 
 namespace
 {
-// About the shape of a small component: a few scalars, a bool run, a
-// position, a rotation, a name.
-struct SmallObject
-{
-    DECLARE_SERIALIZE_NO_PPTR(SmallObject)
-
-    int m_Layer = 0;
-    float m_Weight = 0.0F;
-    bool m_Enabled = false;
-    bool m_Visible = false;
-    Vector3f m_Position;
-    Quaternionf m_Rotation;
-    std::string m_Name;
-};
-
-template<class TransferFunction>
-void SmallObject::Transfer(TransferFunction& transfer)
-{
-    TRANSFER(m_Layer);
-    TRANSFER(m_Weight);
-    TRANSFER(m_Enabled);
-    TRANSFER(m_Visible);
-    transfer.Align();
-    TRANSFER(m_Position);
-    TRANSFER(m_Rotation);
-    TRANSFER(m_Name);
-}
-
 std::vector<SmallObject> MakeObjects(int count)
 {
     std::vector<SmallObject> objects(count);
