@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a short while.
-# Usage: scripts/fuzz.sh [seconds per target]
+# Usage: scripts/fuzz.sh [seconds for the file readers] [seconds for the others]
+# The serialized-file reader and the safe reader read whole downloaded or
+# shipped files, so they get the longer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-30}
+long_seconds=${1:-30}
+short_seconds=${2:-$long_seconds}
 jobs=$(nproc)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTORVU_FUZZ=ON -DTORVU_BUILD_TESTS=OFF -DTORVU_BUILD_BENCH=OFF
-cmake --build build-fuzz -j "$jobs"
+cmake --build build-fuzz -j "$jobs" --target fuzzers
 
 for fuzzer in build-fuzz/fuzz/*Fuzzer; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
+  case "$name" in
+    SafeBinaryReadFuzzer|SerializedFileFuzzer) seconds=$long_seconds ;;
+    *) seconds=$short_seconds ;;
+  esac
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds="fuzz/seeds/$name"

@@ -18,6 +18,11 @@ namespace TorvuEngine
         private Coroutine()
         {
         }
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine(this);
+        }
     }
 
     // Resumes after the delay. Native code reads the first field.

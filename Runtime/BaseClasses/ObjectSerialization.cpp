@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -40,7 +41,10 @@ int WriteObjectToVector(Object& object, std::vector<std::uint8_t>& buffer, int o
     CacheWrap& cursor = writer.Init(options);
     cursor.InitWrite(cache, 0);
     object.VirtualRedirectTransfer(writer);
-    return cursor.End();
+    const int end = cursor.End();
+    if (end != static_cast<int>(buffer.size()))
+        ErrorString("Error while writing serialized data.");
+    return end;
 }
 
 int ReadObjectFromBuffer(Object& object, const void* data, int size, int options)
@@ -48,6 +52,14 @@ int ReadObjectFromBuffer(Object& object, const void* data, int size, int options
     if ((options & kSwapEndianess) != 0)
         return ReadStreamed<true>(object, data, size, options);
     return ReadStreamed<false>(object, data, size, options);
+}
+
+int ReadObjectFromVector(Object& object, const std::vector<std::uint8_t>& buffer, int options)
+{
+    const int end = ReadObjectFromBuffer(object, buffer.data(), static_cast<int>(buffer.size()), options);
+    if (end > static_cast<int>(buffer.size()))
+        ErrorString("Error while reading serialized data.");
+    return end;
 }
 
 int SafeReadObjectFromBuffer(Object& object, const TypeTree& storedTree, const void* data, int size, int options)

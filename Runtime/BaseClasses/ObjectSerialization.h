@@ -17,7 +17,8 @@ class TypeTree;
 void GenerateTypeTree(Object& object, TypeTree& tree, int options = 0);
 
 // Replaces the buffer's content with the object's data in this processor's
-// byte order; returns the number of bytes written.
+// byte order; returns the number of bytes written. A buffer left at another
+// size than what was written is reported as an error.
 int WriteObjectToVector(Object& object, std::vector<std::uint8_t>& buffer, int options = 0);
 
 // Reads the object's data from [data, data + size) with the streamed reader:
@@ -27,10 +28,9 @@ int WriteObjectToVector(Object& object, std::vector<std::uint8_t>& buffer, int o
 // reader reports as corruption.
 int ReadObjectFromBuffer(Object& object, const void* data, int size, int options = 0);
 
-inline int ReadObjectFromVector(Object& object, const std::vector<std::uint8_t>& buffer, int options = 0)
-{
-    return ReadObjectFromBuffer(object, buffer.data(), static_cast<int>(buffer.size()), options);
-}
+// The same over a whole vector; a read that ran past its end is also
+// reported as an error of the copy.
+int ReadObjectFromVector(Object& object, const std::vector<std::uint8_t>& buffer, int options = 0);
 
 // Reads data stored with another layout, matching fields by name through the
 // tree it was stored with (kSwapEndianess: the data is byte-swapped).

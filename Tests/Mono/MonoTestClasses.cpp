@@ -16,11 +16,9 @@ MessageIdentifier kTestScriptClassMessage("OnTestScriptClassMessage", MessageIde
                                           GetTypeIdentity<float>(), "Vector3");
 MessageIdentifier kTestEngineOnlyMessage("OnTestEngineOnlyMessage", MessageIdentifier::kNoOptions);
 
-IMPLEMENT_CLASS_IN_NAMESPACE(MonoTests, MonoBehaviour, nullptr, nullptr)
 IMPLEMENT_CLASS(UnnamedTestBehaviour, nullptr, nullptr)
 
 void ForceIncludeMonoTestClasses()
 {
-    MonoTests::ForceIncludeClass_MonoBehaviour();
     ForceIncludeClass_UnnamedTestBehaviour();
 }

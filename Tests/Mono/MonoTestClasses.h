@@ -3,19 +3,6 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
-// The script behaviour itself is not part of these tests; this stand-in takes
-// its class ID and name so that the class map and script types see a class 114.
-namespace MonoTests
-{
-class MonoBehaviour : public Behaviour
-{
-    REGISTER_DERIVED_CLASS_WITH_ID(MonoBehaviour, Behaviour, ClassID(MonoBehaviour))
-public:
-    explicit MonoBehaviour(ObjectCreationMode mode) : Behaviour(mode) {}
-    virtual ~MonoBehaviour() {}
-};
-} // namespace MonoTests
-
 // An engine class that no managed class is named after; its nearest named
 // ancestor is Behaviour.
 class UnnamedTestBehaviour : public Behaviour

@@ -5,8 +5,8 @@
 class MonoManager;
 
 // The start-up that every runtime test relies on runs once per test process,
-// before the first test: the engine classes register (with the script
-// behaviour stand-in as class 114), message IDs are assigned, classes
+// before the first test: the engine classes register (the script
+// behaviour among them), message IDs are assigned, classes
 // initialise, and the embedded runtime starts on the engine's data folder.
 // A process can start the runtime only once.
 //

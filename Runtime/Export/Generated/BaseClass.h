@@ -9,6 +9,30 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Input/SystemInfo.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Quaternion.h"
+
+#include <type_traits>
+
+// These cross by value and by address exactly as their managed counterparts are laid out.
+static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value,
+              "Vector3f must match the managed Vector3");
+static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>::value,
+              "ColorRGBAf must match the managed Color");
+static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::value,
+              "Vector2f must match the managed Vector2");
+static_assert(sizeof(Quaternionf) == 16 && std::is_trivially_copyable<Quaternionf>::value,
+              "Quaternionf must match the managed Quaternion");
 
 // TorvuEngine.Object
 ScriptingBoolResult Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);
@@ -70,3 +94,108 @@ void Component_Set_Custom_PropActive(Reference<Torvu::Component> self, Scripting
 MonoString* Component_Get_Custom_PropTag(Reference<Torvu::Component> self);
 void Component_Set_Custom_PropTag(Reference<Torvu::Component> self, MonoString* value);
 ScriptingBoolResult Component_CUSTOM_CompareTag(Reference<Torvu::Component> self, MonoString* tag);
+
+// TorvuEngine.MonoBehaviour
+void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* methodName, float time);
+void MonoBehaviour_CUSTOM_InvokeRepeating(Reference<MonoBehaviour> self, MonoString* methodName, float time, float repeatRate);
+void MonoBehaviour_CUSTOM_CancelInvoke(Reference<MonoBehaviour> self, MonoString* methodName);
+void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(Reference<MonoBehaviour> self);
+ScriptingBoolResult MonoBehaviour_CUSTOM_IsInvoking(Reference<MonoBehaviour> self, MonoString* methodName);
+ScriptingBoolResult MonoBehaviour_CUSTOM_Internal_IsInvokingAll(Reference<MonoBehaviour> self);
+MonoObject* MonoBehaviour_CUSTOM_StartCoroutine_Auto(Reference<MonoBehaviour> self, MonoObject* routine);
+MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(Reference<MonoBehaviour> self, MonoString* methodName, MonoObject* value);
+void MonoBehaviour_CUSTOM_StopCoroutine(Reference<MonoBehaviour> self, MonoString* methodName);
+void MonoBehaviour_CUSTOM_StopAllCoroutines(Reference<MonoBehaviour> self);
+
+// TorvuEngine.Input
+ScriptingBoolResult Input_CUSTOM_GetKeyInt(int key);
+ScriptingBoolResult Input_CUSTOM_GetKeyString(MonoString* name);
+ScriptingBoolResult Input_CUSTOM_GetKeyUpInt(int key);
+ScriptingBoolResult Input_CUSTOM_GetKeyUpString(MonoString* name);
+ScriptingBoolResult Input_CUSTOM_GetKeyDownInt(int key);
+ScriptingBoolResult Input_CUSTOM_GetKeyDownString(MonoString* name);
+float Input_CUSTOM_GetAxis(MonoString* axisName);
+float Input_CUSTOM_GetAxisRaw(MonoString* axisName);
+ScriptingBoolResult Input_CUSTOM_GetButton(MonoString* buttonName);
+ScriptingBoolResult Input_CUSTOM_GetButtonDown(MonoString* buttonName);
+ScriptingBoolResult Input_CUSTOM_GetButtonUp(MonoString* buttonName);
+ScriptingBoolResult Input_CUSTOM_GetMouseButton(int button);
+ScriptingBoolResult Input_CUSTOM_GetMouseButtonDown(int button);
+ScriptingBoolResult Input_CUSTOM_GetMouseButtonUp(int button);
+void Input_CUSTOM_ResetInputAxes();
+Vector3f Input_Get_Custom_PropMousePosition();
+ScriptingBoolResult Input_Get_Custom_PropAnyKey();
+ScriptingBoolResult Input_Get_Custom_PropAnyKeyDown();
+MonoString* Input_Get_Custom_PropInputString();
+
+// TorvuEngine.Time
+float Time_Get_Custom_PropTime();
+float Time_Get_Custom_PropTimeSinceLevelLoad();
+float Time_Get_Custom_PropDeltaTime();
+float Time_Get_Custom_PropFixedTime();
+float Time_Get_Custom_PropSmoothDeltaTime();
+float Time_Get_Custom_PropFixedDeltaTime();
+void Time_Set_Custom_PropFixedDeltaTime(float value);
+float Time_Get_Custom_PropTimeScale();
+void Time_Set_Custom_PropTimeScale(float value);
+int Time_Get_Custom_PropFrameCount();
+int Time_Get_Custom_PropRenderedFrameCount();
+float Time_Get_Custom_PropRealtimeSinceStartup();
+int Time_Get_Custom_PropCaptureFramerate();
+void Time_Set_Custom_PropCaptureFramerate(int value);
+
+// TorvuEngine.LayerMask
+MonoString* LayerMask_CUSTOM_LayerToName(int layer);
+int LayerMask_CUSTOM_NameToLayer(MonoString* layerName);
+
+// TorvuEngine.Application
+void Application_CUSTOM_Quit();
+void Application_CUSTOM_CancelQuit();
+void Application_CUSTOM_PreloadLevel(int index);
+void Application_CUSTOM_PreloadLevelName(MonoString* name);
+float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName);
+int Application_Get_Custom_PropStreamedBytes();
+ScriptingBoolResult Application_Get_Custom_PropIsPlaying();
+ScriptingBoolResult Application_Get_Custom_PropIsPlayer();
+int Application_Get_Custom_PropPlatform();
+MonoString* Application_Get_Custom_PropDataPath();
+void Application_CUSTOM_Internal_ExternalCall(MonoString* script);
+MonoString* Application_Get_Custom_PropTorvuVersion();
+void Application_CUSTOM_OpenURL(MonoString* url);
+void Application_CUSTOM_CommitSuicide(int mode);
+
+// TorvuEngine.Debug
+void Debug_CUSTOM_Internal_Log(int level, MonoString* msg, MonoObject* obj);
+void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const ColorRGBAf& color);
+void Debug_CUSTOM_Break();
+
+// TorvuEngine.Random
+int Random_Get_Custom_PropSeed();
+void Random_Set_Custom_PropSeed(int value);
+float Random_Get_Custom_PropValue();
+float Random_CUSTOM_Range(float min, float max);
+int Random_CUSTOM_RandomRangeInt(int min, int max);
+Vector3f Random_Get_Custom_PropInsideUnitSphere();
+Vector3f Random_Get_Custom_PropOnUnitSphere();
+void Random_CUSTOM_GetRandomUnitCircle(const Vector2f& output);
+Quaternionf Random_Get_Custom_PropRotation();
+
+// TorvuEngine.PlayerPrefs
+ScriptingBoolResult PlayerPrefs_CUSTOM_TrySetInt(MonoString* key, int value);
+ScriptingBoolResult PlayerPrefs_CUSTOM_TrySetFloat(MonoString* key, float value);
+ScriptingBoolResult PlayerPrefs_CUSTOM_TrySetSetString(MonoString* key, MonoString* value);
+int PlayerPrefs_CUSTOM_GetInt(MonoString* key, int defaultValue);
+float PlayerPrefs_CUSTOM_GetFloat(MonoString* key, float defaultValue);
+MonoString* PlayerPrefs_CUSTOM_GetString(MonoString* key, MonoString* defaultValue);
+ScriptingBoolResult PlayerPrefs_CUSTOM_HasKey(MonoString* key);
+void PlayerPrefs_CUSTOM_DeleteKey(MonoString* key);
+void PlayerPrefs_CUSTOM_DeleteAll();
+
+// TorvuEngine.SystemInfo
+MonoString* SystemInfo_Get_Custom_PropOperatingSystem();
+MonoString* SystemInfo_Get_Custom_PropProcessorType();
+int SystemInfo_Get_Custom_PropProcessorCount();
+int SystemInfo_Get_Custom_PropSystemMemorySize();
+
+// TorvuEngine.Coroutine
+void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* coroutine);

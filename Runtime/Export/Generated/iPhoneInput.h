@@ -4,3 +4,35 @@
 // The entry points of ExportiPhoneInput whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Input/TouchInput.h"
+#include "Runtime/Input/DeviceSettings.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <type_traits>
+
+// These cross by value and by address exactly as their managed counterparts are laid out.
+static_assert(sizeof(iphone::Touch) == 32 && std::is_trivially_copyable<iphone::Touch>::value,
+              "iphone::Touch must match the managed iPhoneTouch");
+static_assert(sizeof(iphone::Acceleration) == 16 && std::is_trivially_copyable<iphone::Acceleration>::value,
+              "iphone::Acceleration must match the managed iPhoneAccelerationEvent");
+static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value,
+              "Vector3f must match the managed Vector3");
+
+// TorvuEngine.iPhoneInput
+int iPhoneInput_Get_Custom_PropTouchCount();
+iphone::Touch iPhoneInput_CUSTOM_GetTouch(int index);
+ScriptingBoolResult iPhoneInput_Get_Custom_PropMultiTouchEnabled();
+void iPhoneInput_Set_Custom_PropMultiTouchEnabled(ScriptingBool value);
+int iPhoneInput_Get_Custom_PropAccelerationEventCount();
+iphone::Acceleration iPhoneInput_CUSTOM_GetAccelerationEvent(int index);
+Vector3f iPhoneInput_Get_Custom_PropAcceleration();
+int iPhoneInput_Get_Custom_PropOrientation();
+
+// TorvuEngine.iPhoneSettings
+ScriptingBoolResult iPhoneSettings_Get_Custom_PropScreenCanDarken();
+void iPhoneSettings_Set_Custom_PropScreenCanDarken(ScriptingBool value);
+MonoString* iPhoneSettings_Get_Custom_PropUniqueIdentifier();
+MonoString* iPhoneSettings_Get_Custom_PropName();
+MonoString* iPhoneSettings_Get_Custom_PropModel();
+MonoString* iPhoneSettings_Get_Custom_PropSystemName();
+MonoString* iPhoneSettings_Get_Custom_PropSystemVersion();

@@ -1,0 +1,74 @@
+// Hand-written internal calls of TorvuEngine.MonoBehaviour.
+
+#include "Runtime/Export/Generated/BaseClass.h"
+
+#include "Runtime/Export/ScriptingConversions.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoExceptions.h"
+
+namespace
+{
+// Raises before any string exists: raising skips C++ destructors.
+void InvokeDelayedFromScript(Reference<MonoBehaviour> self, MonoString* methodName, float time, float repeatRate)
+{
+    MonoBehaviour* behaviour = self.GetReference();
+    if (!MonoBehaviour::IsValidInvokeRepeatRate(repeatRate))
+        RaiseMonoException("Invoke repeat rate has to be larger than 0.00001F)");
+    behaviour->InvokeDelayed(ICallString(methodName), time, repeatRate);
+}
+} // namespace
+
+void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* methodName, float time)
+{
+    InvokeDelayedFromScript(self, methodName, time, 0.0f);
+}
+
+void MonoBehaviour_CUSTOM_InvokeRepeating(Reference<MonoBehaviour> self, MonoString* methodName, float time, float repeatRate)
+{
+    InvokeDelayedFromScript(self, methodName, time, repeatRate);
+}
+
+void MonoBehaviour_CUSTOM_CancelInvoke(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour* behaviour = self.GetReference();
+    behaviour->CancelInvoke(ICallString(methodName));
+}
+
+void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(Reference<MonoBehaviour> self)
+{
+    self.GetReference()->CancelInvoke();
+}
+
+ScriptingBoolResult MonoBehaviour_CUSTOM_IsInvoking(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour* behaviour = self.GetReference();
+    return behaviour->IsInvoking(ICallString(methodName)) ? 1 : 0;
+}
+
+ScriptingBoolResult MonoBehaviour_CUSTOM_Internal_IsInvokingAll(Reference<MonoBehaviour> self)
+{
+    return self.GetReference()->IsInvoking() ? 1 : 0;
+}
+
+MonoObject* MonoBehaviour_CUSTOM_StartCoroutine_Auto(Reference<MonoBehaviour> self, MonoObject* routine)
+{
+    return self.GetReference()->StartCoroutineManaged2(routine);
+}
+
+MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(Reference<MonoBehaviour> self, MonoString* methodName, MonoObject* value)
+{
+    MonoBehaviour* behaviour = self.GetReference();
+    return behaviour->StartCoroutineManaged(ICallString(methodName), value);
+}
+
+void MonoBehaviour_CUSTOM_StopCoroutine(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour* behaviour = self.GetReference();
+    behaviour->StopCoroutine(ICallString(methodName));
+}
+
+void MonoBehaviour_CUSTOM_StopAllCoroutines(Reference<MonoBehaviour> self)
+{
+    self.GetReference()->StopAllCoroutines();
+}

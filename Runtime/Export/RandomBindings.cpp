@@ -1,0 +1,54 @@
+// Hand-written internal calls of TorvuEngine.Random. Every draw comes from the
+// one scripting generator, so a script that sets the seed replays the same
+// values, vectors and rotations.
+
+#include "Runtime/Export/Generated/BaseClass.h"
+
+#include "Runtime/Export/ScriptingRandom.h"
+#include "Runtime/Math/Random.h"
+
+int Random_Get_Custom_PropSeed()
+{
+    return static_cast<int>(gScriptingRand.GetSeed());
+}
+
+void Random_Set_Custom_PropSeed(int value)
+{
+    gScriptingRand.SetSeed(static_cast<uint32_t>(value));
+}
+
+float Random_Get_Custom_PropValue()
+{
+    return gScriptingRand.GetFloat();
+}
+
+float Random_CUSTOM_Range(float min, float max)
+{
+    return gScriptingRand.Range(min, max);
+}
+
+int Random_CUSTOM_RandomRangeInt(int min, int max)
+{
+    return RangedRandom(gScriptingRand, min, max);
+}
+
+Vector3f Random_Get_Custom_PropInsideUnitSphere()
+{
+    return RandomPointInsideUnitSphere(gScriptingRand);
+}
+
+Vector3f Random_Get_Custom_PropOnUnitSphere()
+{
+    return RandomUnitVector(gScriptingRand);
+}
+
+// The managed side passes its result variable by reference.
+void Random_CUSTOM_GetRandomUnitCircle(const Vector2f& output)
+{
+    const_cast<Vector2f&>(output) = RandomPointInsideUnitCircle(gScriptingRand);
+}
+
+Quaternionf Random_Get_Custom_PropRotation()
+{
+    return RandomQuaternion(gScriptingRand);
+}

@@ -1,0 +1,8 @@
+#include "Runtime/Input/RegisterInputClasses.h"
+
+void ForceIncludeClass_InputManager();
+
+void RegisterInputClasses()
+{
+    ForceIncludeClass_InputManager();
+}

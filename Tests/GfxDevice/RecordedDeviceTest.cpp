@@ -1,0 +1,20 @@
+#include "Tests/GfxDevice/RecordedDeviceTest.h"
+
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+
+void RecordedDeviceTest::SetUp()
+{
+	gGraphicsCaps.InitGLES();
+	m_SavedHooks = gGfxDeviceHooks;
+	gGfxDeviceHooks = GfxDeviceHooks();
+	device.reset(new GfxDevice());
+	m_PreviousDevice = SetGfxDevice(device.get());
+	gl.Clear();
+}
+
+void RecordedDeviceTest::TearDown()
+{
+	SetGfxDevice(m_PreviousDevice);
+	device.reset();
+	gGfxDeviceHooks = m_SavedHooks;
+}

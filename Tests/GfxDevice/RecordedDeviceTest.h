@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
+#include "Tests/GfxDevice/RecordingGL.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A device over the recording GL table, made the global device, with the
+// capabilities filled and the hooks cleared. The calls the constructor makes
+// are dropped, so each test sees only its own.
+class RecordedDeviceTest : public ::testing::Test
+{
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	RecordingGL gl;
+	std::unique_ptr<GfxDevice> device;
+
+private:
+	GfxDeviceHooks m_SavedHooks;
+	GfxDevice* m_PreviousDevice = nullptr;
+};
