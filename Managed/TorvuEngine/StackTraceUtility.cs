@@ -85,9 +85,9 @@ namespace TorvuEngine
             {
                 text.Append(kMessageSeparator);
                 text.Append(message);
-                if (message.IndexOf('\n') >= 0)
-                    text.Append(kMultiLineMessageEnd);
             }
+            if (message.IndexOf('\n') >= 0)
+                text.Append(kMultiLineMessageEnd);
             text.Append(kHeaderEnd);
 
             string traces = "";

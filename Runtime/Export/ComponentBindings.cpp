@@ -4,10 +4,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
-#include "Runtime/Export/ComponentLookup.h"
 #include "Runtime/Export/ComponentShortcuts.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Mono/MonoExceptions.h"
+#include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 
@@ -29,12 +29,12 @@ MonoObject* Component_Get_Custom_PropGameObject(Reference<Torvu::Component> self
 
 MonoObject* Component_CUSTOM_GetComponent(Reference<Torvu::Component> self, MonoReflectionType* type)
 {
-    return GetComponentByType(*GetGameObjectThrow(self), type);
+    return MonoGetComponentImplementation(*GetGameObjectThrow(self), type, false);
 }
 
 MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type)
 {
-    return GetComponentsByType(*GetGameObjectThrow(self), type);
+    return MonoGetComponentsImplementation(*GetGameObjectThrow(self), type);
 }
 
 ScriptingBoolResult Component_Get_Custom_PropActive(Reference<Torvu::Component> self)
@@ -70,4 +70,21 @@ ScriptingBoolResult Component_CUSTOM_CompareTag(Reference<Torvu::Component> self
     // The tag is checked before the component.
     const int tagNumber = ExtractTagThrowing(tag);
     return static_cast<int>(GetGameObjectThrow(self)->GetTag()) == tagNumber ? 1 : 0;
+}
+
+void Component_CUSTOM_SendMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value, int options)
+{
+    SendMonoMessage(*GetGameObjectThrow(self), methodName, value, options);
+}
+
+void Component_CUSTOM_SendMessageUpwards(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value,
+                                         int options)
+{
+    SendMonoMessageUpwards(*GetGameObjectThrow(self), methodName, value, options);
+}
+
+void Component_CUSTOM_BroadcastMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value,
+                                       int options)
+{
+    BroadcastMonoMessage(*GetGameObjectThrow(self), methodName, value, options);
 }

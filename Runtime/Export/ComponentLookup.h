@@ -8,7 +8,8 @@ class GameObject;
 }
 
 // Component lookups by managed type, shared by the GameObject and Component
-// bindings.
+// bindings; they forward to MonoGetComponentImplementation and
+// MonoGetComponentsImplementation (Runtime/Mono/MonoScriptingAPI.h).
 //
 // A class of the engine assembly that does not derive from the managed
 // MonoBehaviour stands for the engine class of its name; any other class

@@ -6,23 +6,36 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
-#include "Runtime/Export/ComponentLookup.h"
 #include "Runtime/Export/ComponentShortcuts.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoExceptions.h"
+#include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* name)
+{
+    Torvu::GameObject& gameObject = MonoCreateGameObject(name);
+    if (mono != nullptr)
+        SetWrappedPtr(mono, &gameObject);
+}
+
 MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, MonoReflectionType* type)
 {
-    return GetComponentByType(*self.GetReference(), type);
+    return MonoGetComponentImplementation(*self.GetReference(), type, false);
 }
 
 MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type)
 {
-    return GetComponentsByType(*self.GetReference(), type);
+    return MonoGetComponentsImplementation(*self.GetReference(), type);
+}
+
+MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type)
+{
+    Torvu::GameObject* gameObject = self.GetReference();
+    return MonoGetComponentImplementation(*gameObject, MonoStringToCpp(type));
 }
 
 #define DEFINE_GAMEOBJECT_SHORTCUT(Property, ManagedClass, classID)                          \
@@ -79,6 +92,28 @@ MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)
     std::vector<Torvu::GameObject*> gameObjects;
     FindGameObjectsWithTag(tagNumber, gameObjects);
     return ContainerToMonoObjectArray(gameObjects, ClassID(GameObject));
+}
+
+void GameObject_CUSTOM_SendMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options)
+{
+    SendMonoMessage(*self.GetReference(), methodName, value, options);
+}
+
+void GameObject_CUSTOM_SendMessageUpwards(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value,
+                                          int options)
+{
+    SendMonoMessageUpwards(*self.GetReference(), methodName, value, options);
+}
+
+void GameObject_CUSTOM_BroadcastMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value,
+                                        int options)
+{
+    BroadcastMonoMessage(*self.GetReference(), methodName, value, options);
+}
+
+MonoObject* GameObject_CUSTOM_AddComponent(Reference<Torvu::GameObject> self, MonoString* className)
+{
+    return MonoAddComponent(*self.GetReference(), className);
 }
 
 void GameObject_CUSTOM_StopAnimation(Reference<Torvu::GameObject> self)

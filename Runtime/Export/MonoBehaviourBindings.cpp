@@ -19,6 +19,11 @@ void InvokeDelayedFromScript(Reference<MonoBehaviour> self, MonoString* methodNa
 }
 } // namespace
 
+void MonoBehaviour_CUSTOM_MonoBehaviour(MonoObject* self)
+{
+    // The engine makes behaviours and binds their script instances itself.
+}
+
 void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* methodName, float time)
 {
     InvokeDelayedFromScript(self, methodName, time, 0.0f);

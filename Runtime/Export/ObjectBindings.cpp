@@ -2,84 +2,30 @@
 
 #include "Runtime/Export/Generated/BaseClass.h"
 
-#include <string>
-
-#include "Runtime/BaseClasses/ComponentRequirement.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/BaseClasses/CloneObject.h"
+#include "Runtime/Export/ObjectLevelHooks.h"
+#include "Runtime/Mono/MonoExceptions.h"
+#include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-// Destruction names its object by instance ID: a wrapper whose object is
-// gone, or null, names nothing and destroys nothing.
-Object* ResolveObjectToDestroy(MonoObject* wrapper)
+// Destruction and level survival name their object by instance ID: null, or
+// a wrapper whose object is gone, names nothing and changes nothing.
+PPtr<Object> ReferenceByInstanceID(MonoObject* wrapper)
 {
     return PPtr<Object>(wrapper != nullptr ? GetWrapperInstanceID(wrapper) : 0);
 }
 
-// Takes the component out of its game object unless another component there
-// requires its class. Every component that exists today is an engine class, so
-// the engine's requirement table is the whole test; scripts that declare
-// requirements of their own join in with script behaviours.
-bool RemoveComponentFromGameObject(Torvu::Component& component, std::string& error)
+// The four finds differ only in which objects they keep. A null type would
+// leave the search nothing to name in its error, so it raises as a null
+// required argument does.
+MonoArray* FindFromScript(MonoReflectionType* type, FindMode mode)
 {
-    Torvu::GameObject* gameObject = component.GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return true;
-
-    const int classID = component.GetClassID();
-    std::string dependents;
-    bool blocked = false;
-    int sameClassCount = 0;
-    for (int i = 0; i < gameObject->GetComponentCount(); i++)
-    {
-        const int otherClassID = gameObject->GetComponentClassIDAtIndex(i);
-        const RequiredClassIDs& required = FindRequiredComponentsForComponent(otherClassID);
-        if (required.count(classID) != 0)
-        {
-            if (!dependents.empty())
-                dependents += ", ";
-            dependents += Object::ClassIDToString(otherClassID);
-            blocked = true;
-        }
-        if (otherClassID == classID)
-            sameClassCount++;
-    }
-
-    // Another component of the same class stays behind to satisfy the dependents.
-    if (!blocked || sameClassCount > 1)
-    {
-        error.clear();
-        gameObject->RemoveComponent(&component);
-        return true;
-    }
-    error = "Can't remove " + component.GetClassName() + " because " + dependents + " depend on it!";
-    return false;
-}
-
-void DestroyComponentNow(Object* object, void* userData)
-{
-    Torvu::Component& component = *static_cast<Torvu::Component*>(object);
-    std::string error;
-    if (RemoveComponentFromGameObject(component, error))
-        DestroyObject(&component);
-    else
-        WarningStringObject("Can't remove component.\n" + error, &component);
-}
-
-void DestroyFromScript(MonoObject* wrapper, float delay)
-{
-    Object* object = ResolveObjectToDestroy(wrapper);
-    if (object == nullptr)
-        return;
-    if (object->IsDerivedFrom(ClassID(Component)))
-        CallDelayed(&DestroyComponentNow, PPtr<Object>(object), delay, nullptr, 0.0F, nullptr,
-                    kRunFixedFrameRate | kRunDynamicFrameRate);
-    else
-        DestroyObjectDelayed(object, delay);
+    if (type == nullptr)
+        RaiseNullException();
+    return FindObjectsOfType(type, mode);
 }
 } // namespace
 
@@ -88,32 +34,49 @@ ScriptingBoolResult Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject
     return CompareBaseObjects(lhs, rhs) ? 1 : 0;
 }
 
+MonoObject* Object_CUSTOM_Internal_CloneSingle(Reference<Object> data)
+{
+    return ObjectToMonoObjectImpl(CloneObject(*data.GetReference()));
+}
+
+MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos, const Quaternionf& rot)
+{
+    return ObjectToMonoObjectImpl(InstantiateObject(*data.GetReference(), pos, rot));
+}
+
 void Object_CUSTOM_Destroy(MonoObject* obj, float t)
 {
-    DestroyFromScript(obj, t);
+    DestroyObjectMono(ReferenceByInstanceID(obj), t);
 }
 
 void Object_CUSTOM_DestroyObject(MonoObject* obj, float t)
 {
-    DestroyFromScript(obj, t);
+    DestroyObjectMono(ReferenceByInstanceID(obj), t);
 }
 
 void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets)
 {
-    Object* object = ResolveObjectToDestroy(obj);
-    if (GetDisableImmediateDestruction())
-    {
-        ErrorStringObject("Destroying object immediately is not permitted during physics trigger and contact callbacks. "
-                          "You must use Destroy instead.",
-                          object);
-        return;
-    }
-    if (object == nullptr)
-        return;
-    if (object->IsDerivedFrom(ClassID(Component)))
-        DestroyComponentNow(object, nullptr);
-    else
-        DestroyObject(object);
+    DestroyObjectMonoImmediate(ReferenceByInstanceID(obj), allowDestroyingAssets != 0);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type)
+{
+    return FindFromScript(type, kFindActiveSceneObjects);
+}
+
+MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type)
+{
+    return FindFromScript(type, kFindActiveSceneObjects);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type)
+{
+    return FindFromScript(type, kFindAssets);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type)
+{
+    return FindFromScript(type, kFindAnything);
 }
 
 MonoString* Object_Get_Custom_PropName(Reference<Object> self)
@@ -125,4 +88,11 @@ void Object_Set_Custom_PropName(Reference<Object> self, MonoString* value)
 {
     Object* object = self.GetReference();
     object->SetName(MonoStringToCpp(value).c_str());
+}
+
+void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target)
+{
+    Object* object = ReferenceByInstanceID(target);
+    if (object != nullptr)
+        KeepObjectAcrossLevelLoads(*object);
 }

@@ -4,6 +4,11 @@ void ForceIncludeClass_TimeManager();
 void ForceIncludeClass_DelayedCallManager();
 void ForceIncludeClass_ResourceManager();
 void ForceIncludeClass_AssetBundle();
+void ForceIncludeClass_Pipeline();
+void ForceIncludeClass_PipelineManager();
+void ForceIncludeClass_MasterServerInterface();
+void ForceIncludeClass_BuildSettings();
+void ForceIncludeClass_PlayerSettings();
 
 void RegisterMiscClasses()
 {
@@ -11,4 +16,9 @@ void RegisterMiscClasses()
     ForceIncludeClass_DelayedCallManager();
     ForceIncludeClass_ResourceManager();
     ForceIncludeClass_AssetBundle();
+    ForceIncludeClass_Pipeline();
+    ForceIncludeClass_PipelineManager();
+    ForceIncludeClass_MasterServerInterface();
+    ForceIncludeClass_BuildSettings();
+    ForceIncludeClass_PlayerSettings();
 }

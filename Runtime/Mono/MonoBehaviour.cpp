@@ -609,8 +609,7 @@ bool MonoBehaviour::ShouldDisplayEnabled()
 }
 
 // ---------------------------------------------------------------------------
-// Serialization of the engine fields. The script's own fields follow them in
-// the stored layout; the script-field serializer transfers those.
+// Serialization of the engine fields, then the script's own fields.
 
 template<class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
@@ -622,6 +621,8 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     transfer.Align();
     if (transfer.IsReadingPPtr())
         SetScript(script);
+    if (m_ScriptInstance != nullptr)
+        TransferWithInstance(transfer);
 }
 
 IMPLEMENT_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass)

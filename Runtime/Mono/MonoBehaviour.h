@@ -157,6 +157,11 @@ public:
     static void HandleNotifications(Object* receiver, int messageID, MessageData& data);
 
 private:
+    // The script's own fields, after the engine fields; nothing without an
+    // instance (MonoBehaviourSerialization.cpp).
+    template<class TransferFunction>
+    void TransferWithInstance(TransferFunction& transfer);
+
     MonoScript* GetScriptAsset() const;
     int GetScriptType() const;
     bool HasMethod(int slot) const { return GetMethod(slot) != nullptr; }

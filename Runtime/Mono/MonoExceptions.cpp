@@ -82,7 +82,7 @@ void ExceptionToLineAndPath(const std::string& text, int& line, std::string& pat
     std::string nextPath;
     while (ExtractLineAndPath(text, position, nextLine, nextPath))
     {
-        if (!nextPath.empty() && nextPath[0] != '/')
+        if (nextPath.empty() || nextPath[0] != '/')
         {
             line = nextLine;
             path = nextPath;

@@ -160,6 +160,13 @@ void DoUnloadDomain(MonoDomain* domain)
     // The root domain is the only domain, and it lives as long as the runtime.
 }
 
+void CollectScriptHeap()
+{
+    if (!IsMonoInitialized())
+        return;
+    mono_gc_collect(mono_gc_max_generation());
+}
+
 void CleanupMono()
 {
     MonoManager::FreeRegisterInternalCalls();

@@ -72,3 +72,7 @@ void CleanupMono();
 
 // True between a successful InitializeMonoFromMain and CleanupMono.
 bool IsMonoInitialized();
+
+// A full collection of the script heap (every generation); nothing while the
+// runtime is not running. A level load ends with one.
+void CollectScriptHeap();

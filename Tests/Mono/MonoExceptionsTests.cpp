@@ -93,6 +93,11 @@ TEST(MonoExceptions, LocationIsTheFirstProjectScriptOfTheText)
         { "A:B() (at NoColonHere)\n", "", -1 },
         { "A:B() (at Scripts/E.cs:)\n", "Scripts/E.cs", 0 },
         { "A:B() (at Scripts/F.cs:42abc)\n", "Scripts/F.cs", 42 },
+        // Every later location that is not absolute replaces an outside first one.
+        { "Lib:F() (at /usr/src/Lib.cs:5)\nA:B() (at :8)\nA:C() (at Scripts/G.cs:9)\n", "", 8 },
+        { "Lib:F() (at /usr/src/Lib.cs:5)\nLib:G() (at /usr/src/Lib.cs:6)\nA:C() (at Scripts/G.cs:9)\n", "Scripts/G.cs", 9 },
+        // A later location without colon ends the search; the first stays.
+        { "Lib:F() (at /usr/src/Lib.cs:5)\nA:B() (at nowhere", "/usr/src/Lib.cs", 5 },
     };
     for (const Case& c : cases)
     {

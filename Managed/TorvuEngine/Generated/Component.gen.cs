@@ -142,5 +142,29 @@ namespace TorvuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_CompareTag(Component self, string tag);
+
+        internal void SendMessage(string methodName, object value, int options)
+        {
+            INTERNAL_CALL_SendMessage(this, methodName, value, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SendMessage(Component self, string methodName, object value, int options);
+
+        internal void SendMessageUpwards(string methodName, object value, int options)
+        {
+            INTERNAL_CALL_SendMessageUpwards(this, methodName, value, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SendMessageUpwards(Component self, string methodName, object value, int options);
+
+        internal void BroadcastMessage(string methodName, object value, int options)
+        {
+            INTERNAL_CALL_BroadcastMessage(this, methodName, value, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_BroadcastMessage(Component self, string methodName, object value, int options);
     }
 }

@@ -7,6 +7,14 @@ namespace TorvuEngine
 {
     public partial class GameObject : Object
     {
+        private static void Internal_CreateGameObject(GameObject mono, string name)
+        {
+            INTERNAL_CALL_Internal_CreateGameObject(mono, name);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_CreateGameObject(GameObject mono, string name);
+
         public Component GetComponent(Type type)
         {
             return INTERNAL_CALL_GetComponent(this, type);
@@ -22,6 +30,14 @@ namespace TorvuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Component[] INTERNAL_CALL_GetComponents(GameObject self, Type type);
+
+        public Component GetComponentByName(string type)
+        {
+            return INTERNAL_CALL_GetComponentByName(this, type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Component INTERNAL_CALL_GetComponentByName(GameObject self, string type);
 
         public extern Transform transform
         {
@@ -168,6 +184,38 @@ namespace TorvuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern GameObject[] INTERNAL_CALL_FindGameObjectsWithTag(string tag);
+
+        internal void SendMessage(string methodName, object value, int options)
+        {
+            INTERNAL_CALL_SendMessage(this, methodName, value, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SendMessage(GameObject self, string methodName, object value, int options);
+
+        internal void SendMessageUpwards(string methodName, object value, int options)
+        {
+            INTERNAL_CALL_SendMessageUpwards(this, methodName, value, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SendMessageUpwards(GameObject self, string methodName, object value, int options);
+
+        internal void BroadcastMessage(string methodName, object value, int options)
+        {
+            INTERNAL_CALL_BroadcastMessage(this, methodName, value, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_BroadcastMessage(GameObject self, string methodName, object value, int options);
+
+        public Component AddComponent(string className)
+        {
+            return INTERNAL_CALL_AddComponent(this, className);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Component INTERNAL_CALL_AddComponent(GameObject self, string className);
 
         public void StopAnimation()
         {

@@ -7,6 +7,9 @@ namespace TorvuEngine
 {
     public partial class MonoBehaviour : Behaviour
     {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
         public void Invoke(string methodName, float time)
         {
             INTERNAL_CALL_Invoke(this, methodName, time);
@@ -86,5 +89,13 @@ namespace TorvuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_StopAllCoroutines(MonoBehaviour self);
+
+        public extern bool useGUILayout
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
     }
 }

@@ -15,6 +15,22 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_CompareBaseObjects(Object lhs, Object rhs);
 
+        private static Object Internal_CloneSingle(Object data)
+        {
+            return INTERNAL_CALL_Internal_CloneSingle(data);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object INTERNAL_CALL_Internal_CloneSingle(Object data);
+
+        private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
+        {
+            return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
+
         public static void Destroy(Object obj, float t)
         {
             INTERNAL_CALL_Destroy(obj, t);
@@ -54,6 +70,38 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_DestroyImmediate(Object obj, bool allowDestroyingAssets);
 
+        public static Object[] FindObjectsOfType(Type type)
+        {
+            return INTERNAL_CALL_FindObjectsOfType(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object[] INTERNAL_CALL_FindObjectsOfType(Type type);
+
+        public static Object[] FindSceneObjectsOfType(Type type)
+        {
+            return INTERNAL_CALL_FindSceneObjectsOfType(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object[] INTERNAL_CALL_FindSceneObjectsOfType(Type type);
+
+        public static Object[] FindObjectsOfTypeIncludingAssets(Type type)
+        {
+            return INTERNAL_CALL_FindObjectsOfTypeIncludingAssets(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object[] INTERNAL_CALL_FindObjectsOfTypeIncludingAssets(Type type);
+
+        public static Object[] FindObjectsOfTypeAll(Type type)
+        {
+            return INTERNAL_CALL_FindObjectsOfTypeAll(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object[] INTERNAL_CALL_FindObjectsOfTypeAll(Type type);
+
         public extern string name
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -69,5 +117,13 @@ namespace TorvuEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
+
+        public static void DontDestroyOnLoad(Object target)
+        {
+            INTERNAL_CALL_DontDestroyOnLoad(target);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DontDestroyOnLoad(Object target);
     }
 }

@@ -2,9 +2,11 @@
 # The managed forwarders of the engine API, for the engine assembly's build.
 set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Animation.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationCurve.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Application.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AudioSource.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Behaviour.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Bounds.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Camera.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Collider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Component.gen.cs
@@ -20,17 +22,22 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Joint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LayerMask.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Light.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Mathf.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Matrix4x4.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MonoBehaviour.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/NetworkView.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Object.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ParticleEmitter.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Quaternion.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Random.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Rigidbody.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptableObject.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Time.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Transform.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Vector3.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/iPhoneInput.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/iPhoneSettings.gen.cs
 )

@@ -7,5 +7,178 @@ namespace TorvuEngine
 {
     public partial class Transform : Component
     {
+        public extern Vector3 position
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern Vector3 localPosition
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern Quaternion rotation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern Quaternion localRotation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern Vector3 localScale
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern Vector3 lossyScale
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Transform parent
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern Transform root
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern int childCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public int GetChildCount()
+        {
+            return INTERNAL_CALL_GetChildCount(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_GetChildCount(Transform self);
+
+        public Transform GetChild(int index)
+        {
+            return INTERNAL_CALL_GetChild(this, index);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Transform INTERNAL_CALL_GetChild(Transform self, int index);
+
+        public void DetachChildren()
+        {
+            INTERNAL_CALL_DetachChildren(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DetachChildren(Transform self);
+
+        public Transform Find(string name)
+        {
+            return INTERNAL_CALL_Find(this, name);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Transform INTERNAL_CALL_Find(Transform self, string name);
+
+        public bool IsChildOf(Transform parent)
+        {
+            return INTERNAL_CALL_IsChildOf(this, parent);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_IsChildOf(Transform self, Transform parent);
+
+        public extern Matrix4x4 worldToLocalMatrix
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Matrix4x4 localToWorldMatrix
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public Vector3 TransformDirection(Vector3 direction)
+        {
+            return INTERNAL_CALL_TransformDirection(this, ref direction);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 direction);
+
+        public Vector3 InverseTransformDirection(Vector3 direction)
+        {
+            return INTERNAL_CALL_InverseTransformDirection(this, ref direction);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 direction);
+
+        public Vector3 TransformPoint(Vector3 position)
+        {
+            return INTERNAL_CALL_TransformPoint(this, ref position);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 position);
+
+        public Vector3 InverseTransformPoint(Vector3 position)
+        {
+            return INTERNAL_CALL_InverseTransformPoint(this, ref position);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position);
+
+        public void LookAt(Vector3 worldPosition, Vector3 worldUp)
+        {
+            INTERNAL_CALL_LookAt(this, ref worldPosition, ref worldUp);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_LookAt(Transform self, ref Vector3 worldPosition, ref Vector3 worldUp);
+
+        public void RotateAround(Vector3 axis, float angle)
+        {
+            INTERNAL_CALL_RotateAround(this, ref axis, angle);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_RotateAround(Transform self, ref Vector3 axis, float angle);
+
+        public void RotateAroundLocal(Vector3 axis, float angle)
+        {
+            INTERNAL_CALL_RotateAroundLocal(this, ref axis, angle);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_RotateAroundLocal(Transform self, ref Vector3 axis, float angle);
     }
 }

@@ -4,3 +4,7 @@
 // The entry points of ExportAnimations whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+
+// TorvuEngine.AnimationCurve
+void AnimationCurve_CUSTOM_Init(MonoObject* curve);
+void AnimationCurve_CUSTOM_Cleanup(MonoObject* curve);

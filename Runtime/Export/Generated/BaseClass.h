@@ -18,33 +18,45 @@
 #include "Runtime/Input/PlayerPrefs.h"
 #include "Runtime/Input/SystemInfo.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Math/Quaternion.h"
 
 #include <type_traits>
 
 // These cross by value and by address exactly as their managed counterparts are laid out.
 static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value,
               "Vector3f must match the managed Vector3");
+static_assert(sizeof(Quaternionf) == 16 && std::is_trivially_copyable<Quaternionf>::value,
+              "Quaternionf must match the managed Quaternion");
+static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>::value,
+              "Matrix4x4f must match the managed Matrix4x4");
 static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>::value,
               "ColorRGBAf must match the managed Color");
 static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::value,
               "Vector2f must match the managed Vector2");
-static_assert(sizeof(Quaternionf) == 16 && std::is_trivially_copyable<Quaternionf>::value,
-              "Quaternionf must match the managed Quaternion");
 
 // TorvuEngine.Object
 ScriptingBoolResult Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);
+MonoObject* Object_CUSTOM_Internal_CloneSingle(Reference<Object> data);
+MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos, const Quaternionf& rot);
 void Object_CUSTOM_Destroy(MonoObject* obj, float t);
 void Object_CUSTOM_DestroyObject(MonoObject* obj, float t);
 void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets);
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type);
 MonoString* Object_Get_Custom_PropName(Reference<Object> self);
 void Object_Set_Custom_PropName(Reference<Object> self, MonoString* value);
+void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 
 // TorvuEngine.GameObject
+void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* name);
 MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type);
+MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type);
 MonoObject* GameObject_Get_Custom_PropTransform(Reference<Torvu::GameObject> self);
 MonoObject* GameObject_Get_Custom_PropRigidbody(Reference<Torvu::GameObject> self);
 MonoObject* GameObject_Get_Custom_PropCamera(Reference<Torvu::GameObject> self);
@@ -67,6 +79,10 @@ void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString
 ScriptingBoolResult GameObject_CUSTOM_CompareTag(Reference<Torvu::GameObject> self, MonoString* tag);
 MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag);
 MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag);
+void GameObject_CUSTOM_SendMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
+void GameObject_CUSTOM_SendMessageUpwards(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
+void GameObject_CUSTOM_BroadcastMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
+MonoObject* GameObject_CUSTOM_AddComponent(Reference<Torvu::GameObject> self, MonoString* className);
 void GameObject_CUSTOM_StopAnimation(Reference<Torvu::GameObject> self);
 MonoObject* GameObject_CUSTOM_Find(MonoString* name);
 
@@ -94,8 +110,25 @@ void Component_Set_Custom_PropActive(Reference<Torvu::Component> self, Scripting
 MonoString* Component_Get_Custom_PropTag(Reference<Torvu::Component> self);
 void Component_Set_Custom_PropTag(Reference<Torvu::Component> self, MonoString* value);
 ScriptingBoolResult Component_CUSTOM_CompareTag(Reference<Torvu::Component> self, MonoString* tag);
+void Component_CUSTOM_SendMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value, int options);
+void Component_CUSTOM_SendMessageUpwards(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value, int options);
+void Component_CUSTOM_BroadcastMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value, int options);
+
+// TorvuEngine.Transform
+void Transform_SetParent(Reference<Transform> self, MonoObject* value);
+MonoObject* Transform_Get_Custom_PropRoot(Reference<Transform> self);
+int Transform_Get_Custom_PropChildCount(Reference<Transform> self);
+int Transform_CUSTOM_GetChildCount(Reference<Transform> self);
+MonoObject* Transform_CUSTOM_GetChild(Reference<Transform> self, int index);
+void Transform_CUSTOM_DetachChildren(Reference<Transform> self);
+MonoObject* Transform_CUSTOM_Find(Reference<Transform> self, MonoString* name);
+ScriptingBoolResult Transform_CUSTOM_IsChildOf(Reference<Transform> self, Reference<Transform> parent);
+void Transform_CUSTOM_LookAt(Reference<Transform> self, const Vector3f& worldPosition, const Vector3f& worldUp);
+void Transform_CUSTOM_RotateAround(Reference<Transform> self, const Vector3f& axis, float angle);
+void Transform_CUSTOM_RotateAroundLocal(Reference<Transform> self, const Vector3f& axis, float angle);
 
 // TorvuEngine.MonoBehaviour
+void MonoBehaviour_CUSTOM_MonoBehaviour(MonoObject* self);
 void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* methodName, float time);
 void MonoBehaviour_CUSTOM_InvokeRepeating(Reference<MonoBehaviour> self, MonoString* methodName, float time, float repeatRate);
 void MonoBehaviour_CUSTOM_CancelInvoke(Reference<MonoBehaviour> self, MonoString* methodName);
@@ -199,3 +232,7 @@ int SystemInfo_Get_Custom_PropSystemMemorySize();
 
 // TorvuEngine.Coroutine
 void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* coroutine);
+
+// TorvuEngine.ScriptableObject
+void ScriptableObject_CUSTOM_ScriptableObject(MonoObject* self);
+MonoObject* ScriptableObject_CUSTOM_CreateInstance(MonoString* className);

@@ -342,6 +342,90 @@ class GeneratedCsTest(TableTest):
                       ")\n", text)
 
 
+VALUE_REGISTRATIONS = """
+ExportMath
+    Vector3 4
+    Matrix4x4 4
+"""
+
+VALUE_TYPES = """
+value Vector3 Vector3f 12 Runtime/Math/Vector3.h
+value Matrix4x4 Matrix4x4f 64 Runtime/Math/Matrix4x4.h
+"""
+
+VECTOR3 = """
+class Vector3
+method private static void Internal_OrthoNormalize2(ref Vector3 a, ref Vector3 b) custom
+method static bool Split(Vector3 v, out Vector3 axis, out float angle, int mode = 0) custom
+"""
+
+MATRIX = """
+class Matrix4x4
+property private bool isIdentity get=custom
+method float Determinant() GetDeterminant
+method Vector3 Apply(Vector3 point) custom
+"""
+
+
+class ValueTypeRowsTest(TableTest):
+    def value_bindings(self):
+        return self.read({"Vector3": VECTOR3, "Matrix4x4": MATRIX},
+                         registrations=VALUE_REGISTRATIONS, types=VALUE_TYPES)
+
+    def test_value_types_get_partial_structs(self):
+        bindings = self.value_bindings()
+        text = cs_writer.write_class(bindings, bindings.classes["Matrix4x4"])
+        self.assertIn("    public partial struct Matrix4x4\n", text)
+        self.assertIn("        private extern bool isIdentity\n", text)
+
+    def test_instance_rows_receive_the_value_by_address(self):
+        bindings = self.value_bindings()
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        self.assertIn("ScriptingBoolResult Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f& self);", header)
+        self.assertIn("Vector3f Matrix4x4_CUSTOM_Apply(const Matrix4x4f& self, const Vector3f& point);", header)
+        self.assertIn("static_assert(sizeof(Matrix4x4f) == 64", header)
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn("float Matrix4x4_GetDeterminant(const Matrix4x4f& self)\n{\n    return self.GetDeterminant();\n}", source)
+        text = cs_writer.write_class(bindings, bindings.classes["Matrix4x4"])
+        self.assertIn("            return INTERNAL_CALL_Apply(ref this, ref point);\n", text)
+        self.assertIn("        private static extern Vector3 INTERNAL_CALL_Apply(ref Matrix4x4 self, ref Vector3 point);\n", text)
+
+    def test_ref_and_out_parameters_cross_as_writable_addresses(self):
+        bindings = self.value_bindings()
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        self.assertIn("void Vector3_CUSTOM_Internal_OrthoNormalize2(Vector3f& a, Vector3f& b);", header)
+        self.assertIn("ScriptingBoolResult Vector3_CUSTOM_Split(const Vector3f& v, Vector3f* axis, float* angle, int mode);",
+                      header)
+        text = cs_writer.write_class(bindings, bindings.classes["Vector3"])
+        self.assertIn("        private static void Internal_OrthoNormalize2(ref Vector3 a, ref Vector3 b)\n"
+                      "        {\n"
+                      "            INTERNAL_CALL_Internal_OrthoNormalize2(ref a, ref b);\n"
+                      "        }\n", text)
+        self.assertIn("        public static bool Split(Vector3 v, out Vector3 axis, out float angle)\n"
+                      "        {\n"
+                      "            return Split(v, out axis, out angle, 0);\n"
+                      "        }\n", text)
+        self.assertIn("private static extern bool INTERNAL_CALL_Split(ref Vector3 v, out Vector3 axis, out float angle, int mode);",
+                      text)
+
+    def test_value_type_row_errors(self):
+        cases = [
+            ("method static void Get(out bool b) custom\n", "only value types and numbers can be out parameters"),
+            ("method static void Get(ref string s) custom\n", "only value types and numbers can be ref parameters"),
+            ("method static void Get(out float f = 0.0F) custom\n", "out parameters can be neither optional nor defaulted"),
+        ]
+        for line, fragment in cases:
+            with self.subTest(line=line):
+                self.assertError({"Vector3": "class Vector3\n" + line}, fragment,
+                                 registrations=VALUE_REGISTRATIONS, types=VALUE_TYPES)
+        self.assertError({"Vector3": "class Vector3 : Matrix4x4\nmethod static void A() custom\n", "Matrix4x4": MATRIX},
+                         "value type Vector3 cannot have a base class",
+                         registrations=VALUE_REGISTRATIONS, types=VALUE_TYPES)
+        self.assertError({"Time": "class Time\nproperty int frame get=custom\n"},
+                         "instance members need an engine-object class or a value type",
+                         registrations="ExportBaseClass\n    Time 1\n")
+
+
 class TableErrorTest(TableTest):
     def test_errors_name_the_problem(self):
         cases = [

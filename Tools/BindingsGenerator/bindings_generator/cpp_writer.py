@@ -36,7 +36,8 @@ def _signature_parts(bindings, klass, row):
         params.append(native_param(bindings, member.type, "value", optional=member.optional, by_value=True))
         return "void", params
     for param in member.params:
-        params.append(native_param(bindings, param.type, param.name, optional=param.optional))
+        params.append(native_param(bindings, param.type, param.name, optional=param.optional,
+                                   modifier=param.modifier))
     return native_result(bindings, member.type), params
 
 
@@ -58,6 +59,9 @@ def _forward_body(bindings, klass, row):
     if member.is_static:
         target = ("%s." % klass.receiver) if klass.receiver else ""
         arguments = [param.argument for param in params]
+    elif klass.name in bindings.value_types:
+        target = "%s." % params[0].argument
+        arguments = [param.argument for param in params[1:]]
     else:
         target = "%s->" % params[0].argument
         arguments = [param.argument for param in params[1:]]
@@ -73,6 +77,10 @@ def _forward_body(bindings, klass, row):
 def _value_types_used(bindings, klasses):
     used = []
     for klass in klasses:
+        # Instance rows of a value type receive the value itself.
+        own = bindings.value_types.get(klass.name)
+        if own is not None and own not in used and any(not member.is_static for member in klass.members):
+            used.append(own)
         for member in klass.members:
             for type_text in [member.type] + [param.type for param in member.params]:
                 value_type = bindings.value_types.get(type_text)

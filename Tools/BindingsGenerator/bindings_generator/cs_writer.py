@@ -34,17 +34,33 @@ def _constructor(klass, member):
     return [ICALL, "%s extern %s();" % (member.visibility, klass.name)]
 
 
+def _declared(param):
+    return "%s%s %s" % (param.modifier + " " if param.modifier else "", param.type, param.name)
+
+
+def _passed(param):
+    return "%s%s" % (param.modifier + " " if param.modifier else "", param.name)
+
+
 def _method(bindings, klass, member):
     out = []
     icall = "INTERNAL_CALL_" + member.name
-    declared = ["%s %s" % (param.type, param.name) for param in member.params]
+    declared = [_declared(param) for param in member.params]
     extern_params = []
     call_args = []
     if not member.is_static:
-        extern_params.append("%s self" % klass.name)
-        call_args.append("this")
+        if is_value_type(bindings, klass.name):
+            # A value type's own data goes by address, as any value-type argument.
+            extern_params.append("ref %s self" % klass.name)
+            call_args.append("ref this")
+        else:
+            extern_params.append("%s self" % klass.name)
+            call_args.append("this")
     for param in member.params:
-        if is_value_type(bindings, param.type):
+        if param.modifier:
+            extern_params.append(_declared(param))
+            call_args.append(_passed(param))
+        elif is_value_type(bindings, param.type):
             extern_params.append("ref %s %s" % (param.type, param.name))
             call_args.append("ref " + param.name)
         else:
@@ -61,10 +77,10 @@ def _method(bindings, klass, member):
     defaults = [index for index, param in enumerate(member.params) if param.default is not None]
     for cut in reversed(defaults):
         kept = member.params[:cut]
-        filled = [param.name for param in kept] + [param.default for param in member.params[cut:]]
+        filled = [_passed(param) for param in kept] + [param.default for param in member.params[cut:]]
         out.append("")
         out.append("%s %s %s(%s)" % (_modifiers(member), member.type, member.name,
-                                     ", ".join("%s %s" % (param.type, param.name) for param in kept)))
+                                     ", ".join(_declared(param) for param in kept)))
         out.append("{")
         out.append("    %s%s(%s);" % (returns, member.name, ", ".join(filled)))
         out.append("}")
@@ -83,7 +99,8 @@ def write_class(bindings, klass):
            "namespace %s" % bindings.namespace,
            "{"]
     base = " : %s" % klass.base if klass.base else ""
-    out.append("    public partial class %s%s" % (klass.name, base))
+    kind = "struct" if is_value_type(bindings, klass.name) else "class"
+    out.append("    public partial %s %s%s" % (kind, klass.name, base))
     out.append("    {")
     blocks = []
     for member in klass.members:

@@ -25,6 +25,7 @@ class Param:
     name: str
     optional: bool = False
     default: Optional[str] = None
+    modifier: Optional[str] = None   # "ref" or "out": the callee writes through the address
 
 
 @dataclass

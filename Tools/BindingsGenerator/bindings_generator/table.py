@@ -113,12 +113,14 @@ def _parse_params(text, path, number):
     if not text:
         return params
     for part in text.split(","):
-        match = re.fullmatch(r"\s*(%s)\s+(%s)\s*(?:=\s*(\S(?:.*\S)?))?\s*" % (_TYPE, _IDENT), part)
+        match = re.fullmatch(r"\s*(?:(ref|out)\s+)?(%s)\s+(%s)\s*(?:=\s*(\S(?:.*\S)?))?\s*" % (_TYPE, _IDENT), part)
         if not match:
             _fail(path, number, "cannot read the parameter '%s'" % part.strip())
-        type_text, name, default = match.groups()
+        modifier, type_text, name, default = match.groups()
         optional = "?" in type_text
-        params.append(Param(type_text.replace("?", ""), name, optional, default))
+        if modifier and (optional or default is not None):
+            _fail(path, number, "%s parameters can be neither optional nor defaulted" % modifier)
+        params.append(Param(type_text.replace("?", ""), name, optional, default, modifier))
     seen_default = False
     for param in params:
         if param.default is not None:
@@ -291,12 +293,15 @@ def member_rows_of(klass):
 def _validate_row(bindings, klass, row):
     member = row.member
     where = "%s:%d" % (klass.path, member.line)
+    is_value_class = klass.name in bindings.value_types
+    if is_value_class and klass.base is not None:
+        raise BindingError("%s: value type %s cannot have a base class" % (where, klass.name))
     if member.kind == "constructor" and not klass.is_engine_object:
         raise BindingError("%s: only engine-object classes have native constructors" % where)
     if not member.is_static and member.kind != "constructor":
-        if not klass.is_engine_object:
-            raise BindingError("%s: instance members need an engine-object class" % where)
-        if row.body != CUSTOM and not klass.native:
+        if not klass.is_engine_object and not is_value_class:
+            raise BindingError("%s: instance members need an engine-object class or a value type" % where)
+        if row.body != CUSTOM and not klass.native and not is_value_class:
             raise BindingError("%s: class %s needs a 'native' line for rows that forward" % (where, klass.name))
     if member.is_static and row.body != CUSTOM and klass.receiver is None and member.kind == "property":
         raise BindingError("%s: a static property that forwards needs a 'receiver' line" % where)
@@ -309,6 +314,8 @@ def _validate_row(bindings, klass, row):
     if member.optional and not is_engine_object_type(bindings, member.type):
         raise BindingError("%s: only engine-object properties can be optional" % where)
     for param in member.params:
+        if param.modifier and not (param.type in bindings.value_types or param.type in BY_ADDRESS_PRIMITIVES):
+            raise BindingError("%s: only value types and numbers can be %s parameters" % (where, param.modifier))
         if param.optional and not is_engine_object_type(bindings, param.type):
             raise BindingError("%s: only engine-object parameters can be optional" % where)
         if row.body != CUSTOM and is_engine_object_type(bindings, param.type) and not native_class_of(bindings, param.type):
@@ -317,6 +324,10 @@ def _validate_row(bindings, klass, row):
     if row.body != CUSTOM and member.type.endswith("[]"):
         raise BindingError("%s: array results need a custom body" % where)
 
+
+# Primitives whose managed and native storage agree, so that they can be
+# written through an address (managed bool is one byte, ScriptingBool two).
+BY_ADDRESS_PRIMITIVES = {"int", "float", "double", "uint", "short", "byte", "long"}
 
 PRIMITIVES = {"void", "bool", "int", "float", "double", "string", "Type", "object", "IntPtr", "uint", "short", "byte", "long"}
 

@@ -30,8 +30,15 @@ class NativeParam:
     argument: str                 # the expression passed to the engine member
 
 
-def native_param(bindings, type_text, name, optional=False, by_value=False):
-    """by_value: value types arrive by value (property setters), otherwise by reference."""
+def native_param(bindings, type_text, name, optional=False, by_value=False, modifier=None):
+    """by_value: value types arrive by value (property setters), otherwise by reference.
+    modifier "ref" gives a writable reference, "out" a pointer to the caller's storage."""
+    if modifier is not None:
+        value_type = bindings.value_types.get(type_text)
+        native = value_type.native if value_type is not None else _PRIMITIVES[type_text][0]
+        if modifier == "ref":
+            return NativeParam("%s& %s" % (native, name), None, name)
+        return NativeParam("%s* %s" % (native, name), None, name)
     if type_text.endswith("[]"):
         return NativeParam("MonoArray* %s" % name, None, name)
     if is_engine_object_type(bindings, type_text):

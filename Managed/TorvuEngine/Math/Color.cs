@@ -1,0 +1,51 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace TorvuEngine
+{
+    // Laid out as the engine's ColorRGBAf.
+    [StructLayout(LayoutKind.Sequential)]
+    public partial struct Color
+    {
+        public float r;
+        public float g;
+        public float b;
+        public float a;
+
+        public Color(float r, float g, float b, float a)
+        {
+            this.r = r;
+            this.g = g;
+            this.b = b;
+            this.a = a;
+        }
+
+        public Color(float r, float g, float b)
+        {
+            this.r = r;
+            this.g = g;
+            this.b = b;
+            this.a = 1.0F;
+        }
+
+        public override string ToString()
+        {
+            return String.Format("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", new object[] { r, g, b, a });
+        }
+
+        public static Color opaqueRed
+        {
+            get { return new Color(1.0F, 0.0F, 0.0F, 1.0F); }
+        }
+
+        public static Color opaqueWhite
+        {
+            get { return new Color(1.0F, 1.0F, 1.0F, 1.0F); }
+        }
+
+        public static Color opaqueBlack
+        {
+            get { return new Color(0.0F, 0.0F, 0.0F, 1.0F); }
+        }
+    }
+}

@@ -1,0 +1,23 @@
+#include "PlatformDependent/LinuxPlayer/DeviceTilt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float Clamp(float value)
+{
+    return std::max(-1.0F, std::min(1.0F, value));
+}
+} // namespace
+
+Vector3f ComputeTilt(const TiltControls& controls)
+{
+    const float keysX = (controls.right ? kArrowTilt : 0.0F) - (controls.left ? kArrowTilt : 0.0F);
+    const float keysY = (controls.up ? kArrowTilt : 0.0F) - (controls.down ? kArrowTilt : 0.0F);
+    const float x = Clamp(keysX + controls.stickX);
+    const float y = Clamp(keysY - controls.stickY);
+    const float rest = 1.0F - x * x - y * y;
+    const float z = rest > 0.0F ? -std::sqrt(rest) : 0.0F;
+    return Vector3f(x, y, z);
+}

@@ -1,0 +1,139 @@
+#include "PlatformDependent/LinuxPlayer/PlayerOptions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Frame numbers and counts are capped well inside int, so that arithmetic on
+// them cannot overflow.
+const long kMaxFrameNumber = 100000000L;
+// A range that would put millions of entries into the set is a typo.
+const long kMaxDumpFrames = 100000L;
+
+bool ParseFrameNumber(const char* begin, const char* end, long minimum, int& value)
+{
+    if (begin == end || *begin == '-' || *begin == '+')
+        return false;
+    std::string text(begin, end);
+    errno = 0;
+    char* stop = nullptr;
+    const long parsed = strtol(text.c_str(), &stop, 10);
+    if (errno != 0 || *stop != '\0' || parsed < minimum || parsed > kMaxFrameNumber)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+} // namespace
+
+bool ParseFrameList(const std::string& text, std::set<int>& frames)
+{
+    std::set<int> parsed;
+    const char* cursor = text.c_str();
+    const char* const end = cursor + text.size();
+    if (cursor == end)
+        return false;
+    while (cursor <= end)
+    {
+        const char* comma = static_cast<const char*>(memchr(cursor, ',', end - cursor));
+        const char* itemEnd = comma ? comma : end;
+        const char* dash = static_cast<const char*>(memchr(cursor, '-', itemEnd - cursor));
+        int first = 0;
+        int last = 0;
+        if (dash == nullptr)
+        {
+            if (!ParseFrameNumber(cursor, itemEnd, 1, first))
+                return false;
+            last = first;
+        }
+        else if (!ParseFrameNumber(cursor, dash, 1, first) || !ParseFrameNumber(dash + 1, itemEnd, 1, last) || last < first)
+            return false;
+        if (static_cast<long>(last) - first + static_cast<long>(parsed.size()) >= kMaxDumpFrames)
+            return false;
+        for (int frame = first; frame <= last; frame++)
+            parsed.insert(frame);
+        if (comma == nullptr)
+            break;
+        cursor = comma + 1;
+    }
+    frames.insert(parsed.begin(), parsed.end());
+    return true;
+}
+
+bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; i++)
+    {
+        const std::string argument = argv[i];
+        const bool takesValue = argument == "--data" || argument == "--frames" || argument == "--dump-frames" ||
+                                argument == "--dump-dir" || argument == "--replay";
+        if (takesValue && i + 1 >= argc)
+        {
+            error = argument + " needs a value";
+            return false;
+        }
+        if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--headless")
+            options.headless = true;
+        else if (argument == "--stats")
+            options.stats = true;
+        else if (argument == "--unpaced")
+            options.unpaced = true;
+        else if (argument == "--data")
+            options.bundleFolder = argv[++i];
+        else if (argument == "--dump-dir")
+            options.dumpFolder = argv[++i];
+        else if (argument == "--replay")
+            options.replayPath = argv[++i];
+        else if (argument == "--frames")
+        {
+            const char* value = argv[++i];
+            if (!ParseFrameNumber(value, value + strlen(value), 0, options.frames))
+            {
+                error = std::string("--frames wants a frame count, not \"") + value + "\"";
+                return false;
+            }
+        }
+        else if (argument == "--dump-frames")
+        {
+            const char* value = argv[++i];
+            if (!ParseFrameList(value, options.dumpFrames))
+            {
+                error = std::string("--dump-frames wants frame numbers like 1,5,10-12, not \"") + value + "\"";
+                return false;
+            }
+        }
+        else
+        {
+            error = "unknown option " + argument;
+            return false;
+        }
+    }
+    if (!options.dumpFrames.empty() && options.dumpFolder.empty())
+    {
+        error = "--dump-frames needs --dump-dir";
+        return false;
+    }
+    return true;
+}
+
+const char* GetPlayerUsage()
+{
+    return "usage: torvu-player [options]\n"
+           "\n"
+           "Runs the game from a bundle folder that holds \"Data\".\n"
+           "\n"
+           "  --data DIR           the bundle folder (default: the executable's folder when it\n"
+           "                       holds Data/mainData, else the build's own)\n"
+           "  --headless           no window, even where there is a display\n"
+           "  --frames N           end after N frames (headless runs without it go on until killed)\n"
+           "  --dump-frames LIST   write frames of LIST (like 1,5,10-12) as PNG files ...\n"
+           "  --dump-dir DIR       ... into DIR, named frame-NNNNNN.png\n"
+           "  --replay FILE        touches and tilt from an input replay file\n"
+           "  --stats              print frame statistics at exit\n"
+           "  --unpaced            run frames back to back, not every 1/60 s\n"
+           "  --help               this text\n";
+}

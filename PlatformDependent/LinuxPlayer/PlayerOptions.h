@@ -1,0 +1,33 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+// The player's command line.
+struct PlayerOptions
+{
+    // The bundle folder: the one that holds "Data". Empty: find it.
+    std::string bundleFolder;
+    // No window even where one could be opened.
+    bool headless = false;
+    // End after this many frames; -1 runs until quit (or killed, headless).
+    int frames = -1;
+    // Frames (counted from 1) whose pixels are written as PNG files into dumpFolder.
+    std::set<int> dumpFrames;
+    std::string dumpFolder;
+    // Touches and tilt from an input replay file instead of the devices.
+    std::string replayPath;
+    // Print frame statistics at exit.
+    bool stats = false;
+    // Run frames back to back instead of on the 1/60 s deadline.
+    bool unpaced = false;
+    bool help = false;
+};
+
+// False with a one-line reason in `error` on anything it cannot use.
+bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& options, std::string& error);
+
+// "3,10,20-22": frame numbers from 1, ranges inclusive. False on anything else.
+bool ParseFrameList(const std::string& text, std::set<int>& frames);
+
+const char* GetPlayerUsage();

@@ -1,0 +1,435 @@
+#include "PlatformDependent/LinuxPlayer/PlayerShell.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "PlatformDependent/LinuxPlayer/AccelerometerWatchdog.h"
+#include "PlatformDependent/LinuxPlayer/DeviceTilt.h"
+#include "PlatformDependent/LinuxPlayer/FrameDeadline.h"
+#include "PlatformDependent/LinuxPlayer/FrameDump.h"
+#include "PlatformDependent/LinuxPlayer/GLESContext.h"
+#include "PlatformDependent/LinuxPlayer/GLESSurface.h"
+#include "PlatformDependent/LinuxPlayer/PlayerOptions.h"
+#include "PlatformDependent/LinuxPlayer/PlayerStats.h"
+#include "PlatformDependent/LinuxPlayer/RegisterPlayerClasses.h"
+#include "PlatformDependent/LinuxPlayer/TouchTracker.h"
+#include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
+#include "Runtime/Input/InputReplay.h"
+#include "Runtime/Input/InputReplayPlayer.h"
+#include "Runtime/Misc/PlayerEntryPoints.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/SettingsServices.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformPaths.h"
+
+namespace
+{
+const uint64_t kFrameInterval = 1000000000ULL / 60;
+const double kFrameSeconds = 1.0 / 60.0;
+// The mouse is one more finger, with an id no touch screen hands out.
+const uint64_t kMouseFingerID = 0xFFFFFFFF00000001ULL;
+
+volatile std::sig_atomic_t gTerminateRequested = 0;
+
+void RequestTerminate(int)
+{
+    gTerminateRequested = 1;
+}
+
+bool HasMainData(const std::string& bundle)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(AppendPathName(AppendPathName(bundle, "Data"), "mainData"), error);
+}
+
+std::string MakeAbsolute(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// Beside the executable when a data folder is there (an installed player),
+// else the build's own data folder.
+std::string FindBundleFolder()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+    {
+        const std::string folder = executable.parent_path().string();
+        if (HasMainData(folder))
+            return folder;
+    }
+    return TORVU_BUILD_BUNDLE_FOLDER;
+}
+
+// The surface hook, telling the screen manager what size the surface came out.
+bool OpenSurfaceAndTellScreen(int* width, int* height)
+{
+    if (!OpenEAGL_TorvuCallback(width, height))
+        return false;
+    GetScreenManager().SetSurfaceSize(*width, *height);
+    return true;
+}
+
+// A window where a display is there and SDL can reach it.
+bool CanOpenWindow()
+{
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    return SDL_GetNumVideoDisplays() > 0;
+}
+
+// The tilt source: keyboard and gamepads in a window, the replay file when
+// there is one. "Registered" is the phone accelerometer's delegate.
+class TiltSource
+{
+public:
+    void Register(bool useDevices)
+    {
+        m_Registered = true;
+        if (!useDevices || m_ControllersStarted)
+            return;
+        m_ControllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!m_ControllersStarted)
+            return;
+        for (int i = 0; i < SDL_NumJoysticks(); i++)
+            OpenController(i);
+    }
+
+    void OpenController(int index)
+    {
+        if (SDL_IsGameController(index) && m_Controller == nullptr)
+            m_Controller = SDL_GameControllerOpen(index);
+    }
+
+    bool IsRegistered() const { return m_Registered; }
+
+    Vector3f Read() const
+    {
+        TiltControls controls;
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        controls.left = keys[SDL_SCANCODE_LEFT] != 0;
+        controls.right = keys[SDL_SCANCODE_RIGHT] != 0;
+        controls.up = keys[SDL_SCANCODE_UP] != 0;
+        controls.down = keys[SDL_SCANCODE_DOWN] != 0;
+        if (m_Controller != nullptr)
+        {
+            controls.stickX = SDL_GameControllerGetAxis(m_Controller, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0F;
+            controls.stickY = SDL_GameControllerGetAxis(m_Controller, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0F;
+        }
+        return ComputeTilt(controls);
+    }
+
+private:
+    bool m_Registered = false;
+    bool m_ControllersStarted = false;
+    SDL_GameController* m_Controller = nullptr;
+};
+
+class PlayerShell
+{
+public:
+    PlayerShell(const PlayerOptions& options, uint64_t startTicks)
+        : m_Options(options)
+        , m_Stats(startTicks)
+        , m_Deadline(kFrameInterval)
+    {
+    }
+
+    int Run();
+
+private:
+    // Touches and tilt come from the window's devices, not from a replay.
+    bool UsesDevices() const { return m_Window && m_Options.replayPath.empty(); }
+    void Launch();
+    // One pass of the window's event queue; false once the window closed.
+    bool PumpWindowEvents();
+    void HandlePointer(uint64_t id, iphone::TouchPhase phase, float x, float y, uint32_t timestampMilliseconds);
+    void SetActive(bool active);
+    void DeliverReplay();
+    void Tick();
+    void Terminate();
+
+    PlayerOptions m_Options;
+    bool m_Window = false;
+    bool m_Active = true;
+    InputReplay m_Replay;
+    std::unique_ptr<InputReplayPlayer> m_ReplayPlayer;
+    size_t m_ReplayTiltCursor = 0;
+    TiltSource m_Tilt;
+    AccelerometerWatchdog m_Watchdog;
+    TouchTracker m_Touches;
+    PlayerStats m_Stats;
+    FrameDeadline m_Deadline;
+    int m_Ticks = 0;
+};
+
+int PlayerShell::Run()
+{
+    if (!m_Options.replayPath.empty() && !LoadInputReplay(m_Options.replayPath, m_Replay))
+        return 2;
+    if (!m_Options.dumpFolder.empty())
+    {
+        std::error_code error;
+        std::filesystem::create_directories(m_Options.dumpFolder, error);
+        if (error)
+        {
+            fprintf(stderr, "torvu-player: cannot make %s: %s\n", m_Options.dumpFolder.c_str(), error.message().c_str());
+            return 2;
+        }
+    }
+
+    m_Window = !m_Options.headless && CanOpenWindow();
+    GLESSurfaceSettings surface;
+    surface.kind = m_Window ? kGLESSurfaceWindow : kGLESSurfaceHeadless;
+    SetGLESSurfaceSettings(surface);
+    InstallGLESSurfaceHooks();
+    gGfxDeviceHooks.openSurface = &OpenSurfaceAndTellScreen;
+    InstallSettingsHooks();
+    InstallInternalCallRegistration();
+    SetApplicationPath(m_Options.bundleFolder);
+
+    signal(SIGINT, RequestTerminate);
+    signal(SIGTERM, RequestTerminate);
+
+    Launch();
+
+    bool running = true;
+    while (running && (m_Options.frames < 0 || m_Ticks < m_Options.frames))
+    {
+        if (m_Window)
+            running = PumpWindowEvents();
+        if (gTerminateRequested)
+            running = false;
+        if (!running)
+            break;
+        Tick();
+        if (!m_Options.unpaced && (m_Options.frames < 0 || m_Ticks < m_Options.frames))
+            m_Deadline.Wait();
+    }
+    Terminate();
+    return 0;
+}
+
+void PlayerShell::Launch()
+{
+    puts("-> applicationDidFinishLaunching()");
+    fflush(stdout);
+    TorvuInitApplication(m_Options.bundleFolder.c_str());
+    // Headless without a replay there is no tilt at all: like a phone whose
+    // accelerometer never answers, the watchdog keeps asking.
+    m_Tilt.Register(UsesDevices());
+    if (!m_Options.replayPath.empty())
+        m_ReplayPlayer.reset(new InputReplayPlayer(m_Replay, kFrameSeconds, 0.0));
+}
+
+bool PlayerShell::PumpWindowEvents()
+{
+    SDL_Event event;
+    bool open = true;
+    while (SDL_PollEvent(&event))
+    {
+        switch (event.type)
+        {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_APP_LOWMEMORY:
+                puts("WARNING -> applicationDidReceiveMemoryWarning()");
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    SetActive(false);
+                else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                    SetActive(true);
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+                    open = false;
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                m_Tilt.OpenController(event.cdevice.which);
+                break;
+            default:
+                break;
+        }
+        if (!UsesDevices())
+            continue;
+
+        // Touch screens also send mouse events made up from the touches; the
+        // finger events already carry them.
+        switch (event.type)
+        {
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                    HandlePointer(kMouseFingerID, event.type == SDL_MOUSEBUTTONDOWN ? iphone::kTouchBegan : iphone::kTouchEnded,
+                                  static_cast<float>(event.button.x), static_cast<float>(event.button.y), event.button.timestamp);
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which != SDL_TOUCH_MOUSEID && m_Touches.IsDown(kMouseFingerID))
+                    HandlePointer(kMouseFingerID, iphone::kTouchMoved, static_cast<float>(event.motion.x),
+                                  static_cast<float>(event.motion.y), event.motion.timestamp);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+            {
+                const GLESContext* context = GetGLESContext();
+                const float width = context ? static_cast<float>(context->GetWidth()) : 0.0F;
+                const float height = context ? static_cast<float>(context->GetHeight()) : 0.0F;
+                const iphone::TouchPhase phase = event.type == SDL_FINGERDOWN ? iphone::kTouchBegan
+                                                 : event.type == SDL_FINGERUP ? iphone::kTouchEnded
+                                                                              : iphone::kTouchMoved;
+                HandlePointer(static_cast<uint64_t>(event.tfinger.fingerId), phase, event.tfinger.x * width,
+                              event.tfinger.y * height, event.tfinger.timestamp);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (open && UsesDevices() && m_Tilt.IsRegistered())
+    {
+        const Vector3f tilt = m_Tilt.Read();
+        TorvuDidAccelerate(tilt.x, tilt.y, tilt.z, SDL_GetTicks() * 0.001);
+        m_Watchdog.OnSample();
+    }
+    return open;
+}
+
+void PlayerShell::HandlePointer(uint64_t id, iphone::TouchPhase phase, float x, float y, uint32_t timestampMilliseconds)
+{
+    TorvuPlatformTouch touch;
+    std::vector<uint64_t> allTouches;
+    if (m_Touches.Update(id, phase, x, y, timestampMilliseconds * 0.001, touch, allTouches))
+        SendPlatformTouch(touch, allTouches);
+}
+
+void PlayerShell::SetActive(bool active)
+{
+    if (active == m_Active)
+        return;
+    m_Active = active;
+    if (active)
+    {
+        puts("-> applicationDidBecomeActive()");
+        TorvuPause(false);
+    }
+    else
+    {
+        // Fingers still down when focus goes would never come up.
+        std::vector<TorvuPlatformTouch> cancelled = m_Touches.CancelAll(SDL_GetTicks() * 0.001);
+        std::vector<uint64_t> allTouches;
+        for (const TorvuPlatformTouch& touch : cancelled)
+            allTouches.push_back(touch.id);
+        if (!cancelled.empty())
+            TorvuSendTouchesCancelled(cancelled.data(), static_cast<int>(cancelled.size()), allTouches.data(),
+                                      static_cast<int>(allTouches.size()));
+        puts("-> applicationDidResignActive()");
+        TorvuPause(true);
+    }
+}
+
+void PlayerShell::DeliverReplay()
+{
+    const double time = m_Ticks * kFrameSeconds;
+    m_ReplayPlayer->DeliverUntil(time);
+    while (m_ReplayTiltCursor < m_Replay.events.size() && m_Replay.events[m_ReplayTiltCursor].time <= time)
+    {
+        if (m_Replay.events[m_ReplayTiltCursor].kind == InputReplayEvent::kTilt)
+            m_Watchdog.OnSample();
+        m_ReplayTiltCursor++;
+    }
+}
+
+void PlayerShell::Tick()
+{
+    if (m_ReplayPlayer)
+        DeliverReplay();
+
+    const bool paused = GetPlayerPause();
+    const uint64_t begin = FrameDeadline::Now();
+    TorvuInputProcess();
+    TorvuPlayerLoop();
+    const uint64_t end = FrameDeadline::Now();
+    m_Ticks++;
+    if (!paused)
+    {
+        m_Stats.AddFrame(begin, end, GetFrameStats());
+        if (m_Options.dumpFrames.count(m_Ticks) != 0)
+        {
+            const GLESContext* context = GetGLESContext();
+            if (context != nullptr)
+                DumpFramebufferToPNG(GetFrameDumpPath(m_Options.dumpFolder, m_Ticks), context->GetWidth(), context->GetHeight());
+        }
+    }
+
+    if (m_Watchdog.Tick(m_Tilt.IsRegistered()))
+        m_Tilt.Register(UsesDevices());
+    fflush(stdout);
+}
+
+void PlayerShell::Terminate()
+{
+    puts("-> applicationWillTerminate()");
+    fflush(stdout);
+    TorvuCleanup();
+    if (m_Options.stats)
+        m_Stats.Print(stdout);
+    fflush(stdout);
+}
+} // namespace
+
+int RunPlayerShell(int argc, char** argv)
+{
+    const uint64_t startTicks = FrameDeadline::Now();
+    // Life-cycle lines and the engine's console output share stdout; keep
+    // them in order when it is a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    PlayerOptions options;
+    std::string error;
+    if (!ParsePlayerOptions(argc, argv, options, error))
+    {
+        fprintf(stderr, "torvu-player: %s\n\n%s", error.c_str(), GetPlayerUsage());
+        return 2;
+    }
+    if (options.help)
+    {
+        fputs(GetPlayerUsage(), stdout);
+        return 0;
+    }
+    if (options.bundleFolder.empty())
+        options.bundleFolder = FindBundleFolder();
+    // Start-up makes the data folder the current directory; paths from the
+    // command line mean what they meant where the player was started.
+    options.bundleFolder = MakeAbsolute(options.bundleFolder);
+    if (!options.dumpFolder.empty())
+        options.dumpFolder = MakeAbsolute(options.dumpFolder);
+
+    RegisterAllPlayerClasses();
+    puts("-> registered torvu classes");
+    RegisterMonoModules();
+    puts("-> registered mono modules");
+
+    PlayerShell shell(options, startTicks);
+    return shell.Run();
+}

@@ -1,0 +1,12 @@
+#include "Runtime/Misc/Pipeline.h"
+
+Pipeline::Pipeline(ObjectCreationMode mode)
+    : Torvu::Component(mode)
+{
+}
+
+Pipeline::~Pipeline()
+{
+}
+
+IMPLEMENT_CLASS(Pipeline, nullptr, nullptr)

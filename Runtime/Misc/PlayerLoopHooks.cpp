@@ -1,0 +1,7 @@
+#include "Runtime/Misc/PlayerLoopHooks.h"
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    static PlayerLoopHooks hooks;
+    return hooks;
+}

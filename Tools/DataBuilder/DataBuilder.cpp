@@ -1,0 +1,333 @@
+#include "Tools/DataBuilder/DataBuilder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/RegisterInputClasses.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/RegisterMiscClasses.h"
+#include "Runtime/Misc/SettingsServices.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataBuilder/SceneRecipe.h"
+
+const char* const kGameScriptsAssembly = "GameScripts.dll";
+const char* const kBuiltinResourceFileName = "torvu default resources";
+
+namespace
+{
+const char* const kEngineAssemblyFile = "TorvuEngine.dll";
+const char* const kEngineAssemblyIdentifierName = "Torvu Engine Special";
+const char* const kMainDataFile = "mainData";
+
+// The game's script classes, each stored once as a script asset in
+// "mainData" (the other levels refer to them there).
+const char* const kScriptClasses[] = { "LevelAnnouncer", "LevelSwitcher", "Spinner" };
+enum ScriptIndex
+{
+    kLevelAnnouncerScript = 0,
+    kLevelSwitcherScript,
+    kSpinnerScript,
+    kScriptCount
+};
+
+// Spinners stand on a square grid this far apart, centred on the origin.
+const float kSpinnerSpacing = 2.0F;
+
+// Everything the builder makes lives until the files are written; deleted
+// afterwards. A game object takes its components with it.
+class MadeObjects
+{
+public:
+    ~MadeObjects()
+    {
+        for (std::vector<Object*>* group : { &m_GameObjects, &m_Assets })
+        {
+            for (size_t i = group->size(); i-- > 0;)
+                delete (*group)[i];
+            group->clear();
+        }
+    }
+
+    template<class T>
+    T* Make(std::vector<Object*>& group)
+    {
+        T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
+        object->Reset();
+        group.push_back(object);
+        return object;
+    }
+
+    Object* MakeManager(int classID)
+    {
+        Object* manager = Object::Produce(classID);
+        if (manager == nullptr)
+            return nullptr;
+        manager->Reset();
+        manager->SetName(Object::ClassIDToString(classID).c_str());
+        m_Assets.push_back(manager);
+        return manager;
+    }
+
+    std::vector<Object*> m_Components;
+    std::vector<Object*> m_GameObjects;
+    std::vector<Object*> m_Assets;
+};
+
+struct SceneScripts
+{
+    MonoScript* scripts[kScriptCount];
+    int fileIDs[kScriptCount];
+};
+
+// A game object carrying its components, written in that order. The objects
+// are built in place rather than activated: nothing in the builder may wake
+// behaviours, and the stored active bit activates them when the player loads.
+class SceneWriter
+{
+public:
+    SceneWriter(SerializedFileWriter& writer, MadeObjects& made, int firstFileID)
+        : m_Writer(writer), m_Made(made), m_NextFileID(firstFileID)
+    {
+    }
+
+    Torvu::GameObject& AddGameObject(const std::string& name, const Vector3f& position)
+    {
+        Torvu::GameObject* gameObject = m_Made.Make<Torvu::GameObject>(m_Made.m_GameObjects);
+        gameObject->SetName(name.c_str());
+        gameObject->SetActiveBitInternal(true);
+        m_Writer.AddObject(*gameObject, m_NextFileID++);
+
+        Transform* transform = m_Made.Make<Transform>(m_Made.m_Components);
+        transform->SetLocalPosition(position);
+        Attach(*gameObject, *transform);
+        return *gameObject;
+    }
+
+    void AddBehaviour(Torvu::GameObject& gameObject, MonoScript& script)
+    {
+        MonoBehaviour* behaviour = m_Made.Make<MonoBehaviour>(m_Made.m_Components);
+        behaviour->SetScript(PPtr<MonoScript>(&script));
+        Attach(gameObject, *behaviour);
+    }
+
+private:
+    void Attach(Torvu::GameObject& gameObject, Torvu::Component& component)
+    {
+        gameObject.GetComponentContainerInternal().push_back(
+            Torvu::GameObject::ComponentPair(component.GetClassID(), ImmediatePtr<Torvu::Component>(&component)));
+        component.SetGameObject(&gameObject);
+        m_Writer.AddObject(component, m_NextFileID++);
+    }
+
+    SerializedFileWriter& m_Writer;
+    MadeObjects& m_Made;
+    int m_NextFileID;
+};
+
+void AddSceneObjects(SceneWriter& scene, const SceneRecipe& recipe, const SceneScripts& scripts)
+{
+    Torvu::GameObject& level = scene.AddGameObject(recipe.name, Vector3f(0.0F, 0.0F, 0.0F));
+    scene.AddBehaviour(level, *scripts.scripts[kLevelAnnouncerScript]);
+    if (recipe.hasLevelSwitcher)
+        scene.AddBehaviour(level, *scripts.scripts[kLevelSwitcherScript]);
+
+    int columns = 1;
+    while (columns * columns < recipe.spinnerCount)
+        columns++;
+    const float origin = -0.5F * kSpinnerSpacing * static_cast<float>(columns - 1);
+    for (int i = 0; i < recipe.spinnerCount; i++)
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "Spinner %d", i);
+        const Vector3f position(origin + kSpinnerSpacing * static_cast<float>(i % columns), 0.0F,
+                                origin + kSpinnerSpacing * static_cast<float>(i / columns));
+        Torvu::GameObject& spinner = scene.AddGameObject(name, position);
+        scene.AddBehaviour(spinner, *scripts.scripts[kSpinnerScript]);
+    }
+}
+
+void ConfigureManager(Object& manager, int slot, const std::vector<const SceneRecipe*>& levels, const SceneScripts& scripts)
+{
+    if (slot == ManagerContext::kMonoManager)
+    {
+        MonoManager& monoManager = static_cast<MonoManager&>(manager);
+        monoManager.SetAssemblyName(MonoManager::kEngineAssembly, kEngineAssemblyFile, kEngineAssemblyIdentifierName);
+        monoManager.SetAssemblyName(MonoManager::kScriptAssemblies, kGameScriptsAssembly, kGameScriptsAssembly);
+        for (MonoScript* script : scripts.scripts)
+            monoManager.GetScripts().insert(PPtr<MonoScript>(script));
+    }
+    else if (slot == ManagerContext::kBuildSettings)
+    {
+        std::vector<std::string> scenePaths;
+        for (const SceneRecipe* recipe : levels)
+            scenePaths.push_back(std::string("Scenes/") + recipe->name + ".scene");
+        static_cast<BuildSettings&>(manager).SetLevels(scenePaths);
+    }
+}
+
+bool IsConcreteClass(int classID)
+{
+    if (classID < 0)
+        return false;
+    Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    return rtti != nullptr && !rtti->isAbstract;
+}
+
+bool WriteFile(SerializedFileWriter& writer, const std::string& folder, const std::string& name)
+{
+    const std::string path = AppendPathName(folder, name);
+    if (writer.WriteToFile(path, SerializedFileWriter::kLittleEndian))
+        return true;
+    ErrorString("Could not write " + path);
+    return false;
+}
+
+bool WriteMainData(const std::string& folder, const std::vector<const SceneRecipe*>& levels, MadeObjects& made,
+                   SceneScripts& scripts)
+{
+    SerializedFileWriter writer;
+    const ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
+    {
+        const int classID = context.m_SlotClassIDs[slot];
+        if (!IsConcreteClass(classID))
+            continue;
+        Object* manager = made.MakeManager(classID);
+        if (manager == nullptr)
+            continue;
+        ConfigureManager(*manager, slot, levels, scripts);
+        writer.AddObject(*manager, slot + 1);
+    }
+
+    int fileID = ManagerContext::kGlobalManagerCount + 1;
+    for (int i = 0; i < kScriptCount; i++)
+    {
+        scripts.fileIDs[i] = fileID;
+        writer.AddObject(*scripts.scripts[i], fileID++);
+    }
+
+    SceneWriter scene(writer, made, fileID);
+    AddSceneObjects(scene, *levels[0], scripts);
+    return WriteFile(writer, folder, kMainDataFile);
+}
+
+bool WriteLevel(const std::string& folder, int level, const SceneRecipe& recipe, MadeObjects& made, const SceneScripts& scripts)
+{
+    SerializedFileWriter writer;
+    const FileIdentifier mainData(kMainDataFile);
+    for (int i = 0; i < kScriptCount; i++)
+        writer.MapExternalObject(scripts.scripts[i]->GetInstanceID(), mainData, scripts.fileIDs[i]);
+    SceneWriter scene(writer, made, 1);
+    AddSceneObjects(scene, recipe, scripts);
+    char name[32];
+    snprintf(name, sizeof(name), "level%d", level - 1);
+    return WriteFile(writer, folder, name);
+}
+
+// The engine's built-in assets arrive with their subsystems; until then the
+// file exists and holds nothing, so that references into it fail softly.
+bool WriteBuiltinResources(const std::string& folder)
+{
+    SerializedFileWriter writer;
+    return WriteFile(writer, folder, kBuiltinResourceFileName);
+}
+
+bool CopyAssemblies(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(fs::path(from), fs::path(to), error))
+        return true;
+    const char* const files[] = { kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly };
+    for (const char* file : files)
+    {
+        for (const std::string& name : { std::string(file), std::string(file) + ".mdb" })
+        {
+            const fs::path source = fs::path(from) / name;
+            if (!fs::exists(source, error))
+            {
+                // The debug symbols are optional; the assemblies are not.
+                if (name == file)
+                {
+                    ErrorString("Missing assembly " + source.string());
+                    return false;
+                }
+                continue;
+            }
+            fs::copy_file(source, fs::path(to) / name, fs::copy_options::overwrite_existing, error);
+            if (error)
+            {
+                ErrorString("Could not copy " + source.string() + ": " + error.message());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+void InitializeDataBuilderClasses()
+{
+    RegisterBaseClassesClasses();
+    RegisterGraphicsClasses();
+    RegisterMiscClasses();
+    RegisterSettingsClasses();
+    RegisterInputClasses();
+    RegisterMonoClasses();
+    Object::InitializeAllClasses();
+    Torvu::GameObject::InitializeMessageIdentifiers();
+    GetManagerContext().InitializeClasses();
+}
+
+bool BuildDataFolder(const DataBuilderOptions& options)
+{
+    const std::vector<const SceneRecipe*> levels = OrderSceneRecipes(options.firstScene);
+    if (levels.empty())
+    {
+        ErrorString("Unknown scene " + options.firstScene);
+        return false;
+    }
+
+    std::error_code error;
+    std::filesystem::create_directories(options.outputFolder, error);
+    if (error)
+    {
+        ErrorString("Could not make " + options.outputFolder + ": " + error.message());
+        return false;
+    }
+
+    MadeObjects made;
+    SceneScripts scripts;
+    for (int i = 0; i < kScriptCount; i++)
+    {
+        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
+        script->Init("", 0, kScriptClasses[i], kGameScriptsAssembly, false);
+        script->SetName(kScriptClasses[i]);
+        scripts.scripts[i] = script;
+        scripts.fileIDs[i] = 0;
+    }
+
+    if (!WriteMainData(options.outputFolder, levels, made, scripts))
+        return false;
+    for (size_t level = 1; level < levels.size(); level++)
+    {
+        if (!WriteLevel(options.outputFolder, static_cast<int>(level), *levels[level], made, scripts))
+            return false;
+    }
+    if (!WriteBuiltinResources(options.outputFolder))
+        return false;
+    return options.assemblyFolder.empty() || CopyAssemblies(options.assemblyFolder, options.outputFolder);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// Writes the player's data folder: "mainData" (the global managers at file ID
+// slot + 1, the script assets, then the first scene), "level%d" for the other
+// scenes, the built-in resource file and the assemblies the scenes run.
+struct DataBuilderOptions
+{
+    // The folder to fill; made when missing.
+    std::string outputFolder;
+    // Where the compiled assemblies are (TorvuEngine.dll, TorvuDomainLoad.exe
+    // and the game's GameScripts.dll); copied into the output unless it is the
+    // same folder.
+    std::string assemblyFolder;
+    // The recipe that becomes level 0; empty for the usual first scene.
+    std::string firstScene;
+};
+
+// Registers the engine's classes and binds the manager slots; once per
+// process, before BuildDataFolder.
+void InitializeDataBuilderClasses();
+
+// False, with the reason logged, when something could not be written.
+bool BuildDataFolder(const DataBuilderOptions& options);
+
+// Names in the data folder.
+extern const char* const kGameScriptsAssembly;      // "GameScripts.dll"
+extern const char* const kBuiltinResourceFileName;  // "torvu default resources"
