@@ -4,11 +4,16 @@
 
 #include <cstdlib>
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/OpenURL.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/Mono/MonoStrings.h"
+#include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformPaths.h"
@@ -19,6 +24,18 @@ namespace
 const char kTorvuVersion[] = "1.0.1f3";
 // The platform number scripts compare against.
 const int kPlatform = 8;
+
+int LevelCount()
+{
+    BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr ? settings->GetLevelCount() : 0;
+}
+
+// Every level of the build is in the player already.
+bool IsLevelInBuild(int index)
+{
+    return index >= 0 && index < LevelCount();
+}
 }
 
 void Application_CUSTOM_Quit()
@@ -33,6 +50,43 @@ void Application_CUSTOM_CancelQuit()
         input->SetShouldQuit(false);
 }
 
+void Application_CUSTOM_GarbageCollectUnusedAssets()
+{
+    if (const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.GarbageCollectUnusedAssets"))
+        loader->collectUnusedAssets();
+}
+
+int Application_Get_Custom_PropLoadedLevel()
+{
+    const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.loadedLevel");
+    return loader != nullptr ? loader->getLoadedLevel() : 0;
+}
+
+MonoString* Application_Get_Custom_PropLoadedLevelName()
+{
+    const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.loadedLevelName");
+    return MonoStringNew(loader != nullptr ? loader->getLoadedLevelName() : std::string());
+}
+
+void Application_CUSTOM_LoadLevel(int index)
+{
+    if (const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.LoadLevel"))
+        loader->loadLevel(index, false);
+}
+
+void Application_CUSTOM_LoadLevelAdditive(int index)
+{
+    if (const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.LoadLevelAdditive"))
+        loader->loadLevel(index, true);
+}
+
+void Application_CUSTOM_LoadLevelName(MonoString* name, ScriptingBool additive)
+{
+    const std::string levelName = MonoStringToCpp(name);
+    if (const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.LoadLevelName"))
+        loader->loadLevelNamed(levelName, additive != 0);
+}
+
 // Every level is in the build, so there is nothing to fetch ahead.
 void Application_CUSTOM_PreloadLevel(int index)
 {
@@ -40,6 +94,22 @@ void Application_CUSTOM_PreloadLevel(int index)
 
 void Application_CUSTOM_PreloadLevelName(MonoString* name)
 {
+}
+
+ScriptingBoolResult Application_Get_Custom_PropIsLoadingLevel()
+{
+    const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.isLoadingLevel");
+    return loader != nullptr && loader->isLoadingLevel() ? 1 : 0;
+}
+
+int Application_Get_Custom_PropLevelCount()
+{
+    return LevelCount();
+}
+
+float Application_CUSTOM_GetStreamProgressForLevel(int levelIndex)
+{
+    return IsLevelInBuild(levelIndex) ? 1.0F : 0.0F;
 }
 
 float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName)
@@ -50,6 +120,22 @@ float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName)
 int Application_Get_Custom_PropStreamedBytes()
 {
     return 0;
+}
+
+ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
+{
+    return IsLevelInBuild(levelIndex) ? 1 : 0;
+}
+
+ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName)
+{
+    const std::string name = MonoStringToCpp(levelName);
+    BuildSettings* settings = GetBuildSettings();
+    if (settings != nullptr && settings->GetLevelIndex(name) != -1)
+        return 1;
+    // Levels that asset bundles brought in are known to the loader only.
+    const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.CanStreamedLevelBeLoaded");
+    return loader != nullptr && loader->hasLateBoundLevel(name) ? 1 : 0;
 }
 
 ScriptingBoolResult Application_Get_Custom_PropIsPlaying()
@@ -67,11 +153,43 @@ int Application_Get_Custom_PropPlatform()
     return kPlatform;
 }
 
+ScriptingBoolResult Application_Get_Custom_PropRunInBackground()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->GetRunInBackground() ? 1 : 0;
+}
+
+void Application_Set_Custom_PropRunInBackground(ScriptingBool value)
+{
+    if (PlayerSettings* settings = GetPlayerSettings())
+        settings->SetRunInBackground(value != 0);
+}
+
+void Application_CUSTOM_DontDestroyOnLoad(MonoObject* target)
+{
+    // A wrapper whose object is gone names nothing, as null does.
+    Object* object = PPtr<Object>(target != nullptr ? GetWrapperInstanceID(target) : 0);
+    if (object != nullptr)
+        KeepObjectAcrossLevelLoads(*object);
+}
+
 // The shell reads its data from the "Data" folder inside the application's
 // own folder; scripts see the same path.
 MonoString* Application_Get_Custom_PropDataPath()
 {
     return MonoStringNew(AppendPathName(GetApplicationPath(), "Data"));
+}
+
+MonoString* Application_Get_Custom_PropSrcValue()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    return MonoStringNew(settings != nullptr ? settings->GetSrcValue() : std::string());
+}
+
+MonoString* Application_Get_Custom_PropAbsoluteURL()
+{
+    PlayerSettings* settings = GetPlayerSettings();
+    return MonoStringNew(settings != nullptr ? settings->GetAbsoluteURL() : std::string());
 }
 
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
@@ -82,6 +200,17 @@ void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
 MonoString* Application_Get_Custom_PropTorvuVersion()
 {
     return MonoStringNew(kTorvuVersion);
+}
+
+int Application_CUSTOM_GetBuildTorvuVersion()
+{
+    BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr ? settings->GetNumericVersion() : 0;
+}
+
+int Application_CUSTOM_GetNumericTorvuVersion(MonoString* version)
+{
+    return GetNumericVersion(MonoStringToCpp(version));
 }
 
 void Application_CUSTOM_OpenURL(MonoString* url)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 class Object;
 
 // Keeping an object across level loads belongs to the level loader, which is
@@ -14,3 +17,28 @@ DontDestroyOnLoadFunction* GetDontDestroyOnLoadFunction();
 // the installed operation; an error without one, since the object would then
 // silently go with the next load.
 void KeepObjectAcrossLevelLoads(Object& object);
+
+// The rest of the level loader that scripts reach through Application, also
+// installed by the player. Every member must be set.
+struct LevelLoaderFunctions
+{
+    // Both load at the start of the next frame; a level that cannot be found
+    // is the loader's to report.
+    void (*loadLevel)(int32_t index, bool additive);
+    void (*loadLevelNamed)(const std::string& name, bool additive);
+    int32_t (*getLoadedLevel)();
+    std::string (*getLoadedLevelName)();
+    bool (*isLoadingLevel)();
+    // Whether an asset bundle brought in a level of that name.
+    bool (*hasLateBoundLevel)(const std::string& name);
+    // Frees the shared assets nothing refers to any more.
+    void (*collectUnusedAssets)();
+};
+
+// The table is copied; null uninstalls.
+void SetLevelLoaderFunctions(const LevelLoaderFunctions* functions);
+// Null when none is installed.
+const LevelLoaderFunctions* GetLevelLoaderFunctions();
+// The installed table, or null after logging that `caller` needs a level
+// loader that is not there.
+const LevelLoaderFunctions* RequireLevelLoaderFunctions(const char* caller);

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -88,6 +89,32 @@ void DestroyObjectsOfSet(const std::set<int>& ids)
     for (std::set<int>::const_iterator i = ids.begin(); i != ids.end(); ++i)
         DestroyObject(Object::IDToPointer(*i));
 }
+
+// What the scripting API's Application reaches of the level loader.
+void LoadLevelByIndex(int32_t index, bool additive)
+{
+    PlayerLoadLevel(index, additive);
+}
+
+void LoadLevelByName(const std::string& name, bool additive)
+{
+    PlayerLoadLevel(name, additive);
+}
+
+bool HasLateBoundLevel(const std::string& name)
+{
+    return GetLevelLoading().GetHasDelayLoadLateBoundLevel(name);
+}
+
+void CollectUnusedAssets()
+{
+    GarbageCollectSharedAssets(false, false);
+}
+
+const LevelLoaderFunctions kLevelLoaderFunctions = {
+    &LoadLevelByIndex, &LoadLevelByName, &PlayerGetLoadedLevel, &PlayerGetLoadedLevelName,
+    &IsLoadingLevel,   &HasLateBoundLevel, &CollectUnusedAssets,
+};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -135,6 +162,7 @@ bool InitializeEngineNoGraphics()
     RegisterDefaultTagsAndLayerMasks();
     // The scripting API reaches the level loader through this.
     SetDontDestroyOnLoadFunction(&DontDestroyOnLoad);
+    SetLevelLoaderFunctions(&kLevelLoaderFunctions);
     return true;
 }
 

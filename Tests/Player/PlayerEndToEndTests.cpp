@@ -144,8 +144,6 @@ TEST_F(PlayerEndToEnd, ReplayedTapLoadsTheNextLevel)
         << Describe(result);
     // The replay's tilt sample arrived before the first tick's check.
     EXPECT_EQ(std::string::npos, result.output.find("-> force accelerometer registration")) << Describe(result);
-    if (result.output.find("GameLevels: this engine cannot load levels yet") != std::string::npos)
-        GTEST_SKIP() << "the engine assembly has no Application.LoadLevel yet";
     EXPECT_TRUE(InOrder(result.output, { "LevelSwitcher: tap at (160, 240), loading level 1", "LevelAnnouncer: level 1 was loaded",
                                          "LevelAnnouncer: Second started", "-> applicationWillTerminate()" }))
         << Describe(result);

@@ -23,6 +23,50 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_CancelQuit();
 
+        public static void GarbageCollectUnusedAssets()
+        {
+            INTERNAL_CALL_GarbageCollectUnusedAssets();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_GarbageCollectUnusedAssets();
+
+        public static extern int loadedLevel
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern string loadedLevelName
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static void LoadLevel(int index)
+        {
+            INTERNAL_CALL_LoadLevel(index);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_LoadLevel(int index);
+
+        public static void LoadLevelAdditive(int index)
+        {
+            INTERNAL_CALL_LoadLevelAdditive(index);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_LoadLevelAdditive(int index);
+
+        public static void LoadLevelName(string name, bool additive)
+        {
+            INTERNAL_CALL_LoadLevelName(name, additive);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_LoadLevelName(string name, bool additive);
+
         public static void PreloadLevel(int index)
         {
             INTERNAL_CALL_PreloadLevel(index);
@@ -39,6 +83,26 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_PreloadLevelName(string name);
 
+        public static extern bool isLoadingLevel
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern int levelCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static float GetStreamProgressForLevel(int levelIndex)
+        {
+            return INTERNAL_CALL_GetStreamProgressForLevel(levelIndex);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float INTERNAL_CALL_GetStreamProgressForLevel(int levelIndex);
+
         public static float GetStreamProgressForLevelByName(string levelName)
         {
             return INTERNAL_CALL_GetStreamProgressForLevelByName(levelName);
@@ -52,6 +116,22 @@ namespace TorvuEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        public static bool CanStreamedLevelBeLoaded(int levelIndex)
+        {
+            return INTERNAL_CALL_CanStreamedLevelBeLoaded(levelIndex);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_CanStreamedLevelBeLoaded(int levelIndex);
+
+        public static bool CanStreamedLevelBeLoadedByName(string levelName)
+        {
+            return INTERNAL_CALL_CanStreamedLevelBeLoadedByName(levelName);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_CanStreamedLevelBeLoadedByName(string levelName);
 
         public static extern bool isPlaying
         {
@@ -71,7 +151,35 @@ namespace TorvuEngine
             get;
         }
 
+        public static extern bool runInBackground
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static void DontDestroyOnLoad(Object target)
+        {
+            INTERNAL_CALL_DontDestroyOnLoad(target);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_DontDestroyOnLoad(Object target);
+
         public static extern string dataPath
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern string srcValue
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern string absoluteURL
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
@@ -90,6 +198,22 @@ namespace TorvuEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        public static int GetBuildTorvuVersion()
+        {
+            return INTERNAL_CALL_GetBuildTorvuVersion();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_GetBuildTorvuVersion();
+
+        public static int GetNumericTorvuVersion(string version)
+        {
+            return INTERNAL_CALL_GetNumericTorvuVersion(version);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_GetNumericTorvuVersion(string version);
 
         public static void OpenURL(string url)
         {
