@@ -5,22 +5,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Export/MathBindingsShared.h"
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Vector3.h"
-
-namespace
-{
-// NaN is left alone so that it shows up in the result instead of being hidden
-// behind a valid end point.
-float ClampBlendFactor(float t)
-{
-    if (t < 0.0F)
-        return 0.0F;
-    if (t > 1.0F)
-        return 1.0F;
-    return t;
-}
-} // namespace
 
 Vector3f Vector3_CUSTOM_Slerp(const Vector3f& from, const Vector3f& to, float t)
 {

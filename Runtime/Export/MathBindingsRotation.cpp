@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Runtime/Export/MathBindingsShared.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -12,16 +13,6 @@
 
 namespace
 {
-// Scripts may pass any end points; a factor outside 0..1 would overshoot them.
-float ClampBlendFactor(float t)
-{
-    if (t < 0.0F)
-        return 0.0F;
-    if (t > 1.0F)
-        return 1.0F;
-    return t;
-}
-
 // The axis is scaled by sin / length in one step rather than normalised first,
 // so scripts get the same bits for the same input on every platform.
 Quaternionf ScriptAxisAngleToQuaternion(const Vector3f& axis, float radians)
