@@ -12,10 +12,11 @@
 std::string MonoStringToCpp(MonoString* string);
 
 // A new managed string from UTF-8 text; the empty managed string when the
-// text is null or not valid UTF-8.
+// text is null or not whole, valid UTF-8. The std::string and length forms
+// keep embedded NULs.
 MonoString* MonoStringNew(const char* text);
 MonoString* MonoStringNew(const std::string& text);
-// The first `length` bytes.
+// The first `length` bytes, NULs included.
 MonoString* MonoStringNewLength(const char* text, int length);
 
 // Copies units into bytes while they are below 128; false at the first unit

@@ -207,6 +207,10 @@ TEST_F(MessagingTest, NewManagedStringsAreNeverNull)
         { MonoStringNew(static_cast<const char*>(nullptr)), "" },
         // Text that is not UTF-8 gives the empty string.
         { MonoStringNew("bad \xFF\xFE text"), "" },
+        // A lead byte without its trailing byte, inside and at the end.
+        { MonoStringNew("a\xC3" "cd"), "" },
+        { MonoStringNew(std::string("ab\xC3")), "" },
+        { MonoStringNewLength("caf\xC3\xA9", 4), "" },
         { MonoStringNewLength("abcdef", 3), "abc" },
         { MonoStringNewLength("abcdef", 0), "" },
     };
@@ -215,6 +219,10 @@ TEST_F(MessagingTest, NewManagedStringsAreNeverNull)
         ASSERT_NE(nullptr, c.string) << c.expected;
         EXPECT_EQ(c.expected, MonoStringToCpp(c.string));
     }
+    // Embedded NULs survive the byte-string and length forms.
+    EXPECT_EQ(5, mono_string_length(MonoStringNew(std::string("ab\0cd", 5))));
+    EXPECT_EQ(3, mono_string_length(MonoStringNewLength("a\0bc", 3)));
+
     uint16_t units[] = { 'a', 'b', 200, 'c' };
     char bytes[4] = { 0, 0, 0, 0 };
     EXPECT_FALSE(FastTestAndConvertUtf16ToAscii(bytes, units, 4));
