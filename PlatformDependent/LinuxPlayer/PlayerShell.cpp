@@ -21,14 +21,12 @@
 #include "PlatformDependent/LinuxPlayer/PlayerStats.h"
 #include "PlatformDependent/LinuxPlayer/RegisterPlayerClasses.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
-#include "Runtime/Export/RegisterInternalCalls.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/Input/InputReplay.h"
 #include "Runtime/Input/InputReplayPlayer.h"
 #include "Runtime/Misc/PlayerEntryPoints.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Misc/SettingsServices.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformPaths.h"
@@ -202,8 +200,6 @@ int PlayerShell::Run()
     SetGLESSurfaceSettings(surface);
     InstallGLESSurfaceHooks();
     gGfxDeviceHooks.openSurface = &OpenSurfaceAndTellScreen;
-    InstallSettingsHooks();
-    InstallInternalCallRegistration();
     SetApplicationPath(m_Options.bundleFolder);
 
     signal(SIGINT, RequestTerminate);

@@ -19,6 +19,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/SettingsServices.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -160,6 +161,8 @@ bool InitializeEngineNoGraphics()
     Torvu::GameObject::InitializeMessageIdentifiers();
     GetManagerContext().InitializeClasses();
     RegisterDefaultTagsAndLayerMasks();
+    // Screen, input and the version queries read the settings through these.
+    InstallSettingsHooks();
     // The scripting API reaches the level loader through this.
     SetDontDestroyOnLoadFunction(&DontDestroyOnLoad);
     SetLevelLoaderFunctions(&kLevelLoaderFunctions);
