@@ -7,10 +7,9 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 // A scene's worth of engine objects through their own redirects: 100,000 game
@@ -33,13 +32,7 @@ struct Scene
 
 void StartObjectModel()
 {
-    RegisterBaseClassesClasses();
-    Object::InitializeAllClasses();
-    Torvu::GameObject::InitializeMessageIdentifiers();
-    GetManagerContext().InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Torvu::GameObject::InitializeMessageHandlers();
+    InitializeObjectModel({ &RegisterBaseClassesClasses }, kObjectModelComplete);
 }
 
 Scene& GetScene()

@@ -8,13 +8,14 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/CacheBase.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/SerializedFileObjectIO.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeFiles/PathNamePersistentManager.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/SerializeFiles/SerializedFileObjectIO.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -82,7 +83,7 @@ const BenchFile& GetBenchFile()
     if (!file.path.empty())
         return file;
 
-    Object::InitializeAllClasses();
+    InitializeObjectModel({}, kObjectModelClassesOnly);
     char pattern[] = "/tmp/torvu-pmbench-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return file;

@@ -31,13 +31,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/dynamic_bitset.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Serialize/MemoryCacherRead.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/TransferFunctions/SerializePPtr.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 namespace

@@ -22,9 +22,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tools/FileDumper/FileDumper.h"
 
@@ -144,10 +145,8 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    RegisterBaseClassesClasses();
-    ForceIncludeClass_FuzzRecord();
-    Object::InitializeAllClasses();
-    Object::CallInitializeClass();
+    // Only files are read: no messages, no managers.
+    InitializeObjectModel({ &RegisterBaseClassesClasses, &ForceIncludeClass_FuzzRecord }, kObjectModelSerialization);
 
     if (const char* seeds = std::getenv("TORVU_WRITE_SERIALIZED_FILE_SEEDS"))
     {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs every Debian package the engine, its tools and its tests need.
+# Installs every Debian package the engine, its tools and its tests need, and
+# those the next subsystems are planned on; nothing else.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
 packages=(
+  # the build, the tests and the benchmarks
   build-essential cmake ninja-build ccache pkg-config git python3
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libbenchmark-dev
+  # the engine and the player
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev
   mono-devel libmono-2.0-dev mono-mcs
@@ -15,8 +18,12 @@ packages=(
   liblzma-dev xz-utils
   libpng-dev libjpeg-dev zlib1g-dev
   libmpg123-dev
-  xvfb clang libclang-rt-14-dev
-  fonts-dejavu-core
+  # the shader language's scanner and grammar generators
+  flex bison
+  # the data builder's scene files and font rasterising, the download tests' server
+  nlohmann-json3-dev libfreetype-dev fonts-dejavu-core libcpp-httplib-dev
+  # fuzzing, and the tree's formatting
+  clang libclang-rt-14-dev clang-format
 )
 
 SUDO=""

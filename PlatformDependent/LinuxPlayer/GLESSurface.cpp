@@ -4,6 +4,7 @@
 #include "PlatformDependent/LinuxPlayer/SDLGLESContext.h"
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -31,8 +32,8 @@ const GLESSurfaceSettings& GetGLESSurfaceSettings()
 
 void InstallGLESSurfaceHooks()
 {
-	gGfxDeviceHooks.openSurface = OpenEAGL_TorvuCallback;
-	gGfxDeviceHooks.presentSurface = PresentContext_TorvuCallback;
+	static const GfxSurfaceHooks kSurfaceHooks = { &OpenEAGL_TorvuCallback, &PresentContext_TorvuCallback };
+	InstallHooks(&kSurfaceHooks);
 }
 
 GLESContext* GetGLESContext()

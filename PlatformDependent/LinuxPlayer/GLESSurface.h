@@ -27,7 +27,7 @@ struct GLESSurfaceSettings
 void SetGLESSurfaceSettings(const GLESSurfaceSettings& settings);
 const GLESSurfaceSettings& GetGLESSurfaceSettings();
 
-// Points the graphics device's surface hooks at the two functions below.
+// Installs the two functions below as the graphics device's surface hooks.
 void InstallGLESSurfaceHooks();
 
 // The open context, or null.

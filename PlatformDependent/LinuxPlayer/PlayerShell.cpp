@@ -24,10 +24,11 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/Input/InputReplay.h"
 #include "Runtime/Input/InputReplayPlayer.h"
-#include "Runtime/Misc/PlayerEntryPoints.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/PlayerEntryPoints.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformPaths.h"
 
@@ -198,8 +199,8 @@ int PlayerShell::Run()
     GLESSurfaceSettings surface;
     surface.kind = m_Window ? kGLESSurfaceWindow : kGLESSurfaceHeadless;
     SetGLESSurfaceSettings(surface);
-    InstallGLESSurfaceHooks();
-    gGfxDeviceHooks.openSurface = &OpenSurfaceAndTellScreen;
+    static const GfxSurfaceHooks kSurfaceHooks = { &OpenSurfaceAndTellScreen, &PresentContext_TorvuCallback };
+    InstallHooks(&kSurfaceHooks);
     SetApplicationPath(m_Options.bundleFolder);
 
     signal(SIGINT, RequestTerminate);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sys/resource.h>
 
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoop.h"
 
 void PlayerStats::AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameStats* frame)
 {

@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/RegisterPlayerClasses.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -7,108 +8,41 @@
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
-#include "Runtime/Misc/SettingsServices.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 
-void ForceIncludeClass_BaseBehaviourManager();
-void ForceIncludeClass_Behaviour();
-void ForceIncludeClass_BehaviourManager();
-void ForceIncludeClass_BuildSettings();
-void ForceIncludeClass_DelayedCallManager();
-void ForceIncludeClass_EditorExtension();
-void ForceIncludeClass_Filter();
-void ForceIncludeClass_FixedBehaviourManager();
-void ForceIncludeClass_LateBehaviourManager();
-void ForceIncludeClass_MasterServerInterface();
-void ForceIncludeClass_MonoBehaviour();
-void ForceIncludeClass_MonoManager();
-void ForceIncludeClass_MonoScript();
-void ForceIncludeClass_Pipeline();
-void ForceIncludeClass_PipelineManager();
-void ForceIncludeClass_PlayerSettings();
-void ForceIncludeClass_QualitySettings();
-void ForceIncludeClass_TagManager();
-void ForceIncludeClass_TextAsset();
-
-namespace
+std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
-typedef void ForceIncludeFunction();
-
-// The number is the function's address: all that matters is that the
-// reference keeps the class's object file, and its registration, linked.
-void Registered(ForceIncludeFunction* function)
-{
-    function();
-    printf("Torvu runtime class registered %d\n", static_cast<int>(reinterpret_cast<intptr_t>(function)));
-}
-} // namespace
-
-void RegisterAnimationClasses()
-{
+    return { GetBaseClassesClasses(), GetGraphicsClasses(), GetMiscClasses(), GetInputClasses(), GetMonoClasses() };
 }
 
-void RegisterAudioClasses()
+std::vector<const ClassRegistration*> GetPlayerGroupClasses()
 {
-}
-
-void RegisterManagerClasses()
-{
-    Registered(ForceIncludeClass_BaseBehaviourManager);
-    Registered(ForceIncludeClass_Behaviour);
-    Registered(ForceIncludeClass_BehaviourManager);
-    Registered(ForceIncludeClass_FixedBehaviourManager);
-    Registered(ForceIncludeClass_DelayedCallManager);
-    Registered(ForceIncludeClass_LateBehaviourManager);
-    Registered(ForceIncludeClass_MasterServerInterface);
-    Registered(ForceIncludeClass_MonoBehaviour);
-    Registered(ForceIncludeClass_MonoManager);
-    Registered(ForceIncludeClass_MonoScript);
-    Registered(ForceIncludeClass_TagManager);
-}
-
-void RegisterDynamicsClasses()
-{
-}
-
-void RegisterRenderingClasses()
-{
-    Registered(ForceIncludeClass_Filter);
-    Registered(ForceIncludeClass_PlayerSettings);
-    Registered(ForceIncludeClass_QualitySettings);
-    Registered(ForceIncludeClass_TextAsset);
-}
-
-void RegisterAuxClasses()
-{
-    Registered(ForceIncludeClass_BuildSettings);
-    Registered(ForceIncludeClass_EditorExtension);
-    Registered(ForceIncludeClass_Pipeline);
-    Registered(ForceIncludeClass_PipelineManager);
-}
-
-void RegisterParticleClasses()
-{
-}
-
-void RegisterGUIClasses()
-{
+    std::vector<const ClassRegistration*> printed;
+    for (const ClassRegistrationList& list : GetPlayerClassLists())
+    {
+        for (const ClassRegistration& entry : list)
+        {
+            if (entry.playerGroup != PlayerClassGroup::kNone)
+                printed.push_back(&entry);
+        }
+    }
+    std::stable_sort(printed.begin(), printed.end(), [](const ClassRegistration* a, const ClassRegistration* b) {
+        if (a->playerGroup != b->playerGroup)
+            return a->playerGroup < b->playerGroup;
+        return a->placeInGroup < b->placeInGroup;
+    });
+    return printed;
 }
 
 void RegisterAllPlayerClasses()
 {
-    RegisterAnimationClasses();
-    RegisterAudioClasses();
-    RegisterManagerClasses();
-    RegisterDynamicsClasses();
-    RegisterRenderingClasses();
-    RegisterAuxClasses();
-    RegisterParticleClasses();
-    RegisterGUIClasses();
-
-    RegisterBaseClassesClasses();
-    RegisterGraphicsClasses();
-    RegisterMiscClasses();
-    RegisterSettingsClasses();
-    RegisterInputClasses();
-    RegisterMonoClasses();
+    // The number is the function's address: all that matters is that the
+    // reference keeps the class's object file, and its registration, linked.
+    for (const ClassRegistration* entry : GetPlayerGroupClasses())
+    {
+        entry->forceInclude();
+        printf("Torvu runtime class registered %d\n", static_cast<int>(reinterpret_cast<intptr_t>(entry->forceInclude)));
+    }
+    for (const ClassRegistrationList& list : GetPlayerClassLists())
+        ForceIncludeClasses(list);
 }

@@ -1,19 +1,18 @@
 #pragma once
 
-// The player's class groups. Each one refers to the force-include function of
-// every engine class of its group, so that no class registration is dropped
-// from the static libraries, and prints "Torvu runtime class registered %d"
-// per class. Classes whose subsystem is not part of this build are absent.
-void RegisterAnimationClasses();
-void RegisterAudioClasses();
-void RegisterManagerClasses();
-void RegisterDynamicsClasses();
-void RegisterRenderingClasses();
-void RegisterAuxClasses();
-void RegisterParticleClasses();
-void RegisterGUIClasses();
+#include <vector>
 
-// The groups above in the player's order, then the libraries' own
-// registration functions for the classes no group names (game objects,
-// transforms, the time and input managers, ...), which print nothing.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+// The class tables of every engine folder the player links.
+std::vector<ClassRegistrationList> GetPlayerClassLists();
+
+// The classes the player prints, group by group in the player's order and by
+// place within a group. Classes whose subsystem is not part of this build are
+// absent.
+std::vector<const ClassRegistration*> GetPlayerGroupClasses();
+
+// Prints "Torvu runtime class registered %d" for each class of the groups,
+// then keeps every class of every folder linked, the ones no group names
+// (game objects, transforms, the time and input managers, ...) included.
 void RegisterAllPlayerClasses();

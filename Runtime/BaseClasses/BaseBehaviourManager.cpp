@@ -59,9 +59,7 @@ void BaseBehaviourManager::ForgetBehaviour(int instanceID)
 void BaseBehaviourManager::CommonUpdate(void (Behaviour::*operation)())
 {
     // A pass started from inside a pass would change the set under the walk.
-    AssertIf(m_IsUpdating);
-    if (m_IsUpdating)
-        return;
+    AssertIfReturn(m_IsUpdating);
 
     m_Behaviours.apply_delayed();
 

@@ -4,7 +4,8 @@
 
 #include "Runtime/BaseClasses/ManagedWrapperHooks.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
-#include "Runtime/BaseClasses/dynamic_bitset.h"
+#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -50,9 +51,6 @@ dynamic_bitset gRegisteredClassIDs;
 int gLowestInstanceID = 0;
 int gPregeneratedInstanceID = 0;
 bool gDisableImmediateDestruction = false;
-
-const PersistentManagerHooks* gPersistentManagerHooks = nullptr;
-const ManagedWrapperHooks* gManagedWrapperHooks = nullptr;
 } // namespace
 
 Object::IDToPointerMap Object::ms_IDToPointer;
@@ -98,9 +96,10 @@ void Object::SetIsPersistent(bool persistent)
 
 void Object::SetCachedMonoObject(MonoObject* object)
 {
+    const ManagedWrapperHooks* wrapperHooks = GetInstalledHooks<ManagedWrapperHooks>();
     if (object != nullptr)
     {
-        if (gManagedWrapperHooks == nullptr)
+        if (wrapperHooks == nullptr)
         {
             ErrorString("A managed wrapper cannot be bound: no scripting runtime is installed.");
             return;
@@ -108,18 +107,18 @@ void Object::SetCachedMonoObject(MonoObject* object)
         // A wrapper replacing another one must not leave the old handle pinned.
         if (m_MonoReference != 0)
             SetCachedMonoObject(nullptr);
-        m_MonoReference = gManagedWrapperHooks->createPinnedHandle(object);
+        m_MonoReference = wrapperHooks->createPinnedHandle(object);
         m_CachedMonoObject = object;
         return;
     }
 
     if (m_MonoReference == 0)
         return;
-    if (gManagedWrapperHooks != nullptr)
+    if (wrapperHooks != nullptr)
     {
         if (m_CachedMonoObject != nullptr)
-            gManagedWrapperHooks->clearNativePointer(m_CachedMonoObject);
-        gManagedWrapperHooks->freeHandle(m_MonoReference);
+            wrapperHooks->clearNativePointer(m_CachedMonoObject);
+        wrapperHooks->freeHandle(m_MonoReference);
     }
     m_MonoReference = 0;
     m_CachedMonoObject = nullptr;
@@ -366,8 +365,8 @@ void DestroyObject(Object* object)
 {
     if (object == nullptr)
         return;
-    if (gPersistentManagerHooks && gPersistentManagerHooks->makeObjectUnpersistent)
-        gPersistentManagerHooks->makeObjectUnpersistent(object->GetInstanceID(), kDestroyFromFile);
+    if (void (*makeObjectUnpersistent)(int, int) = GetHook(&PersistentManagerHooks::makeObjectUnpersistent))
+        makeObjectUnpersistent(object->GetInstanceID(), kDestroyFromFile);
     delete object;
 }
 
@@ -384,38 +383,28 @@ bool GetDisableImmediateDestruction()
 // ---------------------------------------------------------------------------
 // The persistent manager seam
 
-void SetPersistentManagerHooks(const PersistentManagerHooks* hooks)
-{
-    gPersistentManagerHooks = hooks;
-}
-
-const PersistentManagerHooks* GetPersistentManagerHooks()
-{
-    return gPersistentManagerHooks;
-}
-
 bool IsObjectAvailable(int instanceID)
 {
     if (Object::IDToPointer(instanceID) != nullptr)
         return true;
-    return gPersistentManagerHooks && gPersistentManagerHooks->isInstanceIDAvailable &&
-           gPersistentManagerHooks->isInstanceIDAvailable(instanceID);
+    bool (*isInstanceIDAvailable)(int) = GetHook(&PersistentManagerHooks::isInstanceIDAvailable);
+    return isInstanceIDAvailable != nullptr && isInstanceIDAvailable(instanceID);
 }
 
 Object* ReadObjectFromPersistentManager(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    if (gPersistentManagerHooks && gPersistentManagerHooks->readObject)
-        return gPersistentManagerHooks->readObject(instanceID);
+    if (Object* (*readObject)(int) = GetHook(&PersistentManagerHooks::readObject))
+        return readObject(instanceID);
     return Object::IDToPointer(instanceID);
 }
 
 void MemoryIDToFileIDWrapper(int instanceID, int& localFileIndex, int& fileID)
 {
-    if (gPersistentManagerHooks && gPersistentManagerHooks->instanceIDToLocalIdentifier)
+    if (void (*instanceIDToLocalIdentifier)(int, int&, int&) = GetHook(&PersistentManagerHooks::instanceIDToLocalIdentifier))
     {
-        gPersistentManagerHooks->instanceIDToLocalIdentifier(instanceID, localFileIndex, fileID);
+        instanceIDToLocalIdentifier(instanceID, localFileIndex, fileID);
         return;
     }
     // Without files every reference is local to the stream.
@@ -425,9 +414,9 @@ void MemoryIDToFileIDWrapper(int instanceID, int& localFileIndex, int& fileID)
 
 void FileIDToMemoryIDWrapper(int localFileIndex, int fileID, int& instanceID)
 {
-    if (gPersistentManagerHooks && gPersistentManagerHooks->localIdentifierToInstanceID)
+    if (void (*localIdentifierToInstanceID)(int, int, int&) = GetHook(&PersistentManagerHooks::localIdentifierToInstanceID))
     {
-        gPersistentManagerHooks->localIdentifierToInstanceID(localFileIndex, fileID, instanceID);
+        localIdentifierToInstanceID(localFileIndex, fileID, instanceID);
         return;
     }
     instanceID = localFileIndex == 0 ? fileID : 0;
@@ -451,19 +440,6 @@ const char* MakePPtrTypeString(const char* className)
     static std::list<std::string> typeStrings;
     typeStrings.push_back(std::string("PPtr<") + className + ">");
     return typeStrings.back().c_str();
-}
-
-// ---------------------------------------------------------------------------
-// The managed wrapper seam
-
-void SetManagedWrapperHooks(const ManagedWrapperHooks* hooks)
-{
-    gManagedWrapperHooks = hooks;
-}
-
-const ManagedWrapperHooks* GetManagedWrapperHooks()
-{
-    return gManagedWrapperHooks;
 }
 
 static RegisterClassCallbackOnStartup gRegisterClassOnStartup_Object(ClassID(Object), &Object::RegisterClass, nullptr, nullptr);

@@ -35,10 +35,10 @@
 // callbacks from the file's static initialiser (so several IMPLEMENT lines in
 // one file register in the order they appear) and defines the force-include
 // function `void ForceIncludeClass_Name()` (inside Ns for the namespaced form).
-// Nothing calls it; referencing it from a Register...Classes function keeps the
-// source file, and with it the registration, from being dropped out of a
-// static library. RegisterBaseClassesClasses() (RegisterBaseClasses.h) does
-// this for Runtime/BaseClasses.
+// Nothing calls it; referencing it from its folder's class table (for
+// Runtime/BaseClasses the one in RegisterBaseClasses.cpp, see
+// ClassRegistration.h) keeps the source file, and with it the registration,
+// from being dropped out of a static library.
 //
 // Making a class serializable
 // ---------------------------
@@ -77,7 +77,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/BaseClasses/dynamic_bitset.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 
 struct _MonoObject;
 typedef struct _MonoObject MonoObject;

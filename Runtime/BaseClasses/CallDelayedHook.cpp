@@ -1,12 +1,11 @@
 #include "Runtime/BaseClasses/CallDelayedHook.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-CallDelayedFunction* gCallDelayed = nullptr;
-
 // May run after a fixed step or after Update/LateUpdate.
 const int kDestroyDelayedModeMask = 3;
 
@@ -18,22 +17,13 @@ void DestroyObjectCallback(Object* object, void* userData)
 }
 } // namespace
 
-void SetCallDelayedHook(CallDelayedFunction* callDelayed)
-{
-    gCallDelayed = callDelayed;
-}
-
-CallDelayedFunction* GetCallDelayedHook()
-{
-    return gCallDelayed;
-}
-
 void DestroyObjectDelayed(Object* object, float seconds)
 {
-    if (gCallDelayed == nullptr)
+    CallDelayedFunction* callDelayed = GetHook(&CallDelayedHooks::callDelayed);
+    if (callDelayed == nullptr)
     {
         ErrorString("DestroyObjectDelayed: no delayed-call manager is installed; the object is not destroyed.");
         return;
     }
-    gCallDelayed(&DestroyObjectCallback, PPtr<Object>(object), seconds, nullptr, 0.0f, nullptr, kDestroyDelayedModeMask);
+    callDelayed(&DestroyObjectCallback, PPtr<Object>(object), seconds, nullptr, 0.0f, nullptr, kDestroyDelayedModeMask);
 }

@@ -97,8 +97,7 @@ public:
     }
     bool WillHandleMessage(const MessageIdentifier& message);
 
-    // Message tables (start-up order: InitializeAllClasses,
-    // InitializeMessageIdentifiers, CallInitializeClass, InitializeMessageHandlers).
+    // Message tables, built in InitializeObjectModel's order (ObjectModelStartup.h).
     static MessageHandler& GetMessageHandler();
     static void InitializeMessageIdentifiers();
     static void InitializeMessageHandlers();

@@ -12,7 +12,7 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Serialize/TransferFunctions/SerializePPtr.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 
 // Transfer for every kind that has a redirect (the byte-swapping writer has
 // none), so that subclasses in other files can call Super::Transfer.

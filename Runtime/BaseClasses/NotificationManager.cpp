@@ -33,8 +33,8 @@ NotificationManager::Receivers* NotificationManager::GetReceivers(const MessageI
     // manager, has no slot here.
     bool hasSlot = notification.IsNotification() && notification.messageID >= 0 &&
                    notification.messageID < static_cast<int>(m_Receivers.size());
-    AssertIf(!hasSlot);
-    return hasSlot ? &m_Receivers[notification.messageID] : nullptr;
+    AssertIfReturn(!hasSlot, nullptr);
+    return &m_Receivers[notification.messageID];
 }
 
 void NotificationManager::AddObserver(const MessageIdentifier& notification, NotificationCallback* callback,

@@ -3,8 +3,9 @@
 class Object;
 
 // The object model reaches the persistent manager (a layer above it) only
-// through these functions, which that layer installs at start-up. Until then
-// only live objects exist: nothing is loadable and nothing is mapped to a file.
+// through these functions, which that layer installs at start-up
+// (Runtime/Utilities/Hooks.h). Until then only live objects exist: nothing is
+// loadable and nothing is mapped to a file.
 struct PersistentManagerHooks
 {
     // True when the manager can produce the object for this ID.
@@ -19,7 +20,3 @@ struct PersistentManagerHooks
 };
 
 enum { kDestroyFromFile = 1 };
-
-// Null restores the no-persistent-manager behaviour.
-void SetPersistentManagerHooks(const PersistentManagerHooks* hooks);
-const PersistentManagerHooks* GetPersistentManagerHooks();

@@ -1,5 +1,10 @@
 #pragma once
 
-// References the force-include function of every class in Runtime/BaseClasses,
-// so that linking the static library keeps each class's registration.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+// The classes of Runtime/BaseClasses.
+ClassRegistrationList GetBaseClassesClasses();
+
+// Keeps every class of Runtime/BaseClasses, and so its registration, in the
+// link of a program using the static library.
 void RegisterBaseClassesClasses();

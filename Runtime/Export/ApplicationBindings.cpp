@@ -8,10 +8,8 @@
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/OpenURL.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -138,11 +136,6 @@ ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString
     return loader != nullptr && loader->hasLateBoundLevel(name) ? 1 : 0;
 }
 
-ScriptingBoolResult Application_Get_Custom_PropIsPlaying()
-{
-    return IsWorldPlaying() ? 1 : 0;
-}
-
 ScriptingBoolResult Application_Get_Custom_PropIsPlayer()
 {
     return 1;
@@ -206,16 +199,6 @@ int Application_CUSTOM_GetBuildTorvuVersion()
 {
     BuildSettings* settings = GetBuildSettings();
     return settings != nullptr ? settings->GetNumericVersion() : 0;
-}
-
-int Application_CUSTOM_GetNumericTorvuVersion(MonoString* version)
-{
-    return GetNumericVersion(MonoStringToCpp(version));
-}
-
-void Application_CUSTOM_OpenURL(MonoString* url)
-{
-    OpenURL(MonoStringToCpp(url));
 }
 
 void Application_CUSTOM_CommitSuicide(int mode)

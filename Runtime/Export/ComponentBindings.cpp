@@ -11,20 +11,12 @@
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 
-// Every member but gameObject works on the game object, and so raises for a
+// Every member here works on the component's game object, and so raises for a
 // component that is not attached to one.
 
-#define DEFINE_COMPONENT_SHORTCUT(Property, ManagedClass, classID)                          \
-    MonoObject* Component_Get_Custom_Prop##Property(Reference<Torvu::Component> self)       \
-    {                                                                                       \
-        return ObjectToMonoObjectImpl(GetGameObjectThrow(self)->QueryComponentImplementation(classID)); \
-    }
-TORVU_COMPONENT_SHORTCUTS(DEFINE_COMPONENT_SHORTCUT)
-#undef DEFINE_COMPONENT_SHORTCUT
-
-MonoObject* Component_Get_Custom_PropGameObject(Reference<Torvu::Component> self)
+Torvu::Component* QueryComponentShortcut(Reference<Torvu::Component> component, int classID)
 {
-    return ObjectToMonoObjectImpl(self.GetReference()->GetGameObjectPtr());
+    return GetGameObjectThrow(component)->QueryComponentImplementation(classID);
 }
 
 MonoObject* Component_CUSTOM_GetComponent(Reference<Torvu::Component> self, MonoReflectionType* type)

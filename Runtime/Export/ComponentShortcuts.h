@@ -1,21 +1,22 @@
 #pragma once
 
-// The fixed component shortcuts of TorvuEngine.GameObject and
-// TorvuEngine.Component: property name, managed class, class ID queried.
-// NetworkView has no engine class yet; its ID is reserved for it.
-#define TORVU_COMPONENT_SHORTCUTS(X)        \
-    X(Transform, Transform, 4)              \
-    X(Rigidbody, Rigidbody, 54)             \
-    X(Camera, Camera, 20)                   \
-    X(Light, Light, 108)                    \
-    X(Animation, Animation, 111)            \
-    X(ConstantForce, ConstantForce, 75)     \
-    X(Renderer, Renderer, 25)               \
-    X(Audio, AudioSource, 82)               \
-    X(GuiText, GUIText, 132)                \
-    X(NetworkView, NetworkView, 148)        \
-    X(GuiElement, GUIElement, 133)          \
-    X(GuiTexture, GUITexture, 131)          \
-    X(Collider, Collider, 56)               \
-    X(HingeJoint, HingeJoint, 59)           \
-    X(ParticleEmitter, ParticleEmitter, 88)
+#include "Runtime/Export/Reference.h"
+
+namespace Torvu
+{
+class Component;
+class GameObject;
+}
+
+// What the component shortcut properties of TorvuEngine.GameObject and
+// TorvuEngine.Component (transform, rigidbody, ...) return: the first
+// component of the class ID, or of a class derived from it, or null. The
+// properties and their class IDs are listed once, in
+// Runtime/Export/Bindings/Shortcuts.txt; the generator writes the getters.
+
+// A null or dead game object raises NullReferenceException.
+Torvu::Component* QueryComponentShortcut(Reference<Torvu::GameObject> gameObject, int classID);
+
+// A component looks on its game object: a null or dead component raises
+// NullReferenceException, one that is not attached raises TorvuException.
+Torvu::Component* QueryComponentShortcut(Reference<Torvu::Component> component, int classID);

@@ -38,13 +38,10 @@ MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> se
     return MonoGetComponentImplementation(*gameObject, MonoStringToCpp(type));
 }
 
-#define DEFINE_GAMEOBJECT_SHORTCUT(Property, ManagedClass, classID)                          \
-    MonoObject* GameObject_Get_Custom_Prop##Property(Reference<Torvu::GameObject> self)      \
-    {                                                                                        \
-        return ObjectToMonoObjectImpl(self.GetReference()->QueryComponentImplementation(classID)); \
-    }
-TORVU_COMPONENT_SHORTCUTS(DEFINE_GAMEOBJECT_SHORTCUT)
-#undef DEFINE_GAMEOBJECT_SHORTCUT
+Torvu::Component* QueryComponentShortcut(Reference<Torvu::GameObject> gameObject, int classID)
+{
+    return gameObject.GetReference()->QueryComponentImplementation(classID);
+}
 
 ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self)
 {

@@ -40,11 +40,6 @@ Quaternionf Quaternion_CUSTOM_AxisAngle(const Vector3f& axis, float angle)
     return ScriptAxisAngleToQuaternion(axis, angle);
 }
 
-Quaternionf Quaternion_CUSTOM_FromToRotation(const Vector3f& fromDirection, const Vector3f& toDirection)
-{
-    return FromToQuaternionSafe(fromDirection, toDirection);
-}
-
 Quaternionf Quaternion_CUSTOM_LookRotation(const Vector3f& forward, const Vector3f& upwards)
 {
     Quaternionf result(0.0F, 0.0F, 0.0F, 1.0F);

@@ -2,7 +2,7 @@
 
 #include "Runtime/Export/Generated/BaseClass.h"
 
-#include "Runtime/BaseClasses/CloneObject.h"
+#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
@@ -77,17 +77,6 @@ MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* ty
 MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type)
 {
     return FindFromScript(type, kFindAnything);
-}
-
-MonoString* Object_Get_Custom_PropName(Reference<Object> self)
-{
-    return MonoStringNew(self.GetReference()->GetName());
-}
-
-void Object_Set_Custom_PropName(Reference<Object> self, MonoString* value)
-{
-    Object* object = self.GetReference();
-    object->SetName(MonoStringToCpp(value).c_str());
 }
 
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target)

@@ -6,12 +6,13 @@
 class Object;
 
 // Keeping an object across level loads belongs to the level loader, which is
-// built above the bindings; the player installs its operation at start-up.
+// built above the bindings; the player installs its operation at start-up
+// (Runtime/Utilities/Hooks.h).
 typedef void DontDestroyOnLoadFunction(Object& object);
-
-// Null uninstalls.
-void SetDontDestroyOnLoadFunction(DontDestroyOnLoadFunction* function);
-DontDestroyOnLoadFunction* GetDontDestroyOnLoadFunction();
+struct DontDestroyOnLoadHooks
+{
+    DontDestroyOnLoadFunction* dontDestroyOnLoad;
+};
 
 // Marks the object (and what it references) to survive level loads through
 // the installed operation; an error without one, since the object would then
@@ -19,7 +20,7 @@ DontDestroyOnLoadFunction* GetDontDestroyOnLoadFunction();
 void KeepObjectAcrossLevelLoads(Object& object);
 
 // The rest of the level loader that scripts reach through Application, also
-// installed by the player. Every member must be set.
+// installed by the player, as a hook table. Every member must be set.
 struct LevelLoaderFunctions
 {
     // Both load at the start of the next frame; a level that cannot be found
@@ -35,10 +36,12 @@ struct LevelLoaderFunctions
     void (*collectUnusedAssets)();
 };
 
-// The table is copied; null uninstalls.
-void SetLevelLoaderFunctions(const LevelLoaderFunctions* functions);
-// Null when none is installed.
-const LevelLoaderFunctions* GetLevelLoaderFunctions();
+// The one installer of the table: InstallHooks after checking that every member
+// is set, since a gap would be a call through null later, far from its cause.
+// An incomplete table is refused with an error and leaves none installed. The
+// table must outlive its installation; null uninstalls. Returns the table it
+// replaces.
+const LevelLoaderFunctions* SetLevelLoaderFunctions(const LevelLoaderFunctions* functions);
 // The installed table, or null after logging that `caller` needs a level
 // loader that is not there.
 const LevelLoaderFunctions* RequireLevelLoaderFunctions(const char* caller);

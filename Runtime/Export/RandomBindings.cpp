@@ -7,26 +7,6 @@
 #include "Runtime/Export/ScriptingRandom.h"
 #include "Runtime/Math/Random.h"
 
-int Random_Get_Custom_PropSeed()
-{
-    return static_cast<int>(gScriptingRand.GetSeed());
-}
-
-void Random_Set_Custom_PropSeed(int value)
-{
-    gScriptingRand.SetSeed(static_cast<uint32_t>(value));
-}
-
-float Random_Get_Custom_PropValue()
-{
-    return gScriptingRand.GetFloat();
-}
-
-float Random_CUSTOM_Range(float min, float max)
-{
-    return gScriptingRand.Range(min, max);
-}
-
 int Random_CUSTOM_RandomRangeInt(int min, int max)
 {
     return RangedRandom(gScriptingRand, min, max);

@@ -1,6 +1,7 @@
 #include "Runtime/Export/RegisterInternalCalls.h"
 
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/Hooks.h"
 
 const InternalCallRegistrationFunction sMonoBindingsRegistration[13] = {
     &ExportBaseClass,
@@ -26,5 +27,6 @@ void RegisterAllInternalCalls()
 
 void InstallInternalCallRegistration()
 {
-    SetInternalCallRegistration(&RegisterAllInternalCalls);
+    static const InternalCallRegistrationHooks kHooks = { &RegisterAllInternalCalls };
+    InstallHooks(&kHooks);
 }

@@ -21,16 +21,6 @@ void Transform_SetParent(Reference<Transform> self, MonoObject* value)
     transform->SetParent(parent, Transform::kWorldPositionStays);
 }
 
-MonoObject* Transform_Get_Custom_PropRoot(Reference<Transform> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference()->GetRoot());
-}
-
-int Transform_Get_Custom_PropChildCount(Reference<Transform> self)
-{
-    return self.GetReference()->GetChildrenCount();
-}
-
 int Transform_CUSTOM_GetChildCount(Reference<Transform> self)
 {
     return self.GetReference()->GetChildrenCount();
@@ -98,14 +88,4 @@ void Transform_CUSTOM_LookAt(Reference<Transform> self, const Vector3f& worldPos
     arc.SetFromToRotation(Vector3f::zAxis, direction / length);
     MatrixToQuaternion(arc, rotation);
     transform->SetRotationSafe(rotation);
-}
-
-void Transform_CUSTOM_RotateAround(Reference<Transform> self, const Vector3f& axis, float angle)
-{
-    self.GetReference()->RotateAroundSafe(axis, angle);
-}
-
-void Transform_CUSTOM_RotateAroundLocal(Reference<Transform> self, const Vector3f& axis, float angle)
-{
-    self.GetReference()->RotateAroundLocalSafe(axis, angle);
 }

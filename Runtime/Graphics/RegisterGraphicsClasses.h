@@ -1,5 +1,10 @@
 #pragma once
 
-// References the force-include function of every class in Runtime/Graphics,
-// so that linking the static library keeps each class's registration.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+// The classes of Runtime/Graphics.
+ClassRegistrationList GetGraphicsClasses();
+
+// Keeps every class of Runtime/Graphics, and so its registration, in the link
+// of a program using the static library.
 void RegisterGraphicsClasses();

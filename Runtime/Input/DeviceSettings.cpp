@@ -3,7 +3,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include "Runtime/Input/Sha256.h"
+#include "Runtime/Utilities/Sha256.h"
 #include "Runtime/Utilities/File.h"
 
 const char* const kDeviceIdentifierSalt = "TorvuPlayer device identifier 1\n";

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 extern char** environ;
@@ -15,7 +16,6 @@ namespace
 const size_t kMaxURLLength = 8192;
 
 std::string gOpenerProgram = "xdg-open";
-URLOpenerFunction gOpenerFunction = nullptr;
 std::vector<pid_t> gOpeners;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
@@ -77,8 +77,8 @@ bool OpenURL(const std::string& url)
         WarningString("OpenURL only opens http, https and mailto addresses; the address was not opened.");
         return false;
     }
-    if (gOpenerFunction != nullptr)
-        return gOpenerFunction(url);
+    if (URLOpenerFunction* openURL = GetHook(&URLOpenerHooks::openURL))
+        return openURL(url);
     return SpawnOpener(url);
 }
 
@@ -90,11 +90,6 @@ void SetURLOpenerProgram(const std::string& program)
 const std::string& GetURLOpenerProgram()
 {
     return gOpenerProgram;
-}
-
-void SetURLOpenerFunction(URLOpenerFunction function)
-{
-    gOpenerFunction = function;
 }
 
 int ReapURLOpeners(bool wait)

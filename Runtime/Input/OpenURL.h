@@ -18,10 +18,13 @@ bool IsOpenableURL(const std::string& url);
 void SetURLOpenerProgram(const std::string& program);
 const std::string& GetURLOpenerProgram();
 
-// Replaces starting a program altogether (null restores it): gets every
-// address that passed the checks.
-typedef bool (*URLOpenerFunction)(const std::string& url);
-void SetURLOpenerFunction(URLOpenerFunction function);
+// Replaces starting a program altogether while installed
+// (Runtime/Utilities/Hooks.h): gets every address that passed the checks.
+typedef bool URLOpenerFunction(const std::string& url);
+struct URLOpenerHooks
+{
+    URLOpenerFunction* openURL;
+};
 
 // Collects opener processes that have finished; `wait` waits for all of them.
 // Returns how many are still running.

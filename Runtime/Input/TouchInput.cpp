@@ -5,6 +5,7 @@
 
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -39,16 +40,13 @@ struct TouchState
 
 TouchState gTouch;
 
-InputScreenQuery gScreenQuery = nullptr;
-InputEventQueue gEventQueue = nullptr;
-
 // The first shipped device: a 320 x 480 screen held upright.
 void QueryScreen(bool& portrait, int& height)
 {
     portrait = true;
     height = 480;
-    if (gScreenQuery != nullptr)
-        gScreenQuery(portrait, height);
+    if (InputScreenQuery* queryScreen = GetHook(&InputScreenHooks::queryScreen))
+        queryScreen(portrait, height);
 }
 
 int GetScreenHeight()
@@ -229,8 +227,8 @@ void SimulateMouseInput()
 
 void QueueEvent(InputEvent& event)
 {
-    if (gEventQueue != nullptr)
-        gEventQueue(event);
+    if (InputEventQueue* queueEvent = GetHook(&InputEventQueueHooks::queueEvent))
+        queueEvent(event);
 }
 } // namespace
 
@@ -422,14 +420,4 @@ void SimulateInputEvents()
         QueueEvent(event);
         gTouch.guiButtonDown[button] = pressed;
     }
-}
-
-void SetInputScreenQuery(InputScreenQuery query)
-{
-    gScreenQuery = query;
-}
-
-void SetInputEventQueue(InputEventQueue queue)
-{
-    gEventQueue = queue;
 }

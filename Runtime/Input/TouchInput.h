@@ -94,10 +94,17 @@ void CaptureEventMousePosition(InputEvent& event);
 // Queues the simulated mouse's GUI events of this frame.
 void SimulateInputEvents();
 
-// Seams to the screen manager and the GUI, which are not part of input. The
-// screen query defaults to the portrait 320 x 480 screen; without a queue the
+// Seams to the screen manager and the GUI, which are not part of input; each
+// is installed from above on its own (Runtime/Utilities/Hooks.h). Without a
+// screen query the screen is the portrait 320 x 480 one; without a queue the
 // GUI events are dropped.
-typedef void (*InputScreenQuery)(bool& portrait, int& screenHeight);
-void SetInputScreenQuery(InputScreenQuery query);
-typedef void (*InputEventQueue)(InputEvent& event);
-void SetInputEventQueue(InputEventQueue queue);
+typedef void InputScreenQuery(bool& portrait, int& screenHeight);
+struct InputScreenHooks
+{
+    InputScreenQuery* queryScreen;
+};
+typedef void InputEventQueue(InputEvent& event);
+struct InputEventQueueHooks
+{
+    InputEventQueue* queueEvent;
+};

@@ -1,13 +1,9 @@
 #include "Runtime/Input/WebViewController.h"
 
 #include "Runtime/Input/OpenURL.h"
+#include "Runtime/Utilities/Hooks.h"
 
 WebViewController* gWebViewController = nullptr;
-
-namespace
-{
-WebViewPauseFunction gPauseFunction = nullptr;
-}
 
 WebViewController::WebViewController()
     : m_Shown(false)
@@ -24,8 +20,8 @@ void WebViewController::Load(const std::string& url)
 void WebViewController::Action()
 {
     m_Shown = false;
-    if (gPauseFunction != nullptr)
-        gPauseFunction(false);
+    if (WebViewPauseFunction* setPaused = GetHook(&WebViewPauseHooks::setPaused))
+        setPaused(false);
 }
 
 void WebViewController::DidFailLoadWithError(const std::string& localizedDescription)
@@ -56,9 +52,4 @@ std::string EscapeHTML(const std::string& text)
         }
     }
     return escaped;
-}
-
-void SetWebViewPauseFunction(WebViewPauseFunction function)
-{
-    gPauseFunction = function;
 }

@@ -36,7 +36,11 @@ extern WebViewController* gWebViewController;
 // &, <, >, " and ' as character references.
 std::string EscapeHTML(const std::string& text);
 
-// The player loop's pause switch, which is not part of input: closing calls
-// this with false (nothing when unset).
-typedef void (*WebViewPauseFunction)(bool pause);
-void SetWebViewPauseFunction(WebViewPauseFunction function);
+// The player loop's pause switch, which is not part of input, installed from
+// above (Runtime/Utilities/Hooks.h): closing calls it with false (nothing while
+// none is installed).
+typedef void WebViewPauseFunction(bool pause);
+struct WebViewPauseHooks
+{
+    WebViewPauseFunction* setPaused;
+};

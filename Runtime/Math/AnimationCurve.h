@@ -6,9 +6,11 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Serialize/TransferFlags.h"
-#include "Runtime/Serialize/TransferFunctions/SerializeSTL.h"
+
+// The stored form lives with the other math transfers
+// (Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h).
+template<class T>
+struct SerializeTraits;
 
 // One key of a curve. Keys order by time alone.
 template<class T>
@@ -23,31 +25,6 @@ struct KeyframeTpl
     KeyframeTpl(float inTime, const T& inValue) : time(inTime), value(inValue), inSlope(), outSlope() {}
 
     friend bool operator<(const KeyframeTpl& lhs, const KeyframeTpl& rhs) { return lhs.time < rhs.time; }
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(time, "time");
-        transfer.Transfer(value, "value");
-        transfer.Transfer(inSlope, "inSlope");
-        transfer.Transfer(outSlope, "outSlope");
-    }
-};
-
-template<class T>
-struct SerializeTraits<KeyframeTpl<T>> : SerializeTraitsBase<KeyframeTpl<T>>
-{
-    static const char* GetTypeString(const void* = nullptr) { return "Keyframe"; }
-    static bool MightContainPPtr() { return false; }
-    // A key's memory is its packed floats in stored order, so key arrays move as one block.
-    static bool AllowTransferOptimization() { return sizeof(KeyframeTpl<T>) == sizeof(float) + 3 * sizeof(T); }
-    static int MinimumByteSize() { return static_cast<int>(sizeof(float) + 3 * sizeof(T)); }
-
-    template<class TransferFunction>
-    static void Transfer(KeyframeTpl<T>& data, TransferFunction& transfer)
-    {
-        data.Transfer(transfer);
-    }
 };
 
 // Wrap modes shared with clips and animation states.
@@ -115,18 +92,9 @@ public:
     std::int32_t GetPreInfinityCode() const { return m_PreInfinity; }
     std::int32_t GetPostInfinityCode() const { return m_PostInfinity; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.TransferWithTypeString(m_Curve, "m_Curve", "set", kHideInEditorMask);
-        transfer.Transfer(m_PreInfinity, "m_PreInfinity", kHideInEditorMask);
-        transfer.Transfer(m_PostInfinity, "m_PostInfinity", kHideInEditorMask);
-        if (transfer.IsReading())
-            InvalidateCache();
-    }
-
 private:
+    friend struct SerializeTraits<AnimationCurveTpl<T>>;
+
     static std::int32_t WrapModeToCode(int wrapMode);
     static int CodeToWrapMode(std::int32_t code);
 

@@ -1,17 +1,8 @@
 #include "Runtime/Misc/AssetBundle.h"
 
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/Word.h"
-
-namespace
-{
-ReleaseWebStreamFunction* gReleaseWebStream = nullptr;
-} // namespace
-
-void SetReleaseWebStreamFunction(ReleaseWebStreamFunction* function)
-{
-    gReleaseWebStream = function;
-}
 
 AssetBundle::AssetBundle(ObjectCreationMode mode)
     : NamedObject(mode)
@@ -21,8 +12,9 @@ AssetBundle::AssetBundle(ObjectCreationMode mode)
 
 AssetBundle::~AssetBundle()
 {
-    if (m_Stream != nullptr && gReleaseWebStream != nullptr)
-        gReleaseWebStream(m_Stream);
+    ReleaseWebStreamFunction* releaseWebStream = GetHook(&ReleaseWebStreamHooks::releaseWebStream);
+    if (m_Stream != nullptr && releaseWebStream != nullptr)
+        releaseWebStream(m_Stream);
     m_Stream = nullptr;
 }
 

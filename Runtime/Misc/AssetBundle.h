@@ -71,7 +71,10 @@ private:
 };
 
 // TorvuWebStream belongs to the download code, a layer above this one, which
-// installs how a reference on an archive is released. Null uninstalls; while
-// none is installed a destroyed bundle releases nothing.
+// installs how a reference on an archive is released (Runtime/Utilities/Hooks.h).
+// While none is installed a destroyed bundle releases nothing.
 typedef void ReleaseWebStreamFunction(TorvuWebStream* stream);
-void SetReleaseWebStreamFunction(ReleaseWebStreamFunction* function);
+struct ReleaseWebStreamHooks
+{
+    ReleaseWebStreamFunction* releaseWebStream;
+};

@@ -2,7 +2,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/SerializeFiles/PersistentManager.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -11,8 +12,6 @@ const char* const kResourcePath = "Library/torvu default resources";
 namespace
 {
 const char kBuiltinScriptAssembly[] = "Torvu Engine Special";
-
-SetupBuiltinScriptFunction* gSetupBuiltinScript = nullptr;
 
 struct CatalogueEntry
 {
@@ -175,11 +174,6 @@ BuiltinResourceManager& GetBuiltinResourceManager()
     return *manager;
 }
 
-void SetSetupBuiltinScriptFunction(SetupBuiltinScriptFunction* function)
-{
-    gSetupBuiltinScript = function;
-}
-
 BuiltinResourceManager::BuiltinResourceManager()
 {
 }
@@ -217,8 +211,8 @@ Object* BuiltinResourceManager::DoRegisterBuiltinScript(int fileID, const char* 
     if (script == nullptr)
         return nullptr;
     script->Reset();
-    if (gSetupBuiltinScript != nullptr)
-        gSetupBuiltinScript(*script, className, assemblyIdentifier, isEditorScript);
+    if (SetupBuiltinScriptFunction* setupBuiltinScript = GetHook(&SetupBuiltinScriptHooks::setupBuiltinScript))
+        setupBuiltinScript(*script, className, assemblyIdentifier, isEditorScript);
     script->SetName(className);
     script->SetDirty();
     if (PersistentManager* manager = GetPersistentManager())

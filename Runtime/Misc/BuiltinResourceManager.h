@@ -69,7 +69,10 @@ BuiltinResourceManager& GetBuiltinResourceManager();
 // this file produced by class ID: MonoScript::Init with an empty text, the
 // class name, the assembly identifier and the editor flag, and the path name
 // set to the class name. While none is installed the scripts get only their
-// names. Null uninstalls.
+// names (Runtime/Utilities/Hooks.h).
 typedef void SetupBuiltinScriptFunction(Object& script, const std::string& className,
                                         const std::string& assemblyIdentifier, bool isEditorScript);
-void SetSetupBuiltinScriptFunction(SetupBuiltinScriptFunction* function);
+struct SetupBuiltinScriptHooks
+{
+    SetupBuiltinScriptFunction* setupBuiltinScript;
+};

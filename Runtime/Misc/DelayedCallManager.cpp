@@ -5,9 +5,15 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(DelayedCallManager, &DelayedCallManager::InitializeClass, &DelayedCallManager::CleanupClass)
+
+namespace
+{
+const CallDelayedHooks kCallDelayedHooks = { &CallDelayed };
+}
 
 // Registers a walk with the manager for its lifetime and steps it through the
 // calls. The walk takes the next call as its current one before anything can
@@ -67,7 +73,7 @@ DelayedCallManager::DelayedCallManager(ObjectCreationMode mode)
     , m_UpdateCount(0)
 {
     // The object model schedules delayed destruction through this hook.
-    SetCallDelayedHook(&CallDelayed);
+    InstallHooks(&kCallDelayedHooks);
 }
 
 DelayedCallManager::~DelayedCallManager()
@@ -77,13 +83,14 @@ DelayedCallManager::~DelayedCallManager()
 
 void DelayedCallManager::InitializeClass()
 {
-    SetCallDelayedHook(&CallDelayed);
+    InstallHooks(&kCallDelayedHooks);
 }
 
 void DelayedCallManager::CleanupClass()
 {
-    if (GetCallDelayedHook() == &CallDelayed)
-        SetCallDelayedHook(nullptr);
+    // A fake a test put in stays until the test puts back what it replaced.
+    if (GetInstalledHooks<CallDelayedHooks>() == &kCallDelayedHooks)
+        InstallHooks<CallDelayedHooks>(nullptr);
 }
 
 void DelayedCallManager::Insert(const Callback& callback)

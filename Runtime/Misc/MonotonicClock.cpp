@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "Runtime/Utilities/Hooks.h"
+
 namespace
 {
 const double kSecondsPerTick = 1e-9;
@@ -14,7 +16,6 @@ uint64_t SystemMonotonicClock()
     return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
 }
 
-MonotonicClockFunction* gClock = &SystemMonotonicClock;
 // A flag rather than a zero start value: an injected clock may well start at 0.
 bool gHasStartTime = false;
 uint64_t gStartTime = 0;
@@ -22,21 +23,21 @@ uint64_t gStartTime = 0;
 
 uint64_t GetMonotonicClockTicks()
 {
-    return gClock();
+    if (MonotonicClockFunction* ticks = GetHook(&MonotonicClockHooks::ticks))
+        return ticks();
+    return SystemMonotonicClock();
 }
 
-MonotonicClockFunction* SetMonotonicClockFunction(MonotonicClockFunction* clock)
+const MonotonicClockHooks* InstallMonotonicClock(const MonotonicClockHooks* clock)
 {
-    MonotonicClockFunction* previous = gClock;
-    gClock = clock ? clock : &SystemMonotonicClock;
     gHasStartTime = false;
     gStartTime = 0;
-    return previous == &SystemMonotonicClock ? nullptr : previous;
+    return InstallHooks(clock);
 }
 
 double GetTimeSinceStartup()
 {
-    uint64_t now = gClock();
+    uint64_t now = GetMonotonicClockTicks();
     if (!gHasStartTime)
     {
         gStartTime = now;

@@ -6,15 +6,21 @@
 // statistics sum raw ticks; everything that wants seconds goes through
 // GetTimeSinceStartup.
 typedef uint64_t MonotonicClockFunction();
+struct MonotonicClockHooks
+{
+    MonotonicClockFunction* ticks;
+};
 
 // Ticks of the installed clock (the system's monotonic clock unless a test
 // installed its own).
 uint64_t GetMonotonicClockTicks();
 
-// Installs `clock` (null puts the system clock back) and returns the one it
-// replaces. The start-up origin is forgotten, so the next GetTimeSinceStartup
-// starts again from 0 on the new clock.
-MonotonicClockFunction* SetMonotonicClockFunction(MonotonicClockFunction* clock);
+// The one installer of MonotonicClockHooks: InstallHooks (Runtime/Utilities/Hooks.h)
+// plus forgetting the start-up origin, which was read on the old clock and
+// means nothing on the new one; the next GetTimeSinceStartup starts again from
+// 0. Installing the same table again restarts the origin too. Null puts the
+// system clock back; returns the table it replaces (null for the system clock).
+const MonotonicClockHooks* InstallMonotonicClock(const MonotonicClockHooks* clock);
 
 // Seconds since the first call (which answers 0).
 double GetTimeSinceStartup();

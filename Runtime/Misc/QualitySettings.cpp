@@ -2,7 +2,8 @@
 
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Utilities/Hooks.h"
 
 namespace
 {
@@ -13,8 +14,6 @@ const int kWebPlayerMetaFlags = 0x801;
 const char* const kLevelNames[QualitySettings::kLevelCount] = {
     "Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic", "WebPlayer",
 };
-
-QualitySettingsHooks gQualitySettingsHooks;
 
 int Clamp(int value, int minimum, int maximum)
 {
@@ -45,11 +44,6 @@ QualitySettings::QualitySetting MakeLevel(int pixelLights, int shadows, int reso
     return level;
 }
 } // namespace
-
-QualitySettingsHooks& GetQualitySettingsHooks()
-{
-    return gQualitySettingsHooks;
-}
 
 IMPLEMENT_CLASS(QualitySettings, &QualitySettings::InitializeClass, &QualitySettings::CleanupClass)
 
@@ -175,10 +169,10 @@ void QualitySettings::SetCurrentIndex(int index)
 void QualitySettings::Apply(int)
 {
     const QualitySetting& level = GetCurrent();
-    if (gQualitySettingsHooks.setAnisoLimit != nullptr)
-        gQualitySettingsHooks.setAnisoLimit(level.anisotropicTextures);
-    if (gQualitySettingsHooks.setMasterTextureLimit != nullptr)
-        gQualitySettingsHooks.setMasterTextureLimit(level.textureQuality);
+    if (void (*setAnisoLimit)(int) = GetHook(&QualitySettingsHooks::setAnisoLimit))
+        setAnisoLimit(level.anisotropicTextures);
+    if (void (*setMasterTextureLimit)(int) = GetHook(&QualitySettingsHooks::setMasterTextureLimit))
+        setMasterTextureLimit(level.textureQuality);
 }
 
 const QualitySettings::QualitySetting& QualitySettings::GetCurrent() const

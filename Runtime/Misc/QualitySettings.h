@@ -6,7 +6,8 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 
 // Services the quality settings push their values into that are not part of
-// the build yet. An empty entry is skipped.
+// the build yet (Runtime/Utilities/Hooks.h). An empty entry, or no table, is
+// skipped.
 struct QualitySettingsHooks
 {
     // Texture::SetAnisoLimit and Texture::SetMasterTextureLimit; filled by the
@@ -14,8 +15,6 @@ struct QualitySettingsHooks
     void (*setAnisoLimit)(int anisotropicTextures) = nullptr;
     void (*setMasterTextureLimit)(int textureQuality) = nullptr;
 };
-
-QualitySettingsHooks& GetQualitySettingsHooks();
 
 // Seven named sets of rendering quality values and the one in use. The choice
 // of the player is kept in the preference "TorvuGraphicsQuality" and wins over

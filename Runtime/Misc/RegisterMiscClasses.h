@@ -1,5 +1,10 @@
 #pragma once
 
-// References the force-include function of every class in Runtime/Misc, so
-// that linking the static library keeps each class's registration.
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+// The classes of Runtime/Misc.
+ClassRegistrationList GetMiscClasses();
+
+// Keeps every class of Runtime/Misc, and so its registration, in the link of a
+// program using the static library.
 void RegisterMiscClasses();

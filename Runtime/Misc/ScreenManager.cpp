@@ -1,6 +1,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -9,14 +10,7 @@ namespace
 // Players' logs have always carried this location for the message.
 const char* const kResolutionErrorFile = "PlatformDependent/iPhonePlayer/ScreenManager";
 const int kResolutionErrorLine = 49;
-
-ScreenManagerHooks gScreenManagerHooks;
 } // namespace
-
-ScreenManagerHooks& GetScreenManagerHooks()
-{
-    return gScreenManagerHooks;
-}
 
 ScreenManager::ScreenManager()
     : m_Portrait(true)
@@ -60,24 +54,24 @@ bool ScreenManager::SetResolution(int32_t width, int32_t height, bool fullScreen
 
     m_Portrait = width < height;
 
-    if (gScreenManagerHooks.setWindowRect != nullptr)
+    if (void (*setWindowRect)(const Rectf&, const Rectf&) = GetHook(&ScreenManagerHooks::setWindowRect))
     {
         const Rectf window(0.0F, 0.0F, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
         const Rectf device(0.0F, 0.0F, static_cast<float>(m_SurfaceWidth), static_cast<float>(m_SurfaceHeight));
-        gScreenManagerHooks.setWindowRect(window, device);
+        setWindowRect(window, device);
     }
 
     SetShowCursor(m_RequestedShowCursor);
 
-    if (gScreenManagerHooks.writeResolutionPreferences != nullptr)
-        gScreenManagerHooks.writeResolutionPreferences(GetWidth(), GetHeight(), 1);
+    if (void (*writeResolutionPreferences)(int, int, int) = GetHook(&ScreenManagerHooks::writeResolutionPreferences))
+        writeResolutionPreferences(GetWidth(), GetHeight(), 1);
     return true;
 }
 
 void ScreenManager::SetIsFullScreen(bool fullScreen)
 {
-    const bool switchResizes =
-        gScreenManagerHooks.fullScreenSwitchResizes != nullptr && gScreenManagerHooks.fullScreenSwitchResizes();
+    bool (*fullScreenSwitchResizes)() = GetHook(&ScreenManagerHooks::fullScreenSwitchResizes);
+    const bool switchResizes = fullScreenSwitchResizes != nullptr && fullScreenSwitchResizes();
     if (!switchResizes && fullScreen)
         return;
     SetResolution(GetWidth(), GetHeight(), false, 0);

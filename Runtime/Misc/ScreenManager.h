@@ -6,8 +6,8 @@
 struct Rectf;
 
 // Services of the screen manager that live above this library or are not part
-// of the build yet. Each is filled at start-up by whoever provides it; an
-// empty entry is skipped (or answers as noted).
+// of the build yet, installed at start-up (Runtime/Utilities/Hooks.h). An empty
+// entry, or no table, is skipped (or answers as noted).
 struct ScreenManagerHooks
 {
     // The player preferences: the resolution keys get width and height, the
@@ -20,8 +20,6 @@ struct ScreenManagerHooks
     // gGraphicsCaps.fullScreenSwitchResizes; unset, false (the device's value).
     bool (*fullScreenSwitchResizes)() = nullptr;
 };
-
-ScreenManagerHooks& GetScreenManagerHooks();
 
 // The one screen: a drawing surface of fixed size, used upright (portrait,
 // the surface's own layout) or turned by a quarter (landscape, width and

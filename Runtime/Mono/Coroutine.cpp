@@ -9,11 +9,11 @@
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-const CoroutineDownloadHooks* gDownloadHooks = nullptr;
 int gLiveCoroutines = 0;
 
 // Modes of the continuations (see DelayedCallMode).
@@ -43,16 +43,6 @@ const CommonMonoClasses* GetCommonClassesOrNull()
 } // namespace
 
 Coroutine* Coroutine::ms_FirstLive = nullptr;
-
-void SetCoroutineDownloadHooks(const CoroutineDownloadHooks* hooks)
-{
-    gDownloadHooks = hooks;
-}
-
-const CoroutineDownloadHooks* GetCoroutineDownloadHooks()
-{
-    return gDownloadHooks;
-}
 
 Coroutine::Coroutine(MonoObject* enumerator, MonoMethod* method, MonoMethod* moveNext, MonoMethod* current,
                      MonoBehaviour* owner)
@@ -191,10 +181,11 @@ bool Coroutine::ScheduleContinuation(MonoObject* current)
         return true;
     }
 
-    if (IsInstanceOf(klass, common->www) && gDownloadHooks != nullptr && gDownloadHooks->callWhenDone != nullptr)
+    bool (*callWhenDone)(MonoObject*, Coroutine&) = GetHook(&CoroutineDownloadHooks::callWhenDone);
+    if (IsInstanceOf(klass, common->www) && callWhenDone != nullptr)
     {
         m_RefCount++;
-        if (gDownloadHooks->callWhenDone(current, *this))
+        if (callWhenDone(current, *this))
             return true;
         m_RefCount--;
     }

@@ -10,7 +10,8 @@ class Coroutine;
 class Object;
 
 // What coroutines need of the downloads, which sit above the scripting
-// runtime. The download layer installs them once downloads exist.
+// runtime. The download layer installs them once downloads exist
+// (Runtime/Utilities/Hooks.h).
 struct CoroutineDownloadHooks
 {
     // `download` is a managed WWW object. When it holds a native download:
@@ -24,10 +25,6 @@ struct CoroutineDownloadHooks
     // of a behaviour cancels those calls too.
     DelayedFunctionCall* pollCallback;
 };
-
-// Null uninstalls.
-void SetCoroutineDownloadHooks(const CoroutineDownloadHooks* hooks);
-const CoroutineDownloadHooks* GetCoroutineDownloadHooks();
 
 // One running coroutine: an enumerator that the engine steps and resumes at
 // the point of the frame that the value it yields asks for.

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoMethodLookup.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
+#include "Runtime/Utilities/Hooks.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ const int kNameMetaFlags = 1;
 
 const MonoBehaviourRegistrationHooks* RegistrationHooks()
 {
-    return GetMonoBehaviourRegistrationHooks();
+    return GetInstalledHooks<MonoBehaviourRegistrationHooks>();
 }
 
 // Runs the parameterless constructor the class itself declares; a class
@@ -107,13 +108,13 @@ MonoBehaviour::~MonoBehaviour()
 void MonoBehaviour::InitializeClass()
 {
     Torvu::GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleNotifications, &CanHandleNotifications);
-    SetMonoBehaviourHooks(&kBehaviourHooks);
+    InstallHooks(&kBehaviourHooks);
 }
 
 void MonoBehaviour::CleanupClass()
 {
-    if (GetMonoBehaviourHooks() == &kBehaviourHooks)
-        SetMonoBehaviourHooks(nullptr);
+    if (GetInstalledHooks<MonoBehaviourHooks>() == &kBehaviourHooks)
+        InstallHooks<MonoBehaviourHooks>(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoMethodLookup.h"
 #include "Runtime/Mono/MonoStrings.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -283,7 +284,7 @@ void MonoBehaviour::StopAllCoroutines()
 
     if (DelayedCallManager* calls = GetDelayedCallManager())
     {
-        const CoroutineDownloadHooks* downloads = GetCoroutineDownloadHooks();
+        const CoroutineDownloadHooks* downloads = GetInstalledHooks<CoroutineDownloadHooks>();
         DelayedFunctionCall* poll = downloads && downloads->pollCallback ? downloads->pollCallback : &Coroutine::ContinueCoroutine;
         calls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::ContinueCoroutine, poll);
     }

@@ -3,8 +3,9 @@
 class Object;
 
 // What the assembly load and the script assets need of script behaviours
-// (class 114), installed by the behaviour class when it is linked in. Each
-// entry may be null; with no behaviours there is nothing to do.
+// (class 114), installed by the behaviour class when it is linked in
+// (Runtime/Utilities/Hooks.h). Each entry may be null; with no behaviours there
+// is nothing to do.
 struct MonoBehaviourHooks
 {
     // Drops the behaviour's managed instance before the assemblies load.
@@ -15,7 +16,3 @@ struct MonoBehaviourHooks
     // instance and keeps a backup of its field values.
     void (*scriptDestroyed)(int scriptInstanceID);
 };
-
-// Null uninstalls.
-void SetMonoBehaviourHooks(const MonoBehaviourHooks* hooks);
-const MonoBehaviourHooks* GetMonoBehaviourHooks();

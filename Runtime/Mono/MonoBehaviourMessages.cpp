@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoMethodLookup.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -158,7 +159,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, InputEvent& event
     MonoObject* managedEvent = manager->CreateInstance("Event", kEngineNameSpace);
     if (managedEvent == nullptr)
         return false;
-    const MonoBehaviourRegistrationHooks* hooks = GetMonoBehaviourRegistrationHooks();
+    const MonoBehaviourRegistrationHooks* hooks = GetInstalledHooks<MonoBehaviourRegistrationHooks>();
     if (hooks != nullptr && hooks->copyInputEventToManaged != nullptr)
         hooks->copyInputEventToManaged(managedEvent, event);
 

@@ -5,21 +5,6 @@
 
 #include "Runtime/Mono/MonoWrapper.h"
 
-namespace
-{
-const MonoBehaviourRegistrationHooks* gRegistrationHooks = nullptr;
-} // namespace
-
-void SetMonoBehaviourRegistrationHooks(const MonoBehaviourRegistrationHooks* hooks)
-{
-    gRegistrationHooks = hooks;
-}
-
-const MonoBehaviourRegistrationHooks* GetMonoBehaviourRegistrationHooks()
-{
-    return gRegistrationHooks;
-}
-
 int GetManagedInputEventType(MonoObject* managedEvent)
 {
     // Every managed object starts with the same two header words as a wrapper.

@@ -12,8 +12,8 @@ class Component;
 
 // What script behaviours need of the render pipeline and of the GUI layer,
 // which sit above the scripting runtime. Those layers install the entries they
-// provide; a null entry (or no hooks at all) means the service is not there
-// and the registration is skipped.
+// provide (Runtime/Utilities/Hooks.h); a null entry (or no table at all) means
+// the service is not there and the registration is skipped.
 struct MonoBehaviourRegistrationHooks
 {
     // The render manager's camera renderables: the behaviour's OnRenderObject
@@ -41,10 +41,6 @@ struct MonoBehaviourRegistrationHooks
     // instance data after the object header is the native event record.
     void (*copyInputEventToManaged)(MonoObject* managedEvent, const InputEvent& event);
 };
-
-// Null uninstalls.
-void SetMonoBehaviourRegistrationHooks(const MonoBehaviourRegistrationHooks* hooks);
-const MonoBehaviourRegistrationHooks* GetMonoBehaviourRegistrationHooks();
 
 // The type of an event held by a managed TorvuEngine.Event: the first field
 // of the native record embedded after the object header.

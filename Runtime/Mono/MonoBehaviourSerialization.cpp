@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BitField.h"
-#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoCalls.h"
@@ -22,7 +22,7 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeMath.h"
-#include "Runtime/Serialize/TransferFunctions/SerializePPtr.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 
 // Arrays of embedded objects look like sequences to every kind but the type
 // tree, which describes one element from its class alone.

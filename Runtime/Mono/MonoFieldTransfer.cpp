@@ -1,6 +1,6 @@
 #include "Runtime/Mono/MonoFieldTransfer.h"
 
-#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoFieldAnimationCurve.h"

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -122,7 +123,7 @@ int MonoManager::ReloadAssembly(dynamic_bitset mask)
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
     // Managed instances of the old assemblies must not survive the load.
-    const MonoBehaviourHooks* behaviourHooks = GetMonoBehaviourHooks();
+    const MonoBehaviourHooks* behaviourHooks = GetInstalledHooks<MonoBehaviourHooks>();
     std::vector<int> behaviours;
     Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours);
     for (size_t i = 0; i < behaviours.size(); i++)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/dynamic_bitset.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Utilities/DateTime.h"

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -33,7 +34,6 @@ const char* const kRuntimeAssemblyDirectory = "/usr/lib";
 const char* const kRuntimeConfigDirectory = "/etc";
 const char* const kRuntimeVersion = "v4.0.30319";
 
-InternalCallRegistrationCallback gInternalCallRegistration = nullptr;
 MonoDomain* gRootDomain = nullptr;
 
 void FreeAssemblyPaths()
@@ -45,16 +45,6 @@ void FreeAssemblyPaths()
     }
 }
 } // namespace
-
-void SetInternalCallRegistration(InternalCallRegistrationCallback callback)
-{
-    gInternalCallRegistration = callback;
-}
-
-InternalCallRegistrationCallback GetInternalCallRegistration()
-{
-    return gInternalCallRegistration;
-}
 
 bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::string& dataDirectory)
 {
@@ -89,8 +79,8 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
 
     mono_add_internal_call("TorvuEngine.TorvuDomainLoad::RegisterDomainAndLoadAssemblies",
                            reinterpret_cast<const void*>(&RegisterDomainAndLoadAssemblies));
-    if (gInternalCallRegistration != nullptr)
-        gInternalCallRegistration();
+    if (void (*registerInternalCalls)() = GetHook(&InternalCallRegistrationHooks::registerInternalCalls))
+        registerInternalCalls();
     return true;
 }
 

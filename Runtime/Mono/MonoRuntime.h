@@ -30,10 +30,12 @@ extern MonoDomain* gCreatedDomain;
 // which sits above this library: it hands its registration function over here
 // before the runtime starts (InstallInternalCallRegistration in
 // Runtime/Export/RegisterInternalCalls.h). The function runs the twelve
-// registration tables in their fixed order. Null uninstalls.
-typedef void (*InternalCallRegistrationCallback)();
-void SetInternalCallRegistration(InternalCallRegistrationCallback callback);
-InternalCallRegistrationCallback GetInternalCallRegistration();
+// registration tables in their fixed order. Installed through
+// Runtime/Utilities/Hooks.h.
+struct InternalCallRegistrationHooks
+{
+    void (*registerInternalCalls)();
+};
 
 // Called from main before anything else touches the runtime. In the
 // ahead-of-time build it switches the runtime to ahead-of-time-only mode and

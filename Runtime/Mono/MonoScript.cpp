@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoMethodLookup.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 // The record that physics hands to collision messages; scripts receive it
@@ -104,7 +105,7 @@ MonoScript::MonoScript(ObjectCreationMode mode)
 MonoScript::~MonoScript()
 {
     ClearMethodCache(m_MethodMap);
-    const MonoBehaviourHooks* hooks = GetMonoBehaviourHooks();
+    const MonoBehaviourHooks* hooks = GetInstalledHooks<MonoBehaviourHooks>();
     if (hooks != nullptr && hooks->scriptDestroyed != nullptr)
         hooks->scriptDestroyed(GetInstanceID());
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 const char* const kWrapperInstanceIDFieldName = "m_InstanceID";
@@ -68,13 +69,13 @@ bool CheckManagedWrapperLayout(MonoClass* objectClass)
 
 void InstallManagedWrapperHooks()
 {
-    SetManagedWrapperHooks(&kManagedWrapperHooks);
+    InstallHooks(&kManagedWrapperHooks);
 }
 
 void UninstallManagedWrapperHooks()
 {
-    if (GetManagedWrapperHooks() == &kManagedWrapperHooks)
-        SetManagedWrapperHooks(nullptr);
+    if (GetInstalledHooks<ManagedWrapperHooks>() == &kManagedWrapperHooks)
+        InstallHooks<ManagedWrapperHooks>(nullptr);
 }
 
 void SetWrappedPtr(MonoObject* wrapper, Object* object)

@@ -3,11 +3,10 @@
 #include <cctype>
 
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/Hooks.h"
 
 namespace
 {
-BuildNumericVersionFunction* gBuildNumericVersion = nullptr;
-
 unsigned ReadDigits(const char*& text, int maxDigits, unsigned* digits)
 {
     int count = 0;
@@ -27,11 +26,6 @@ unsigned ReleaseLetterValue(char letter)
     }
 }
 } // namespace
-
-void SetBuildNumericVersionFunction(BuildNumericVersionFunction* function)
-{
-    gBuildNumericVersion = function;
-}
 
 uint32_t PackScriptVersionText(const char* version)
 {
@@ -72,8 +66,8 @@ uint32_t PackScriptVersionText(const char* version)
 
 uint32_t GetScriptBuildNumericVersion()
 {
-    if (gBuildNumericVersion != nullptr)
-        return gBuildNumericVersion();
+    if (BuildNumericVersionFunction* buildNumericVersion = GetHook(&BuildNumericVersionHooks::buildNumericVersion))
+        return buildNumericVersion();
     static const uint32_t kDefaultVersion = PackScriptVersionText("1.6.0");
     return kDefaultVersion;
 }

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "Runtime/BaseClasses/dynamic_bitset.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Serialize/CacheBase.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -23,7 +23,7 @@
 //
 // Stored counts are checked against what remains of the range before they
 // size anything; a bad one corrupts the cursor and reads as 0. Object
-// references are read by TransferFunctions/SerializePPtr.h, which knows the
+// references are read by Runtime/BaseClasses/SerializePPtr.h, which knows the
 // persistent manager's conversions.
 template<bool kSwap>
 class StreamedBinaryRead : public TransferBase

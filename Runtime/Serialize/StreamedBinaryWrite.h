@@ -15,7 +15,7 @@
 // Writes an object's data in the order of its Transfer calls, the mirror of
 // StreamedBinaryRead. The player writes only native order; kSwap exists for
 // tools and tests that produce byte-swapped data. Object references are
-// written by TransferFunctions/SerializePPtr.h.
+// written by Runtime/BaseClasses/SerializePPtr.h.
 //
 //     StreamedBinaryWrite<false> writer;
 //     CacheWrap& cache = writer.Init(options);

@@ -59,3 +59,9 @@ LogToConsoleFunc GetLogToConsoleFunc();
 #define FatalErrorIf(cond)                                                  \
     do { if (cond) DebugStringToFile(#cond, 0, __FILE__, __LINE__, kFatal); } while (0)
 #define Assert(cond) AssertIf(!(cond))
+
+// The same report, for a check the caller cannot carry on past: it returns
+// the given value (nothing, in a function returning void) right after.
+#define AssertIfReturn(cond, ...)                                           \
+    do { if (cond) { DebugStringToFile(#cond, 0, __FILE__, __LINE__, kError); return __VA_ARGS__; } } while (0)
+#define AssertReturn(cond, ...) AssertIfReturn(!(cond), __VA_ARGS__)

@@ -4,9 +4,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/BaseClasses/Tags/Tags.h"
 
 void ForceIncludeTestClasses();
 
@@ -17,14 +16,7 @@ class BaseClassesEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterBaseClassesClasses();
-        ForceIncludeTestClasses();
-        Object::InitializeAllClasses();
-        Torvu::GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Torvu::GameObject::InitializeMessageHandlers();
+        InitializeObjectModel({ &RegisterBaseClassesClasses, &ForceIncludeTestClasses }, kObjectModelComplete);
     }
 };
 

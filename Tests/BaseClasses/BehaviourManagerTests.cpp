@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/UpdateManager.h"
+#include "Runtime/Utilities/Hooks.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ public:
         gPersistentLookups.clear();
         m_Hooks = PersistentManagerHooks();
         m_Hooks.readObject = &RecordPersistentLookup;
-        SetPersistentManagerHooks(&m_Hooks);
+        InstallHooks<PersistentManagerHooks>(&m_Hooks);
 
         behaviourManager = Produce<BehaviourManager>(ClassID(BehaviourManager));
         fixedManager = Produce<FixedBehaviourManager>(ClassID(FixedBehaviourManager));
@@ -108,7 +109,7 @@ public:
         DestroyObject(fixedManager);
         DestroyObject(lateManager);
         DestroyObject(updateManager);
-        SetPersistentManagerHooks(nullptr);
+        InstallHooks<PersistentManagerHooks>(nullptr);
     }
 
     Torvu::GameObject* NewGameObject(bool active = true)

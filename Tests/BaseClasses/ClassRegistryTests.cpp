@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/dynamic_bitset.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Tests/BaseClasses/BaseClassesTestEnvironment.h"
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"

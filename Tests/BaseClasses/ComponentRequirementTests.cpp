@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ComponentRequirement.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 
 namespace
@@ -29,16 +30,24 @@ void RegisterStandIn(int classID)
     Object::RegisterClass(entry->classID, entry->baseClassID, entry->className, identity.c_str(), 0, nullptr, true);
 }
 
+void RegisterStandInsForTheClassTable()
+{
+    for (int i = 0; i < kClassIDTableSize; i++)
+        RegisterStandIn(kClassIDTable[i].classID);
+}
+
 class ComponentRequirementEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        RegisterBaseClassesClasses();
-        Object::InitializeAllClasses();
-        for (int i = 0; i < kClassIDTableSize; i++)
-            RegisterStandIn(kClassIDTable[i].classID);
-        Object::InitializeAllClasses();
+        // The requirement tables are built at first use from the registry
+        // alone; nothing here needs messages or managers.
+        ObjectModelStartup startup;
+        startup.registrations = { &RegisterBaseClassesClasses };
+        startup.registerOnBuiltClasses = &RegisterStandInsForTheClassTable;
+        startup.steps = kObjectModelClassesOnly;
+        InitializeObjectModel(startup);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/CallDelayedHook.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -38,19 +39,15 @@ void RunDue(const ScheduledCall& call)
         call.callback(object, call.userData);
 }
 
+const CallDelayedHooks kRecordingHooks = { &RecordCallDelayed };
+
 class HookScope
 {
 public:
-    HookScope()
-    {
-        m_Previous = GetCallDelayedHook();
-        SetCallDelayedHook(&RecordCallDelayed);
-        gScheduled.clear();
-    }
-    ~HookScope() { SetCallDelayedHook(m_Previous); }
+    HookScope() : m_Hooks(&kRecordingHooks) { gScheduled.clear(); }
 
 private:
-    CallDelayedFunction* m_Previous;
+    ScopedHooks<CallDelayedHooks> m_Hooks;
 };
 } // namespace
 
@@ -93,13 +90,11 @@ TEST(DestroyObjectDelayed, ObjectGoneBeforeTheDelayIsNotDestroyedAgain)
 
 TEST(DestroyObjectDelayed, WithoutADelayedCallManagerItIsReported)
 {
-    CallDelayedFunction* previous = GetCallDelayedHook();
-    SetCallDelayedHook(nullptr);
+    ScopedHooks<CallDelayedHooks> none(nullptr);
     LogCapture log;
     ObjectScope scope;
     Object* object = scope.Add(Object::Produce(ClassID(EditorExtension)));
     DestroyObjectDelayed(object, 0.0f);
     EXPECT_EQ(1, log.CountExact("DestroyObjectDelayed: no delayed-call manager is installed; the object is not destroyed.", kError));
     EXPECT_EQ(object, Object::IDToPointer(object->GetInstanceID()));
-    SetCallDelayedHook(previous);
 }

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -431,13 +432,13 @@ TEST(GameObject, CheckConsistencyRemovesMissingUnreadableAndForeignComponents)
     // An entry that the persistent manager claims but cannot produce.
     hooks.isInstanceIDAvailable = &UnreadableFile::Available;
     hooks.readObject = &UnreadableFile::Read;
-    SetPersistentManagerHooks(&hooks);
+    InstallHooks<PersistentManagerHooks>(&hooks);
     ImmediatePtr<Torvu::Component> unreadable;
     unreadable.SetInstanceID(99992);
     list.push_back(GameObject::ComponentPair(ClassID(Filter), unreadable));
     log.Clear();
     go->CheckConsistency();
-    SetPersistentManagerHooks(nullptr);
+    InstallHooks<PersistentManagerHooks>(nullptr);
     EXPECT_EQ(1, log.CountExact("Failed to load component (Filter)! Removing it!", kError));
     EXPECT_EQ(1, go->GetComponentCount());
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/RefCounted.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -34,8 +35,8 @@ struct FakePersistentManager
 class PersistentHooksScope
 {
 public:
-    explicit PersistentHooksScope(const PersistentManagerHooks& hooks) : m_Hooks(hooks) { SetPersistentManagerHooks(&m_Hooks); }
-    ~PersistentHooksScope() { SetPersistentManagerHooks(nullptr); }
+    explicit PersistentHooksScope(const PersistentManagerHooks& hooks) : m_Hooks(hooks) { InstallHooks<PersistentManagerHooks>(&m_Hooks); }
+    ~PersistentHooksScope() { InstallHooks<PersistentManagerHooks>(nullptr); }
 
 private:
     PersistentManagerHooks m_Hooks;
@@ -211,10 +212,10 @@ public:
         m_Hooks.createPinnedHandle = &FakeRuntime::Create;
         m_Hooks.freeHandle = &FakeRuntime::Free;
         m_Hooks.clearNativePointer = &FakeRuntime::Clear;
-        SetManagedWrapperHooks(&m_Hooks);
+        InstallHooks<ManagedWrapperHooks>(&m_Hooks);
         FakeRuntime::Freed().clear();
     }
-    ~ManagedHooksScope() { SetManagedWrapperHooks(nullptr); }
+    ~ManagedHooksScope() { InstallHooks<ManagedWrapperHooks>(nullptr); }
 
 private:
     ManagedWrapperHooks m_Hooks;

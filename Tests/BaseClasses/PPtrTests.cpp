@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/BaseClasses/TestClasses.h"
 
 namespace
@@ -38,9 +39,9 @@ public:
         FakeLoader::Requests().clear();
         m_Hooks.readObject = &FakeLoader::Read;
         m_Hooks.isInstanceIDAvailable = &FakeLoader::Available;
-        SetPersistentManagerHooks(&m_Hooks);
+        InstallHooks<PersistentManagerHooks>(&m_Hooks);
     }
-    ~FakeLoaderScope() { SetPersistentManagerHooks(nullptr); }
+    ~FakeLoaderScope() { InstallHooks<PersistentManagerHooks>(nullptr); }
 
 private:
     PersistentManagerHooks m_Hooks = {};

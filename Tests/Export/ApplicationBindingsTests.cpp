@@ -10,6 +10,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -81,14 +82,15 @@ const LevelLoaderFunctions kRecordingLoader = {
     &RecordedIsLoading, &RecordedHasLateBoundLevel, &RecordCollect,
 };
 
+const DontDestroyOnLoadHooks kRecordingKeep = { &RecordKeep };
+
 class ApplicationBindings : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         gLoader = LoaderRecord();
-        m_PreviousKeep = GetDontDestroyOnLoadFunction();
-        SetDontDestroyOnLoadFunction(&RecordKeep);
+        m_PreviousKeep = InstallHooks(&kRecordingKeep);
         SetLevelLoaderFunctions(&kRecordingLoader);
 
         m_PreviousBuildSettings = GetManagerPtrFromContext(ManagerContext::kBuildSettings);
@@ -107,7 +109,7 @@ protected:
     void TearDown() override
     {
         SetLevelLoaderFunctions(nullptr);
-        SetDontDestroyOnLoadFunction(m_PreviousKeep);
+        InstallHooks(m_PreviousKeep);
         SetManagerPtrInContext(ManagerContext::kBuildSettings, m_PreviousBuildSettings);
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, m_PreviousPlayerSettings);
         DestroyObject(m_BuildSettings);
@@ -151,7 +153,7 @@ protected:
 
     static MonoString* String(const char* text) { return mono_string_new(mono_domain_get(), text); }
 
-    DontDestroyOnLoadFunction* m_PreviousKeep = nullptr;
+    const DontDestroyOnLoadHooks* m_PreviousKeep = nullptr;
     Object* m_PreviousBuildSettings = nullptr;
     Object* m_PreviousPlayerSettings = nullptr;
     BuildSettings* m_BuildSettings = nullptr;
@@ -243,7 +245,7 @@ TEST_F(ApplicationBindings, AnIncompleteLoaderIsRefused)
     incomplete.hasLateBoundLevel = nullptr;
     LogCapture log;
     SetLevelLoaderFunctions(&incomplete);
-    EXPECT_EQ(GetLevelLoaderFunctions(), nullptr);
+    EXPECT_EQ(GetInstalledHooks<LevelLoaderFunctions>(), nullptr);
     EXPECT_EQ(log.CountExact("SetLevelLoaderFunctions: every level loader function must be set; none is installed.", kError), 1)
         << log.Dump();
 }

@@ -5,10 +5,11 @@
 #include "Runtime/Export/Generated/BaseClass.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Tests/Misc/PlayerTestSupport.h"
+#include "Runtime/Player/SaveAndLoadHelper.h"
+#include "Runtime/Utilities/Hooks.h"
+#include "Tests/Player/PlayerTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 // Application's level rows over the level loader the player installs at
@@ -30,7 +31,7 @@ TEST_F(PlayerTest, StartUpInstallsTheLevelLoaderForScripts)
     SetLevelLoaderFunctions(nullptr);
     WriteStandardData(3);
     ASSERT_TRUE(StartPlayer());
-    EXPECT_NE(GetLevelLoaderFunctions(), nullptr);
+    EXPECT_NE(GetInstalledHooks<LevelLoaderFunctions>(), nullptr);
     EXPECT_EQ(Application_Get_Custom_PropLevelCount(), 3);
     EXPECT_EQ(Application_Get_Custom_PropLoadedLevel(), 0);
     EXPECT_EQ(Application_Get_Custom_PropIsLoadingLevel(), 0);

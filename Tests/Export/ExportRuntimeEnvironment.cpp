@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
@@ -34,16 +33,8 @@ class ExportRuntimeEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterBaseClassesClasses();
-        RegisterGraphicsClasses();
-        RegisterMiscClasses();
-        RegisterMonoClasses();
-        Object::InitializeAllClasses();
-        Torvu::GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Torvu::GameObject::InitializeMessageHandlers();
+        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses, &RegisterMonoClasses },
+                              kObjectModelComplete);
 
         SetManagerPtrInContext(ManagerContext::kTimeManager, new TimeManager(kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, new DelayedCallManager(kCreateObjectDefault));

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -445,8 +446,8 @@ TEST_F(ObjectApiScripts, DontDestroyOnLoadGoesToTheLevelLoader)
 {
     std::vector<int> kept;
     gKept = &kept;
-    DontDestroyOnLoadFunction* previous = GetDontDestroyOnLoadFunction();
-    SetDontDestroyOnLoadFunction(&RecordKept);
+    static const DontDestroyOnLoadHooks kRecordKept = { &RecordKept };
+    const DontDestroyOnLoadHooks* previous = InstallHooks(&kRecordKept);
 
     Torvu::GameObject& holder = NewGameObjectWithTransform("Keeper");
     Torvu::GameObject& gone = NewGameObjectWithTransform("Gone");
@@ -461,11 +462,11 @@ TEST_F(ObjectApiScripts, DontDestroyOnLoadGoesToTheLevelLoader)
     CallCheck("DontDestroyOnLoad", 1, dead);
     EXPECT_EQ(std::vector<int>{ holder.GetInstanceID() }, kept);
 
-    SetDontDestroyOnLoadFunction(nullptr);
+    InstallHooks<DontDestroyOnLoadHooks>(nullptr);
     LogCapture log;
     CallCheck("DontDestroyOnLoad", 1, arguments);
     EXPECT_EQ(log.CountExact("DontDestroyOnLoad: no level loader is installed to keep the object.", kError), 1) << log.Dump();
 
-    SetDontDestroyOnLoadFunction(previous);
+    InstallHooks(previous);
     gKept = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Runtime/Export/ScriptingConversions.h"
+#include "Tests/Export/ProbeReceivers.h"
 #include "Tests/Export/ProbeState.h"
 #include "Runtime/Mono/MonoStrings.h"
 
@@ -186,3 +187,50 @@ Matrix4x4f GetProbeMatrix()
 {
     return gMatrix;
 }
+
+// The receivers of the generated forwarding rows.
+ProbeCounter& GetProbeCounter()
+{
+    static ProbeCounter counter;
+    return counter;
+}
+
+ProbeCounter* GetProbeCounterPointer()
+{
+    static ProbeCounter counter;
+    return &counter;
+}
+
+namespace probes
+{
+namespace scoped
+{
+namespace
+{
+int gValue;
+} // namespace
+
+int GetValue()
+{
+    return gValue;
+}
+
+void SetValue(int value)
+{
+    gValue = value;
+}
+
+int Add(int amount)
+{
+    return gValue += amount;
+}
+} // namespace scoped
+
+std::string Describe(const std::string& text, int times, int kind)
+{
+    std::string result;
+    for (int i = 0; i < times; i++)
+        result += text;
+    return result + ":" + std::to_string(kind);
+}
+} // namespace probes

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 
 // Resolving managed wrappers back to engine objects, through the probe
@@ -167,8 +168,8 @@ const PersistentManagerHooks kFileHooks = { &IsFileObject, &ReadFileObject, null
 
 TEST(Reference, ObjectOfAFileNotInMemoryIsLoadedAndTheCallProceeds)
 {
-    const PersistentManagerHooks* previous = GetPersistentManagerHooks();
-    SetPersistentManagerHooks(&kFileHooks);
+    const PersistentManagerHooks* previous = GetInstalledHooks<PersistentManagerHooks>();
+    InstallHooks<PersistentManagerHooks>(&kFileHooks);
     gReads = 0;
     ASSERT_EQ(Object::IDToPointer(kFileObjectID), nullptr);
 
@@ -184,7 +185,7 @@ TEST(Reference, ObjectOfAFileNotInMemoryIsLoadedAndTheCallProceeds)
     EXPECT_EQ(Layer(wrapper, &exception), 7);
     EXPECT_EQ(gReads, 1);
 
-    SetPersistentManagerHooks(previous);
+    InstallHooks<PersistentManagerHooks>(previous);
     DestroyObject(loaded);
 }
 

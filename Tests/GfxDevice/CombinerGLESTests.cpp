@@ -33,23 +33,12 @@ typedef RecordedDeviceTest Combiner;
 class TextureStages : public RecordedDeviceTest
 {
 protected:
-	void SetUp() override
-	{
-		RecordedDeviceTest::SetUp();
-		m_SavedHooks = gTextureStageHooks;
-		gTextureStageHooks = TextureStageHooks();
-	}
-
-	void TearDown() override
-	{
-		gTextureStageHooks = m_SavedHooks;
-		RecordedDeviceTest::TearDown();
-	}
-
 	TextureUnitStateGLES& Unit(int unit) { return device->GetState().textures[unit]; }
 
+	TextureStageHooks stageHooks;
+
 private:
-	TextureStageHooks m_SavedHooks;
+	ScopedHooks<TextureStageHooks> m_StageScope{ &stageHooks };
 };
 
 const TextureBinding* gUnsupportedBinding = nullptr;
@@ -196,7 +185,7 @@ TEST_F(TextureStages, CreateRefusesWhatTheDeviceCannotDraw)
 
 	// The shader language refuses textures the device cannot sample.
 	gUnsupportedBinding = &stages[1];
-	gTextureStageHooks.isTexEnvSupported = [](const TextureBinding& binding) { return &binding != gUnsupportedBinding; };
+	stageHooks.isTexEnvSupported = [](const TextureBinding& binding) { return &binding != gUnsupportedBinding; };
 	EXPECT_FALSE(device->CreateSetTextures(2, stages.data(), false, false).IsValid());
 	TextureCombinersHandle first = device->CreateSetTextures(1, stages.data(), false, false);
 	EXPECT_TRUE(first.IsValid());
@@ -211,7 +200,7 @@ TEST_F(TextureStages, ApplySendsConstantColorAlwaysAndCombinersWhenChanged)
 	stages[0].combColor = Scale(1) | Func(1) | Arg0(kTexture) | Arg1(kConstant);
 	std::vector<int> applied;
 	gAppliedUnits = &applied;
-	gTextureStageHooks.applyTexEnv = [](const TextureBinding&, int unit) {
+	stageHooks.applyTexEnv = [](const TextureBinding&, int unit) {
 		gAppliedUnits->push_back(unit);
 		GetGfxDevice().SetTexture(unit, 77, kTexDim2D, false);
 	};

@@ -44,8 +44,8 @@ void WindowRectProbe(int x, int y, int width, int height) { gWindowRects.push_ba
 TEST_F(GfxDeviceFrame, PresentHandsFrameTimingsAndDrawFiguresToTheShell)
 {
 	gPresented.clear();
-	gGfxDeviceHooks.presentSurface = PresentProbe;
-	gGfxDeviceHooks.readFrameTimings = FrameTimingsProbe;
+	deviceHooks.surface.presentSurface = PresentProbe;
+	deviceHooks.frameTiming.readFrameTimings = FrameTimingsProbe;
 	device->GetFrameStats().AddDrawCall(12, 36, 1000);
 	device->GetFrameStats().AddDrawCall(2, 4, 50);
 
@@ -66,7 +66,7 @@ TEST_F(GfxDeviceFrame, PresentWithoutHooksReportsZeroTimings)
 {
 	gPresented.clear();
 	device->PresentFrame();
-	gGfxDeviceHooks.presentSurface = PresentProbe;
+	deviceHooks.surface.presentSurface = PresentProbe;
 	device->PresentFrame();
 	ASSERT_EQ(gPresented.size(), 1u);
 	EXPECT_EQ(gPresented[0].animationTime, 0u);
@@ -116,8 +116,8 @@ TEST_F(GfxDeviceFrame, CreationFailsWhenTheSurfaceDoesNotOpen)
 	gWindowRects.clear();
 	EXPECT_EQ(CreateGLESGfxDevice(), nullptr) << "no shell hook installed";
 
-	gGfxDeviceHooks.openSurface = OpenSurfaceProbe;
-	gGfxDeviceHooks.setWindowRect = WindowRectProbe;
+	deviceHooks.surface.openSurface = OpenSurfaceProbe;
+	deviceHooks.windowRect.setWindowRect = WindowRectProbe;
 	gSurfaceOpens = false;
 	GfxDevice* before = GetGfxDevicePtr();
 	EXPECT_FALSE(InitializeGfxDevice());
@@ -132,8 +132,8 @@ TEST_F(GfxDeviceFrame, CreationOpensTheSurfaceAndSetsTheWindowRectangle)
 	gOpenCount = 0;
 	gWindowRects.clear();
 	gSurfaceOpens = true;
-	gGfxDeviceHooks.openSurface = OpenSurfaceProbe;
-	gGfxDeviceHooks.setWindowRect = WindowRectProbe;
+	deviceHooks.surface.openSurface = OpenSurfaceProbe;
+	deviceHooks.windowRect.setWindowRect = WindowRectProbe;
 	gGraphicsCaps = GraphicsCaps();
 
 	ASSERT_TRUE(InitializeGfxDevice());

@@ -2,9 +2,9 @@
 #include "PlatformDependent/LinuxPlayer/GLESSurface.h"
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxVertexLight.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -85,10 +85,8 @@ class GfxDevicePixels : public ::testing::TestWithParam<GLESSurfaceKind>
 protected:
 	void SetUp() override
 	{
-		m_SavedHooks = gGfxDeviceHooks;
-		gGfxDeviceHooks = GfxDeviceHooks();
 		gPortrait = true;
-		gGfxDeviceHooks.isPortrait = IsPortraitProbe;
+		m_DeviceHooks.orientation.isPortrait = IsPortraitProbe;
 
 		GLESSurfaceSettings settings;
 		settings.kind = GetParam();
@@ -127,7 +125,6 @@ protected:
 	{
 		delete SetGfxDevice(nullptr);
 		CloseGLESSurface();
-		gGfxDeviceHooks = m_SavedHooks;
 	}
 
 	void ClearTo(float r, float g, float b)
@@ -181,7 +178,7 @@ protected:
 	GfxDevice* device = nullptr;
 
 private:
-	GfxDeviceHooks m_SavedHooks;
+	ScopedGfxDeviceHooks m_DeviceHooks;
 };
 
 TEST_P(GfxDevicePixels, SurfaceCoversTheRequestedSizeWithTheViewport)
@@ -443,12 +440,10 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, GfxDevicePixels, ::testing::Values(kGLESSurfa
 
 TEST(GfxDeviceSurface, NoDeviceWithoutASurfaceHook)
 {
-	const GfxDeviceHooks saved = gGfxDeviceHooks;
-	gGfxDeviceHooks = GfxDeviceHooks();
+	ScopedGfxDeviceHooks none;
 	EXPECT_EQ(CreateGLESGfxDevice(), nullptr);
 	EXPECT_FALSE(InitializeGfxDevice());
 	EXPECT_EQ(GetGLESContext(), nullptr);
-	gGfxDeviceHooks = saved;
 }
 
 TEST(GfxDeviceSurface, AnEmptySurfaceCannotBeOpened)

@@ -25,7 +25,7 @@ TEST_F(GfxDeviceTransforms, PortraitProjectionIsLoadedUnchanged)
 	})) << "without a screen manager the screen is portrait\n" << gl.Dump();
 
 	gPortrait = true;
-	gGfxDeviceHooks.isPortrait = IsPortraitProbe;
+	deviceHooks.orientation.isPortrait = IsPortraitProbe;
 	gl.Clear();
 	device->SetProjectionMatrix(kProjection, false);
 	EXPECT_EQ(gl.CallsNamed("glLoadMatrixf"), (Calls{ GLCall("glLoadMatrixf", GLFloats(kProjection, 16)) }));
@@ -34,7 +34,7 @@ TEST_F(GfxDeviceTransforms, PortraitProjectionIsLoadedUnchanged)
 TEST_F(GfxDeviceTransforms, LandscapeProjectionIsTurnedAQuarter)
 {
 	gPortrait = false;
-	gGfxDeviceHooks.isPortrait = IsPortraitProbe;
+	deviceHooks.orientation.isPortrait = IsPortraitProbe;
 	device->SetProjectionMatrix(kProjection, false);
 	EXPECT_EQ(gl.Calls(), (Calls{
 		GLCall("glMatrixMode", GL_PROJECTION),
@@ -48,7 +48,7 @@ TEST_F(GfxDeviceTransforms, LandscapeProjectionIsTurnedAQuarter)
 TEST_F(GfxDeviceTransforms, InvertedProjectionIsFlippedAndNeverTurned)
 {
 	gPortrait = false;
-	gGfxDeviceHooks.isPortrait = IsPortraitProbe;
+	deviceHooks.orientation.isPortrait = IsPortraitProbe;
 	device->SetInvertProjectionMatrix(true);
 	gl.Clear();
 	device->SetProjectionMatrix(kProjection, false);

@@ -5,8 +5,6 @@
 void RecordedDeviceTest::SetUp()
 {
 	gGraphicsCaps.InitGLES();
-	m_SavedHooks = gGfxDeviceHooks;
-	gGfxDeviceHooks = GfxDeviceHooks();
 	device.reset(new GfxDevice());
 	m_PreviousDevice = SetGfxDevice(device.get());
 	gl.Clear();
@@ -16,5 +14,4 @@ void RecordedDeviceTest::TearDown()
 {
 	SetGfxDevice(m_PreviousDevice);
 	device.reset();
-	gGfxDeviceHooks = m_SavedHooks;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Tests/GfxDevice/RecordingGL.h"
+#include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ protected:
 
 	RecordingGL gl;
 	std::unique_ptr<GfxDevice> device;
+	ScopedGfxDeviceHooks deviceHooks;
 
 private:
-	GfxDeviceHooks m_SavedHooks;
 	GfxDevice* m_PreviousDevice = nullptr;
 };

@@ -3,11 +3,11 @@
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferDynamicGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +54,8 @@ class TexturedQuadPixels : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		m_SavedHooks = gGfxDeviceHooks;
-		gGfxDeviceHooks = GfxDeviceHooks();
-		gGfxDeviceHooks.isPortrait = IsPortrait;
-		m_SavedStageHooks = gTextureStageHooks;
-		gTextureStageHooks = TextureStageHooks();
-		gTextureStageHooks.applyTexEnv = BindStageTexture;
+		m_DeviceHooks.orientation.isPortrait = IsPortrait;
+		m_StageHooks.applyTexEnv = BindStageTexture;
 
 		GLESSurfaceSettings settings;
 		settings.kind = kGLESSurfaceHeadless;
@@ -100,8 +96,6 @@ protected:
 		delete SetGfxDevice(nullptr);
 		CloseGLESSurface();
 		ResetTextureUploadCapsGLES();
-		gTextureStageHooks = m_SavedStageHooks;
-		gGfxDeviceHooks = m_SavedHooks;
 	}
 
 	void UploadTexture(const std::vector<uint8_t>& data, int width, int height, int format)
@@ -167,8 +161,9 @@ protected:
 	GfxDevice* device = nullptr;
 
 private:
-	GfxDeviceHooks m_SavedHooks;
-	TextureStageHooks m_SavedStageHooks;
+	ScopedGfxDeviceHooks m_DeviceHooks;
+	TextureStageHooks m_StageHooks;
+	ScopedHooks<TextureStageHooks> m_StageScope{ &m_StageHooks };
 };
 
 TEST_F(TexturedQuadPixels, ARGB32TextureModulatedByTheConstantColour)

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 
@@ -19,15 +17,9 @@ class GraphicsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterBaseClassesClasses();
-        RegisterGraphicsClasses();
-        ForceIncludeClass_TransformChangeRecorder();
-        ForceIncludeClass_TemplateTransform();
-        Object::InitializeAllClasses();
-        Torvu::GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClasses();
-        Object::CallInitializeClass();
-        Torvu::GameObject::InitializeMessageHandlers();
+        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &ForceIncludeClass_TransformChangeRecorder,
+                                &ForceIncludeClass_TemplateTransform },
+                              kObjectModelRunning);
     }
 };
 

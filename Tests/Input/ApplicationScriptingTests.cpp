@@ -6,14 +6,15 @@
 #include "Runtime/Input/DeviceSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/OpenURL.h"
-#include "Runtime/Input/PlayerPrefs.h"
-#include "Runtime/Input/Sha256.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Utilities/Sha256.h"
 #include "Runtime/Input/SystemInfo.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Input/ScriptingTestSupport.h"
-#include "Tests/Input/TempFolder.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 // TorvuEngine.Application, PlayerPrefs, Debug, Time, LayerMask, SystemInfo and
 // iPhoneSettings through the engine assembly.
@@ -77,14 +78,15 @@ TEST(ApplicationScripting, ExternalCallsAreOnlyLogged)
 TEST(ApplicationScripting, OpenURLOnlyHandsOnWebAndMailAddresses)
 {
     gOpened.clear();
-    SetURLOpenerFunction(&RecordOpened);
+    static const URLOpenerHooks kRecordingOpener = { &RecordOpened };
+    InstallHooks(&kRecordingOpener);
     LogCapture log;
     MonoObject* exception = nullptr;
     Call1("Application", "OpenURL", NewString("https://example.com/?a=1&b=2"), &exception);
     Call1("Application", "OpenURL", NewString("file:///etc/passwd"), &exception);
     Call1("Application", "OpenURL", NewString("http://example.com/;rm -rf ~"), &exception);
     Call1("Application", "OpenURL", nullptr, &exception);
-    SetURLOpenerFunction(nullptr);
+    InstallHooks<URLOpenerHooks>(nullptr);
     EXPECT_EQ(nullptr, exception) << ExceptionMessage(exception);
     ASSERT_EQ(1u, gOpened.size());
     EXPECT_EQ("https://example.com/?a=1&b=2", gOpened[0]);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Input/DeviceSettings.h"
-#include "Runtime/Input/Sha256.h"
+#include "Runtime/Utilities/Sha256.h"
 #include "Runtime/Input/SystemInfo.h"
-#include "Tests/Input/TempFolder.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 TEST(Sha256, KnownDigests)
 {

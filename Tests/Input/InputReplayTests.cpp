@@ -10,6 +10,7 @@
 #include "Runtime/Input/TouchInput.h"
 #include "Tests/Input/InputTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {
@@ -148,12 +149,10 @@ TEST(InputReplay, WrittenReplaysReadBackTheSame)
 
 TEST(InputReplay, LoadingAFileReportsItsPath)
 {
-    char path[] = "/tmp/torvu-replay-XXXXXX";
-    const int descriptor = mkstemp(path);
-    ASSERT_GE(descriptor, 0);
-    const std::string text = "torvu-input-replay 1\n1 tilt 0 0 1\n0 tilt 0 0 1\n";
-    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(descriptor, text.data(), text.size()));
-    close(descriptor);
+    TempFolder folder("torvu-replay");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "replay";
+    TempFolder::WriteFile(path, "torvu-input-replay 1\n1 tilt 0 0 1\n0 tilt 0 0 1\n");
 
     LogCapture log;
     InputReplay replay;
@@ -161,7 +160,7 @@ TEST(InputReplay, LoadingAFileReportsItsPath)
     ASSERT_EQ(1u, log.Count());
     EXPECT_EQ(std::string("The input replay '") + path + "' is not valid: line 3: the time goes backwards", log.Entries()[0].message);
     EXPECT_EQ(kError, log.Entries()[0].mode);
-    unlink(path);
+    unlink(path.c_str());
 
     log.Clear();
     EXPECT_FALSE(LoadInputReplay(path, replay));

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TouchEntryPoints.h"
+#include "Runtime/Utilities/Hooks.h"
 
 std::vector<InputEvent> InputManagerTest::ms_GUIEvents;
 
@@ -13,13 +14,14 @@ void InputManagerTest::SetUp()
     iphone::SetMultiTouchEnabled(true);
     ResetTouchEntryPoints();
     ms_GUIEvents.clear();
-    SetInputEventQueue(&RecordGUIEvent);
+    static const InputEventQueueHooks kRecordGUIEvents = { &RecordGUIEvent };
+    InstallHooks(&kRecordGUIEvents);
 }
 
 void InputManagerTest::TearDown()
 {
-    SetInputEventQueue(nullptr);
-    SetInputScreenQuery(nullptr);
+    InstallHooks<InputEventQueueHooks>(nullptr);
+    InstallHooks<InputScreenHooks>(nullptr);
     iphone::SetMultiTouchEnabled(true);
     iphone::InputShutdown();
     ResetTouchEntryPoints();

@@ -7,8 +7,9 @@
 
 #include "Runtime/Input/OpenURL.h"
 #include "Runtime/Input/WebViewController.h"
-#include "Tests/Input/TempFolder.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {
@@ -20,6 +21,8 @@ bool RecordOpened(const std::string& url)
     return true;
 }
 
+const URLOpenerHooks kRecordingOpener = { &RecordOpened };
+
 // Every address handed to the opener is recorded instead of opened.
 class RecordedOpener : public ::testing::Test
 {
@@ -27,9 +30,9 @@ protected:
     void SetUp() override
     {
         gOpened.clear();
-        SetURLOpenerFunction(&RecordOpened);
+        InstallHooks(&kRecordingOpener);
     }
-    void TearDown() override { SetURLOpenerFunction(nullptr); }
+    void TearDown() override { InstallHooks<URLOpenerHooks>(nullptr); }
 };
 
 // A stand-in for xdg-open, first on PATH, that writes its arguments to a file
@@ -118,10 +121,12 @@ TEST_F(RecordedOpener, TheWebViewOpensOutsideAndClosesItself)
 {
     static std::vector<bool> pauses;
     pauses.clear();
-    SetWebViewPauseFunction([](bool pause) { pauses.push_back(pause); });
+    static const WebViewPauseHooks kRecordPauses = { [](bool pause) { pauses.push_back(pause); } };
     WebViewController controller;
-    controller.Load("http://example.com/help");
-    SetWebViewPauseFunction(nullptr);
+    {
+        ScopedHooks<WebViewPauseHooks> recordPauses(&kRecordPauses);
+        controller.Load("http://example.com/help");
+    }
 
     ASSERT_EQ(1u, gOpened.size());
     EXPECT_EQ("http://example.com/help", gOpened[0]);

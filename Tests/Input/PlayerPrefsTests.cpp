@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Input/PlayerPrefs.h"
-#include "Runtime/Input/PlayerPrefsFile.h"
-#include "Tests/Input/TempFolder.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerPrefsFile.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/RegisterInputClasses.h"
@@ -30,17 +29,9 @@ class ScriptingEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterBaseClassesClasses();
-        RegisterGraphicsClasses();
-        RegisterMiscClasses();
-        RegisterMonoClasses();
-        RegisterInputClasses();
-        Object::InitializeAllClasses();
-        Torvu::GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Torvu::GameObject::InitializeMessageHandlers();
+        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses, &RegisterMonoClasses,
+                                &RegisterInputClasses },
+                              kObjectModelComplete);
 
         SetManagerPtrInContext(ManagerContext::kTimeManager, new TimeManager(kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kInputManager, new InputManager(kCreateObjectDefault));

@@ -7,6 +7,7 @@
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/TouchEntryPoints.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Input/InputTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -305,10 +306,11 @@ TEST_F(TouchInput, GUIEventsOfTheSimulatedMouse)
 
 TEST_F(TouchInput, LandscapeSwapsTheViewsCoordinates)
 {
-    SetInputScreenQuery([](bool& portrait, int& height) {
+    static const InputScreenHooks kLandscape = { [](bool& portrait, int& height) {
         portrait = false;
         height = 320;
-    });
+    } };
+    InstallHooks(&kLandscape);
     Send({ Began(1, 30, 200, 1.0) }, { 1 });
     Tick();
     std::vector<iphone::Touch> touches = Touches();

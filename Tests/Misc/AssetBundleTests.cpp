@@ -6,9 +6,10 @@
 
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Misc/ResourceTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -228,7 +229,8 @@ TEST_F(ResourceTest, RemappingVisitsPreloadTableContainerValuesAndMainAssetWithT
 TEST_F(ResourceTest, DestroyingABundleReleasesItsStreamOnce)
 {
     gReleased.clear();
-    SetReleaseWebStreamFunction(&RecordRelease);
+    static const ReleaseWebStreamHooks kRecordRelease = { &RecordRelease };
+    InstallHooks(&kRecordRelease);
     int fakeStreamStorage = 0;
     TorvuWebStream* stream = reinterpret_cast<TorvuWebStream*>(&fakeStreamStorage);
 
@@ -241,7 +243,7 @@ TEST_F(ResourceTest, DestroyingABundleReleasesItsStreamOnce)
     EXPECT_EQ((std::vector<TorvuWebStream*>{ stream }), gReleased);
 
     // Without the download code nothing is called.
-    SetReleaseWebStreamFunction(nullptr);
+    InstallHooks<ReleaseWebStreamHooks>(nullptr);
     AssetBundle* orphan = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
     orphan->SetWebStream(stream);
     DestroyObject(orphan);

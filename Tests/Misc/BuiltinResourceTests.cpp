@@ -6,7 +6,8 @@
 
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Misc/ResourceTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -39,8 +40,9 @@ void SetupScript(Object& script, const std::string& className, const std::string
 
 struct ScriptSetupScope
 {
-    explicit ScriptSetupScope(SetupBuiltinScriptFunction* function) { SetSetupBuiltinScriptFunction(function); }
-    ~ScriptSetupScope() { SetSetupBuiltinScriptFunction(nullptr); }
+    explicit ScriptSetupScope(SetupBuiltinScriptFunction* function) : m_Hooks{ function } { InstallHooks(&m_Hooks); }
+    ~ScriptSetupScope() { InstallHooks<SetupBuiltinScriptHooks>(nullptr); }
+    const SetupBuiltinScriptHooks m_Hooks;
 };
 
 const char* const kBuiltinScriptNames[] = { "Terrain", "GUISkin", "ViewArea", "BoundingVolumeArea" };

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Misc/DelayedCallProbe.h"
 #include "Tests/Misc/MiscTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -59,7 +60,7 @@ protected:
 TEST_F(DelayedCallTest, ManagerIsInSlotNineAndInstallsTheObjectModelHook)
 {
     EXPECT_EQ(m_Calls, GetDelayedCallManager());
-    EXPECT_EQ(&CallDelayed, GetCallDelayedHook());
+    EXPECT_EQ(&CallDelayed, GetHook(&CallDelayedHooks::callDelayed));
     EXPECT_STREQ("DelayedCallManager", m_Calls->GetName());
 }
 
@@ -329,11 +330,11 @@ struct LoaderScope
         hooks = PersistentManagerHooks();
         hooks.isInstanceIDAvailable = &AvailableForTest;
         hooks.readObject = &LoadForTest;
-        SetPersistentManagerHooks(&hooks);
+        InstallHooks<PersistentManagerHooks>(&hooks);
     }
     ~LoaderScope()
     {
-        SetPersistentManagerHooks(nullptr);
+        InstallHooks<PersistentManagerHooks>(nullptr);
         gOnLoad = nullptr;
         gLoadableObject = nullptr;
         gLoadableID = 0;

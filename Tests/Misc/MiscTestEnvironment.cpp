@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
 
@@ -16,14 +14,8 @@ class MiscEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterBaseClassesClasses();
-        RegisterMiscClasses();
-        ForceIncludeClass_ScheduledObject();
-        Object::InitializeAllClasses();
-        Torvu::GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClasses();
-        Object::CallInitializeClass();
-        Torvu::GameObject::InitializeMessageHandlers();
+        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMiscClasses, &ForceIncludeClass_ScheduledObject },
+                              kObjectModelRunning);
     }
 };
 

@@ -10,14 +10,15 @@ uint64_t FakeClock::ms_Nanoseconds = 0;
 FakeClock::FakeClock()
 {
     ms_Nanoseconds = 0;
-    m_Previous = SetMonotonicClockFunction(&FakeClock::Now);
+    static const MonotonicClockHooks kFakeClock = { &FakeClock::Now };
+    m_Previous = InstallMonotonicClock(&kFakeClock);
     // Pin the start-up origin at 0.
     GetTimeSinceStartup();
 }
 
 FakeClock::~FakeClock()
 {
-    SetMonotonicClockFunction(m_Previous);
+    InstallMonotonicClock(m_Previous);
 }
 
 void FakeClock::SetSeconds(double seconds)

@@ -29,7 +29,7 @@ public:
 private:
     static uint64_t Now();
     static uint64_t ms_Nanoseconds;
-    MonotonicClockFunction* m_Previous;
+    const MonotonicClockHooks* m_Previous;
 };
 
 // A plain engine object for calls to concern; counts its destructions.

@@ -6,13 +6,14 @@ namespace
 {
 uint64_t gTicks = 0;
 uint64_t TestClock() { return gTicks; }
+const MonotonicClockHooks kTestClock = { &TestClock };
 
 // Installs TestClock for one test and puts back whatever was there.
 struct TestClockScope
 {
-    TestClockScope() : previous(SetMonotonicClockFunction(&TestClock)) {}
-    ~TestClockScope() { SetMonotonicClockFunction(previous); }
-    MonotonicClockFunction* previous;
+    TestClockScope() : previous(InstallMonotonicClock(&kTestClock)) {}
+    ~TestClockScope() { InstallMonotonicClock(previous); }
+    const MonotonicClockHooks* previous;
 };
 } // namespace
 
@@ -42,7 +43,7 @@ TEST(GetTimeSinceStartup, InstallingAClockRestartsTheOrigin)
     GetTimeSinceStartup();
     gTicks = 3000000100ull;
     EXPECT_DOUBLE_EQ(3.0, GetTimeSinceStartup());
-    SetMonotonicClockFunction(&TestClock);
+    InstallMonotonicClock(&kTestClock);
     EXPECT_EQ(0.0, GetTimeSinceStartup());
 }
 
@@ -55,11 +56,11 @@ TEST(GetTimeSinceStartup, AClockSteppingBackReadsAsNoTimePassed)
     EXPECT_EQ(0.0, GetTimeSinceStartup());
 }
 
-TEST(SetMonotonicClockFunction, ReturnsNullForTheSystemClockAndRestoresIt)
+TEST(InstallMonotonicClock, ReturnsNullForTheSystemClockAndRestoresIt)
 {
-    MonotonicClockFunction* previous = SetMonotonicClockFunction(&TestClock);
+    const MonotonicClockHooks* previous = InstallMonotonicClock(&kTestClock);
     EXPECT_EQ(nullptr, previous);
-    EXPECT_EQ(&TestClock, SetMonotonicClockFunction(nullptr));
+    EXPECT_EQ(&kTestClock, InstallMonotonicClock(nullptr));
 
     // The system clock is monotonic.
     uint64_t first = GetMonotonicClockTicks();

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Misc/ResourceTestSupport.h"

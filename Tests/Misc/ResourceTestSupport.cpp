@@ -5,9 +5,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -63,19 +64,11 @@ class ResourceEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterBaseClassesClasses();
-        RegisterMiscClasses();
-        ForceIncludeClass_MonoScript();
-        BuiltinStandIn::ForceIncludeClass_Material();
-        BuiltinStandIn::ForceIncludeClass_Font();
-        BuiltinStandIn::ForceIncludeClass_Texture2D();
-        ForceIncludeClass_ReferenceHolder();
-        ForceIncludeClass_AssetBundleVersion1();
-        Object::InitializeAllClasses();
-        Torvu::GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClasses();
-        Object::CallInitializeClass();
-        Torvu::GameObject::InitializeMessageHandlers();
+        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMiscClasses, &ForceIncludeClass_MonoScript,
+                                &BuiltinStandIn::ForceIncludeClass_Material, &BuiltinStandIn::ForceIncludeClass_Font,
+                                &BuiltinStandIn::ForceIncludeClass_Texture2D, &ForceIncludeClass_ReferenceHolder,
+                                &ForceIncludeClass_AssetBundleVersion1 },
+                              kObjectModelRunning);
     }
 };
 
@@ -84,9 +77,7 @@ public:
 
 void ResourceTest::SetUp()
 {
-    char pattern[] = "/tmp/torvu-resources-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    m_Root = pattern;
+    ASSERT_FALSE(m_Root.empty());
     m_PreviousCurrentDirectory = File::GetCurrentDirectory();
     File::SetCurrentDirectory(m_Root);
 }
@@ -109,7 +100,6 @@ void ResourceTest::TearDown()
     delete m_Manager;
     m_Manager = nullptr;
     File::SetCurrentDirectory(m_PreviousCurrentDirectory);
-    EXPECT_EQ(0, system(("rm -rf '" + m_Root + "'").c_str()));
 }
 
 PathNamePersistentManager& ResourceTest::CreateManager()

@@ -10,7 +10,8 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/SerializeFiles/PathNamePersistentManager.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 // Test classes of the resource tests use the spare class IDs 264 and 265.
 //
@@ -111,6 +112,7 @@ protected:
 
     std::vector<int> m_Made;
     PathNamePersistentManager* m_Manager = nullptr;
-    std::string m_Root;
+    TempFolder m_Temp{ "torvu-resources" };
+    const std::string m_Root = m_Temp.Path();
     std::string m_PreviousCurrentDirectory;
 };

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 
 namespace

@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 
@@ -40,13 +41,12 @@ protected:
     {
         PlayerPrefs::DeleteAll();
         TextureLimits::ms_Applied.clear();
-        m_PreviousHooks = GetQualitySettingsHooks();
-        GetQualitySettingsHooks().setAnisoLimit = &TextureLimits::SetAniso;
-        GetQualitySettingsHooks().setMasterTextureLimit = &TextureLimits::SetMaster;
+        static const QualitySettingsHooks kTextureLimits = { &TextureLimits::SetAniso, &TextureLimits::SetMaster };
+        m_PreviousHooks = InstallHooks(&kTextureLimits);
     }
     void TearDown() override
     {
-        GetQualitySettingsHooks() = m_PreviousHooks;
+        InstallHooks(m_PreviousHooks);
         PlayerPrefs::DeleteAll();
     }
 
@@ -62,7 +62,7 @@ protected:
         return settings;
     }
 
-    QualitySettingsHooks m_PreviousHooks;
+    const QualitySettingsHooks* m_PreviousHooks = nullptr;
 };
 
 void ExpectLevel(const Level& expected, const Level& actual)
@@ -215,7 +215,7 @@ TEST_F(QualityTest, ApplyPushesTheCurrentTextureLimitsWhateverItsArgument)
     EXPECT_EQ(expected, TextureLimits::ms_Applied);
 
     // Without textures to tell, applying is harmless.
-    GetQualitySettingsHooks() = QualitySettingsHooks();
+    InstallHooks<QualitySettingsHooks>(nullptr);
     quality.Apply(-1);
 }
 

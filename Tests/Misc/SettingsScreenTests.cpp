@@ -5,12 +5,13 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
-#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Misc/SettingsServices.h"
+#include "Runtime/Player/SettingsServices.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -37,9 +38,11 @@ class ScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_PreviousHooks = GetScreenManagerHooks();
+        m_PreviousHooks = GetInstalledHooks<ScreenManagerHooks>();
         InstallSettingsHooks();
-        GetScreenManagerHooks().setWindowRect = &RecordWindowRect;
+        m_Hooks = *GetInstalledHooks<ScreenManagerHooks>();
+        m_Hooks.setWindowRect = &RecordWindowRect;
+        InstallHooks(&m_Hooks);
         gWindowRects.clear();
         gSwitchResizes = false;
         PlayerPrefs::DeleteAll();
@@ -47,7 +50,7 @@ protected:
     void TearDown() override
     {
         GetScreenManager().SetResolution(320, 480, true);
-        GetScreenManagerHooks() = m_PreviousHooks;
+        InstallHooks(m_PreviousHooks);
         PlayerPrefs::DeleteAll();
     }
 
@@ -63,7 +66,8 @@ protected:
                PlayerPrefs::HasKey("Screenmanager Is Fullscreen mode");
     }
 
-    ScreenManagerHooks m_PreviousHooks;
+    const ScreenManagerHooks* m_PreviousHooks = nullptr;
+    ScreenManagerHooks m_Hooks;
 };
 } // namespace
 
@@ -179,7 +183,7 @@ TEST_F(ScreenTest, FullScreenRequestsKeepTheOrientation)
 
     PlayerPrefs::DeleteAll();
     gSwitchResizes = true;
-    GetScreenManagerHooks().fullScreenSwitchResizes = &SwitchResizes;
+    m_Hooks.fullScreenSwitchResizes = &SwitchResizes;
     screen.SetIsFullScreen(true);
     EXPECT_FALSE(screen.IsPortrait());
     ExpectPreferences(480, 320);
@@ -292,12 +296,13 @@ TEST_F(ScreenTest, ImpossibleSurfaceSizesAreRefused)
 
 TEST_F(ScreenTest, StartUpHooksFollowTheScreen)
 {
-    ASSERT_NE(nullptr, gGfxDeviceHooks.isPortrait);
-    EXPECT_TRUE(gGfxDeviceHooks.isPortrait());
+    bool (*isPortrait)() = GetHook(&GfxOrientationHooks::isPortrait);
+    ASSERT_NE(nullptr, isPortrait);
+    EXPECT_TRUE(isPortrait());
     iphone::SetVerticalOrientation(false);
-    EXPECT_FALSE(gGfxDeviceHooks.isPortrait());
+    EXPECT_FALSE(isPortrait());
     iphone::SetVerticalOrientation(true);
-    EXPECT_TRUE(gGfxDeviceHooks.isPortrait());
+    EXPECT_TRUE(isPortrait());
 }
 
 TEST_F(ScreenTest, TheScriptRuntimeReadsTheBuildVersion)
@@ -313,5 +318,5 @@ TEST_F(ScreenTest, TheScriptRuntimeReadsTheBuildVersion)
     EXPECT_EQ(0x02128003u, GetScriptBuildNumericVersion());
 
     SetManagerPtrInContext(ManagerContext::kBuildSettings, previous);
-    SetBuildNumericVersionFunction(nullptr);
+    InstallHooks<BuildNumericVersionHooks>(nullptr);
 }

@@ -1,16 +1,14 @@
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
-#include "Runtime/Misc/SettingsServices.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {
@@ -22,30 +20,21 @@ class SettingsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char folder[] = "/tmp/SettingsTests.XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        m_Folder = folder;
-        PlayerPrefs::SetStoreFolder(m_Folder);
+        m_Folder.reset(new TempFolder("SettingsTests"));
+        ASSERT_FALSE(m_Folder->Path().empty());
+        PlayerPrefs::SetStoreFolder(m_Folder->Path());
 
-        RegisterBaseClassesClasses();
-        RegisterMiscClasses();
-        RegisterSettingsClasses();
-        Object::InitializeAllClasses();
-        Torvu::GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClasses();
-        Object::CallInitializeClass();
-        Torvu::GameObject::InitializeMessageHandlers();
+        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMiscClasses }, kObjectModelRunning);
     }
 
     void TearDown() override
     {
         PlayerPrefs::DeleteAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
+        m_Folder.reset();
     }
 
 private:
-    std::string m_Folder;
+    std::unique_ptr<TempFolder> m_Folder;
 };
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new SettingsEnvironment());

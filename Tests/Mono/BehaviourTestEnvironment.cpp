@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/LateBehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -93,19 +95,13 @@ class BehaviourEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        RegisterBaseClassesClasses();
-        RegisterGraphicsClasses();
-        RegisterMiscClasses();
-        RegisterMonoClasses();
+        ObjectModelStartup startup;
+        startup.registrations = { &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses,
+                                  &RegisterMonoClasses };
         // Stand-ins need their bases registered first.
-        Object::InitializeAllClasses();
-        RegisterStandIns();
-        Object::InitializeAllClasses();
-        Torvu::GameObject::InitializeMessageIdentifiers();
-        GetManagerContext().InitializeClasses();
-        RegisterDefaultTagsAndLayerMasks();
-        Object::CallInitializeClass();
-        Torvu::GameObject::InitializeMessageHandlers();
+        startup.registerOnBuiltClasses = &RegisterStandIns;
+        startup.steps = kObjectModelComplete;
+        InitializeObjectModel(startup);
 
 #ifdef BEHAVIOUR_SCRIPTS_AOT_MODULE
         RegisterExtraMonoModule(BEHAVIOUR_SCRIPTS_AOT_MODULE);
@@ -368,12 +364,12 @@ RegistrationRecorder::RegistrationRecorder()
     hooks.behaviourDestroyed = &BehaviourDestroyed;
     hooks.copyInputEventToManaged = nullptr;
     gRecorder = this;
-    SetMonoBehaviourRegistrationHooks(&hooks);
+    InstallHooks<MonoBehaviourRegistrationHooks>(&hooks);
 }
 
 RegistrationRecorder::~RegistrationRecorder()
 {
-    SetMonoBehaviourRegistrationHooks(nullptr);
+    InstallHooks<MonoBehaviourRegistrationHooks>(nullptr);
     gRecorder = nullptr;
 }
 
@@ -384,7 +380,7 @@ void BehaviourTest::SetUp()
     gIsWorldPlaying = true;
     BehaviourLog().clear();
     SetLogPosition(0, "Setup");
-    SetBuildNumericVersionFunction(nullptr);
+    InstallHooks<BuildNumericVersionHooks>(nullptr);
 
     m_Time = new TimeManager(kCreateObjectDefault);
     m_Calls = new DelayedCallManager(kCreateObjectDefault);
@@ -425,7 +421,7 @@ void BehaviourTest::TearDown()
     RunQueuedMainThreadCleanups();
     delete m_Registrations;
     m_Registrations = nullptr;
-    SetBuildNumericVersionFunction(nullptr);
+    InstallHooks<BuildNumericVersionHooks>(nullptr);
     SetLogPosition(0, "Setup");
 }
 

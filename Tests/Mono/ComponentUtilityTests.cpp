@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -97,7 +98,8 @@ TEST_F(ComponentUtilityTest, AddingRefusalsLeaveTheirReasonInTheErrorText)
     {
         SCOPED_TRACE(c.expected);
         GetTestMonoManager().SetHasCompileErrors(c.compileErrors);
-        SetBuildNumericVersionFunction(c.newData ? &Version21a1 : nullptr);
+        static const BuildNumericVersionHooks kNewData = { &Version21a1 };
+        ScopedHooks<BuildNumericVersionHooks> version(c.newData ? &kNewData : nullptr);
         std::string error = "untouched";
         EXPECT_EQ(nullptr, AddComponent(gameObject, c.classID, c.script, &error));
         EXPECT_EQ(c.expected, error);

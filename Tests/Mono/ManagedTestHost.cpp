@@ -8,10 +8,9 @@
 #include <mono/metadata/loader.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoMethodLookup.h"
@@ -43,15 +42,7 @@ int32_t IsAotOnly()
 
 void StartEngine()
 {
-    RegisterBaseClassesClasses();
-    RegisterMonoClasses();
-    ForceIncludeMonoTestClasses();
-    Object::InitializeAllClasses();
-    Torvu::GameObject::InitializeMessageIdentifiers();
-    GetManagerContext().InitializeClasses();
-    RegisterDefaultTagsAndLayerMasks();
-    Object::CallInitializeClass();
-    Torvu::GameObject::InitializeMessageHandlers();
+    InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMonoClasses, &ForceIncludeMonoTestClasses }, kObjectModelComplete);
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -306,7 +307,8 @@ TEST_F(MonoBehaviourTest, AbstractScriptClassesGetInstancesOnlyInOlderData)
     ASSERT_NE(older, nullptr);
     EXPECT_NE(nullptr, older->GetInstance());
 
-    SetBuildNumericVersionFunction(&Version21a1);
+    const BuildNumericVersionHooks kNewData = { &Version21a1 };
+    ScopedHooks<BuildNumericVersionHooks> newData(&kNewData);
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
     behaviour->SetScript(PPtr<MonoScript>(GetTestScript("AbstractBehaviour")));
     EXPECT_EQ(nullptr, behaviour->GetInstance());

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {
@@ -35,30 +36,11 @@ private:
 class GarbageAssemblyFolder
 {
 public:
-    GarbageAssemblyFolder()
-    {
-        char pattern[] = "/tmp/torvu-mono-XXXXXX";
-        m_Path = mkdtemp(pattern);
-    }
-    ~GarbageAssemblyFolder()
-    {
-        for (size_t i = 0; i < m_Files.size(); i++)
-            std::remove(m_Files[i].c_str());
-        std::remove(m_Path.c_str());
-    }
-    void Add(const std::string& name)
-    {
-        const std::string path = AppendPathName(m_Path, name);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        std::fputs("not an assembly", file);
-        std::fclose(file);
-        m_Files.push_back(path);
-    }
-    const std::string& Path() const { return m_Path; }
+    void Add(const std::string& name) { TempFolder::WriteFile(AppendPathName(m_Folder.Path(), name), "not an assembly"); }
+    const std::string& Path() const { return m_Folder.Path(); }
 
 private:
-    std::string m_Path;
-    std::vector<std::string> m_Files;
+    TempFolder m_Folder{ "torvu-mono" };
 };
 
 std::set<int> LoadedIndices(const MonoManager& manager)

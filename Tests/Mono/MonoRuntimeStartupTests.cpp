@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagedWrapperHooks.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -29,7 +30,7 @@ TEST(MonoRuntimeStartup, PointsTheRuntimeAtTheDataFolder)
 
 TEST(MonoRuntimeStartup, InstallsTheManagedWrapperHooks)
 {
-    const ManagedWrapperHooks* hooks = GetManagedWrapperHooks();
+    const ManagedWrapperHooks* hooks = GetInstalledHooks<ManagedWrapperHooks>();
     ASSERT_NE(nullptr, hooks);
     EXPECT_NE(nullptr, hooks->createPinnedHandle);
     EXPECT_NE(nullptr, hooks->freeHandle);

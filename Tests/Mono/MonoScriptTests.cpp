@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviourHooks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Mono/MonoTestClasses.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -320,11 +321,11 @@ TEST_F(MonoScriptTest, AssemblyLoadRebindsLiveScriptsAndBehaviours)
     MonoScript* script = MakeScript("AllCallbacks");
     Object* behaviour = Object::Produce(ClassID(MonoBehaviour));
     const MonoBehaviourHooks hooks = { &RecordRelease, &RecordRebuild, nullptr };
-    SetMonoBehaviourHooks(&hooks);
+    InstallHooks<MonoBehaviourHooks>(&hooks);
     gBehaviourEvents.clear();
 
     m_Manager->LoadAllNecessaryAssemblies();
-    SetMonoBehaviourHooks(nullptr);
+    InstallHooks<MonoBehaviourHooks>(nullptr);
 
     EXPECT_EQ(m_Manager->GetMonoClass("AllCallbacks", ""), script->GetClass());
     const std::string id = std::to_string(behaviour->GetInstanceID());
@@ -335,12 +336,12 @@ TEST_F(MonoScriptTest, AssemblyLoadRebindsLiveScriptsAndBehaviours)
 TEST_F(MonoScriptTest, DestroyingAScriptTellsTheBehaviours)
 {
     const MonoBehaviourHooks hooks = { nullptr, nullptr, &RecordDestroyedScript };
-    SetMonoBehaviourHooks(&hooks);
+    InstallHooks<MonoBehaviourHooks>(&hooks);
     gDestroyedScripts.clear();
     MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
     const int instanceID = script->GetInstanceID();
     DestroyObject(script);
-    SetMonoBehaviourHooks(nullptr);
+    InstallHooks<MonoBehaviourHooks>(nullptr);
     EXPECT_EQ(std::vector<int>{ instanceID }, gDestroyedScripts);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Mono/ScriptBuildVersion.h"
+#include "Runtime/Utilities/Hooks.h"
 
 namespace
 {
@@ -35,10 +36,10 @@ TEST(ScriptBuildVersion, VersionTextsPackSoThatLaterVersionsAreLarger)
 
 TEST(ScriptBuildVersion, TheBuildSettingsVersionDefaultsTo160)
 {
-    SetBuildNumericVersionFunction(nullptr);
+    ScopedHooks<BuildNumericVersionHooks> none(nullptr);
     EXPECT_EQ(PackScriptVersionText("1.6.0"), GetScriptBuildNumericVersion());
     gVersion = PackScriptVersionText("2.1a1");
-    SetBuildNumericVersionFunction(&TestVersion);
+    const BuildNumericVersionHooks kTestVersion = { &TestVersion };
+    ScopedHooks<BuildNumericVersionHooks> installed(&kTestVersion);
     EXPECT_EQ(gVersion, GetScriptBuildNumericVersion());
-    SetBuildNumericVersionFunction(nullptr);
 }

@@ -5,17 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/CloneObject.h"
+#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStrings.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
 #include "Tests/Mono/ScriptFieldTestSupport.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {
@@ -28,27 +29,6 @@ MonoBehaviour* FindBehaviour(Torvu::GameObject& gameObject)
     }
     return nullptr;
 }
-
-// A scene file in a temporary folder, removed with its folder.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        char pattern[] = "/tmp/torvu-fields-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            m_Path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        if (!m_Path.empty())
-            std::system(("rm -rf '" + m_Path + "'").c_str());
-    }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
 
 class CurrentDirectoryScope
 {
@@ -69,7 +49,7 @@ private:
 // resolved, and instantiating it remaps them to the copies.
 TEST_F(ScriptFieldTest, SceneObjectsLoadFromFilesAndInstantiateWithRemappedReferences)
 {
-    TemporaryFolder folder;
+    TempFolder folder("torvu-fields");
     ASSERT_FALSE(folder.Path().empty());
     const std::string path = folder.Path() + "/level0";
 

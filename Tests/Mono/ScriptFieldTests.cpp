@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/BaseClasses/CloneObject.h"
+#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
@@ -41,7 +41,7 @@ FieldBytes WriteDataForTest(T& data)
     StreamedBinaryWrite<false> writer;
     CacheWrap& cursor = writer.Init(0);
     cursor.InitWrite(cache, 0);
-    data.Transfer(writer);
+    SerializeTraits<T>::Transfer(data, writer);
     cursor.End();
     return buffer;
 }

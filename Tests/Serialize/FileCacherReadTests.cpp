@@ -11,36 +11,23 @@
 #include "Runtime/Serialize/OpenFilesCache.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {
-class TempFolder
+// Files of test bytes, removed with their folder.
+class BlockFolder
 {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/torvu-filecache-XXXXXX";
-        m_Path = mkdtemp(pattern);
-    }
-    ~TempFolder()
-    {
-        for (const std::string& file : m_Files)
-            std::remove(file.c_str());
-        rmdir(m_Path.c_str());
-    }
-
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
-        const std::string path = m_Path + "/" + name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        m_Files.push_back(path);
+        const std::string path = m_Folder / name;
+        TempFolder::WriteFile(path, std::string(bytes.begin(), bytes.end()));
         return path;
     }
 
 private:
-    std::string m_Path;
-    std::vector<std::string> m_Files;
+    TempFolder m_Folder{ "torvu-filecache" };
 };
 
 std::vector<std::uint8_t> Pattern(int size, int seed = 1)
@@ -69,7 +56,7 @@ LockedBlock Lock(CacheBase& cache, int block)
 TEST(FileCacherRead, LeastRecentlyUsedBlockIsEvictedAndReadAgain)
 {
     const int kBlock = 16384;
-    TempFolder folder;
+    BlockFolder folder;
     const std::string path = folder.Write("blocks", Pattern(3 * kBlock));
     FileCacherRead cache(path, kBlock, 2);
     EXPECT_EQ(3 * kBlock, cache.GetFileLength());
@@ -94,7 +81,7 @@ TEST(FileCacherRead, LeastRecentlyUsedBlockIsEvictedAndReadAgain)
 
 TEST(FileCacherRead, LockedBlocksAreNeverEvicted)
 {
-    TempFolder folder;
+    BlockFolder folder;
     FileCacherRead cache(folder.Write("locked", Pattern(64)), 16, 2);
     Lock(cache, 0);
     Lock(cache, 1);
@@ -109,7 +96,7 @@ TEST(FileCacherRead, LockedBlocksAreNeverEvicted)
 
 TEST(FileCacherRead, BlockEndsAtTheEndOfTheFile)
 {
-    TempFolder folder;
+    BlockFolder folder;
     FileCacherRead cache(folder.Write("short", Pattern(40)), 16, 4);
 
     LockedBlock last = Lock(cache, 2);
@@ -118,7 +105,7 @@ TEST(FileCacherRead, BlockEndsAtTheEndOfTheFile)
     EXPECT_EQ(Pattern(40)[39], last.readEnd[-1]);
 
     // A block that starts exactly at the end of the file holds nothing.
-    TempFolder other;
+    BlockFolder other;
     FileCacherRead exact(other.Write("exact", Pattern(32)), 16, 4);
     LockedBlock empty = Lock(exact, 2);
     EXPECT_EQ(empty.begin, empty.readEnd);
@@ -127,7 +114,7 @@ TEST(FileCacherRead, BlockEndsAtTheEndOfTheFile)
 
 TEST(FileCacherRead, ValueStraddlingTwoFileBlocksIsAssembled)
 {
-    TempFolder folder;
+    BlockFolder folder;
     const std::vector<std::uint8_t> bytes = Pattern(2 * 16384);
     FileCacherRead cache(folder.Write("straddle", bytes), 16384, 2);
 
@@ -145,7 +132,7 @@ TEST(FileCacherRead, ValueStraddlingTwoFileBlocksIsAssembled)
 
 TEST(FileCacherRead, LargeReadsGoStraightToTheFile)
 {
-    TempFolder folder;
+    BlockFolder folder;
     const std::vector<std::uint8_t> bytes = Pattern(5 * 64 + 10);
     FileCacherRead cache(folder.Write("large", bytes), 64, 2);
     CacheWrap cursor;
@@ -161,7 +148,7 @@ TEST(FileCacherRead, LargeReadsGoStraightToTheFile)
 
 TEST(FileCacherRead, ShortFileReadNeverServesUnreadBytes)
 {
-    TempFolder folder;
+    BlockFolder folder;
     const std::string path = folder.Write("shrinks", Pattern(100));
     FileCacherRead cache(path, 64, 2);
     EXPECT_EQ(100, cache.GetFileLength());
@@ -193,7 +180,7 @@ TEST(FileCacherRead, ShortFileReadNeverServesUnreadBytes)
 
 TEST(FileCacherRead, MisuseIsReported)
 {
-    TempFolder folder;
+    BlockFolder folder;
     FileCacherRead cache(folder.Write("misuse", Pattern(32)), 16, 2);
     LogCapture log;
     std::vector<std::uint8_t> out(16, 0xAA);
@@ -206,7 +193,7 @@ TEST(FileCacherRead, MisuseIsReported)
 
 TEST(OpenFilesCache, KeepsFiveFilesOpenClosingTheLeastRecentlyUsed)
 {
-    TempFolder folder;
+    BlockFolder folder;
     std::vector<std::unique_ptr<FileCacherRead>> caches;
     for (int i = 0; i < 6; i++)
         caches.emplace_back(new FileCacherRead(folder.Write("f" + std::to_string(i), Pattern(64, i)), 16, 8));

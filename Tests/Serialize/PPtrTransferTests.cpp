@@ -9,8 +9,9 @@
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TransferFunctions/SerializePPtr.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 
 namespace
@@ -51,9 +52,9 @@ public:
         m_Hooks = PersistentManagerHooks();
         m_Hooks.instanceIDToLocalIdentifier = &TestToFile;
         m_Hooks.localIdentifierToInstanceID = &TestToMemory;
-        SetPersistentManagerHooks(&m_Hooks);
+        InstallHooks<PersistentManagerHooks>(&m_Hooks);
     }
-    ~PersistentManagerScope() { SetPersistentManagerHooks(nullptr); }
+    ~PersistentManagerScope() { InstallHooks<PersistentManagerHooks>(nullptr); }
 
 private:
     PersistentManagerHooks m_Hooks;

@@ -5,7 +5,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/SerializePPtr.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Serialize/SafeBinaryReadTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 
@@ -65,7 +66,7 @@ TEST(SafeBinaryReadPPtr, ReferencesReadAsInstanceIDsOrThroughThePersistentManage
     PersistentManagerHooks hooks = PersistentManagerHooks();
     hooks.instanceIDToLocalIdentifier = &ToFile;
     hooks.localIdentifierToInstanceID = &ToMemory;
-    SetPersistentManagerHooks(&hooks);
+    InstallHooks<PersistentManagerHooks>(&hooks);
     Referrer value = MakeReferrer();
     value.m_Cached.SetInstanceID(8);
     StoredObject fromFile;
@@ -75,7 +76,7 @@ TEST(SafeBinaryReadPPtr, ReferencesReadAsInstanceIDsOrThroughThePersistentManage
 
     Referrer converted;
     SafeRead(converted, fromFile, kReadWriteFromSerializedFile);
-    SetPersistentManagerHooks(nullptr);
+    InstallHooks<PersistentManagerHooks>(nullptr);
     EXPECT_EQ(12, converted.m_Target.GetInstanceID());
     EXPECT_EQ(8, converted.m_Cached.GetInstanceID());
     ASSERT_EQ(2u, converted.m_Targets.size());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/dynamic_bitset.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
 #include "Tests/Serialize/SafeBinaryReadTestSupport.h"

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {
@@ -19,19 +20,12 @@ class FileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/torvu-file-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
+        ASSERT_FALSE(m_Folder.empty());
         m_SavedCurrentDirectory = File::GetCurrentDirectory();
         File::SetCurrentDirectory(m_Folder);
     }
 
-    void TearDown() override
-    {
-        File::SetCurrentDirectory(m_SavedCurrentDirectory);
-        std::string command = "rm -rf '" + m_Folder + "'";
-        (void)std::system(command.c_str());
-    }
+    void TearDown() override { File::SetCurrentDirectory(m_SavedCurrentDirectory); }
 
     std::string WriteFile(const std::string& name, const std::string& contents)
     {
@@ -46,7 +40,8 @@ protected:
         return path;
     }
 
-    std::string m_Folder;
+    TempFolder m_Temp{ "torvu-file" };
+    const std::string m_Folder = m_Temp.Path();
     std::string m_SavedCurrentDirectory;
 };
 

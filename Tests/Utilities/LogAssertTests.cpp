@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -165,6 +167,53 @@ TEST(AssertIf, ReportsConditionTextInErrorMode)
     EXPECT_EQ(1, log.CountExact("size == 4", kFatal));
     EXPECT_EQ(2u, log.Count());
     EXPECT_EQ(0, log.Entries()[0].errorNum);
+}
+
+namespace
+{
+int FirstOf(const std::vector<int>& values)
+{
+    AssertReturn(!values.empty(), -1);
+    return values.front();
+}
+
+void Append(std::vector<int>& values, int value, size_t capacity)
+{
+    AssertIfReturn(values.size() >= capacity);
+    values.push_back(value);
+}
+} // namespace
+
+TEST(AssertIfReturn, ReportsTheConditionOnlyWhenItFailsAndReturnsTheValue)
+{
+    struct Case { std::vector<int> values; int returned; int reports; };
+    const Case cases[] = {
+        { {}, -1, 1 },
+        { { 7, 8 }, 7, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        StdoutCapture out;
+        const int returned = FirstOf(c.values);
+        out.Stop();
+        EXPECT_EQ(c.returned, returned) << c.values.size();
+        EXPECT_EQ(c.reports, log.CountExact("!(!values.empty())", kError)) << log.Dump();
+        EXPECT_EQ(static_cast<size_t>(c.reports), log.Count()) << log.Dump();
+    }
+}
+
+TEST(AssertIfReturn, LeavesAVoidFunctionBeforeTheRestOfIt)
+{
+    std::vector<int> values;
+    LogCapture log;
+    StdoutCapture out;
+    for (int i = 0; i < 3; i++)
+        Append(values, i, 2);
+    out.Stop();
+    EXPECT_EQ((std::vector<int>{ 0, 1 }), values);
+    EXPECT_EQ(1, log.CountExact("values.size() >= capacity", kError)) << log.Dump();
+    EXPECT_EQ(1u, log.Count());
 }
 
 TEST(printf_console, WritesFormattedTextToStdout)

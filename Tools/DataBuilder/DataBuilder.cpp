@@ -7,18 +7,18 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
-#include "Runtime/Misc/SettingsServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataBuilder/SceneRecipe.h"
@@ -281,15 +281,11 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
 
 void InitializeDataBuilderClasses()
 {
-    RegisterBaseClassesClasses();
-    RegisterGraphicsClasses();
-    RegisterMiscClasses();
-    RegisterSettingsClasses();
-    RegisterInputClasses();
-    RegisterMonoClasses();
-    Object::InitializeAllClasses();
-    Torvu::GameObject::InitializeMessageIdentifiers();
-    GetManagerContext().InitializeClasses();
+    // The builder makes and writes objects but never runs them: no class
+    // initialises and no message is sent.
+    InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses, &RegisterInputClasses,
+                            &RegisterMonoClasses },
+                          kObjectModelLoading);
 }
 
 bool BuildDataFolder(const DataBuilderOptions& options)

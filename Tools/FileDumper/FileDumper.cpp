@@ -9,7 +9,7 @@
 
 #include "Runtime/Serialize/CacheBase.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 

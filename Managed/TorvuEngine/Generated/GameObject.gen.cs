@@ -185,29 +185,74 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern GameObject[] INTERNAL_CALL_FindGameObjectsWithTag(string tag);
 
-        internal void SendMessage(string methodName, object value, int options)
+        public void SendMessage(string methodName, object value, SendMessageOptions options)
         {
             INTERNAL_CALL_SendMessage(this, methodName, value, options);
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SendMessage(GameObject self, string methodName, object value, int options);
+        public void SendMessage(string methodName, object value)
+        {
+            SendMessage(methodName, value, SendMessageOptions.RequireReceiver);
+        }
 
-        internal void SendMessageUpwards(string methodName, object value, int options)
+        public void SendMessage(string methodName)
+        {
+            SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessage(string methodName, SendMessageOptions options)
+        {
+            SendMessage(methodName, null, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SendMessage(GameObject self, string methodName, object value, SendMessageOptions options);
+
+        public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
         {
             INTERNAL_CALL_SendMessageUpwards(this, methodName, value, options);
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SendMessageUpwards(GameObject self, string methodName, object value, int options);
-
-        internal void BroadcastMessage(string methodName, object value, int options)
+        public void SendMessageUpwards(string methodName, object value)
         {
-            INTERNAL_CALL_BroadcastMessage(this, methodName, value, options);
+            SendMessageUpwards(methodName, value, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessageUpwards(string methodName)
+        {
+            SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void SendMessageUpwards(string methodName, SendMessageOptions options)
+        {
+            SendMessageUpwards(methodName, null, options);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_BroadcastMessage(GameObject self, string methodName, object value, int options);
+        private static extern void INTERNAL_CALL_SendMessageUpwards(GameObject self, string methodName, object value, SendMessageOptions options);
+
+        public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
+        {
+            INTERNAL_CALL_BroadcastMessage(this, methodName, parameter, options);
+        }
+
+        public void BroadcastMessage(string methodName, object parameter)
+        {
+            BroadcastMessage(methodName, parameter, SendMessageOptions.RequireReceiver);
+        }
+
+        public void BroadcastMessage(string methodName)
+        {
+            BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver);
+        }
+
+        public void BroadcastMessage(string methodName, SendMessageOptions options)
+        {
+            BroadcastMessage(methodName, null, options);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_BroadcastMessage(GameObject self, string methodName, object parameter, SendMessageOptions options);
 
         public Component AddComponent(string className)
         {

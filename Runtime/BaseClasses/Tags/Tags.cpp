@@ -59,9 +59,7 @@ void RegisterTag(uint32_t tag, const std::string& name)
 void RegisterLayer(uint32_t layer, const std::string& name)
 {
     TagTables& tables = GetTables();
-    AssertIf(layer >= kNumberOfLayers);
-    if (layer >= kNumberOfLayers)
-        return;
+    AssertIfReturn(layer >= kNumberOfLayers);
 
     if (!tables.stringToMask.insert(std::make_pair(name, layer)).second && !name.empty())
         DebugStringToFile("Default GameObject BitMask: " + name + " already registered", 0, __FILE__, __LINE__,

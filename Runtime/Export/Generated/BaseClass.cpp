@@ -11,6 +11,18 @@ namespace
 {
 // TorvuEngine.Object
 
+MonoString* Object_GetName(Reference<Object> self)
+{
+    Object* self_ = self.GetReference();
+    return MonoStringNew(self_->GetName());
+}
+
+void Object_SetName(Reference<Object> self, MonoString* value)
+{
+    Object* self_ = self.GetReference();
+    self_->SetName(ICallString(value));
+}
+
 int Object_GetHideFlags(Reference<Object> self)
 {
     Object* self_ = self.GetReference();
@@ -24,6 +36,81 @@ void Object_SetHideFlags(Reference<Object> self, int value)
 }
 
 // TorvuEngine.GameObject
+
+MonoObject* GameObject_Get_ShortcutTransform(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 4));
+}
+
+MonoObject* GameObject_Get_ShortcutRigidbody(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 54));
+}
+
+MonoObject* GameObject_Get_ShortcutCamera(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 20));
+}
+
+MonoObject* GameObject_Get_ShortcutLight(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 108));
+}
+
+MonoObject* GameObject_Get_ShortcutAnimation(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 111));
+}
+
+MonoObject* GameObject_Get_ShortcutConstantForce(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 75));
+}
+
+MonoObject* GameObject_Get_ShortcutRenderer(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 25));
+}
+
+MonoObject* GameObject_Get_ShortcutAudio(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 82));
+}
+
+MonoObject* GameObject_Get_ShortcutGuiText(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 132));
+}
+
+MonoObject* GameObject_Get_ShortcutNetworkView(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 148));
+}
+
+MonoObject* GameObject_Get_ShortcutGuiElement(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 133));
+}
+
+MonoObject* GameObject_Get_ShortcutGuiTexture(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 131));
+}
+
+MonoObject* GameObject_Get_ShortcutCollider(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 56));
+}
+
+MonoObject* GameObject_Get_ShortcutHingeJoint(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 59));
+}
+
+MonoObject* GameObject_Get_ShortcutParticleEmitter(Reference<Torvu::GameObject> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 88));
+}
 
 ScriptingBoolResult GameObject_GetIsStatic(Reference<Torvu::GameObject> self)
 {
@@ -47,6 +134,89 @@ void GameObject_SetLayer(Reference<Torvu::GameObject> self, int value)
 {
     Torvu::GameObject* self_ = self.GetReference();
     self_->SetLayer(value);
+}
+
+// TorvuEngine.Component
+
+MonoObject* Component_Get_ShortcutTransform(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 4));
+}
+
+MonoObject* Component_Get_ShortcutRigidbody(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 54));
+}
+
+MonoObject* Component_Get_ShortcutCamera(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 20));
+}
+
+MonoObject* Component_Get_ShortcutLight(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 108));
+}
+
+MonoObject* Component_Get_ShortcutAnimation(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 111));
+}
+
+MonoObject* Component_Get_ShortcutConstantForce(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 75));
+}
+
+MonoObject* Component_Get_ShortcutRenderer(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 25));
+}
+
+MonoObject* Component_Get_ShortcutAudio(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 82));
+}
+
+MonoObject* Component_Get_ShortcutGuiText(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 132));
+}
+
+MonoObject* Component_Get_ShortcutNetworkView(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 148));
+}
+
+MonoObject* Component_Get_ShortcutGuiElement(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 133));
+}
+
+MonoObject* Component_Get_ShortcutGuiTexture(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 131));
+}
+
+MonoObject* Component_Get_ShortcutCollider(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 56));
+}
+
+MonoObject* Component_Get_ShortcutHingeJoint(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 59));
+}
+
+MonoObject* Component_Get_ShortcutParticleEmitter(Reference<Torvu::Component> self)
+{
+    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 88));
+}
+
+MonoObject* Component_GetGameObjectPtr(Reference<Torvu::Component> self)
+{
+    Torvu::Component* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetGameObjectPtr());
 }
 
 // TorvuEngine.Behaviour
@@ -137,6 +307,18 @@ MonoObject* Transform_GetParent(Reference<Transform> self)
     return ObjectToMonoObjectImpl(self_->GetParent());
 }
 
+MonoObject* Transform_GetRoot(Reference<Transform> self)
+{
+    Transform* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetRoot());
+}
+
+int Transform_GetChildrenCount(Reference<Transform> self)
+{
+    Transform* self_ = self.GetReference();
+    return self_->GetChildrenCount();
+}
+
 Matrix4x4f Transform_GetWorldToLocalMatrix(Reference<Transform> self)
 {
     Transform* self_ = self.GetReference();
@@ -173,7 +355,67 @@ Vector3f Transform_InverseTransformPoint(Reference<Transform> self, const Vector
     return self_->InverseTransformPoint(position);
 }
 
+void Transform_RotateAroundSafe(Reference<Transform> self, const Vector3f& axis, float angle)
+{
+    Transform* self_ = self.GetReference();
+    self_->RotateAroundSafe(axis, angle);
+}
+
+void Transform_RotateAroundLocalSafe(Reference<Transform> self, const Vector3f& axis, float angle)
+{
+    Transform* self_ = self.GetReference();
+    self_->RotateAroundLocalSafe(axis, angle);
+}
+
 // TorvuEngine.MonoBehaviour
+
+void MonoBehaviour_CancelInvoke(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour* self_ = self.GetReference();
+    self_->CancelInvoke(ICallString(methodName));
+}
+
+void MonoBehaviour_CancelInvoke(Reference<MonoBehaviour> self)
+{
+    MonoBehaviour* self_ = self.GetReference();
+    self_->CancelInvoke();
+}
+
+ScriptingBoolResult MonoBehaviour_IsInvoking(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour* self_ = self.GetReference();
+    return self_->IsInvoking(ICallString(methodName)) ? 1 : 0;
+}
+
+ScriptingBoolResult MonoBehaviour_IsInvoking(Reference<MonoBehaviour> self)
+{
+    MonoBehaviour* self_ = self.GetReference();
+    return self_->IsInvoking() ? 1 : 0;
+}
+
+MonoObject* MonoBehaviour_StartCoroutineManaged2(Reference<MonoBehaviour> self, MonoObject* routine)
+{
+    MonoBehaviour* self_ = self.GetReference();
+    return self_->StartCoroutineManaged2(routine);
+}
+
+MonoObject* MonoBehaviour_StartCoroutineManaged(Reference<MonoBehaviour> self, MonoString* methodName, MonoObject* value)
+{
+    MonoBehaviour* self_ = self.GetReference();
+    return self_->StartCoroutineManaged(ICallString(methodName), value);
+}
+
+void MonoBehaviour_StopCoroutine(Reference<MonoBehaviour> self, MonoString* methodName)
+{
+    MonoBehaviour* self_ = self.GetReference();
+    self_->StopCoroutine(ICallString(methodName));
+}
+
+void MonoBehaviour_StopAllCoroutines(Reference<MonoBehaviour> self)
+{
+    MonoBehaviour* self_ = self.GetReference();
+    self_->StopAllCoroutines();
+}
 
 ScriptingBoolResult MonoBehaviour_GetUseGUILayout(Reference<MonoBehaviour> self)
 {
@@ -185,6 +427,198 @@ void MonoBehaviour_SetUseGUILayout(Reference<MonoBehaviour> self, ScriptingBool 
 {
     MonoBehaviour* self_ = self.GetReference();
     self_->SetUseGUILayout(value != 0);
+}
+
+// TorvuEngine.Time
+
+float Time_GetCurTime()
+{
+    return GetTimeManager()->GetCurTime();
+}
+
+float Time_GetTimeSinceLevelLoad()
+{
+    return GetTimeManager()->GetTimeSinceLevelLoad();
+}
+
+float Time_GetDeltaTime()
+{
+    return GetTimeManager()->GetDeltaTime();
+}
+
+float Time_GetFixedTime()
+{
+    return GetTimeManager()->GetFixedTime();
+}
+
+float Time_GetSmoothDeltaTime()
+{
+    return GetTimeManager()->GetSmoothDeltaTime();
+}
+
+float Time_GetFixedDeltaTime()
+{
+    return GetTimeManager()->GetFixedDeltaTime();
+}
+
+void Time_SetFixedDeltaTime(float value)
+{
+    GetTimeManager()->SetFixedDeltaTime(value);
+}
+
+float Time_GetTimeScale()
+{
+    return GetTimeManager()->GetTimeScale();
+}
+
+void Time_SetTimeScale(float value)
+{
+    GetTimeManager()->SetTimeScale(value);
+}
+
+int Time_GetFrameCount()
+{
+    return GetTimeManager()->GetFrameCount();
+}
+
+int Time_GetRenderFrameCount()
+{
+    return GetTimeManager()->GetRenderFrameCount();
+}
+
+float Time_GetRealtime()
+{
+    return GetTimeManager()->GetRealtime();
+}
+
+int Time_GetCaptureFramerate()
+{
+    return GetTimeManager()->GetCaptureFramerate();
+}
+
+void Time_SetCaptureFramerate(int value)
+{
+    GetTimeManager()->SetCaptureFramerate(value);
+}
+
+// TorvuEngine.LayerMask
+
+MonoString* LayerMask_LayerToString(int layer)
+{
+    return MonoStringNew(::LayerToString(layer));
+}
+
+int LayerMask_StringToLayer(MonoString* layerName)
+{
+    return ::StringToLayer(ICallString(layerName));
+}
+
+// TorvuEngine.Application
+
+ScriptingBoolResult Application_IsWorldPlaying()
+{
+    return ::IsWorldPlaying() ? 1 : 0;
+}
+
+int Application_GetNumericVersion(MonoString* version)
+{
+    return ::GetNumericVersion(ICallString(version));
+}
+
+void Application_OpenURL(MonoString* url)
+{
+    ::OpenURL(ICallString(url));
+}
+
+// TorvuEngine.Random
+
+int Random_GetSeed()
+{
+    return gScriptingRand.GetSeed();
+}
+
+void Random_SetSeed(int value)
+{
+    gScriptingRand.SetSeed(value);
+}
+
+float Random_GetFloat()
+{
+    return gScriptingRand.GetFloat();
+}
+
+float Random_Range(float min, float max)
+{
+    return gScriptingRand.Range(min, max);
+}
+
+// TorvuEngine.PlayerPrefs
+
+ScriptingBoolResult PlayerPrefs_SetInt(MonoString* key, int value)
+{
+    return PlayerPrefs::SetInt(ICallString(key), value) ? 1 : 0;
+}
+
+ScriptingBoolResult PlayerPrefs_SetFloat(MonoString* key, float value)
+{
+    return PlayerPrefs::SetFloat(ICallString(key), value) ? 1 : 0;
+}
+
+ScriptingBoolResult PlayerPrefs_SetString(MonoString* key, MonoString* value)
+{
+    return PlayerPrefs::SetString(ICallString(key), ICallString(value)) ? 1 : 0;
+}
+
+int PlayerPrefs_GetInt(MonoString* key, int defaultValue)
+{
+    return PlayerPrefs::GetInt(ICallString(key), defaultValue);
+}
+
+float PlayerPrefs_GetFloat(MonoString* key, float defaultValue)
+{
+    return PlayerPrefs::GetFloat(ICallString(key), defaultValue);
+}
+
+MonoString* PlayerPrefs_GetString(MonoString* key, MonoString* defaultValue)
+{
+    return MonoStringNew(PlayerPrefs::GetString(ICallString(key), ICallString(defaultValue)));
+}
+
+ScriptingBoolResult PlayerPrefs_HasKey(MonoString* key)
+{
+    return PlayerPrefs::HasKey(ICallString(key)) ? 1 : 0;
+}
+
+void PlayerPrefs_DeleteKey(MonoString* key)
+{
+    PlayerPrefs::DeleteKey(ICallString(key));
+}
+
+void PlayerPrefs_DeleteAll()
+{
+    PlayerPrefs::DeleteAll();
+}
+
+// TorvuEngine.SystemInfo
+
+MonoString* SystemInfo_GetOperatingSystem()
+{
+    return MonoStringNew(systeminfo::GetOperatingSystem());
+}
+
+MonoString* SystemInfo_GetProcessorType()
+{
+    return MonoStringNew(systeminfo::GetProcessorType());
+}
+
+int SystemInfo_GetProcessorCount()
+{
+    return systeminfo::GetProcessorCount();
+}
+
+int SystemInfo_GetPhysicalMemoryMB()
+{
+    return systeminfo::GetPhysicalMemoryMB();
 }
 
 // TorvuEngine.ScriptableObject
@@ -210,8 +644,8 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&Object_CUSTOM_FindSceneObjectsOfType),
     reinterpret_cast<InternalCallEntry>(&Object_CUSTOM_FindObjectsOfTypeIncludingAssets),
     reinterpret_cast<InternalCallEntry>(&Object_CUSTOM_FindObjectsOfTypeAll),
-    reinterpret_cast<InternalCallEntry>(&Object_Get_Custom_PropName),
-    reinterpret_cast<InternalCallEntry>(&Object_Set_Custom_PropName),
+    reinterpret_cast<InternalCallEntry>(&Object_GetName),
+    reinterpret_cast<InternalCallEntry>(&Object_SetName),
     reinterpret_cast<InternalCallEntry>(&Object_GetHideFlags),
     reinterpret_cast<InternalCallEntry>(&Object_SetHideFlags),
     reinterpret_cast<InternalCallEntry>(&Object_CUSTOM_DontDestroyOnLoad),
@@ -219,21 +653,21 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&GameObject_CUSTOM_GetComponent),
     reinterpret_cast<InternalCallEntry>(&GameObject_CUSTOM_GetComponents),
     reinterpret_cast<InternalCallEntry>(&GameObject_CUSTOM_GetComponentByName),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropTransform),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropRigidbody),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropCamera),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropLight),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropAnimation),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropConstantForce),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropRenderer),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropAudio),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropGuiText),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropNetworkView),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropGuiElement),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropGuiTexture),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropCollider),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropHingeJoint),
-    reinterpret_cast<InternalCallEntry>(&GameObject_Get_Custom_PropParticleEmitter),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutTransform),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutRigidbody),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutCamera),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutLight),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutAnimation),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutConstantForce),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutRenderer),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutAudio),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutGuiText),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutNetworkView),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutGuiElement),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutGuiTexture),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutCollider),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutHingeJoint),
+    reinterpret_cast<InternalCallEntry>(&GameObject_Get_ShortcutParticleEmitter),
     reinterpret_cast<InternalCallEntry>(&GameObject_GetIsStatic),
     reinterpret_cast<InternalCallEntry>(&GameObject_SetIsStatic),
     reinterpret_cast<InternalCallEntry>(&GameObject_GetLayer),
@@ -251,22 +685,22 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&GameObject_CUSTOM_AddComponent),
     reinterpret_cast<InternalCallEntry>(&GameObject_CUSTOM_StopAnimation),
     reinterpret_cast<InternalCallEntry>(&GameObject_CUSTOM_Find),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropTransform),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropRigidbody),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropCamera),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropLight),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropAnimation),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropConstantForce),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropRenderer),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropAudio),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropGuiText),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropNetworkView),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropGuiElement),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropGuiTexture),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropCollider),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropHingeJoint),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropParticleEmitter),
-    reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropGameObject),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutTransform),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutRigidbody),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutCamera),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutLight),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutAnimation),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutConstantForce),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutRenderer),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutAudio),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutGuiText),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutNetworkView),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutGuiElement),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutGuiTexture),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutCollider),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutHingeJoint),
+    reinterpret_cast<InternalCallEntry>(&Component_Get_ShortcutParticleEmitter),
+    reinterpret_cast<InternalCallEntry>(&Component_GetGameObjectPtr),
     reinterpret_cast<InternalCallEntry>(&Component_CUSTOM_GetComponent),
     reinterpret_cast<InternalCallEntry>(&Component_CUSTOM_GetComponents),
     reinterpret_cast<InternalCallEntry>(&Component_Get_Custom_PropActive),
@@ -292,8 +726,8 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&Transform_GetWorldScaleLossy),
     reinterpret_cast<InternalCallEntry>(&Transform_GetParent),
     reinterpret_cast<InternalCallEntry>(&Transform_SetParent),
-    reinterpret_cast<InternalCallEntry>(&Transform_Get_Custom_PropRoot),
-    reinterpret_cast<InternalCallEntry>(&Transform_Get_Custom_PropChildCount),
+    reinterpret_cast<InternalCallEntry>(&Transform_GetRoot),
+    reinterpret_cast<InternalCallEntry>(&Transform_GetChildrenCount),
     reinterpret_cast<InternalCallEntry>(&Transform_CUSTOM_GetChildCount),
     reinterpret_cast<InternalCallEntry>(&Transform_CUSTOM_GetChild),
     reinterpret_cast<InternalCallEntry>(&Transform_CUSTOM_DetachChildren),
@@ -306,19 +740,19 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&Transform_TransformPoint),
     reinterpret_cast<InternalCallEntry>(&Transform_InverseTransformPoint),
     reinterpret_cast<InternalCallEntry>(&Transform_CUSTOM_LookAt),
-    reinterpret_cast<InternalCallEntry>(&Transform_CUSTOM_RotateAround),
-    reinterpret_cast<InternalCallEntry>(&Transform_CUSTOM_RotateAroundLocal),
+    reinterpret_cast<InternalCallEntry>(&Transform_RotateAroundSafe),
+    reinterpret_cast<InternalCallEntry>(&Transform_RotateAroundLocalSafe),
     reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_MonoBehaviour),
     reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_Invoke),
     reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_InvokeRepeating),
-    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_CancelInvoke),
-    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_Internal_CancelInvokeAll),
-    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_IsInvoking),
-    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_Internal_IsInvokingAll),
-    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_StartCoroutine_Auto),
-    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_StartCoroutine),
-    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_StopCoroutine),
-    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_CUSTOM_StopAllCoroutines),
+    reinterpret_cast<InternalCallEntry>(static_cast<void (*)(Reference<MonoBehaviour>, MonoString*)>(&MonoBehaviour_CancelInvoke)),
+    reinterpret_cast<InternalCallEntry>(static_cast<void (*)(Reference<MonoBehaviour>)>(&MonoBehaviour_CancelInvoke)),
+    reinterpret_cast<InternalCallEntry>(static_cast<ScriptingBoolResult (*)(Reference<MonoBehaviour>, MonoString*)>(&MonoBehaviour_IsInvoking)),
+    reinterpret_cast<InternalCallEntry>(static_cast<ScriptingBoolResult (*)(Reference<MonoBehaviour>)>(&MonoBehaviour_IsInvoking)),
+    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_StartCoroutineManaged2),
+    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_StartCoroutineManaged),
+    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_StopCoroutine),
+    reinterpret_cast<InternalCallEntry>(&MonoBehaviour_StopAllCoroutines),
     reinterpret_cast<InternalCallEntry>(&MonoBehaviour_GetUseGUILayout),
     reinterpret_cast<InternalCallEntry>(&MonoBehaviour_SetUseGUILayout),
     reinterpret_cast<InternalCallEntry>(&Input_CUSTOM_GetKeyInt),
@@ -340,22 +774,22 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&Input_Get_Custom_PropAnyKey),
     reinterpret_cast<InternalCallEntry>(&Input_Get_Custom_PropAnyKeyDown),
     reinterpret_cast<InternalCallEntry>(&Input_Get_Custom_PropInputString),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropTime),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropTimeSinceLevelLoad),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropDeltaTime),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropFixedTime),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropSmoothDeltaTime),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropFixedDeltaTime),
-    reinterpret_cast<InternalCallEntry>(&Time_Set_Custom_PropFixedDeltaTime),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropTimeScale),
-    reinterpret_cast<InternalCallEntry>(&Time_Set_Custom_PropTimeScale),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropFrameCount),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropRenderedFrameCount),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropRealtimeSinceStartup),
-    reinterpret_cast<InternalCallEntry>(&Time_Get_Custom_PropCaptureFramerate),
-    reinterpret_cast<InternalCallEntry>(&Time_Set_Custom_PropCaptureFramerate),
-    reinterpret_cast<InternalCallEntry>(&LayerMask_CUSTOM_LayerToName),
-    reinterpret_cast<InternalCallEntry>(&LayerMask_CUSTOM_NameToLayer),
+    reinterpret_cast<InternalCallEntry>(&Time_GetCurTime),
+    reinterpret_cast<InternalCallEntry>(&Time_GetTimeSinceLevelLoad),
+    reinterpret_cast<InternalCallEntry>(&Time_GetDeltaTime),
+    reinterpret_cast<InternalCallEntry>(&Time_GetFixedTime),
+    reinterpret_cast<InternalCallEntry>(&Time_GetSmoothDeltaTime),
+    reinterpret_cast<InternalCallEntry>(&Time_GetFixedDeltaTime),
+    reinterpret_cast<InternalCallEntry>(&Time_SetFixedDeltaTime),
+    reinterpret_cast<InternalCallEntry>(&Time_GetTimeScale),
+    reinterpret_cast<InternalCallEntry>(&Time_SetTimeScale),
+    reinterpret_cast<InternalCallEntry>(&Time_GetFrameCount),
+    reinterpret_cast<InternalCallEntry>(&Time_GetRenderFrameCount),
+    reinterpret_cast<InternalCallEntry>(&Time_GetRealtime),
+    reinterpret_cast<InternalCallEntry>(&Time_GetCaptureFramerate),
+    reinterpret_cast<InternalCallEntry>(&Time_SetCaptureFramerate),
+    reinterpret_cast<InternalCallEntry>(&LayerMask_LayerToString),
+    reinterpret_cast<InternalCallEntry>(&LayerMask_StringToLayer),
     reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_Quit),
     reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_CancelQuit),
     reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_GarbageCollectUnusedAssets),
@@ -373,7 +807,7 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&Application_Get_Custom_PropStreamedBytes),
     reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_CanStreamedLevelBeLoaded),
     reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_CanStreamedLevelBeLoadedByName),
-    reinterpret_cast<InternalCallEntry>(&Application_Get_Custom_PropIsPlaying),
+    reinterpret_cast<InternalCallEntry>(&Application_IsWorldPlaying),
     reinterpret_cast<InternalCallEntry>(&Application_Get_Custom_PropIsPlayer),
     reinterpret_cast<InternalCallEntry>(&Application_Get_Custom_PropPlatform),
     reinterpret_cast<InternalCallEntry>(&Application_Get_Custom_PropRunInBackground),
@@ -385,34 +819,34 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_Internal_ExternalCall),
     reinterpret_cast<InternalCallEntry>(&Application_Get_Custom_PropTorvuVersion),
     reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_GetBuildTorvuVersion),
-    reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_GetNumericTorvuVersion),
-    reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_OpenURL),
+    reinterpret_cast<InternalCallEntry>(&Application_GetNumericVersion),
+    reinterpret_cast<InternalCallEntry>(&Application_OpenURL),
     reinterpret_cast<InternalCallEntry>(&Application_CUSTOM_CommitSuicide),
     reinterpret_cast<InternalCallEntry>(&Debug_CUSTOM_Internal_Log),
     reinterpret_cast<InternalCallEntry>(&Debug_CUSTOM_DrawLine),
     reinterpret_cast<InternalCallEntry>(&Debug_CUSTOM_Break),
-    reinterpret_cast<InternalCallEntry>(&Random_Get_Custom_PropSeed),
-    reinterpret_cast<InternalCallEntry>(&Random_Set_Custom_PropSeed),
-    reinterpret_cast<InternalCallEntry>(&Random_Get_Custom_PropValue),
-    reinterpret_cast<InternalCallEntry>(&Random_CUSTOM_Range),
+    reinterpret_cast<InternalCallEntry>(&Random_GetSeed),
+    reinterpret_cast<InternalCallEntry>(&Random_SetSeed),
+    reinterpret_cast<InternalCallEntry>(&Random_GetFloat),
+    reinterpret_cast<InternalCallEntry>(&Random_Range),
     reinterpret_cast<InternalCallEntry>(&Random_CUSTOM_RandomRangeInt),
     reinterpret_cast<InternalCallEntry>(&Random_Get_Custom_PropInsideUnitSphere),
     reinterpret_cast<InternalCallEntry>(&Random_Get_Custom_PropOnUnitSphere),
     reinterpret_cast<InternalCallEntry>(&Random_CUSTOM_GetRandomUnitCircle),
     reinterpret_cast<InternalCallEntry>(&Random_Get_Custom_PropRotation),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_TrySetInt),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_TrySetFloat),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_TrySetSetString),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_GetInt),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_GetFloat),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_GetString),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_HasKey),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_DeleteKey),
-    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_CUSTOM_DeleteAll),
-    reinterpret_cast<InternalCallEntry>(&SystemInfo_Get_Custom_PropOperatingSystem),
-    reinterpret_cast<InternalCallEntry>(&SystemInfo_Get_Custom_PropProcessorType),
-    reinterpret_cast<InternalCallEntry>(&SystemInfo_Get_Custom_PropProcessorCount),
-    reinterpret_cast<InternalCallEntry>(&SystemInfo_Get_Custom_PropSystemMemorySize),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_SetInt),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_SetFloat),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_SetString),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_GetInt),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_GetFloat),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_GetString),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_HasKey),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_DeleteKey),
+    reinterpret_cast<InternalCallEntry>(&PlayerPrefs_DeleteAll),
+    reinterpret_cast<InternalCallEntry>(&SystemInfo_GetOperatingSystem),
+    reinterpret_cast<InternalCallEntry>(&SystemInfo_GetProcessorType),
+    reinterpret_cast<InternalCallEntry>(&SystemInfo_GetProcessorCount),
+    reinterpret_cast<InternalCallEntry>(&SystemInfo_GetPhysicalMemoryMB),
     reinterpret_cast<InternalCallEntry>(&Coroutine_CUSTOM_ReleaseCoroutine),
     reinterpret_cast<InternalCallEntry>(&ScriptableObject_CUSTOM_ScriptableObject),
     reinterpret_cast<InternalCallEntry>(&ScriptableObject_SetDirty),

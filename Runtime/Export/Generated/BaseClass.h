@@ -6,6 +6,7 @@
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/ComponentShortcuts.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -13,9 +14,12 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
+#include "Runtime/Input/OpenURL.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Math/Random.h"
-#include "Runtime/Input/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Input/SystemInfo.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Quaternion.h"
@@ -48,8 +52,6 @@ MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type);
 MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type);
 MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type);
 MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type);
-MonoString* Object_Get_Custom_PropName(Reference<Object> self);
-void Object_Set_Custom_PropName(Reference<Object> self, MonoString* value);
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 
 // TorvuEngine.GameObject
@@ -57,21 +59,6 @@ void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* n
 MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type);
-MonoObject* GameObject_Get_Custom_PropTransform(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropRigidbody(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropCamera(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropLight(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropAnimation(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropConstantForce(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropRenderer(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropAudio(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropGuiText(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropNetworkView(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropGuiElement(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropGuiTexture(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropCollider(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropHingeJoint(Reference<Torvu::GameObject> self);
-MonoObject* GameObject_Get_Custom_PropParticleEmitter(Reference<Torvu::GameObject> self);
 ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self);
 void GameObject_Set_Custom_PropActive(Reference<Torvu::GameObject> self, ScriptingBool value);
 MonoString* GameObject_Get_Custom_PropTag(Reference<Torvu::GameObject> self);
@@ -81,28 +68,12 @@ MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag);
 MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag);
 void GameObject_CUSTOM_SendMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
 void GameObject_CUSTOM_SendMessageUpwards(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
-void GameObject_CUSTOM_BroadcastMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
+void GameObject_CUSTOM_BroadcastMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* parameter, int options);
 MonoObject* GameObject_CUSTOM_AddComponent(Reference<Torvu::GameObject> self, MonoString* className);
 void GameObject_CUSTOM_StopAnimation(Reference<Torvu::GameObject> self);
 MonoObject* GameObject_CUSTOM_Find(MonoString* name);
 
 // TorvuEngine.Component
-MonoObject* Component_Get_Custom_PropTransform(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropRigidbody(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropCamera(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropLight(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropAnimation(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropConstantForce(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropRenderer(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropAudio(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropGuiText(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropNetworkView(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropGuiElement(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropGuiTexture(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropCollider(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropHingeJoint(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropParticleEmitter(Reference<Torvu::Component> self);
-MonoObject* Component_Get_Custom_PropGameObject(Reference<Torvu::Component> self);
 MonoObject* Component_CUSTOM_GetComponent(Reference<Torvu::Component> self, MonoReflectionType* type);
 MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type);
 ScriptingBoolResult Component_Get_Custom_PropActive(Reference<Torvu::Component> self);
@@ -112,33 +83,21 @@ void Component_Set_Custom_PropTag(Reference<Torvu::Component> self, MonoString* 
 ScriptingBoolResult Component_CUSTOM_CompareTag(Reference<Torvu::Component> self, MonoString* tag);
 void Component_CUSTOM_SendMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value, int options);
 void Component_CUSTOM_SendMessageUpwards(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value, int options);
-void Component_CUSTOM_BroadcastMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value, int options);
+void Component_CUSTOM_BroadcastMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* parameter, int options);
 
 // TorvuEngine.Transform
 void Transform_SetParent(Reference<Transform> self, MonoObject* value);
-MonoObject* Transform_Get_Custom_PropRoot(Reference<Transform> self);
-int Transform_Get_Custom_PropChildCount(Reference<Transform> self);
 int Transform_CUSTOM_GetChildCount(Reference<Transform> self);
 MonoObject* Transform_CUSTOM_GetChild(Reference<Transform> self, int index);
 void Transform_CUSTOM_DetachChildren(Reference<Transform> self);
 MonoObject* Transform_CUSTOM_Find(Reference<Transform> self, MonoString* name);
 ScriptingBoolResult Transform_CUSTOM_IsChildOf(Reference<Transform> self, Reference<Transform> parent);
 void Transform_CUSTOM_LookAt(Reference<Transform> self, const Vector3f& worldPosition, const Vector3f& worldUp);
-void Transform_CUSTOM_RotateAround(Reference<Transform> self, const Vector3f& axis, float angle);
-void Transform_CUSTOM_RotateAroundLocal(Reference<Transform> self, const Vector3f& axis, float angle);
 
 // TorvuEngine.MonoBehaviour
 void MonoBehaviour_CUSTOM_MonoBehaviour(MonoObject* self);
 void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* methodName, float time);
 void MonoBehaviour_CUSTOM_InvokeRepeating(Reference<MonoBehaviour> self, MonoString* methodName, float time, float repeatRate);
-void MonoBehaviour_CUSTOM_CancelInvoke(Reference<MonoBehaviour> self, MonoString* methodName);
-void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(Reference<MonoBehaviour> self);
-ScriptingBoolResult MonoBehaviour_CUSTOM_IsInvoking(Reference<MonoBehaviour> self, MonoString* methodName);
-ScriptingBoolResult MonoBehaviour_CUSTOM_Internal_IsInvokingAll(Reference<MonoBehaviour> self);
-MonoObject* MonoBehaviour_CUSTOM_StartCoroutine_Auto(Reference<MonoBehaviour> self, MonoObject* routine);
-MonoObject* MonoBehaviour_CUSTOM_StartCoroutine(Reference<MonoBehaviour> self, MonoString* methodName, MonoObject* value);
-void MonoBehaviour_CUSTOM_StopCoroutine(Reference<MonoBehaviour> self, MonoString* methodName);
-void MonoBehaviour_CUSTOM_StopAllCoroutines(Reference<MonoBehaviour> self);
 
 // TorvuEngine.Input
 ScriptingBoolResult Input_CUSTOM_GetKeyInt(int key);
@@ -161,26 +120,6 @@ ScriptingBoolResult Input_Get_Custom_PropAnyKey();
 ScriptingBoolResult Input_Get_Custom_PropAnyKeyDown();
 MonoString* Input_Get_Custom_PropInputString();
 
-// TorvuEngine.Time
-float Time_Get_Custom_PropTime();
-float Time_Get_Custom_PropTimeSinceLevelLoad();
-float Time_Get_Custom_PropDeltaTime();
-float Time_Get_Custom_PropFixedTime();
-float Time_Get_Custom_PropSmoothDeltaTime();
-float Time_Get_Custom_PropFixedDeltaTime();
-void Time_Set_Custom_PropFixedDeltaTime(float value);
-float Time_Get_Custom_PropTimeScale();
-void Time_Set_Custom_PropTimeScale(float value);
-int Time_Get_Custom_PropFrameCount();
-int Time_Get_Custom_PropRenderedFrameCount();
-float Time_Get_Custom_PropRealtimeSinceStartup();
-int Time_Get_Custom_PropCaptureFramerate();
-void Time_Set_Custom_PropCaptureFramerate(int value);
-
-// TorvuEngine.LayerMask
-MonoString* LayerMask_CUSTOM_LayerToName(int layer);
-int LayerMask_CUSTOM_NameToLayer(MonoString* layerName);
-
 // TorvuEngine.Application
 void Application_CUSTOM_Quit();
 void Application_CUSTOM_CancelQuit();
@@ -199,7 +138,6 @@ float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName);
 int Application_Get_Custom_PropStreamedBytes();
 ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex);
 ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName);
-ScriptingBoolResult Application_Get_Custom_PropIsPlaying();
 ScriptingBoolResult Application_Get_Custom_PropIsPlayer();
 int Application_Get_Custom_PropPlatform();
 ScriptingBoolResult Application_Get_Custom_PropRunInBackground();
@@ -211,8 +149,6 @@ MonoString* Application_Get_Custom_PropAbsoluteURL();
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script);
 MonoString* Application_Get_Custom_PropTorvuVersion();
 int Application_CUSTOM_GetBuildTorvuVersion();
-int Application_CUSTOM_GetNumericTorvuVersion(MonoString* version);
-void Application_CUSTOM_OpenURL(MonoString* url);
 void Application_CUSTOM_CommitSuicide(int mode);
 
 // TorvuEngine.Debug
@@ -221,32 +157,11 @@ void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const Col
 void Debug_CUSTOM_Break();
 
 // TorvuEngine.Random
-int Random_Get_Custom_PropSeed();
-void Random_Set_Custom_PropSeed(int value);
-float Random_Get_Custom_PropValue();
-float Random_CUSTOM_Range(float min, float max);
 int Random_CUSTOM_RandomRangeInt(int min, int max);
 Vector3f Random_Get_Custom_PropInsideUnitSphere();
 Vector3f Random_Get_Custom_PropOnUnitSphere();
 void Random_CUSTOM_GetRandomUnitCircle(const Vector2f& output);
 Quaternionf Random_Get_Custom_PropRotation();
-
-// TorvuEngine.PlayerPrefs
-ScriptingBoolResult PlayerPrefs_CUSTOM_TrySetInt(MonoString* key, int value);
-ScriptingBoolResult PlayerPrefs_CUSTOM_TrySetFloat(MonoString* key, float value);
-ScriptingBoolResult PlayerPrefs_CUSTOM_TrySetSetString(MonoString* key, MonoString* value);
-int PlayerPrefs_CUSTOM_GetInt(MonoString* key, int defaultValue);
-float PlayerPrefs_CUSTOM_GetFloat(MonoString* key, float defaultValue);
-MonoString* PlayerPrefs_CUSTOM_GetString(MonoString* key, MonoString* defaultValue);
-ScriptingBoolResult PlayerPrefs_CUSTOM_HasKey(MonoString* key);
-void PlayerPrefs_CUSTOM_DeleteKey(MonoString* key);
-void PlayerPrefs_CUSTOM_DeleteAll();
-
-// TorvuEngine.SystemInfo
-MonoString* SystemInfo_Get_Custom_PropOperatingSystem();
-MonoString* SystemInfo_Get_Custom_PropProcessorType();
-int SystemInfo_Get_Custom_PropProcessorCount();
-int SystemInfo_Get_Custom_PropSystemMemorySize();
 
 // TorvuEngine.Coroutine
 void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* coroutine);

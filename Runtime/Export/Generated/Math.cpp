@@ -5,6 +5,18 @@
 
 #include "Runtime/Export/InternalCallTable.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/Export/ScriptingConversions.h"
+
+namespace
+{
+// TorvuEngine.Quaternion
+
+Quaternionf Quaternion_FromToQuaternionSafe(const Vector3f& fromDirection, const Vector3f& toDirection)
+{
+    return ::FromToQuaternionSafe(fromDirection, toDirection);
+}
+
+} // namespace
 
 namespace
 {
@@ -15,7 +27,7 @@ const InternalCallEntry kEntryPoints[] = {
     reinterpret_cast<InternalCallEntry>(&Vector3_CUSTOM_RotateTowards),
     reinterpret_cast<InternalCallEntry>(&Quaternion_CUSTOM_AngleAxis),
     reinterpret_cast<InternalCallEntry>(&Quaternion_CUSTOM_AxisAngle),
-    reinterpret_cast<InternalCallEntry>(&Quaternion_CUSTOM_FromToRotation),
+    reinterpret_cast<InternalCallEntry>(&Quaternion_FromToQuaternionSafe),
     reinterpret_cast<InternalCallEntry>(&Quaternion_CUSTOM_LookRotation),
     reinterpret_cast<InternalCallEntry>(&Quaternion_CUSTOM_Slerp),
     reinterpret_cast<InternalCallEntry>(&Quaternion_CUSTOM_Lerp),

@@ -35,7 +35,6 @@ Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& t
 // TorvuEngine.Quaternion
 Quaternionf Quaternion_CUSTOM_AngleAxis(float angle, const Vector3f& axis);
 Quaternionf Quaternion_CUSTOM_AxisAngle(const Vector3f& axis, float angle);
-Quaternionf Quaternion_CUSTOM_FromToRotation(const Vector3f& fromDirection, const Vector3f& toDirection);
 Quaternionf Quaternion_CUSTOM_LookRotation(const Vector3f& forward, const Vector3f& upwards);
 Quaternionf Quaternion_CUSTOM_Slerp(const Quaternionf& from, const Quaternionf& to, float t);
 Quaternionf Quaternion_CUSTOM_Lerp(const Quaternionf& from, const Quaternionf& to, float t);

@@ -5,25 +5,99 @@
 
 #include "Runtime/Export/InternalCallTable.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/Export/ScriptingConversions.h"
+
+namespace
+{
+// TorvuEngine.iPhoneInput
+
+int iPhoneInput_GetTouchCount()
+{
+    return iphone::GetTouchCount();
+}
+
+ScriptingBoolResult iPhoneInput_IsMultiTouchEnabled()
+{
+    return iphone::IsMultiTouchEnabled() ? 1 : 0;
+}
+
+void iPhoneInput_SetMultiTouchEnabled(ScriptingBool value)
+{
+    iphone::SetMultiTouchEnabled(value != 0);
+}
+
+int iPhoneInput_GetAccelerationCount()
+{
+    return iphone::GetAccelerationCount();
+}
+
+Vector3f iPhoneInput_GetAcceleration()
+{
+    return iphone::GetAcceleration();
+}
+
+int iPhoneInput_GetOrientation()
+{
+    return iphone::GetOrientation();
+}
+
+// TorvuEngine.iPhoneSettings
+
+ScriptingBoolResult iPhoneSettings_IsIdleTimerEnabled()
+{
+    return iphone::IsIdleTimerEnabled() ? 1 : 0;
+}
+
+void iPhoneSettings_SetIdleTimerEnabled(ScriptingBool value)
+{
+    iphone::SetIdleTimerEnabled(value != 0);
+}
+
+MonoString* iPhoneSettings_GetDeviceUniqueIdentifier()
+{
+    return MonoStringNew(iphone::GetDeviceUniqueIdentifier());
+}
+
+MonoString* iPhoneSettings_GetDeviceName()
+{
+    return MonoStringNew(iphone::GetDeviceName());
+}
+
+MonoString* iPhoneSettings_GetDeviceModel()
+{
+    return MonoStringNew(iphone::GetDeviceModel());
+}
+
+MonoString* iPhoneSettings_GetDeviceSystemName()
+{
+    return MonoStringNew(iphone::GetDeviceSystemName());
+}
+
+MonoString* iPhoneSettings_GetDeviceSystemVersion()
+{
+    return MonoStringNew(iphone::GetDeviceSystemVersion());
+}
+
+} // namespace
 
 namespace
 {
 const InternalCallEntry kEntryPoints[] = {
-    reinterpret_cast<InternalCallEntry>(&iPhoneInput_Get_Custom_PropTouchCount),
+    reinterpret_cast<InternalCallEntry>(&iPhoneInput_GetTouchCount),
     reinterpret_cast<InternalCallEntry>(&iPhoneInput_CUSTOM_GetTouch),
-    reinterpret_cast<InternalCallEntry>(&iPhoneInput_Get_Custom_PropMultiTouchEnabled),
-    reinterpret_cast<InternalCallEntry>(&iPhoneInput_Set_Custom_PropMultiTouchEnabled),
-    reinterpret_cast<InternalCallEntry>(&iPhoneInput_Get_Custom_PropAccelerationEventCount),
+    reinterpret_cast<InternalCallEntry>(&iPhoneInput_IsMultiTouchEnabled),
+    reinterpret_cast<InternalCallEntry>(&iPhoneInput_SetMultiTouchEnabled),
+    reinterpret_cast<InternalCallEntry>(&iPhoneInput_GetAccelerationCount),
     reinterpret_cast<InternalCallEntry>(&iPhoneInput_CUSTOM_GetAccelerationEvent),
-    reinterpret_cast<InternalCallEntry>(&iPhoneInput_Get_Custom_PropAcceleration),
-    reinterpret_cast<InternalCallEntry>(&iPhoneInput_Get_Custom_PropOrientation),
-    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_Get_Custom_PropScreenCanDarken),
-    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_Set_Custom_PropScreenCanDarken),
-    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_Get_Custom_PropUniqueIdentifier),
-    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_Get_Custom_PropName),
-    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_Get_Custom_PropModel),
-    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_Get_Custom_PropSystemName),
-    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_Get_Custom_PropSystemVersion),
+    reinterpret_cast<InternalCallEntry>(&iPhoneInput_GetAcceleration),
+    reinterpret_cast<InternalCallEntry>(&iPhoneInput_GetOrientation),
+    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_IsIdleTimerEnabled),
+    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_SetIdleTimerEnabled),
+    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_GetDeviceUniqueIdentifier),
+    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_GetDeviceName),
+    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_GetDeviceModel),
+    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_GetDeviceSystemName),
+    reinterpret_cast<InternalCallEntry>(&iPhoneSettings_GetDeviceSystemVersion),
 };
 
 const char* const kNames[] = {

@@ -19,20 +19,5 @@ static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::va
               "Vector3f must match the managed Vector3");
 
 // TorvuEngine.iPhoneInput
-int iPhoneInput_Get_Custom_PropTouchCount();
 iphone::Touch iPhoneInput_CUSTOM_GetTouch(int index);
-ScriptingBoolResult iPhoneInput_Get_Custom_PropMultiTouchEnabled();
-void iPhoneInput_Set_Custom_PropMultiTouchEnabled(ScriptingBool value);
-int iPhoneInput_Get_Custom_PropAccelerationEventCount();
 iphone::Acceleration iPhoneInput_CUSTOM_GetAccelerationEvent(int index);
-Vector3f iPhoneInput_Get_Custom_PropAcceleration();
-int iPhoneInput_Get_Custom_PropOrientation();
-
-// TorvuEngine.iPhoneSettings
-ScriptingBoolResult iPhoneSettings_Get_Custom_PropScreenCanDarken();
-void iPhoneSettings_Set_Custom_PropScreenCanDarken(ScriptingBool value);
-MonoString* iPhoneSettings_Get_Custom_PropUniqueIdentifier();
-MonoString* iPhoneSettings_Get_Custom_PropName();
-MonoString* iPhoneSettings_Get_Custom_PropModel();
-MonoString* iPhoneSettings_Get_Custom_PropSystemName();
-MonoString* iPhoneSettings_Get_Custom_PropSystemVersion();

@@ -5,11 +5,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
-
-TextureStageHooks gTextureStageHooks;
 
 namespace
 {
@@ -124,7 +123,8 @@ TextureCombinersGLES* TextureCombinersGLES::Create(int count, const TextureBindi
 		const TextureBinding& binding = bindings[i];
 		if (IsThreeArgumentWord(binding.combColor) && AdvancedFunction(binding.combColor) != 0)
 			return nullptr;
-		if (gTextureStageHooks.isTexEnvSupported != nullptr && !gTextureStageHooks.isTexEnvSupported(binding))
+		bool (*isTexEnvSupported)(const TextureBinding&) = GetHook(&TextureStageHooks::isTexEnvSupported);
+		if (isTexEnvSupported != nullptr && !isTexEnvSupported(binding))
 			return nullptr;
 	}
 	TextureCombinersGLES* combiners = new TextureCombinersGLES();
@@ -153,8 +153,8 @@ void GfxDevice::ApplySetTextures(TextureCombinersHandle textures, int firstUnit)
 	for (; unit < unitCount && unit < stageCount; ++unit)
 	{
 		const TextureBinding& binding = combiners->bindings[unit];
-		if (gTextureStageHooks.applyTexEnv != nullptr)
-			gTextureStageHooks.applyTexEnv(binding, unit);
+		if (void (*applyTexEnv)(const TextureBinding&, int) = GetHook(&TextureStageHooks::applyTexEnv))
+			applyTexEnv(binding, unit);
 		else
 			ActivateTextureUnit(unit);
 

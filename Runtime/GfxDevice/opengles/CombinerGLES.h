@@ -44,8 +44,8 @@ struct TextureCombinersGLES
 	static TextureCombinersGLES* Create(int count, const TextureBinding* bindings);
 };
 
-// The shader language sits above the device; it plugs in what the texture
-// stages need to know from it.
+// The shader language sits above the device; it installs what the texture
+// stages need to know from it (Runtime/Utilities/Hooks.h).
 struct TextureStageHooks
 {
 	// Whether the stage's texture property can be sampled on this device
@@ -56,5 +56,3 @@ struct TextureStageHooks
 	// and binds its texture. Unset: the unit is only selected.
 	void (*applyTexEnv)(const TextureBinding& binding, int unit) = nullptr;
 };
-
-extern TextureStageHooks gTextureStageHooks;

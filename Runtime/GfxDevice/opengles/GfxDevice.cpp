@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/TorvuFrameStats.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferDynamicGLES.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdlib>
@@ -68,14 +69,14 @@ void GfxDevice::PresentFrame()
 void GfxDevice::PresentContextGLES()
 {
 	TorvuFrameStats stats;
-	if (gGfxDeviceHooks.readFrameTimings != nullptr)
-		gGfxDeviceHooks.readFrameTimings(stats);
+	if (void (*readFrameTimings)(TorvuFrameStats&) = GetHook(&GfxFrameTimingHooks::readFrameTimings))
+		readFrameTimings(stats);
 	stats.drawTime = m_Stats.GetDrawTime();
 	stats.drawCalls = m_Stats.GetDrawCalls();
 	stats.triangles = m_Stats.GetTriangles();
 	stats.vertices = m_Stats.GetVertices();
-	if (gGfxDeviceHooks.presentSurface != nullptr)
-		gGfxDeviceHooks.presentSurface(&stats);
+	if (void (*presentSurface)(const TorvuFrameStats*) = GetHook(&GfxSurfaceHooks::presentSurface))
+		presentSurface(&stats);
 }
 
 void GfxDevice::InvalidateState()

@@ -2,8 +2,7 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
-
-GfxDeviceHooks gGfxDeviceHooks;
+#include "Runtime/Utilities/Hooks.h"
 
 namespace
 {
@@ -16,10 +15,11 @@ GfxDevice* CreateGLESGfxDevice()
 
 	int width = 0;
 	int height = 0;
-	if (gGfxDeviceHooks.openSurface == nullptr || !gGfxDeviceHooks.openSurface(&width, &height))
+	bool (*openSurface)(int*, int*) = GetHook(&GfxSurfaceHooks::openSurface);
+	if (openSurface == nullptr || !openSurface(&width, &height))
 		return nullptr;
-	if (gGfxDeviceHooks.setWindowRect != nullptr)
-		gGfxDeviceHooks.setWindowRect(0, 0, width, height);
+	if (void (*setWindowRect)(int, int, int, int) = GetHook(&GfxWindowRectHooks::setWindowRect))
+		setWindowRect(0, 0, width, height);
 	return new GfxDevice();
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGL.h"
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
+#include "Runtime/Utilities/Hooks.h"
 
 // The device leaves GL in model-view matrix mode between calls; every call
 // that switches away switches back.
@@ -11,7 +12,8 @@ namespace
 {
 bool IsScreenPortrait()
 {
-	return gGfxDeviceHooks.isPortrait == nullptr || gGfxDeviceHooks.isPortrait();
+	bool (*isPortrait)() = GetHook(&GfxOrientationHooks::isPortrait);
+	return isPortrait == nullptr || isPortrait();
 }
 } // namespace
 

@@ -12,7 +12,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/TransferFunctions/SerializePPtr.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 
 // "OnTransformChanged" with an int mask of TransformChangedMask bits.
 extern MessageIdentifier kTransformChanged;

@@ -242,6 +242,60 @@ class GeneratedCppTest(TableTest):
         self.assertIn("float Time_GetDeltaTime()\n{\n    return GetTimeManager().GetDeltaTime();\n}\n", source)
         self.assertIn("float Time_CurrentTime()\n{\n    return GetTimeManager().CurrentTime();\n}\n", source)
 
+    def test_each_receiver_form_reaches_its_members(self):
+        cases = [
+            ("GetTimeManager()", "GetTimeManager().GetDeltaTime()"),      # a reference
+            ("gClock", "gClock.GetDeltaTime()"),                          # a global object
+            ("GetTimeManager()->", "GetTimeManager()->GetDeltaTime()"),   # a pointer
+            ("::Torvu::Clock::", "::Torvu::Clock::GetDeltaTime()"),       # a namespace or static class
+        ]
+        for receiver, call in cases:
+            with self.subTest(receiver=receiver):
+                bindings = self.read({"Time": """
+                    class Time
+                    receiver %s
+                    property static float deltaTime get=GetDeltaTime set=SetDeltaTime
+                    """ % receiver}, registrations="ExportBaseClass\n    Time 2\n")
+                source = cpp_writer.write_source(bindings, bindings.registrations[0])
+                self.assertIn("float Time_GetDeltaTime()\n{\n    return %s;\n}\n" % call, source)
+                self.assertIn("void Time_SetDeltaTime(float value)\n{\n    %s;\n}\n"
+                              % call.replace("GetDeltaTime()", "SetDeltaTime(value)"), source)
+
+    def test_static_rows_forward_to_qualified_free_functions(self):
+        bindings = self.read({"LayerMask": """
+            class LayerMask
+            receiver GetTagManager()->
+            method static int NameToLayer(string layerName) ::StringToLayer
+            method static string LayerToName(int layer) tags::LayerToString
+            property static bool ready get=IsReady
+            """}, registrations="ExportBaseClass\n    LayerMask 3\n")
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        # The receiver is for unqualified names only.
+        self.assertIn("int LayerMask_StringToLayer(MonoString* layerName)\n"
+                      "{\n    return ::StringToLayer(ICallString(layerName));\n}\n", source)
+        self.assertIn("MonoString* LayerMask_LayerToString(int layer)\n"
+                      "{\n    return MonoStringNew(tags::LayerToString(layer));\n}\n", source)
+        self.assertIn("    return GetTagManager()->IsReady() ? 1 : 0;\n", source)
+        self.assertIn('"TorvuEngine.LayerMask::INTERNAL_CALL_NameToLayer",', source)
+
+    def test_forwards_to_overloads_of_one_member_are_told_apart_by_type(self):
+        bindings = self.read({"Object": OBJECT, "Component": COMPONENT, "Transform": """
+            class Transform : Component
+            native Transform
+            method void Reset(int depth) Clear
+            method void ResetAll() Clear
+            method int GetChildCount() ChildCount
+            """})
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn("void Transform_Clear(Reference<Transform> self, int depth)\n{", source)
+        self.assertIn("void Transform_Clear(Reference<Transform> self)\n{", source)
+        self.assertIn("reinterpret_cast<InternalCallEntry>(static_cast<void (*)(Reference<Transform>, int)>(&Transform_Clear)),",
+                      source)
+        self.assertIn("reinterpret_cast<InternalCallEntry>(static_cast<void (*)(Reference<Transform>)>(&Transform_Clear)),",
+                      source)
+        # Names used once stay plain.
+        self.assertIn("reinterpret_cast<InternalCallEntry>(&Transform_ChildCount),", source)
+
     def test_an_empty_registration_still_registers_nothing(self):
         bindings = self.standard()
         source = cpp_writer.write_source(bindings, bindings.registrations[1])
@@ -317,6 +371,33 @@ class GeneratedCsTest(TableTest):
             "        }\n", text)
         self.assertIn("        private static bool CompareBaseObjects(Object lhs, Object rhs)\n", text)
         self.assertIn("    public partial class Object\n", text)
+
+    def test_enum_defaults_and_named_overloads(self):
+        bindings = self.read({"Object": OBJECT, "GameObject": """
+            class GameObject : Object
+            native Torvu::GameObject
+            method void SendMessage(string methodName, object value = null, HideFlags options = HideFlags.None) custom overload=methodName,options
+            """})
+        text = cs_writer.write_class(bindings, bindings.classes["GameObject"])
+        expected = [
+            ("string methodName, object value, HideFlags options", "INTERNAL_CALL_SendMessage(this, methodName, value, options)"),
+            ("string methodName, object value", "SendMessage(methodName, value, HideFlags.None)"),
+            ("string methodName", "SendMessage(methodName, null, HideFlags.None)"),
+            ("string methodName, HideFlags options", "SendMessage(methodName, null, options)"),
+        ]
+        positions = []
+        for params, call in expected:
+            block = "        public void SendMessage(%s)\n        {\n            %s;\n        }\n" % (params, call)
+            self.assertIn(block, text)
+            positions.append(text.index(block))
+        # In this order: the full form, the trailing cuts, the named ones.
+        self.assertEqual(positions, sorted(positions))
+        self.assertEqual(text.count("public void SendMessage("), len(expected))
+        self.assertIn("private static extern void INTERNAL_CALL_SendMessage(GameObject self, string methodName, "
+                      "object value, HideFlags options);", text)
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        self.assertIn("void GameObject_CUSTOM_SendMessage(Reference<Torvu::GameObject> self, MonoString* methodName, "
+                      "MonoObject* value, int options);", header)
 
     def test_native_constructor(self):
         bindings = self.read({"Object": OBJECT, "Component": COMPONENT,
@@ -426,6 +507,72 @@ class ValueTypeRowsTest(TableTest):
                          registrations="ExportBaseClass\n    Time 1\n")
 
 
+SHORTCUTS = """
+transform  Transform  4
+parent     GameObject 1
+"""
+
+
+class ShortcutTest(TableTest):
+    def shortcut_bindings(self):
+        return self.read({"Object": OBJECT, "Shortcuts": SHORTCUTS, "Transform": TRANSFORM, "GameObject": """
+            class GameObject : Object
+            native Torvu::GameObject
+            method Component GetComponent(Type type) custom
+            shortcuts QueryComponentShortcut
+            property int layer get=GetLayer
+            """, "Component": """
+            class Component : Object
+            native Torvu::Component
+            shortcuts QueryComponentShortcut
+            """}, registrations=REGISTRATIONS + "    Component 2\n")
+
+    def test_one_list_makes_the_properties_of_every_class_that_places_it(self):
+        bindings = self.shortcut_bindings()
+        source = "".join(cpp_writer.write_source(bindings, registration) for registration in bindings.registrations)
+        names = [line.strip().strip('",') for line in source.splitlines()
+                 if line.strip().startswith('"TorvuEngine.GameObject') or line.strip().startswith('"TorvuEngine.Component')]
+        self.assertEqual(names, [
+            "TorvuEngine.GameObject::INTERNAL_CALL_GetComponent",
+            "TorvuEngine.GameObject::get_transform",
+            "TorvuEngine.GameObject::get_parent",
+            "TorvuEngine.GameObject::get_layer",
+            "TorvuEngine.Component::get_transform",
+            "TorvuEngine.Component::get_parent",
+        ])
+        # The function gets the unresolved reference: it decides what raises.
+        self.assertIn("MonoObject* GameObject_Get_ShortcutTransform(Reference<Torvu::GameObject> self)\n"
+                      "{\n    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 4));\n}\n", source)
+        self.assertIn("MonoObject* Component_Get_ShortcutParent(Reference<Torvu::Component> self)\n"
+                      "{\n    return ObjectToMonoObjectImpl(QueryComponentShortcut(self, 1));\n}\n", source)
+        for registration in bindings.registrations:
+            self.assertNotIn("Shortcut", cpp_writer.write_header(bindings, registration))
+        for name in ("GameObject", "Component"):
+            text = cs_writer.write_class(bindings, bindings.classes[name])
+            self.assertIn("        public extern Transform transform\n        {\n"
+                          "            [MethodImpl(MethodImplOptions.InternalCall)]\n            get;\n        }\n", text)
+            self.assertIn("        public extern GameObject parent\n", text)
+
+    def test_shortcut_errors(self):
+        cases = [
+            ({"Object": OBJECT, "GameObject": "class GameObject : Object\nnative Torvu::GameObject\nshortcuts Query\n"},
+             "'shortcuts' needs the list in Shortcuts.txt"),
+            ({"Object": OBJECT, "Shortcuts": "transform Transform\n"}, "expected '<property> <managed class> <class ID>'"),
+            ({"Object": OBJECT, "Shortcuts": "a Object 1\na Object 2\n"}, "the shortcut a is listed twice"),
+            ({"Object": OBJECT, "Shortcuts": "v Vector3 1\n",
+              "GameObject": "class GameObject : Object\nnative Torvu::GameObject\nshortcuts Query\n"},
+             "the shortcut v names Vector3, which is no engine-object class"),
+            ({"Object": OBJECT, "Shortcuts": "o Object 1\n", "Time": "class Time\nshortcuts Query\n"},
+             "shortcuts need an engine-object class with a 'native' line"),
+            ({"Object": OBJECT, "Shortcuts": "o Object 1\n",
+              "GameObject": "class GameObject : Object\nnative Torvu::GameObject\nshortcuts Query\nshortcuts Query\n"},
+             "the shortcuts are placed once"),
+        ]
+        for classes, fragment in cases:
+            with self.subTest(fragment=fragment):
+                self.assertError(classes, fragment)
+
+
 class TableErrorTest(TableTest):
     def test_errors_name_the_problem(self):
         cases = [
@@ -452,6 +599,28 @@ class TableErrorTest(TableTest):
             ({"Object": OBJECT, "GameObject": "class GameObject : Object\nproperty int layer get=GetLayer\n"},
              "class GameObject needs a 'native' line"),
             ({"Object": OBJECT, "GameObject": "class GameObject : Thing\n"}, "base class Thing has no description"),
+            ({"Object": OBJECT, "Time": "class Time\nmethod static int Frame() GetFrame\n"},
+             "a static method that forwards needs a 'receiver' line or a qualified function name"),
+            ({"Object": OBJECT + "method int Count() ::CountAll\n"},
+             "an instance row forwards to a member of Object, not to ::CountAll"),
+            ({"Object": OBJECT, "Time": "class Time\nreceiver GetTime(1)\n"},
+             "a receiver is '<expression>', '<expression>->' or '<namespace>::', not 'GetTime(1)'"),
+            ({"Object": OBJECT, "Time": "class Time\nreceiver A::\nreceiver B::\n"}, "a class has one receiver"),
+            ({"Object": OBJECT + "method void Hide(HideFlags f = 1) custom\n"},
+             "the default of HideFlags f is written HideFlags.<Member>, not '1'"),
+            ({"Object": OBJECT + "method void Hide(HideFlags f = Other.None) custom\n"},
+             "the default of HideFlags f is written HideFlags.<Member>"),
+            ({"Object": OBJECT + "method void Hide(int f = HideFlags.None) custom\n"},
+             "HideFlags.None is no default for int f"),
+            ({"Object": OBJECT + "method void Hide(int a, int b = 1) custom overload=a,c\n"},
+             "overload=a,c names no parameter c"),
+            ({"Object": OBJECT + "method void Hide(int a = 0, int b = 1) custom overload=b,a\n"},
+             "overload=b,a keeps the parameters out of order"),
+            ({"Object": OBJECT + "method void Hide(int a, int b = 1) custom overload=b\n"},
+             "overload=b leaves out a, which has no default"),
+            ({"Object": OBJECT + "method void Hide(int a, int b = 1) custom overload=a\n"},
+             "overload=a is written already"),
+            ({"Object": OBJECT + "method void Hide(int a) custom overload=\n"}, "expected overload=<parameter>"),
             ({"Object": "class Object\nnative Object\n" + "".join("property int p%d get=custom\n" % i for i in range(11))},
              "class Object has 11 rows, more than the 10 of Registrations.txt"),
         ]

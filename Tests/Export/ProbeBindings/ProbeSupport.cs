@@ -106,6 +106,12 @@ namespace TorvuTests
         public static void SetLocalRotation(ProbeTransform transform, Quaternion value) { transform.localRotation = value; }
         public static Quaternion GetLocalRotation(ProbeTransform transform) { return transform.localRotation; }
 
+        // Each managed overload of a row with defaults, as a script picks it.
+        public static string DescribeAll(string text, int times, ProbeKind kind) { return ScopeReceiverProbe.Describe(text, times, kind); }
+        public static string DescribeTimes(string text, int times) { return ScopeReceiverProbe.Describe(text, times); }
+        public static string DescribeText(string text) { return ScopeReceiverProbe.Describe(text); }
+        public static string DescribeKind(string text, ProbeKind kind) { return ScopeReceiverProbe.Describe(text, kind); }
+
         // Declared but never bound: the start-up check must name them.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Unbound();

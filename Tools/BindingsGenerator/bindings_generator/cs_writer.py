@@ -73,11 +73,14 @@ def _method(bindings, klass, member):
     out.append("    %s%s(%s);" % (returns, icall, ", ".join(call_args)))
     out.append("}")
 
-    # Shorter overloads fill the trailing defaults, longest first.
+    # Shorter overloads fill the trailing defaults, longest first, then the
+    # ones asked for by name.
     defaults = [index for index, param in enumerate(member.params) if param.default is not None]
-    for cut in reversed(defaults):
-        kept = member.params[:cut]
-        filled = [_passed(param) for param in kept] + [param.default for param in member.params[cut:]]
+    shapes = [member.params[:cut] for cut in reversed(defaults)]
+    for names in member.overloads:
+        shapes.append([param for param in member.params if param.name in names])
+    for kept in shapes:
+        filled = [_passed(param) if param in kept else param.default for param in member.params]
         out.append("")
         out.append("%s %s %s(%s)" % (_modifiers(member), member.type, member.name,
                                      ", ".join(_declared(param) for param in kept)))

@@ -31,7 +31,7 @@ class Param:
 @dataclass
 class Member:
     """One line of a class table: a method, a property or a constructor."""
-    kind: str                     # "method", "property" or "constructor"
+    kind: str                     # "method", "property" or "constructor" ("shortcuts" only while reading)
     name: str                     # managed member name (method or property name)
     type: str                     # method result or property type ("void" for constructors)
     params: List[Param] = field(default_factory=list)
@@ -41,6 +41,8 @@ class Member:
     getter: Optional[str] = None  # properties: "custom", the engine member, or None
     setter: Optional[str] = None
     optional: bool = False        # properties: the setter accepts null (or dead) engine objects
+    overloads: List[List[str]] = field(default_factory=list)   # methods: extra managed overloads, by parameter names
+    shortcut: Optional["Shortcut"] = None   # properties made from the shortcut list
     line: int = 0
 
 
@@ -55,12 +57,40 @@ class Row:
 
 
 @dataclass
+class Receiver:
+    """What the static rows of a class forward to.
+
+    "object": an expression naming an object (a global, or a function that
+    returns a reference), reached with '.'; "pointer": an expression giving a
+    pointer, reached with '->'; "scope": a namespace or a class whose static
+    members are called, reached with '::'."""
+    kind: str
+    expression: str               # without the trailing '->' or '::'
+
+    def member(self, name):
+        if self.kind == "pointer":
+            return "%s->%s" % (self.expression, name)
+        if self.kind == "scope":
+            return "%s::%s" % (self.expression, name)
+        return "%s.%s" % (self.expression, name)
+
+
+@dataclass
+class Shortcut:
+    """One component shortcut property: name, managed class, class ID queried."""
+    name: str
+    type: str
+    class_id: int
+
+
+@dataclass
 class ManagedClass:
     name: str
     base: Optional[str]
     native: Optional[str] = None
     includes: List[str] = field(default_factory=list)
-    receiver: Optional[str] = None
+    receiver: Optional[Receiver] = None
+    shortcut_function: Optional[str] = None   # how the shortcut properties find their component
     members: List[Member] = field(default_factory=list)
     path: str = ""
     # Filled in once every class is known.
@@ -84,6 +114,7 @@ class Bindings:
     classes: dict                 # name -> ManagedClass
     value_types: dict             # managed name -> ValueType
     enums: set
+    shortcuts: List[Shortcut] = field(default_factory=list)
     source: str = "Runtime/Export/Bindings"   # where the descriptions live, for the banners
 
 
@@ -101,6 +132,9 @@ def member_rows(klass, member):
         else:
             native = "%s_%s" % (klass.name, _member_name(member.body))
         return [Row("INTERNAL_CALL_" + member.name, native, member, "method", _body_kind(member.body))]
+    if member.shortcut is not None:
+        native = "%s_Get_Shortcut%s" % (klass.name, capitalize(member.name))
+        return [Row("get_" + member.name, native, member, "get", SHORTCUT)]
     rows = []
     for role, body in (("get", member.getter), ("set", member.setter)):
         if body is None:
@@ -118,8 +152,21 @@ def member_rows(klass, member):
 CUSTOM_NAMED = CUSTOM + ":"
 
 
+# The body of a generated component shortcut getter.
+SHORTCUT = "shortcut"
+
+
+def is_free_function(body):
+    """'ns::Name' or '::Name': a free function rather than a member."""
+    return "::" in body
+
+
 def _member_name(body):
-    return body[len(CUSTOM_NAMED):] if body.startswith(CUSTOM_NAMED) else body
+    """The part of a body that names the entry point: 'custom:Name' gives
+    Name, 'ns::Name' gives Name."""
+    if body.startswith(CUSTOM_NAMED):
+        return body[len(CUSTOM_NAMED):]
+    return body.rsplit("::", 1)[-1]
 
 
 def _body_kind(body):

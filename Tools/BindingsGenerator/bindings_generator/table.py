@@ -11,38 +11,57 @@ Registrations.txt   the twelve registration functions in their order; under each
 Types.txt           the managed value types and enums that cross internal calls:
                         value Vector3 Vector3f 12 Runtime/Math/Vector3.h
                         enum HideFlags
+Shortcuts.txt       (optional) the component shortcut properties, one a line:
+                        <property> <managed class> <class ID>
 <Class>.txt         one managed class and its internal calls, one line each:
                         class GameObject : Object
                         native Torvu::GameObject
                         include Runtime/BaseClasses/GameObject.h
-                        receiver GetTimeManager()
+                        receiver GetTimeManager()->
+                        shortcuts QueryComponentShortcut
                         property int layer get=GetLayer set=SetLayer
-                        property static float deltaTime get=custom
+                        property static float deltaTime get=GetDeltaTime
+                        property static int processorCount get=systeminfo::GetProcessorCount
                         method bool CompareTag(string tag) custom
                         method static void Destroy(Object? obj, float t = 0.0F) custom
+                        method void Send(string name, object value = null, SendMessageOptions options = SendMessageOptions.RequireReceiver) custom overload=name,options
                         method Vector3 TransformPoint(Vector3 position) TransformPoint
                         constructor custom
 
 '#' starts a comment. A member's body is "custom" (written by hand under
-Runtime/Export), the name of the engine member it forwards to, or
-"custom:<Member>" (written by hand, but named <Class>_<Member> like a forward,
-for rows that do a little more than forward). "Type?" marks
-an engine-object parameter (or property value) that may be null; "= value" gives a trailing
-parameter a default, for which a shorter managed overload is written.
+Runtime/Export), "custom:<Name>" (written by hand, but named <Class>_<Name>
+like a forward, for rows that do a little more than forward), or what the
+generated body forwards to: an engine member name (of the instance for
+instance rows, of the class's receiver for static rows) or a qualified free
+function ("ns::Name", "::Name" for the global namespace; static rows only).
+
+A receiver is "<expression>" (an object or a function returning a reference:
+'.'), "<expression>->" (a pointer: '->') or "<scope>::" (a namespace or a
+class with static members). "Type?" marks an engine-object parameter (or
+property value) that may be null; "= value" gives a trailing parameter a
+default, for which a shorter managed overload is written ("= Enum.Member" for
+enums); "overload=a,b" after a method's body writes one more overload taking
+just those parameters, the others taking their defaults. "shortcuts <Function>"
+puts the properties of Shortcuts.txt at its place in the row order; each
+getter returns <Function>(self, <class ID>).
 """
 
 import os
 import re
 
-from .model import (CUSTOM, BindingError, Bindings, ManagedClass, Member, Param,
-                    Registration, ValueType, member_rows)
+from .model import (CUSTOM, SHORTCUT, BindingError, Bindings, ManagedClass, Member, Param, Receiver,
+                    Registration, Shortcut, ValueType, is_free_function, member_rows)
 
 REGISTRATIONS_FILE = "Registrations.txt"
 TYPES_FILE = "Types.txt"
+SHORTCUTS_FILE = "Shortcuts.txt"
 
 _IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 _VISIBILITIES = ("public", "private", "internal", "protected")
 _TYPE = r"[A-Za-z_][A-Za-z0-9_.]*\??(?:\[\])?"
+_QUALIFIED = r"(?:::)?%s(?:::%s)*" % (_IDENT, _IDENT)
+# A receiver: a possibly qualified name, called without arguments or not.
+_RECEIVER = r"(%s(?:\(\))?)(->)?|(%s)::" % (_QUALIFIED, _QUALIFIED)
 
 
 def _strip(line):
@@ -95,6 +114,34 @@ def read_types(path):
     return value_types, enums
 
 
+def read_shortcuts(path):
+    shortcuts = []
+    if not os.path.exists(path):
+        return shortcuts
+    with open(path, encoding="utf-8") as handle:
+        for number, raw in enumerate(handle, 1):
+            words = _strip(raw).split()
+            if not words:
+                continue
+            if len(words) != 3 or not re.fullmatch(_IDENT, words[0]) or not re.fullmatch(_IDENT, words[1]) \
+                    or not words[2].isdigit():
+                _fail(path, number, "expected '<property> <managed class> <class ID>'")
+            if any(shortcut.name == words[0] for shortcut in shortcuts):
+                _fail(path, number, "the shortcut %s is listed twice" % words[0])
+            shortcuts.append(Shortcut(words[0], words[1], int(words[2])))
+    return shortcuts
+
+
+def parse_receiver(text, path, number):
+    match = re.fullmatch(_RECEIVER, text)
+    if not match:
+        _fail(path, number, "a receiver is '<expression>', '<expression>->' or '<namespace>::', not '%s'" % text)
+    expression, arrow, scope = match.groups()
+    if scope is not None:
+        return Receiver("scope", scope)
+    return Receiver("pointer" if arrow else "object", expression)
+
+
 def _parse_modifiers(words):
     is_static = False
     visibility = "public"
@@ -131,9 +178,20 @@ def _parse_params(text, path, number):
 
 
 def _parse_body(word, path, number):
-    if word == CUSTOM or re.fullmatch(_IDENT, word) or re.fullmatch(CUSTOM + ":" + _IDENT, word):
+    if word == CUSTOM or re.fullmatch(_QUALIFIED, word) or re.fullmatch(CUSTOM + ":" + _IDENT, word):
         return word
-    _fail(path, number, "a body is 'custom', 'custom:<Name>' or an engine member name, not '%s'" % word)
+    _fail(path, number, "a body is 'custom', 'custom:<Name>' or an engine member name ('Name', or "
+                        "'ns::Name' for a free function), not '%s'" % word)
+
+
+def _parse_overloads(text, path, number):
+    overloads = []
+    for word in text.split():
+        match = re.fullmatch(r"overload=(%s(?:,%s)*)" % (_IDENT, _IDENT), word)
+        if not match:
+            _fail(path, number, "expected overload=<parameter>,<parameter>..., not '%s'" % word)
+        overloads.append(match.group(1).split(","))
+    return overloads
 
 
 def parse_member(line, path, number):
@@ -164,16 +222,17 @@ def parse_member(line, path, number):
             _fail(path, number, "a property needs get= or set=")
         return member
     if kind == "method":
-        match = re.fullmatch(r"method\s+((?:(?:static|%s)\s+)*)(%s)\s+(%s)\s*\((.*)\)\s+(\S+)" %
+        match = re.fullmatch(r"method\s+((?:(?:static|%s)\s+)*)(%s)\s+(%s)\s*\((.*)\)\s+(\S+)((?:\s+\S+)*)" %
                              ("|".join(_VISIBILITIES), _TYPE, _IDENT), line.strip())
         if not match:
-            _fail(path, number, "expected 'method [static] <result> <Name>(<parameters>) <body>'")
-        modifiers, result, name, params, body = match.groups()
+            _fail(path, number, "expected 'method [static] <result> <Name>(<parameters>) <body> [overload=...]'")
+        modifiers, result, name, params, body, overloads = match.groups()
         is_static, visibility, _ = _parse_modifiers(modifiers.split())
         if "?" in result:
             _fail(path, number, "a result cannot be marked optional")
         return Member("method", name, result, _parse_params(params, path, number), is_static, visibility,
-                      body=_parse_body(body, path, number), line=number)
+                      body=_parse_body(body, path, number), overloads=_parse_overloads(overloads, path, number),
+                      line=number)
     _fail(path, number, "a row starts with 'method', 'property' or 'constructor'")
 
 
@@ -198,8 +257,16 @@ def read_class(path):
                 klass.native = words[1]
             elif key == "include" and len(words) == 2:
                 klass.includes.append(words[1])
-            elif key == "receiver" and len(words) >= 2:
-                klass.receiver = line.strip()[len("receiver"):].strip()
+            elif key == "receiver" and len(words) == 2:
+                if klass.receiver is not None:
+                    _fail(path, number, "a class has one receiver")
+                klass.receiver = parse_receiver(words[1], path, number)
+            elif key == "shortcuts" and len(words) == 2 and re.fullmatch(_QUALIFIED, words[1]):
+                if klass.shortcut_function is not None:
+                    _fail(path, number, "the shortcuts are placed once")
+                klass.shortcut_function = words[1]
+                # Stands for the shortcut properties until the list is read.
+                klass.members.append(Member("shortcuts", "", "", line=number))
             elif key in ("method", "property", "constructor"):
                 klass.members.append(parse_member(line, path, number))
             else:
@@ -215,15 +282,31 @@ def read_class(path):
 def read_bindings(folder, namespace="TorvuEngine", source="Runtime/Export/Bindings"):
     registrations = read_registrations(os.path.join(folder, REGISTRATIONS_FILE))
     value_types, enums = read_types(os.path.join(folder, TYPES_FILE))
+    shortcuts = read_shortcuts(os.path.join(folder, SHORTCUTS_FILE))
     classes = {}
     for entry in sorted(os.listdir(folder)):
-        if not entry.endswith(".txt") or entry in (REGISTRATIONS_FILE, TYPES_FILE):
+        if not entry.endswith(".txt") or entry in (REGISTRATIONS_FILE, TYPES_FILE, SHORTCUTS_FILE):
             continue
         klass = read_class(os.path.join(folder, entry))
+        _expand_shortcuts(klass, shortcuts)
         classes[klass.name] = klass
-    bindings = Bindings(namespace, registrations, classes, value_types, enums, source)
+    bindings = Bindings(namespace, registrations, classes, value_types, enums, shortcuts, source)
     validate(bindings)
     return bindings
+
+
+def _expand_shortcuts(klass, shortcuts):
+    members = []
+    for member in klass.members:
+        if member.kind != "shortcuts":
+            members.append(member)
+            continue
+        if not shortcuts:
+            raise BindingError("%s:%d: 'shortcuts' needs the list in %s" % (klass.path, member.line, SHORTCUTS_FILE))
+        for shortcut in shortcuts:
+            members.append(Member("property", shortcut.name, shortcut.type, getter=CUSTOM, shortcut=shortcut,
+                                  line=member.line))
+    klass.members = members
 
 
 def _is_engine_object(classes, name, seen=()):
@@ -273,14 +356,23 @@ def validate(bindings):
             if full in managed_names:
                 raise BindingError("%s:%d: %s is bound twice" % (klass.path, row.member.line, full))
             managed_names[full] = row
-            if row.native_name in native_names:
-                raise BindingError("%s:%d: the native entry point %s is used twice" %
-                                   (klass.path, row.member.line, row.native_name))
-            native_names[row.native_name] = row
             _validate_row(bindings, klass, row)
+            for other_class, other in native_names.get(row.native_name, []):
+                # Forwards to overloads of one engine member become overloads
+                # of one entry point; anything else is the same row twice.
+                if row.body == CUSTOM or other.body == CUSTOM or \
+                        _native_parameters(bindings, klass, row) == _native_parameters(bindings, other_class, other):
+                    raise BindingError("%s:%d: the native entry point %s is used twice" %
+                                       (klass.path, row.member.line, row.native_name))
+            native_names.setdefault(row.native_name, []).append((klass, row))
         if klass.planned_rows is not None and len(rows) > klass.planned_rows:
             raise BindingError("%s: class %s has %d rows, more than the %d of %s" %
                                (klass.path, klass.name, len(rows), klass.planned_rows, REGISTRATIONS_FILE))
+
+
+def _native_parameters(bindings, klass, row):
+    from .cpp_writer import native_parameter_types
+    return native_parameter_types(bindings, klass, row)
 
 
 def member_rows_of(klass):
@@ -294,6 +386,12 @@ def _validate_row(bindings, klass, row):
     member = row.member
     where = "%s:%d" % (klass.path, member.line)
     is_value_class = klass.name in bindings.value_types
+    if row.body == SHORTCUT:
+        if not klass.is_engine_object or not klass.native:
+            raise BindingError("%s: shortcuts need an engine-object class with a 'native' line" % where)
+        if not is_engine_object_type(bindings, member.type):
+            raise BindingError("%s: the shortcut %s names %s, which is no engine-object class" %
+                               (where, member.name, member.type))
     if is_value_class and klass.base is not None:
         raise BindingError("%s: value type %s cannot have a base class" % (where, klass.name))
     if member.kind == "constructor" and not klass.is_engine_object:
@@ -303,8 +401,13 @@ def _validate_row(bindings, klass, row):
             raise BindingError("%s: instance members need an engine-object class or a value type" % where)
         if row.body != CUSTOM and not klass.native and not is_value_class:
             raise BindingError("%s: class %s needs a 'native' line for rows that forward" % (where, klass.name))
-    if member.is_static and row.body != CUSTOM and klass.receiver is None and member.kind == "property":
-        raise BindingError("%s: a static property that forwards needs a 'receiver' line" % where)
+    if row.body not in (CUSTOM, SHORTCUT):
+        if member.is_static and not is_free_function(row.body) and klass.receiver is None:
+            raise BindingError("%s: a static %s that forwards needs a 'receiver' line or a qualified function "
+                               "name (ns::Name, ::Name)" % (where, member.kind))
+        if not member.is_static and is_free_function(row.body):
+            raise BindingError("%s: an instance row forwards to a member of %s, not to %s" %
+                               (where, klass.native or klass.name, row.body))
     types = [member.type] + [param.type for param in member.params]
     for type_text in types:
         base = type_text[:-2] if type_text.endswith("[]") else type_text
@@ -323,6 +426,36 @@ def _validate_row(bindings, klass, row):
                                (where, param.type))
     if row.body != CUSTOM and member.type.endswith("[]"):
         raise BindingError("%s: array results need a custom body" % where)
+    _validate_defaults(bindings, member, where)
+
+
+def _validate_defaults(bindings, member, where):
+    for param in member.params:
+        if param.default is None:
+            continue
+        if param.type in bindings.enums:
+            if not re.fullmatch(r"%s\.%s" % (re.escape(param.type), _IDENT), param.default):
+                raise BindingError("%s: the default of %s %s is written %s.<Member>, not '%s'" %
+                                   (where, param.type, param.name, param.type, param.default))
+        elif re.fullmatch(r"(%s)\.%s" % (_IDENT, _IDENT), param.default) and \
+                param.default.split(".")[0] in bindings.enums:
+            raise BindingError("%s: %s is no default for %s %s" % (where, param.default, param.type, param.name))
+    names = [param.name for param in member.params]
+    shapes = [names[:cut] for cut in range(len(names) + 1)
+              if all(param.default is not None for param in member.params[cut:])]
+    for overload in member.overloads:
+        unknown = [name for name in overload if name not in names]
+        if unknown:
+            raise BindingError("%s: overload=%s names no parameter %s" % (where, ",".join(overload), unknown[0]))
+        if [name for name in names if name in overload] != overload:
+            raise BindingError("%s: overload=%s keeps the parameters out of order" % (where, ",".join(overload)))
+        for param in member.params:
+            if param.name not in overload and param.default is None:
+                raise BindingError("%s: overload=%s leaves out %s, which has no default" %
+                                   (where, ",".join(overload), param.name))
+        if overload in shapes:
+            raise BindingError("%s: overload=%s is written already" % (where, ",".join(overload)))
+        shapes.append(overload)
 
 
 # Primitives whose managed and native storage agree, so that they can be

@@ -1,7 +1,0 @@
-#include "Runtime/Misc/PlayerLoopHooks.h"
-
-PlayerLoopHooks& GetPlayerLoopHooks()
-{
-    static PlayerLoopHooks hooks;
-    return hooks;
-}

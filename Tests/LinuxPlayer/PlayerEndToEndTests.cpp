@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Tests/LinuxPlayer/PngReader.h"
+#include "Tests/LinuxPlayer/ProcessRunner.h"
+#include "Tests/TestSupport/TempFolder.h"
+
+// These run the built programs: the data builder makes a data folder in a
+// temporary bundle, and the player runs it headless.
+namespace
+{
+const double kTimeoutSeconds = 60.0;
+
+class PlayerEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Temp.reset(new TempFolder("torvu-player"));
+        s_Bundle = s_Temp->Path();
+        ASSERT_FALSE(s_Bundle.empty());
+        s_Built = RunProcess({ TORVU_DATABUILDER_PATH, s_Bundle + "/Data" }, kTimeoutSeconds);
+    }
+
+    static void TearDownTestSuite() { s_Temp.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(0, s_Built.exitStatus) << s_Built.output << s_Built.errors;
+    }
+
+    // Without a display, whatever the environment of the test run has.
+    static ProcessResult RunPlayer(std::vector<std::string> arguments,
+                                   std::vector<std::string> environment = std::vector<std::string>())
+    {
+        arguments.insert(arguments.begin(), TORVU_PLAYER_PATH);
+        environment.insert(environment.begin(), { "DISPLAY=", "WAYLAND_DISPLAY=", PlayerSanitizerOptions() });
+        return RunProcess(arguments, kTimeoutSeconds, environment);
+    }
+
+    // The player leaves the engine and the runtime in memory at exit, as it
+    // does on the phone; in a sanitizer build that is not a leak to report.
+    static std::string PlayerSanitizerOptions()
+    {
+        const char* options = getenv("ASAN_OPTIONS");
+        return std::string("ASAN_OPTIONS=") + (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") +
+               "detect_leaks=0";
+    }
+
+    // Whether lines starting with these texts appear in this order. Script
+    // messages carry their source after the text, so only the start counts.
+    static bool InOrder(const std::string& output, const std::vector<std::string>& lines)
+    {
+        size_t from = 0;
+        for (const std::string& line : lines)
+        {
+            size_t at = output.find(line, from);
+            while (at != std::string::npos && at != 0 && output[at - 1] != '\n')
+                at = output.find(line, at + 1);
+            if (at == std::string::npos)
+                return false;
+            from = at + line.size();
+        }
+        return true;
+    }
+
+    static std::unique_ptr<TempFolder> s_Temp;
+    static std::string s_Bundle;
+    static ProcessResult s_Built;
+};
+
+std::unique_ptr<TempFolder> PlayerEndToEnd::s_Temp;
+std::string PlayerEndToEnd::s_Bundle;
+ProcessResult PlayerEndToEnd::s_Built;
+
+std::string Describe(const ProcessResult& result)
+{
+    return "exit " + std::to_string(result.exitStatus) + (result.timedOut ? " (timed out)" : "") + "\n--- stdout\n" +
+           result.output + "\n--- stderr\n" + result.errors;
+}
+} // namespace
+
+TEST_F(PlayerEndToEnd, HelpListsTheOptionsAndExits)
+{
+    const ProcessResult result = RunPlayer({ "--help" });
+    EXPECT_EQ(0, result.exitStatus) << Describe(result);
+    for (const char* option : { "--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats" })
+        EXPECT_NE(std::string::npos, result.output.find(option)) << option;
+    // Nothing starts.
+    EXPECT_EQ(std::string::npos, result.output.find("-> applicationDidFinishLaunching()"));
+}
+
+TEST_F(PlayerEndToEnd, UnknownOptionIsAUsageError)
+{
+    const ProcessResult result = RunPlayer({ "--frobnicate" });
+    EXPECT_EQ(2, result.exitStatus) << Describe(result);
+    EXPECT_NE(std::string::npos, result.errors.find("unknown option --frobnicate")) << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, FolderWithoutMainDataQuits)
+{
+    TempFolder bundle("torvu-empty-bundle");
+    const std::string empty = bundle.Path();
+    ASSERT_FALSE(empty.empty());
+    bundle.MakeFolder("Data");
+
+    const ProcessResult result = RunPlayer({ "--data", empty, "--headless", "--frames", "5", "--unpaced" });
+    EXPECT_EQ(1, result.exitStatus) << Describe(result);
+    EXPECT_NE(std::string::npos, result.output.find("No mainData file was found, quitting player!")) << Describe(result);
+    EXPECT_EQ(std::string::npos, result.output.find("-> applicationWillTerminate()")) << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, HeadlessRunGoesThroughTheLifeCycle)
+{
+    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--headless", "--frames", "5", "--stats" });
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, { "-> registered torvu classes", "-> registered mono modules",
+                                         "-> applicationDidFinishLaunching()", "LevelAnnouncer: First started",
+                                         "-> force accelerometer registration", "-> applicationWillTerminate()",
+                                         "frame statistics:", "  frames: 5" }))
+        << Describe(result);
+    EXPECT_NE(std::string::npos, result.output.find("Torvu runtime class registered ")) << Describe(result);
+    // Five ticks: the watchdog forces registration once, on the first.
+    EXPECT_EQ(result.output.find("-> force accelerometer registration"), result.output.rfind("-> force accelerometer registration"));
+}
+
+TEST_F(PlayerEndToEnd, ReplayedTapLoadsTheNextLevel)
+{
+    const std::string replay = s_Bundle + "/tap.replay";
+    {
+        std::ofstream file(replay);
+        file << "torvu-input-replay 1\n"
+                "0.000 tilt 0 0 -1\n"
+                "0.040 touch 1 began 160 240\n"
+                "0.080 touch 1 ended 160 240\n";
+    }
+    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--headless", "--frames", "12", "--unpaced", "--replay", replay });
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, { "LevelAnnouncer: First started", "LevelSwitcher: tap at (160, 240), loading level 1" }))
+        << Describe(result);
+    // The replay's tilt sample arrived before the first tick's check.
+    EXPECT_EQ(std::string::npos, result.output.find("-> force accelerometer registration")) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, { "LevelSwitcher: tap at (160, 240), loading level 1", "LevelAnnouncer: level 1 was loaded",
+                                         "LevelAnnouncer: Second started", "-> applicationWillTerminate()" }))
+        << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, BrokenReplayIsRefusedBeforeStartUp)
+{
+    const std::string replay = s_Bundle + "/broken.replay";
+    {
+        std::ofstream file(replay);
+        file << "not a replay\n";
+    }
+    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--headless", "--frames", "2", "--replay", replay });
+    EXPECT_EQ(2, result.exitStatus) << Describe(result);
+    EXPECT_EQ(std::string::npos, result.output.find("-> applicationDidFinishLaunching()")) << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, DumpedFramesArePNGsOfTheSurfaceSize)
+{
+    const std::string dumps = s_Bundle + "/dumps";
+    const ProcessResult result =
+        RunPlayer({ "--data", s_Bundle, "--headless", "--frames", "4", "--unpaced", "--dump-frames", "1,3", "--dump-dir", dumps });
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    for (int frame : { 1, 3 })
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "/frame-%06d.png", frame);
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ReadPNGAsRGBA(dumps + name, width, height, pixels)) << name;
+        EXPECT_EQ(320, width);
+        EXPECT_EQ(480, height);
+    }
+    std::ifstream notDumped(dumps + "/frame-000002.png");
+    EXPECT_FALSE(notDumped.good());
+}
+
+TEST_F(PlayerEndToEnd, RelativePathsMeanWhereThePlayerStarted)
+{
+    // Start-up changes the current directory to the data folder; the
+    // command line's relative paths must not follow it there.
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
+    ASSERT_EQ(0, chdir(s_Bundle.c_str()));
+    const ProcessResult result =
+        RunPlayer({ "--data", ".", "--headless", "--frames", "2", "--unpaced", "--dump-frames", "2", "--dump-dir", "relative-dumps" });
+    ASSERT_EQ(0, chdir(previous));
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(ReadPNGAsRGBA(s_Bundle + "/relative-dumps/frame-000002.png", width, height, pixels));
+}
+
+TEST_F(PlayerEndToEnd, WithoutADisplayTheDefaultIsHeadless)
+{
+    // No --headless: the missing display decides.
+    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--frames", "3", "--unpaced", "--dump-frames", "3", "--dump-dir",
+                                             s_Bundle + "/no-display" });
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(ReadPNGAsRGBA(s_Bundle + "/no-display/frame-000003.png", width, height, pixels));
+}
+
+TEST_F(PlayerEndToEnd, WindowRunFeedsTiltFromTheKeyboard)
+{
+    // SDL's offscreen video stands in for a display: the player opens its
+    // window through SDL, and the keyboard tilt answers from the first tick,
+    // so the watchdog never has to force a registration.
+    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--frames", "4", "--unpaced" },
+                                           { "DISPLAY=:torvu-test", "SDL_VIDEODRIVER=offscreen" });
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, { "-> applicationDidFinishLaunching()", "LevelAnnouncer: First started",
+                                         "-> applicationWillTerminate()" }))
+        << Describe(result);
+    EXPECT_EQ(std::string::npos, result.output.find("-> force accelerometer registration")) << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, TerminationSignalEndsAnOpenEndedRunCleanly)
+{
+    // Without --frames a headless run goes on until it is told to stop.
+    const ProcessResult result =
+        RunProcessAndTerminate({ TORVU_PLAYER_PATH, "--data", s_Bundle, "--headless", "--stats" }, "-> force accelerometer registration",
+                               kTimeoutSeconds, { PlayerSanitizerOptions() });
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, { "-> force accelerometer registration", "-> applicationWillTerminate()", "frame statistics:" }))
+        << Describe(result);
+}
