@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Mesh data channels. The numbering is shared by vertex buffers and shader
 // channel bindings.
@@ -16,9 +17,9 @@ enum ShaderChannel
 	kShaderChannelCount
 };
 
-// Vertex inputs of the pipeline, as the shader language names them. Only
-// vertex, colour, normal and the first two texture coordinate sets can be fed
-// on OpenGL ES 1.1.
+// Vertex inputs of the pipeline, numbered as the shader language's channel
+// words give them. Only vertex, colour, normal and the first two texture
+// coordinate sets can be fed on OpenGL ES 1.1.
 enum VertexComponent
 {
 	kVertexCompNone = 0,
@@ -34,36 +35,50 @@ enum VertexComponent
 	kVertexCompCount = 29
 };
 
-// Which mesh channel feeds which vertex input. This is the record only: the
-// shader language checks a pair before binding it and reports bad pairs.
+// The channel names as shader texts write them ("Bind "texcoord", texcoord0").
+extern const char* const kShaderChannelName[kShaderChannelCount];
+
+// The channel whose name equals `name` in capitals, or kShaderChannelNone.
+ShaderChannel GetShaderChannelFromName(const std::string& name);
+
+// Any channel may feed a generic attribute; otherwise a channel feeds only its
+// own kind of input, and texture coordinates and tangents any coordinate set.
+bool IsValidChannelBinding(ShaderChannel channel, int component);
+
+// The validity test; an invalid pair is reported as
+// "Invalid channel binding (NAME to N)".
+bool CheckChannelBinding(ShaderChannel channel, int component);
+
+// Where CheckChannelBinding reports. The shader language installs its parse
+// error report, so that a bad binding in a shader text fails the parse;
+// without a table the message is logged as a plain error.
+struct ChannelBindingHooks
+{
+	void (*reportInvalidBinding)(const std::string& message) = nullptr;
+};
+
+// Which mesh channel feeds which vertex input: written by shader texts, passes
+// and GPU programs, read by the vertex input set-up of the device.
 class ChannelAssigns
 {
 public:
-	ChannelAssigns()
-		: m_TargetMap(0)
-		, m_SourceMap(0)
-	{
-		for (int i = 0; i < kVertexCompCount; ++i)
-			m_Channels[i] = kShaderChannelNone;
-	}
+	ChannelAssigns();
 
-	void Bind(ShaderChannel source, VertexComponent target)
-	{
-		m_Channels[target] = source;
-		m_TargetMap |= 1u << target;
-		m_SourceMap |= 1u << source;
-	}
-
-	// The channel keeps its bit in the source map.
-	void Unbind(VertexComponent target)
-	{
-		m_Channels[target] = kShaderChannelNone;
-		m_TargetMap &= ~(1u << target);
-	}
+	// Records the pair when it is valid; otherwise reports it and changes nothing.
+	void Bind(ShaderChannel source, int target);
+	// The source map keeps the channel's bit: other inputs may still read it.
+	void Unbind(int target);
+	// Copies every bound valid pair of `other` over this one.
+	void MergeWith(const ChannelAssigns& other);
 
 	uint32_t GetTargetMap() const { return m_TargetMap; }
 	uint32_t GetSourceMap() const { return m_SourceMap; }
-	ShaderChannel GetSourceForTarget(VertexComponent target) const { return ShaderChannel(m_Channels[target]); }
+	// kShaderChannelNone for an unbound or out-of-range input.
+	ShaderChannel GetSourceForTarget(int target) const;
+	bool IsEmpty() const { return m_TargetMap == 0; }
+
+	bool operator==(const ChannelAssigns& other) const;
+	bool operator!=(const ChannelAssigns& other) const { return !(*this == other); }
 
 private:
 	int8_t m_Channels[kVertexCompCount];

@@ -333,12 +333,14 @@ TEST_F(VertexInput, DisabledComponentsAreSwitchedOffAndPackedStridesUseTheElemen
 TEST_F(VertexInput, ComponentsThisDeviceCannotFeedAreReportedAndSkipped)
 {
 	std::vector<float> positions(9);
-	void* channelData[kShaderChannelCount] = { positions.data(), nullptr, nullptr, nullptr, nullptr, nullptr };
+	// Positions double as the coordinate set: only a coordinate channel may
+	// feed a coordinate set, and a binding needs data to reach the switch.
+	void* channelData[kShaderChannelCount] = { positions.data(), nullptr, nullptr, positions.data(), nullptr, nullptr };
 	const int16_t strides[kShaderChannelCount] = {};
 	ChannelAssigns channels;
 	channels.Bind(kShaderChannelVertex, kVertexCompVertex);
 	channels.Bind(kShaderChannelVertex, VertexComponent(kVertexCompAttrib0 + 2));
-	channels.Bind(kShaderChannelVertex, VertexComponent(kVertexCompTexCoord0 + 3));
+	channels.Bind(kShaderChannelTexCoord0, VertexComponent(kVertexCompTexCoord0 + 3));
 	StdoutCapture out;
 	SetupVertexInput(channels, channelData, strides, 0);
 	EXPECT_EQ(out.Stop(), "Unsupported vertex component\nUnsupported vertex component\n");

@@ -3,6 +3,10 @@
 // One texture stage of a pass, as the device reads it: the texture property it
 // samples, how it combines with the previous stage (two combiner words, see
 // CombinerGLES.h) and the constant colour the combiners can use.
+//
+// This is the resolved form. The shader language keeps the stage as parsed in
+// Facetlang::TextureBinding, whose constant colour may be a property reference
+// resolved at apply time; this layer cannot hold that, so the two are kept.
 struct TextureBinding
 {
 	enum

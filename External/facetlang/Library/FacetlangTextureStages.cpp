@@ -1,0 +1,85 @@
+#include "External/facetlang/Library/FacetlangTextureStages.h"
+
+#include "External/facetlang/Library/ShaderPropertyLookup.h"
+#include "Runtime/GfxDevice/opengles/CombinerGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/TextureBinding.h"
+#include "Runtime/Utilities/Hooks.h"
+
+#include <cstring>
+
+namespace Facetlang
+{
+namespace
+{
+FastPropertyName BindingTexture(const ::TextureBinding& binding)
+{
+    FastPropertyName name;
+    name.index = binding.texEnvName;
+    return name;
+}
+
+bool IsLightAttenuationTexture(FastPropertyName name)
+{
+    // Compared by text: interned constants would go stale when the name table
+    // is rebuilt after CleanupFacetlang.
+    const char* text = name.GetName();
+    return std::strcmp(text, "_LightTexture0") == 0 || std::strcmp(text, "_LightTextureB0") == 0;
+}
+
+const TextureStageHooks kTextureStageHooks = { &IsTextureStageSupported, &ApplyTextureStage };
+} // namespace
+
+bool IsTexEnvSupported(FastPropertyName name, int dimension, int)
+{
+    switch (dimension)
+    {
+        case kTexDimCUBE:
+            if (!gGraphicsCaps.supports[GraphicsCaps::kSupportCubeMaps])
+                return false;
+            break;
+        case kTexDim3D:
+            if (!gGraphicsCaps.supports[GraphicsCaps::kSupportVolumeTextures])
+                return false;
+            break;
+        case kTexDimRect:
+            if (!gGraphicsCaps.supports[GraphicsCaps::kSupportRectangleTextures])
+                return false;
+            break;
+        default:
+            break;
+    }
+    if (IsLightAttenuationTexture(name) && !gGraphicsCaps.hasLightTextures)
+        return false;
+    return true;
+}
+
+bool IsTextureStageSupported(const ::TextureBinding& binding)
+{
+    const FastPropertyName name = BindingTexture(binding);
+    int dimension, texGen;
+    GetTexEnvInfoFromName(name, dimension, texGen);
+    return IsTexEnvSupported(name, dimension, texGen);
+}
+
+void ApplyTextureStage(const ::TextureBinding& binding, int unit)
+{
+    GetGfxDevice().ActivateTextureUnit(unit);
+    void (*applyTexEnv)(const IntShader&, const ::TextureBinding&, int) = GetHook(&ShaderPropertyHooks::applyTexEnv);
+    if (applyTexEnv != nullptr && currentShader != nullptr)
+        applyTexEnv(*currentShader, binding, unit);
+}
+
+void InstallTextureStageHooks()
+{
+    InstallHooks(&kTextureStageHooks);
+}
+
+void UninstallTextureStageHooks()
+{
+    // Leave a table someone else installed (a test's probe) alone.
+    if (GetInstalledHooks<TextureStageHooks>() == &kTextureStageHooks)
+        InstallHooks<TextureStageHooks>(nullptr);
+}
+} // namespace Facetlang

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "External/facetlang/Library/R2TPass.h"
+#include "External/facetlang/Library/Vec4.h"
+
+namespace Facetlang
+{
+// Draws the object into an off-screen texture published as
+// "_OffScreenTexture". Rendering into it comes with the render queue.
+class OffScreenPass : public R2TPass
+{
+public:
+    explicit OffScreenPass(const ShaderState& state);
+
+    // Turns clearing with this colour on.
+    void SetClearColor(const vec4& color);
+    void SetClearDepth(bool clear) { m_ClearDepth = clear; }
+    const vec4& GetClearColor() const { return m_ClearColor; }
+    bool GetClearsColor() const { return m_ClearsColor; }
+    bool GetClearsDepth() const { return m_ClearDepth; }
+
+    Pass* Clone() const override;
+
+protected:
+    OffScreenPass(const OffScreenPass& other) = default;
+
+private:
+    vec4 m_ClearColor;
+    bool m_ClearsColor;
+    bool m_ClearDepth;
+};
+} // namespace Facetlang

@@ -1,0 +1,1 @@
+Shader "Odd" { SubShader { ZTest Sideways Blend One Pass { } } }

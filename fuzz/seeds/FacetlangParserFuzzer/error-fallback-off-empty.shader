@@ -1,0 +1,1 @@
+Shader "Nothing" { Fallback Off }

@@ -1,0 +1,1 @@
+Shader "Bad" { SubShader { Pass { BindChannels { Bind "normal", texcoord1 Bind "nothing", vertex } } } }

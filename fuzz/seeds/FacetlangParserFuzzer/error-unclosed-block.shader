@@ -1,0 +1,1 @@
+Shader "Open" { Properties { _Color ("Main Color", Color) = (1,1,1,1) } SubShader { Pass { SetTexture [_MainTex] { combine texture * primary double
