@@ -28,6 +28,29 @@ int BlockBytes(int format)
 {
 	return format == kTexFormatDXT1 ? 8 : 16;
 }
+
+// The 4 x 4 block grids of a source and a destination image, and the part of
+// the source that fits: a larger source is cut to the destination rather than
+// written past it.
+struct BlockGrid
+{
+	BlockGrid(int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight)
+	    : sourceColumns(std::max((sourceWidth + 3) / 4, 0))
+	    , sourceRows(std::max((sourceHeight + 3) / 4, 0))
+	    , destinationColumns(std::max((destinationWidth + 3) / 4, 0))
+	    , destinationRows(std::max((destinationHeight + 3) / 4, 0))
+	    , columns(std::min(sourceColumns, destinationColumns))
+	    , rows(std::min(sourceRows, destinationRows))
+	{
+	}
+
+	int sourceColumns;
+	int sourceRows;
+	int destinationColumns;
+	int destinationRows;
+	int columns;
+	int rows;
+};
 } // namespace
 
 prcore::PixelFormat GetProphecyPixelFormat(int format)
@@ -238,25 +261,19 @@ void BlitCopyCompressedImage(int format, const uint8_t* source, int sourceWidth,
 		return;
 
 	const size_t block = static_cast<size_t>(BlockBytes(format));
-	const int sourceColumns = std::max((sourceWidth + 3) / 4, 0);
-	const int sourceRows = std::max((sourceHeight + 3) / 4, 0);
-	const int destinationColumns = std::max((destinationWidth + 3) / 4, 0);
-	const int destinationRows = std::max((destinationHeight + 3) / 4, 0);
-	// A larger source is cut to the destination rather than written past it.
-	const int columns = std::min(sourceColumns, destinationColumns);
-	const int rows = std::min(sourceRows, destinationRows);
-	const size_t destinationRowBytes = block * destinationColumns;
+	const BlockGrid grid(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
+	const size_t destinationRowBytes = block * grid.destinationColumns;
 
-	for (int y = 0; y < rows; ++y)
+	for (int y = 0; y < grid.rows; ++y)
 	{
 		uint8_t* to = destination + destinationRowBytes * y;
-		std::memcpy(to, source + block * sourceColumns * y, block * columns);
+		std::memcpy(to, source + block * grid.sourceColumns * y, block * grid.columns);
 		if (clearRest)
-			std::memset(to + block * columns, 0, destinationRowBytes - block * columns);
+			std::memset(to + block * grid.columns, 0, destinationRowBytes - block * grid.columns);
 	}
 	if (clearRest)
 	{
-		for (int y = rows; y < destinationRows; ++y)
+		for (int y = grid.rows; y < grid.destinationRows; ++y)
 			std::memset(destination + destinationRowBytes * y, 0, destinationRowBytes);
 	}
 }
@@ -266,17 +283,12 @@ void BlitCopyCompressedDXT1ToDXT5(const uint8_t* source, int sourceWidth, int so
 {
 	if (source == nullptr || destination == nullptr)
 		return;
-	const int sourceColumns = std::max((sourceWidth + 3) / 4, 0);
-	const int sourceRows = std::max((sourceHeight + 3) / 4, 0);
-	const int destinationColumns = std::max((destinationWidth + 3) / 4, 0);
-	const int destinationRows = std::max((destinationHeight + 3) / 4, 0);
-	const int columns = std::min(sourceColumns, destinationColumns);
-	const int rows = std::min(sourceRows, destinationRows);
-	for (int y = 0; y < rows; ++y)
+	const BlockGrid grid(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
+	for (int y = 0; y < grid.rows; ++y)
 	{
-		const uint8_t* from = source + static_cast<size_t>(8) * sourceColumns * y;
-		uint8_t* to = destination + static_cast<size_t>(16) * destinationColumns * y;
-		for (int x = 0; x < columns; ++x, from += 8, to += 16)
+		const uint8_t* from = source + static_cast<size_t>(8) * grid.sourceColumns * y;
+		uint8_t* to = destination + static_cast<size_t>(16) * grid.destinationColumns * y;
+		for (int x = 0; x < grid.columns; ++x, from += 8, to += 16)
 		{
 			// Both alpha end points 255 and every index 7, which in the
 			// equal-end-point mode means 255: every pixel opaque.

@@ -529,47 +529,41 @@ const uint8_t* PixelAddress(const ImageReference& image, int x, int y, bool clam
 }
 } // namespace
 
-ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
+bool Texture2D::GetPixelReadLevel(int image, ImageReference* level) const
 {
-	const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
 	if (image < 0 || image >= m_ImageCount)
 	{
 		ErrorStringObject(Format("GetPixel called on an undefined image (valid values are 0 - %d", m_ImageCount - 1), this);
-		return white;
+		return false;
 	}
-	ImageReference level;
-	if (!GetReadableImage(&level, image, 0))
+	if (!GetReadableImage(level, image, 0))
 	{
 		LogNoImageReference(m_TextureFormat, this);
-		return white;
+		return false;
 	}
 	if (!IsPixelAccessFormat(m_TextureFormat))
 	{
 		ErrorStringObject(kUnsupportedPixelFormat, this);
-		return white;
+		return false;
 	}
+	return true;
+}
+
+ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
+{
+	const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
+	ImageReference level;
+	if (!GetPixelReadLevel(image, &level))
+		return white;
 	return ReadPixel(PixelAddress(level, x, y, m_TextureSettings.m_WrapMode != kTexWrapRepeat), m_TextureFormat);
 }
 
 ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
 {
 	const ColorRGBAf white(1.0f, 1.0f, 1.0f, 1.0f);
-	if (image < 0 || image >= m_ImageCount)
-	{
-		ErrorStringObject(Format("GetPixel called on an undefined image (valid values are 0 - %d", m_ImageCount - 1), this);
-		return white;
-	}
 	ImageReference level;
-	if (!GetReadableImage(&level, image, 0))
-	{
-		LogNoImageReference(m_TextureFormat, this);
+	if (!GetPixelReadLevel(image, &level))
 		return white;
-	}
-	if (!IsPixelAccessFormat(m_TextureFormat))
-	{
-		ErrorStringObject(kUnsupportedPixelFormat, this);
-		return white;
-	}
 	const bool clamp = m_TextureSettings.m_WrapMode != kTexWrapRepeat;
 	const float fx = u * m_Width;
 	const float fy = v * m_Height;

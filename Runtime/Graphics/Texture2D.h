@@ -123,6 +123,9 @@ protected:
 
 private:
 	bool GetReadableImage(ImageReference* image, int frame, int mipLevel) const;
+	// The top level of an image that GetPixel can read, or false after
+	// logging why not.
+	bool GetPixelReadLevel(int image, ImageReference* level) const;
 	template<class TransferFunction> void TransferImageData(TransferFunction& transfer);
 };
 

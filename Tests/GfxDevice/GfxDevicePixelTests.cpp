@@ -4,12 +4,12 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxVertexLight.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,8 +24,6 @@ namespace
 const int kWidth = 64;
 const int kHeight = 96;
 const int kTolerance = 12;
-
-typedef std::array<int, 4> Pixel;
 
 bool gPortrait = true;
 bool IsPortraitProbe() { return gPortrait; }
@@ -80,13 +78,13 @@ std::string SurfaceName(const ::testing::TestParamInfo<GLESSurfaceKind>& info)
 }
 } // namespace
 
-class GfxDevicePixels : public ::testing::TestWithParam<GLESSurfaceKind>
+class GfxDevicePixels : public HeadlessDeviceTest, public ::testing::WithParamInterface<GLESSurfaceKind>
 {
 protected:
 	void SetUp() override
 	{
 		gPortrait = true;
-		m_DeviceHooks.orientation.isPortrait = IsPortraitProbe;
+		deviceHooks.orientation.isPortrait = IsPortraitProbe;
 
 		GLESSurfaceSettings settings;
 		settings.kind = GetParam();
@@ -95,42 +93,11 @@ protected:
 		settings.title = "GfxDevicePixels";
 		if (settings.kind == kGLESSurfaceWindow && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
 			setenv("SDL_VIDEODRIVER", "offscreen", 0);
-		SetGLESSurfaceSettings(settings);
-		InstallGLESSurfaceHooks();
-
-		bool opened;
 		std::string why;
-		{
-			LogCapture log;
-			opened = InitializeGfxDevice();
-			why = log.Dump();
-		}
+		const bool opened = OpenDevice(settings, why);
 		if (!opened && settings.kind == kGLESSurfaceWindow)
 			GTEST_SKIP() << "SDL cannot open a window here (no display and no offscreen driver): " << why;
 		ASSERT_TRUE(opened) << why;
-		device = GetGfxDevicePtr();
-
-		float identity[16];
-		std::copy(Matrix4x4f::identity.m_Data, Matrix4x4f::identity.m_Data + 16, identity);
-		device->SetProjectionMatrix(identity, false);
-		device->SetIdentityMatrix();
-		device->SetCulling(kCullOff);
-		device->SetLighting(false, false);
-		device->SetBlending(kBlendOne, kBlendZero);
-		device->SetDepthParams(kDepthWriteOn, kFuncDisabled);
-		ClearTo(0, 0, 0);
-	}
-
-	void TearDown() override
-	{
-		delete SetGfxDevice(nullptr);
-		CloseGLESSurface();
-	}
-
-	void ClearTo(float r, float g, float b)
-	{
-		const float color[4] = { r, g, b, 1.0F };
-		device->Clear(true, true, color, 1.0F);
 	}
 
 	void Draw(const Quad& quad, int inputs)
@@ -155,16 +122,9 @@ protected:
 		gGL.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 	}
 
-	Pixel Read(int x, int y)
-	{
-		uint8_t rgba[4] = {};
-		EXPECT_TRUE(device->ReadPixelsRGBA(x, y, 1, 1, rgba));
-		return Pixel{ rgba[0], rgba[1], rgba[2], rgba[3] };
-	}
-
 	void ExpectPixel(int x, int y, int r, int g, int b, const char* what)
 	{
-		const Pixel p = Read(x, y);
+		const Pixel p = ReadPixel(x, y);
 		const bool near = std::abs(p[0] - r) <= kTolerance && std::abs(p[1] - g) <= kTolerance && std::abs(p[2] - b) <= kTolerance;
 		EXPECT_TRUE(near) << what << " at (" << x << ", " << y << "): got (" << p[0] << ", " << p[1] << ", " << p[2]
 		                  << "), expected (" << r << ", " << g << ", " << b << ")";
@@ -174,11 +134,6 @@ protected:
 	{
 		EXPECT_EQ(gGL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 	}
-
-	GfxDevice* device = nullptr;
-
-private:
-	ScopedGfxDeviceHooks m_DeviceHooks;
 };
 
 TEST_P(GfxDevicePixels, SurfaceCoversTheRequestedSizeWithTheViewport)

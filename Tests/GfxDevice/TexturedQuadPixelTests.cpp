@@ -1,4 +1,3 @@
-#include "PlatformDependent/LinuxPlayer/GLESSurface.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
@@ -6,8 +5,7 @@
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferDynamicGLES.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
+#include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +13,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 // Textures uploaded through the device's upload paths and drawn as a quad
@@ -27,18 +24,10 @@
 
 namespace
 {
-const int kSize = 64;
 const int kTolerance = 10;
 const int kTextureName = 100;
 
 typedef std::array<int, 3> RGB;
-
-bool IsPortrait() { return true; }
-
-void BindStageTexture(const TextureBinding& binding, int unit)
-{
-	GetGfxDevice().SetTexture(unit, binding.texEnvName, kTexDim2D, false);
-}
 
 // Combiner word fields.
 unsigned int Scale(unsigned int s) { return s << 24; }
@@ -49,53 +38,16 @@ enum { kPrevious = 0, kTexture = 1, kConstant = 2, kPrimary = 3 };
 enum { kReplace = 0, kModulate = 1 };
 }
 
-class TexturedQuadPixels : public ::testing::Test
+class TexturedQuadPixels : public HeadlessDeviceTest
 {
 protected:
-	void SetUp() override
-	{
-		m_DeviceHooks.orientation.isPortrait = IsPortrait;
-		m_StageHooks.applyTexEnv = BindStageTexture;
-
-		GLESSurfaceSettings settings;
-		settings.kind = kGLESSurfaceHeadless;
-		settings.width = kSize;
-		settings.height = kSize;
-		SetGLESSurfaceSettings(settings);
-		InstallGLESSurfaceHooks();
-		std::string why;
-		bool opened;
-		{
-			LogCapture log;
-			opened = InitializeGfxDevice();
-			why = log.Dump();
-		}
-		ASSERT_TRUE(opened) << why;
-		device = GetGfxDevicePtr();
-		// The caps are the new context's.
-		ResetTextureUploadCapsGLES();
-
-		float identity[16];
-		std::copy(Matrix4x4f::identity.m_Data, Matrix4x4f::identity.m_Data + 16, identity);
-		device->SetProjectionMatrix(identity, false);
-		device->SetIdentityMatrix();
-		device->SetCulling(kCullOff);
-		device->SetLighting(false, false);
-		device->SetBlending(kBlendOne, kBlendZero);
-		device->SetDepthParams(kDepthWriteOn, kFuncDisabled);
-		const float black[4] = { 0, 0, 0, 1 };
-		device->Clear(true, true, black, 1.0F);
-	}
-
 	void TearDown() override
 	{
 		// Mesa keeps a little memory for a texture still alive when its
 		// context goes away.
 		if (device != nullptr)
 			device->DeleteTexture(kTextureName);
-		delete SetGfxDevice(nullptr);
-		CloseGLESSurface();
-		ResetTextureUploadCapsGLES();
+		HeadlessDeviceTest::TearDown();
 	}
 
 	void UploadTexture(const std::vector<uint8_t>& data, int width, int height, int format)
@@ -137,33 +89,19 @@ protected:
 		EXPECT_EQ(gGL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 	}
 
-	RGB Read(int x, int y)
-	{
-		uint8_t rgba[4] = {};
-		EXPECT_TRUE(device->ReadPixelsRGBA(x, y, 1, 1, rgba));
-		return RGB { rgba[0], rgba[1], rgba[2] };
-	}
-
 	// Probes the centre of texel (tx, ty) of a texture `texels` wide.
 	void ExpectTexel(int texels, int tx, int ty, RGB expected)
 	{
 		const int cell = kSize / texels;
 		const int x = tx * cell + cell / 2;
 		const int y = ty * cell + cell / 2;
-		const RGB got = Read(x, y);
+		const Pixel got = ReadPixel(x, y);
 		bool near = true;
 		for (int i = 0; i < 3; ++i)
 			near = near && std::abs(got[i] - expected[i]) <= kTolerance;
 		EXPECT_TRUE(near) << "texel (" << tx << ", " << ty << ") at (" << x << ", " << y << "): got (" << got[0] << ", " << got[1] << ", " << got[2]
 		                  << "), expected (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
 	}
-
-	GfxDevice* device = nullptr;
-
-private:
-	ScopedGfxDeviceHooks m_DeviceHooks;
-	TextureStageHooks m_StageHooks;
-	ScopedHooks<TextureStageHooks> m_StageScope{ &m_StageHooks };
 };
 
 TEST_F(TexturedQuadPixels, ARGB32TextureModulatedByTheConstantColour)

@@ -1,24 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "PlatformDependent/LinuxPlayer/GLESSurface.h"
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
-#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferDynamicGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
+#include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/Graphics/TextureTestSupport.h"
-#include "Tests/TestSupport/LogCapture.h"
 
 // Textures made through Texture2D, uploaded by the texture itself and drawn
 // as a full-screen quad on the headless RGB565 surface; probes sit in the
@@ -27,62 +21,18 @@
 
 namespace
 {
-const int kSize = 64;
 const int kTolerance = 10;
 
 typedef std::array<int, 3> RGB;
-
-bool IsPortrait() { return true; }
-
-void BindStageTexture(const TextureBinding& binding, int unit)
-{
-	GetGfxDevice().SetTexture(unit, binding.texEnvName, kTexDim2D, false);
-}
 } // namespace
 
-class Texture2DDrawPixels : public ::testing::Test
+class Texture2DDrawPixels : public HeadlessDeviceTest
 {
 protected:
-	void SetUp() override
-	{
-		m_DeviceHooks.orientation.isPortrait = IsPortrait;
-		m_StageHooks.applyTexEnv = BindStageTexture;
-
-		GLESSurfaceSettings settings;
-		settings.kind = kGLESSurfaceHeadless;
-		settings.width = kSize;
-		settings.height = kSize;
-		SetGLESSurfaceSettings(settings);
-		InstallGLESSurfaceHooks();
-		std::string why;
-		bool opened;
-		{
-			LogCapture log;
-			opened = InitializeGfxDevice();
-			why = log.Dump();
-		}
-		ASSERT_TRUE(opened) << why;
-		device = GetGfxDevicePtr();
-		ResetTextureUploadCapsGLES();
-
-		float identity[16];
-		std::copy(Matrix4x4f::identity.m_Data, Matrix4x4f::identity.m_Data + 16, identity);
-		device->SetProjectionMatrix(identity, false);
-		device->SetIdentityMatrix();
-		device->SetCulling(kCullOff);
-		device->SetLighting(false, false);
-		device->SetBlending(kBlendOne, kBlendZero);
-		device->SetDepthParams(kDepthWriteOn, kFuncDisabled);
-		const float black[4] = { 0, 0, 0, 1 };
-		device->Clear(true, true, black, 1.0F);
-	}
-
 	void TearDown() override
 	{
 		texture.reset();
-		delete SetGfxDevice(nullptr);
-		CloseGLESSurface();
-		ResetTextureUploadCapsGLES();
+		HeadlessDeviceTest::TearDown();
 	}
 
 	void DrawQuadWith(int textureName)
@@ -131,13 +81,7 @@ protected:
 		                  << "), expected (" << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
 	}
 
-	GfxDevice* device = nullptr;
 	TextureHolder texture;
-
-private:
-	ScopedGfxDeviceHooks m_DeviceHooks;
-	TextureStageHooks m_StageHooks;
-	ScopedHooks<TextureStageHooks> m_StageScope{ &m_StageHooks };
 };
 
 TEST_F(Texture2DDrawPixels, PixelsSetThroughTheTextureAreDrawnAfterApply)

@@ -160,7 +160,9 @@ TEST(Texture2DPixels, RefusedBlockRequestsLogAndChangeNothing)
 		}
 		EXPECT_EQ(before, std::vector<uint8_t>(texture->GetRawImageData(), texture->GetRawImageData() + texture->GetCompleteImageSize()));
 		if (c.message != nullptr && c.colorCount >= c.width * c.height)
+		{
 			EXPECT_EQ(0.5f, colors[0].r) << "a refused read writes nothing";
+		}
 	}
 }
 

@@ -186,7 +186,9 @@ TEST(Texture2DTransferDamage, AByteCountBeyondTheFileIsNotTrusted)
 	LogCapture log;
 	TextureHolder read = ReadBack(bytes);
 	if (read != nullptr)
+	{
 		EXPECT_EQ(nullptr, read->GetRawImageData()) << log.Dump();
+	}
 	EXPECT_GT(log.Count(), 0u);
 }
 

@@ -4,11 +4,17 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
+#include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/SceneRecipe.h"
 #include "Tools/FileDumper/FileDumper.h"
@@ -144,5 +150,114 @@ TEST_F(DataBuilderTest, RefusesAnUnknownSceneAndMissingAssemblies)
         options.assemblyFolder = m_Root + "/no-assemblies";
         EXPECT_FALSE(BuildDataFolder(options));
         EXPECT_TRUE(log.Contains("Missing assembly " + m_Root + "/no-assemblies/TorvuEngine.dll")) << log.Dump();
+    }
+}
+
+TEST_F(DataBuilderTest, BuiltinResourcesHoldTheComputedTexturesUnderTheirCatalogueIDs)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::string dump = Dump("torvu default resources");
+    struct Expected
+    {
+        int fileID;
+        const char* name;
+    };
+    const Expected expected[] = {
+        { 10001, "Soft.psd" },
+        { 10300, "Default-Particle.psd" },
+        { 10401, "EscToExit_back.png" },
+        { 10402, "EscToExit_text.png" },
+    };
+    for (const Expected& e : expected)
+    {
+        EXPECT_NE(std::string::npos, dump.find("Object " + std::to_string(e.fileID) + " (class 28,")) << e.name;
+        EXPECT_NE(std::string::npos, dump.find(std::string("m_Name (string) = \"") + e.name + "\"")) << e.name;
+    }
+    // The GUI skin's images and the font texture are not made here.
+    EXPECT_EQ(std::string::npos, dump.find("GameSkin/"));
+    EXPECT_EQ(std::string::npos, dump.find("Arial Rounded Bold.ttf"));
+}
+
+TEST_F(DataBuilderTest, BuiltinTexturesLoadThroughTheResourceCatalogue)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    // As start-up maps it; the writer above needs that no manager exists yet.
+    PathNamePersistentManager* manager = new PathNamePersistentManager(0, 2);
+    manager->SetPathRemap("library/torvu default resources", m_Root + "/Data/torvu default resources");
+    BuiltinResourceManager catalogue;
+    catalogue.InitializeResources();
+
+    struct Case
+    {
+        const char* name;
+        int width;
+        int height;
+        bool mipMaps;
+        // Two texels and what they hold (r, g, b, a), within 8-bit rounding.
+        int x, y;
+        ColorRGBAf texel;
+        int otherX, otherY;
+        ColorRGBAf otherTexel;
+    };
+    const Case cases[] = {
+        // Bright in the middle, dark at the rim of the cone.
+        { "Soft.psd", 64, 64, true, 32, 32, ColorRGBAf(1, 1, 1, 1), 0, 0, ColorRGBAf(0, 0, 0, 0) },
+        // White everywhere, opaque in the middle, clear at the edge.
+        { "Default-Particle.psd", 64, 64, true, 31, 32, ColorRGBAf(1, 1, 1, 1), 63, 32, ColorRGBAf(1, 1, 1, 0) },
+        // A dark half-transparent panel with rounded corners.
+        { "EscToExit_back.png", 256, 64, false, 128, 32, ColorRGBAf(0.1f, 0.1f, 0.1f, 0.6f), 0, 0, ColorRGBAf(0.1f, 0.1f, 0.1f, 0) },
+        // White letters: the top-left texel of the "P" (row 22 from the
+        // bottom) is on, the space between the first two words is clear.
+        { "EscToExit_text.png", 256, 32, false, 27, 22, ColorRGBAf(1, 1, 1, 1), 27 + 5 * 12 + 2, 16, ColorRGBAf(1, 1, 1, 0) },
+    };
+    std::vector<Object*> loaded;
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Object* resource = catalogue.GetResource(ClassID(Texture2D), c.name, 0);
+        ASSERT_NE(nullptr, resource);
+        loaded.push_back(resource);
+        ASSERT_EQ(ClassID(Texture2D), resource->GetClassID());
+        Texture2D& texture = *static_cast<Texture2D*>(resource);
+        EXPECT_STREQ(c.name, texture.GetName());
+        EXPECT_EQ(c.width, texture.GetDataWidth());
+        EXPECT_EQ(c.height, texture.GetDataHeight());
+        EXPECT_EQ(kTexFormatARGB32, texture.GetTextureFormat());
+        EXPECT_EQ(c.mipMaps, texture.HasMipMap());
+        EXPECT_EQ(1, texture.GetImageCount());
+        EXPECT_EQ(kTexWrapClamp, texture.GetWrapMode());
+        const ColorRGBAf probes[2] = { texture.GetPixel(0, c.x, c.y), texture.GetPixel(0, c.otherX, c.otherY) };
+        const ColorRGBAf wanted[2] = { c.texel, c.otherTexel };
+        for (int i = 0; i < 2; i++)
+        {
+            EXPECT_NEAR(wanted[i].r, probes[i].r, 2.0 / 255) << "probe " << i;
+            EXPECT_NEAR(wanted[i].g, probes[i].g, 2.0 / 255) << "probe " << i;
+            EXPECT_NEAR(wanted[i].b, probes[i].b, 2.0 / 255) << "probe " << i;
+            EXPECT_NEAR(wanted[i].a, probes[i].a, 2.0 / 255) << "probe " << i;
+        }
+    }
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
+    for (Object* object : loaded)
+        delete object;
+    delete manager;
+}
+
+TEST(BuiltinTextureRecipes, EveryRecipeIsATextureOfTheCatalogue)
+{
+    BuiltinResourceManager catalogue;
+    catalogue.InitializeResources();
+    size_t count = 0;
+    const BuiltinTextureRecipe* recipes = GetBuiltinTextureRecipes(count);
+    ASSERT_EQ(4u, count);
+    for (size_t i = 0; i < count; i++)
+    {
+        SCOPED_TRACE(recipes[i].name);
+        bool listed = false;
+        const BuiltinResourceManager::Resources& resources = catalogue.GetResources();
+        for (BuiltinResourceManager::Resources::const_iterator r = resources.lower_bound(recipes[i].name);
+             r != resources.end() && r->first == recipes[i].name; ++r)
+            listed = listed || (r->second.fileID == recipes[i].fileID && r->second.classID == ClassID(Texture2D));
+        EXPECT_TRUE(listed);
     }
 }

@@ -96,7 +96,9 @@ TEST(RegisterPlayerClasses, TablesNameExactlyTheRegisteredClasses)
             EXPECT_NE(-1, Object::StringToClassID(entry.className)) << entry.className;
             EXPECT_TRUE(listed.insert(entry.className).second) << entry.className << " is listed twice";
             if (entry.playerGroup != PlayerClassGroup::kNone)
+            {
                 EXPECT_TRUE(places.insert(std::make_pair(entry.playerGroup, entry.placeInGroup)).second) << entry.className;
+            }
         }
     }
     for (const auto& registered : Object::GetRTTIMap())

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -21,6 +22,7 @@
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/SceneRecipe.h"
 
 const char* const kGameScriptsAssembly = "GameScripts.dll";
@@ -237,11 +239,25 @@ bool WriteLevel(const std::string& folder, int level, const SceneRecipe& recipe,
     return WriteFile(writer, folder, name);
 }
 
-// The engine's built-in assets arrive with their subsystems; until then the
-// file exists and holds nothing, so that references into it fail softly.
-bool WriteBuiltinResources(const std::string& folder)
+// The engine's built-in assets arrive with their subsystems: the file holds
+// the computed textures under their catalogue file IDs, and references to
+// anything else in it fail softly.
+bool WriteBuiltinResources(const std::string& folder, MadeObjects& made)
 {
     SerializedFileWriter writer;
+    size_t count = 0;
+    const BuiltinTextureRecipe* recipes = GetBuiltinTextureRecipes(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        Texture2D* texture = MakeBuiltinTexture(recipes[i]);
+        if (texture == nullptr)
+        {
+            ErrorString(std::string("Could not make the built-in texture ") + recipes[i].name);
+            return false;
+        }
+        made.m_Assets.push_back(texture);
+        writer.AddObject(*texture, recipes[i].fileID);
+    }
     return WriteFile(writer, folder, kBuiltinResourceFileName);
 }
 
@@ -323,7 +339,7 @@ bool BuildDataFolder(const DataBuilderOptions& options)
         if (!WriteLevel(options.outputFolder, static_cast<int>(level), *levels[level], made, scripts))
             return false;
     }
-    if (!WriteBuiltinResources(options.outputFolder))
+    if (!WriteBuiltinResources(options.outputFolder, made))
         return false;
     return options.assemblyFolder.empty() || CopyAssemblies(options.assemblyFolder, options.outputFolder);
 }

@@ -4,6 +4,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Animation.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AnimationCurve.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Application.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/AudioClip.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AudioSource.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Behaviour.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Bounds.gen.cs
@@ -12,6 +13,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Component.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ConstantForce.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Coroutine.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Cubemap.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Debug.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIElement.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIText.gen.cs
@@ -25,6 +27,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Mathf.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Matrix4x4.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MonoBehaviour.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/MovieTexture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/NetworkView.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Object.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ParticleEmitter.gen.cs
@@ -35,6 +38,8 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Rigidbody.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ScriptableObject.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Texture.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Texture2D.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Time.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Transform.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Vector3.gen.cs

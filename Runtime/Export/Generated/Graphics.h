@@ -4,3 +4,54 @@
 // The entry points of ExportGraphics whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+
+#include <type_traits>
+
+// These cross by value and by address exactly as their managed counterparts are laid out.
+static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>::value,
+              "ColorRGBAf must match the managed Color");
+static_assert(sizeof(Rectf) == 16 && std::is_trivially_copyable<Rectf>::value,
+              "Rectf must match the managed Rect");
+
+// TorvuEngine.Texture
+int Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono);
+int Texture_CUSTOM_Internal_GetHeight(Reference<Texture> mono);
+int Texture_Get_Custom_PropMasterTextureLimit();
+void Texture_Set_Custom_PropMasterTextureLimit(int value);
+int Texture_Get_Custom_PropAnisotropicFiltering();
+void Texture_Set_Custom_PropAnisotropicFiltering(int value);
+
+// TorvuEngine.Texture2D
+void Texture2D_CUSTOM_Internal_Create(MonoObject* mono, int width, int height, int format, ScriptingBool mipmap);
+void Texture2D_CUSTOM_SetPixel(Reference<Texture2D> self, int x, int y, const ColorRGBAf& color);
+ColorRGBAf Texture2D_CUSTOM_GetPixel(Reference<Texture2D> self, int x, int y);
+ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Reference<Texture2D> self, float u, float v);
+void Texture2D_CUSTOM_SetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight, MonoArray* colors, int miplevel);
+MonoArray* Texture2D_CUSTOM_GetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight, int miplevel);
+void Texture2D_CUSTOM_Apply(Reference<Texture2D> self, ScriptingBool updateMipmaps);
+ScriptingBoolResult Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, int width, int height);
+ScriptingBoolResult Texture2D_CUSTOM_LoadImage(Reference<Texture2D> self, MonoArray* data);
+MonoArray* Texture2D_CUSTOM_EncodeToPNG(Reference<Texture2D> self);
+void Texture2D_CUSTOM_ReadPixels(Reference<Texture2D> self, const Rectf& source, int destX, int destY, ScriptingBool recalculateMipMaps);
+MonoArray* Texture2D_CUSTOM_PackTextures(Reference<Texture2D> self, MonoArray* textures, int padding, int maximumAtlasSize);
+
+// TorvuEngine.Cubemap
+void Cubemap_CUSTOM_Internal_Create(MonoObject* mono, int size, int format, ScriptingBool mipmap);
+void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, int face, int x, int y, const ColorRGBAf& color);
+ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int y);
+void Cubemap_CUSTOM_Apply(Reference<Cubemap> self, ScriptingBool updateMipmaps);
+
+// TorvuEngine.MovieTexture
+void MovieTexture_Play(Reference<Texture> self);
+void MovieTexture_Stop(Reference<Texture> self);
+void MovieTexture_Pause(Reference<Texture> self);
+ScriptingBoolResult MovieTexture_GetLoop(Reference<Texture> self);
+void MovieTexture_SetLoop(Reference<Texture> self, ScriptingBool value);
+ScriptingBoolResult MovieTexture_IsPlaying(Reference<Texture> self);
+ScriptingBoolResult MovieTexture_ReadyToPlay(Reference<Texture> self);
+MonoObject* MovieTexture_GetMovieAudioClip(Reference<Texture> self);
