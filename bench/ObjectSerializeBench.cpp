@@ -22,9 +22,9 @@ const int kGameObjectCount = 100000;
 
 struct Scene
 {
-    std::vector<Object*> objects;         // game object, then its component
-    std::vector<std::uint8_t> data;       // every object's data, one after another
-    std::vector<int> offsets;             // where each object's data starts
+    std::vector<Object*> objects;   // game object, then its component
+    std::vector<std::uint8_t> data; // every object's data, one after another
+    std::vector<int> offsets;       // where each object's data starts
     std::vector<int> sizes;
     TypeTree gameObjectTree;
     TypeTree componentTree;
@@ -32,7 +32,7 @@ struct Scene
 
 void StartObjectModel()
 {
-    InitializeObjectModel({ &RegisterBaseClassesClasses }, kObjectModelComplete);
+    InitializeObjectModel({&RegisterBaseClassesClasses}, kObjectModelComplete);
 }
 
 Scene& GetScene()

@@ -30,7 +30,10 @@ class PMBenchNode : public Object
     REGISTER_DERIVED_CLASS_WITH_ID(PMBenchNode, Object, 259)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    explicit PMBenchNode(ObjectCreationMode mode) : Object(mode) {}
+    explicit PMBenchNode(ObjectCreationMode mode)
+        : Object(mode)
+    {
+    }
     ~PMBenchNode() override {}
 
     std::string m_Name;
@@ -124,7 +127,8 @@ bool PrepareOrSkip(benchmark::State& state, const BenchFile& file)
 void DeleteObjectsReadFromFiles()
 {
     std::vector<Object*> loaded;
-    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin(); i != Object::GetIDToPointerMap().end(); ++i)
+    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin();
+         i != Object::GetIDToPointerMap().end(); ++i)
     {
         if (i->first > 0)
             loaded.push_back(i->second);
@@ -188,7 +192,8 @@ void BM_PersistentManager_FileCacheRead(benchmark::State& state)
     std::vector<std::uint8_t> buffer;
     for (auto _ : state)
     {
-        for (SerializedFile::ObjectMap::const_iterator i = serialized.GetObjects().begin(); i != serialized.GetObjects().end(); ++i)
+        for (SerializedFile::ObjectMap::const_iterator i = serialized.GetObjects().begin();
+             i != serialized.GetObjects().end(); ++i)
         {
             buffer.resize(static_cast<size_t>(i->second.byteSize));
             ReadFileCache(cache, buffer.data(), i->second.byteStart, i->second.byteSize);
@@ -215,7 +220,8 @@ void BM_PersistentManager_StreamedDecode(benchmark::State& state)
     CacheBase& cache = *serialized.GetCacheBase();
     for (auto _ : state)
     {
-        for (SerializedFile::ObjectMap::const_iterator i = serialized.GetObjects().begin(); i != serialized.GetObjects().end(); ++i)
+        for (SerializedFile::ObjectMap::const_iterator i = serialized.GetObjects().begin();
+             i != serialized.GetObjects().end(); ++i)
             ReadObjectStreamed(target, cache, i->second.byteStart, i->second.byteSize, 0, false);
         benchmark::DoNotOptimize(target.m_Curve.data());
     }
@@ -244,7 +250,8 @@ void BM_PersistentManager_LoadFileCompletely(benchmark::State& state)
     }
     File::SetCurrentDirectory(previousDirectory);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * file.size);
-    state.counters["objects/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kObjectCount, benchmark::Counter::kIsRate);
+    state.counters["objects/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kObjectCount, benchmark::Counter::kIsRate);
 }
 } // namespace
 

@@ -147,11 +147,20 @@ void BM_StreamedReadSmallObjectsPerObject(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SafeReadSmallObjects(benchmark::State& state) { BM_SafeRead<false, SmallObject>(state); }
-void BM_SafeReadSmallObjectsSwapped(benchmark::State& state) { BM_SafeRead<true, SmallObject>(state); }
-void BM_SafeReadSmallObjectsOldLayout(benchmark::State& state) { BM_SafeRead<false, SmallObjectOld>(state); }
+void BM_SafeReadSmallObjects(benchmark::State& state)
+{
+    BM_SafeRead<false, SmallObject>(state);
+}
+void BM_SafeReadSmallObjectsSwapped(benchmark::State& state)
+{
+    BM_SafeRead<true, SmallObject>(state);
+}
+void BM_SafeReadSmallObjectsOldLayout(benchmark::State& state)
+{
+    BM_SafeRead<false, SmallObjectOld>(state);
+}
 BENCHMARK(BM_StreamedReadSmallObjectsPerObject)->Arg(1000);
 BENCHMARK(BM_SafeReadSmallObjects)->Arg(1000);
 BENCHMARK(BM_SafeReadSmallObjectsSwapped)->Arg(1000);
 BENCHMARK(BM_SafeReadSmallObjectsOldLayout)->Arg(1000);
-}
+} // namespace

@@ -121,4 +121,4 @@ void BM_StreamedCopySmallObject(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StreamedCopySmallObject)->Arg(1000);
-}
+} // namespace

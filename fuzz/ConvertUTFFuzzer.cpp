@@ -81,7 +81,8 @@ Conversion Convert(const uint8_t* data, size_t size, size_t capacity, Conversion
     std::unique_ptr<UTF16[]> target(new UTF16[capacity > 0 ? capacity : 1]);
     const UTF8* source = data;
     UTF16* targetPos = target.get();
-    const ConversionResult result = ConvertUTF8toUTF16(&source, data + size, &targetPos, target.get() + capacity, flags);
+    const ConversionResult result =
+        ConvertUTF8toUTF16(&source, data + size, &targetPos, target.get() + capacity, flags);
 
     Check(result == conversionOK || result == sourceExhausted || result == targetExhausted || result == sourceIllegal);
     Check(source >= data && source <= data + size);
@@ -96,7 +97,7 @@ Conversion Convert(const uint8_t* data, size_t size, size_t capacity, Conversion
     CheckRoundTrip(conversion.units.data(), conversion.units.size(), data, conversion.consumed);
     return conversion;
 }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -106,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Convenience overload: the buffer holds exactly byte-count units.
     std::unique_ptr<UTF16[]> buffer(new UTF16[size > 0 ? size : 1]);
     int count = -1;
-    const bool converted = ConvertUTF8toUTF16(reinterpret_cast<const char*>(data), static_cast<int>(size), buffer.get(), count);
+    const bool converted =
+        ConvertUTF8toUTF16(reinterpret_cast<const char*>(data), static_cast<int>(size), buffer.get(), count);
     Check(count >= 0 && static_cast<size_t>(count) <= size);
     if (!converted)
         Check(count == 0);

@@ -31,14 +31,14 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Utilities/dynamic_bitset.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Serialize/MemoryCacherRead.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/SerializeFiles/SerializedFile.h"
-#include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 
 namespace
 {
@@ -136,7 +136,11 @@ struct FuzzTarget
 class InputReader
 {
 public:
-    InputReader(const std::uint8_t* data, size_t size) : m_Cursor(data), m_End(data + size) {}
+    InputReader(const std::uint8_t* data, size_t size)
+        : m_Cursor(data)
+        , m_End(data + size)
+    {
+    }
 
     bool ReadBytes(void* out, size_t size)
     {
@@ -163,7 +167,7 @@ void AppendInt32(std::vector<std::uint8_t>& out, std::int32_t value, bool swap)
     const std::uint8_t* raw = reinterpret_cast<const std::uint8_t*>(&value);
     out.insert(out.end(), raw, raw + 4);
 }
-}
+} // namespace
 
 // The encoder of the current node format, for seeds.
 void EncodeTypeTree(const TypeTree& node, std::vector<std::uint8_t>& out, bool swap)
@@ -235,10 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         __builtin_trap();
     // Nothing was sized beyond what the data could hold.
     const size_t limit = static_cast<size_t>(dataSize) + 1;
-    if (target.m_Ints.size() > limit || target.m_Parts.size() > limit || target.m_Strings.size() > limit
-        || target.m_Name.size() > limit || target.m_Blob.size() > limit || target.m_Bytes.size() > limit
-        || target.m_Nested.size() > limit || target.m_Map.size() > limit || target.m_Multi.size() > limit
-        || target.m_Targets.size() > limit)
+    if (target.m_Ints.size() > limit || target.m_Parts.size() > limit || target.m_Strings.size() > limit ||
+        target.m_Name.size() > limit || target.m_Blob.size() > limit || target.m_Bytes.size() > limit ||
+        target.m_Nested.size() > limit || target.m_Map.size() > limit || target.m_Multi.size() > limit ||
+        target.m_Targets.size() > limit)
         __builtin_trap();
     return 0;
 }

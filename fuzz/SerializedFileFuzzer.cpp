@@ -24,9 +24,9 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
-#include "Runtime/Serialize/TransferUtility.h"
 #include "Tools/FileDumper/FileDumper.h"
 
 class FuzzRecord : public Object
@@ -34,16 +34,19 @@ class FuzzRecord : public Object
     REGISTER_DERIVED_CLASS_WITH_ID(FuzzRecord, Object, 240)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    explicit FuzzRecord(ObjectCreationMode mode) : Object(mode) {}
+    explicit FuzzRecord(ObjectCreationMode mode)
+        : Object(mode)
+    {
+    }
     virtual ~FuzzRecord() {}
 
     std::int32_t m_Count = 3;
     bool m_Enabled = true;
     std::uint8_t m_Byte = 7;
     std::string m_Name = "record";
-    std::vector<float> m_Weights = { 1.0f, 2.5f };
-    std::vector<std::string> m_Tags = { "a", "bc" };
-    std::map<std::int32_t, std::string> m_Table = { { 1, "one" } };
+    std::vector<float> m_Weights = {1.0f, 2.5f};
+    std::vector<std::string> m_Tags = {"a", "bc"};
+    std::map<std::int32_t, std::string> m_Table = {{1, "one"}};
     Vector3f m_Position = Vector3f(1, 2, 3);
     double m_Scale = 0.5;
     std::int16_t m_Short = -3;
@@ -88,8 +91,8 @@ struct OldFuzzRecord
     }
     std::string m_Name = "old";
     std::int32_t m_Count = 9;
-    std::vector<std::int32_t> m_Removed = { 5, 6 };
-    std::vector<std::string> m_Tags = { "x" };
+    std::vector<std::int32_t> m_Removed = {5, 6};
+    std::vector<std::string> m_Tags = {"x"};
 };
 
 void WriteSeed(const std::string& folder, const char* name, const std::vector<std::uint8_t>& bytes)
@@ -130,10 +133,12 @@ void WriteSeeds(const std::string& folder)
             writer.AddObjectData(240, tree, data, 0, 1240);
         }
         std::vector<std::uint8_t> bytes;
-        const SerializedFileWriter::ByteOrder order = version % 2 == 0 ? SerializedFileWriter::kBigEndian : SerializedFileWriter::kLittleEndian;
+        const SerializedFileWriter::ByteOrder order =
+            version % 2 == 0 ? SerializedFileWriter::kBigEndian : SerializedFileWriter::kLittleEndian;
         if (writer.WriteToMemory(bytes, order))
         {
-            const std::string name = "version" + std::to_string(version) + (order == SerializedFileWriter::kBigEndian ? "-big" : "-little");
+            const std::string name =
+                "version" + std::to_string(version) + (order == SerializedFileWriter::kBigEndian ? "-big" : "-little");
             WriteSeed(folder, name.c_str(), bytes);
         }
     }
@@ -146,7 +151,7 @@ void WriteSeeds(const std::string& folder)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Only files are read: no messages, no managers.
-    InitializeObjectModel({ &RegisterBaseClassesClasses, &ForceIncludeClass_FuzzRecord }, kObjectModelSerialization);
+    InitializeObjectModel({&RegisterBaseClassesClasses, &ForceIncludeClass_FuzzRecord}, kObjectModelSerialization);
 
     if (const char* seeds = std::getenv("TORVU_WRITE_SERIALIZED_FILE_SEEDS"))
     {

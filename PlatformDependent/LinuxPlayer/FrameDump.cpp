@@ -51,7 +51,8 @@ bool WriteRGBAImageToPNG(const std::string& path, int width, int height, const s
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
         pixels.size() != static_cast<size_t>(width) * height * 4)
     {
-        ErrorString(Format("Cannot write a %dx%d image from %zu bytes to %s", width, height, pixels.size(), path.c_str()));
+        ErrorString(
+            Format("Cannot write a %dx%d image from %zu bytes to %s", width, height, pixels.size(), path.c_str()));
         return false;
     }
     const std::string temporary = path + ".tmp";

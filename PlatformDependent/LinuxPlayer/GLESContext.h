@@ -6,19 +6,19 @@
 class GLESContext
 {
 public:
-	virtual ~GLESContext() {}
+    virtual ~GLESContext() {}
 
-	virtual bool Create(int width, int height) = 0;
-	virtual void Destroy() = 0;
-	virtual bool MakeCurrent() = 0;
-	virtual bool IsCurrent() const = 0;
-	// Shows the finished frame; false when the platform refused.
-	virtual bool Present() = 0;
+    virtual bool Create(int width, int height) = 0;
+    virtual void Destroy() = 0;
+    virtual bool MakeCurrent() = 0;
+    virtual bool IsCurrent() const = 0;
+    // Shows the finished frame; false when the platform refused.
+    virtual bool Present() = 0;
 
-	int GetWidth() const { return m_Width; }
-	int GetHeight() const { return m_Height; }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
 
 protected:
-	int m_Width = 0;
-	int m_Height = 0;
+    int m_Width = 0;
+    int m_Height = 0;
 };

@@ -14,69 +14,69 @@ GLESContext* gContext = nullptr;
 
 void ReportPendingGLError(const char* where)
 {
-	const GLenum error = gGL.glGetError();
-	if (error != GL_NO_ERROR)
-		printf_console("OpenGLES error 0x%04X in %s\n", error, where);
+    const GLenum error = gGL.glGetError();
+    if (error != GL_NO_ERROR)
+        printf_console("OpenGLES error 0x%04X in %s\n", error, where);
 }
 } // namespace
 
 void SetGLESSurfaceSettings(const GLESSurfaceSettings& settings)
 {
-	gSurfaceSettings = settings;
+    gSurfaceSettings = settings;
 }
 
 const GLESSurfaceSettings& GetGLESSurfaceSettings()
 {
-	return gSurfaceSettings;
+    return gSurfaceSettings;
 }
 
 void InstallGLESSurfaceHooks()
 {
-	static const GfxSurfaceHooks kSurfaceHooks = { &OpenEAGL_TorvuCallback, &PresentContext_TorvuCallback };
-	InstallHooks(&kSurfaceHooks);
+    static const GfxSurfaceHooks kSurfaceHooks = {&OpenEAGL_TorvuCallback, &PresentContext_TorvuCallback};
+    InstallHooks(&kSurfaceHooks);
 }
 
 GLESContext* GetGLESContext()
 {
-	return gContext;
+    return gContext;
 }
 
 void CloseGLESSurface()
 {
-	delete gContext;
-	gContext = nullptr;
+    delete gContext;
+    gContext = nullptr;
 }
 
 extern "C" bool OpenEAGL_TorvuCallback(int* width, int* height)
 {
-	CloseGLESSurface();
+    CloseGLESSurface();
 
-	GLESContext* context;
-	if (gSurfaceSettings.kind == kGLESSurfaceWindow)
-		context = new SDLGLESContext(gSurfaceSettings.title);
-	else
-		context = new HeadlessGLESContext();
-	if (!context->Create(gSurfaceSettings.width, gSurfaceSettings.height))
-	{
-		delete context;
-		return false;
-	}
-	gContext = context;
-	ReportPendingGLError("CreateWindowSurface");
+    GLESContext* context;
+    if (gSurfaceSettings.kind == kGLESSurfaceWindow)
+        context = new SDLGLESContext(gSurfaceSettings.title);
+    else
+        context = new HeadlessGLESContext();
+    if (!context->Create(gSurfaceSettings.width, gSurfaceSettings.height))
+    {
+        delete context;
+        return false;
+    }
+    gContext = context;
+    ReportPendingGLError("CreateWindowSurface");
 
-	gGL.glViewport(0, 0, context->GetWidth(), context->GetHeight());
-	*width = context->GetWidth();
-	*height = context->GetHeight();
-	return true;
+    gGL.glViewport(0, 0, context->GetWidth(), context->GetHeight());
+    *width = context->GetWidth();
+    *height = context->GetHeight();
+    return true;
 }
 
 extern "C" void PresentContext_TorvuCallback(const TorvuFrameStats* stats)
 {
-	if (gContext == nullptr)
-		return;
-	if (!gContext->IsCurrent())
-		gContext->MakeCurrent();
-	ReportPendingGLError("PresentSurface");
-	if (!gContext->Present())
-		printf_console("Failed to %s. Called from %s\n", "swap renderbuffer", "PresentSurface");
+    if (gContext == nullptr)
+        return;
+    if (!gContext->IsCurrent())
+        gContext->MakeCurrent();
+    ReportPendingGLError("PresentSurface");
+    if (!gContext->Present())
+        printf_console("Failed to %s. Called from %s\n", "swap renderbuffer", "PresentSurface");
 }

@@ -11,17 +11,17 @@ struct TorvuFrameStats;
 // PresentContext_TorvuCallback.
 enum GLESSurfaceKind
 {
-	kGLESSurfaceHeadless = 0,
-	kGLESSurfaceWindow
+    kGLESSurfaceHeadless = 0,
+    kGLESSurfaceWindow
 };
 
 struct GLESSurfaceSettings
 {
-	GLESSurfaceKind kind = kGLESSurfaceHeadless;
-	// The phone's screen in portrait.
-	int width = 320;
-	int height = 480;
-	std::string title = "Torvu";
+    GLESSurfaceKind kind = kGLESSurfaceHeadless;
+    // The phone's screen in portrait.
+    int width = 320;
+    int height = 480;
+    std::string title = "Torvu";
 };
 
 void SetGLESSurfaceSettings(const GLESSurfaceSettings& settings);

@@ -10,198 +10,193 @@ namespace
 {
 void* GetEGLProcAddress(const char* name)
 {
-	return reinterpret_cast<void*>(eglGetProcAddress(name));
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
 
 // Mesa lists deeper colour configs first: only the exact phone format will do.
 EGLConfig ChooseRGB565Depth16Config(EGLDisplay display)
 {
-	const EGLint attributes[] = {
-		EGL_RED_SIZE, 5,
-		EGL_GREEN_SIZE, 6,
-		EGL_BLUE_SIZE, 5,
-		EGL_DEPTH_SIZE, 16,
-		EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-		// Nothing is drawn into an EGL surface (the framebuffer object is the
-		// target), and the surfaceless display offers no window configs.
-		EGL_SURFACE_TYPE, EGL_DONT_CARE,
-		EGL_NONE
-	};
-	EGLint count = 0;
-	if (!eglChooseConfig(display, attributes, nullptr, 0, &count) || count <= 0)
-		return nullptr;
-	EGLConfig configs[256];
-	if (count > 256)
-		count = 256;
-	if (!eglChooseConfig(display, attributes, configs, count, &count))
-		return nullptr;
-	for (EGLint i = 0; i < count; ++i)
-	{
-		EGLint r = 0, g = 0, b = 0, depth = 0;
-		eglGetConfigAttrib(display, configs[i], EGL_RED_SIZE, &r);
-		eglGetConfigAttrib(display, configs[i], EGL_GREEN_SIZE, &g);
-		eglGetConfigAttrib(display, configs[i], EGL_BLUE_SIZE, &b);
-		eglGetConfigAttrib(display, configs[i], EGL_DEPTH_SIZE, &depth);
-		if (r == 5 && g == 6 && b == 5 && depth == 16)
-			return configs[i];
-	}
-	return nullptr;
+    const EGLint attributes[] = {EGL_RED_SIZE, 5, EGL_GREEN_SIZE, 6, EGL_BLUE_SIZE, 5, EGL_DEPTH_SIZE, 16,
+                                 EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+                                 // Nothing is drawn into an EGL surface (the framebuffer object is the
+                                 // target), and the surfaceless display offers no window configs.
+                                 EGL_SURFACE_TYPE, EGL_DONT_CARE, EGL_NONE};
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, nullptr, 0, &count) || count <= 0)
+        return nullptr;
+    EGLConfig configs[256];
+    if (count > 256)
+        count = 256;
+    if (!eglChooseConfig(display, attributes, configs, count, &count))
+        return nullptr;
+    for (EGLint i = 0; i < count; ++i)
+    {
+        EGLint r = 0, g = 0, b = 0, depth = 0;
+        eglGetConfigAttrib(display, configs[i], EGL_RED_SIZE, &r);
+        eglGetConfigAttrib(display, configs[i], EGL_GREEN_SIZE, &g);
+        eglGetConfigAttrib(display, configs[i], EGL_BLUE_SIZE, &b);
+        eglGetConfigAttrib(display, configs[i], EGL_DEPTH_SIZE, &depth);
+        if (r == 5 && g == 6 && b == 5 && depth == 16)
+            return configs[i];
+    }
+    return nullptr;
 }
 } // namespace
 
 HeadlessGLESContext::HeadlessGLESContext()
-	: m_Display(EGL_NO_DISPLAY)
-	, m_Context(EGL_NO_CONTEXT)
-	, m_Framebuffer(0)
-	, m_ColorBuffer(0)
-	, m_DepthBuffer(0)
+    : m_Display(EGL_NO_DISPLAY)
+    , m_Context(EGL_NO_CONTEXT)
+    , m_Framebuffer(0)
+    , m_ColorBuffer(0)
+    , m_DepthBuffer(0)
 {
 }
 
 HeadlessGLESContext::~HeadlessGLESContext()
 {
-	Destroy();
+    Destroy();
 }
 
 bool HeadlessGLESContext::Create(int width, int height)
 {
-	if (width <= 0 || height <= 0)
-		return false;
-	if (!CreateContext() || !CreateFramebuffer(width, height))
-	{
-		Destroy();
-		return false;
-	}
-	m_Width = width;
-	m_Height = height;
-	return true;
+    if (width <= 0 || height <= 0)
+        return false;
+    if (!CreateContext() || !CreateFramebuffer(width, height))
+    {
+        Destroy();
+        return false;
+    }
+    m_Width = width;
+    m_Height = height;
+    return true;
 }
 
 bool HeadlessGLESContext::CreateContext()
 {
-	// Plain eglGetDisplay needs a display server; the surfaceless platform needs nothing.
-	auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-	if (getPlatformDisplay == nullptr)
-	{
-		ErrorString("EGL: eglGetPlatformDisplayEXT is not available");
-		return false;
-	}
-	EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-	if (display == EGL_NO_DISPLAY)
-	{
-		ErrorString("EGL: no surfaceless display");
-		return false;
-	}
-	EGLint major = 0, minor = 0;
-	if (!eglInitialize(display, &major, &minor))
-	{
-		ErrorString("EGL: eglInitialize failed");
-		return false;
-	}
-	m_Display = display;
+    // Plain eglGetDisplay needs a display server; the surfaceless platform needs nothing.
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+    {
+        ErrorString("EGL: eglGetPlatformDisplayEXT is not available");
+        return false;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+    {
+        ErrorString("EGL: no surfaceless display");
+        return false;
+    }
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+    {
+        ErrorString("EGL: eglInitialize failed");
+        return false;
+    }
+    m_Display = display;
 
-	if (!eglBindAPI(EGL_OPENGL_ES_API))
-	{
-		ErrorString("EGL: OpenGL ES is not available");
-		return false;
-	}
-	EGLConfig config = ChooseRGB565Depth16Config(display);
-	if (config == nullptr)
-	{
-		ErrorString("EGL: no RGB565 configuration with a 16-bit depth buffer");
-		return false;
-	}
-	const EGLint contextAttributes[] = { EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE };
-	EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-	if (context == EGL_NO_CONTEXT)
-	{
-		ErrorString("EGL: could not create an OpenGL ES 1.1 context");
-		return false;
-	}
-	m_Context = context;
-	if (!MakeCurrent())
-	{
-		ErrorString("EGL: could not make the context current");
-		return false;
-	}
-	if (!LoadGLExtensionFunctions(GetEGLProcAddress))
-	{
-		ErrorString("EGL: GL_OES_framebuffer_object is not available");
-		return false;
-	}
-	return true;
+    if (!eglBindAPI(EGL_OPENGL_ES_API))
+    {
+        ErrorString("EGL: OpenGL ES is not available");
+        return false;
+    }
+    EGLConfig config = ChooseRGB565Depth16Config(display);
+    if (config == nullptr)
+    {
+        ErrorString("EGL: no RGB565 configuration with a 16-bit depth buffer");
+        return false;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context == EGL_NO_CONTEXT)
+    {
+        ErrorString("EGL: could not create an OpenGL ES 1.1 context");
+        return false;
+    }
+    m_Context = context;
+    if (!MakeCurrent())
+    {
+        ErrorString("EGL: could not make the context current");
+        return false;
+    }
+    if (!LoadGLExtensionFunctions(GetEGLProcAddress))
+    {
+        ErrorString("EGL: GL_OES_framebuffer_object is not available");
+        return false;
+    }
+    return true;
 }
 
 bool HeadlessGLESContext::CreateFramebuffer(int width, int height)
 {
-	gGL.glGenRenderbuffersOES(1, &m_ColorBuffer);
-	gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_ColorBuffer);
-	gGL.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGB565_OES, width, height);
+    gGL.glGenRenderbuffersOES(1, &m_ColorBuffer);
+    gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_ColorBuffer);
+    gGL.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGB565_OES, width, height);
 
-	gGL.glGenFramebuffersOES(1, &m_Framebuffer);
-	gGL.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
-	gGL.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_ColorBuffer);
+    gGL.glGenFramebuffersOES(1, &m_Framebuffer);
+    gGL.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
+    gGL.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_ColorBuffer);
 
-	gGL.glGenRenderbuffersOES(1, &m_DepthBuffer);
-	gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_DepthBuffer);
-	gGL.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
-	gGL.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_DepthBuffer);
-	gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
+    gGL.glGenRenderbuffersOES(1, &m_DepthBuffer);
+    gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_DepthBuffer);
+    gGL.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
+    gGL.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_DepthBuffer);
+    gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
 
-	const GLenum status = gGL.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
-	if (status != GL_FRAMEBUFFER_COMPLETE_OES)
-	{
-		ErrorString("EGL: the RGB565 framebuffer object is not complete");
-		return false;
-	}
-	return true;
+    const GLenum status = gGL.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
+    if (status != GL_FRAMEBUFFER_COMPLETE_OES)
+    {
+        ErrorString("EGL: the RGB565 framebuffer object is not complete");
+        return false;
+    }
+    return true;
 }
 
 void HeadlessGLESContext::Destroy()
 {
-	if (m_Context != EGL_NO_CONTEXT && MakeCurrent())
-	{
-			if (gGL.glDeleteFramebuffersOES != nullptr)
-		{
-			gGL.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-			if (m_DepthBuffer != 0)
-				gGL.glDeleteRenderbuffersOES(1, &m_DepthBuffer);
-			if (m_ColorBuffer != 0)
-				gGL.glDeleteRenderbuffersOES(1, &m_ColorBuffer);
-			if (m_Framebuffer != 0)
-				gGL.glDeleteFramebuffersOES(1, &m_Framebuffer);
-		}
-	}
-	m_DepthBuffer = m_ColorBuffer = m_Framebuffer = 0;
+    if (m_Context != EGL_NO_CONTEXT && MakeCurrent())
+    {
+        if (gGL.glDeleteFramebuffersOES != nullptr)
+        {
+            gGL.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
+            if (m_DepthBuffer != 0)
+                gGL.glDeleteRenderbuffersOES(1, &m_DepthBuffer);
+            if (m_ColorBuffer != 0)
+                gGL.glDeleteRenderbuffersOES(1, &m_ColorBuffer);
+            if (m_Framebuffer != 0)
+                gGL.glDeleteFramebuffersOES(1, &m_Framebuffer);
+        }
+    }
+    m_DepthBuffer = m_ColorBuffer = m_Framebuffer = 0;
 
-	// The display itself stays initialised for the life of the process:
-	// terminating it makes Mesa unload its driver with memory the driver still
-	// owns, and the next context would load it all again.
-	if (m_Display != EGL_NO_DISPLAY)
-	{
-		eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-		if (m_Context != EGL_NO_CONTEXT)
-			eglDestroyContext(m_Display, m_Context);
-	}
-	m_Context = EGL_NO_CONTEXT;
-	m_Display = EGL_NO_DISPLAY;
-	m_Width = m_Height = 0;
+    // The display itself stays initialised for the life of the process:
+    // terminating it makes Mesa unload its driver with memory the driver still
+    // owns, and the next context would load it all again.
+    if (m_Display != EGL_NO_DISPLAY)
+    {
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (m_Context != EGL_NO_CONTEXT)
+            eglDestroyContext(m_Display, m_Context);
+    }
+    m_Context = EGL_NO_CONTEXT;
+    m_Display = EGL_NO_DISPLAY;
+    m_Width = m_Height = 0;
 }
 
 bool HeadlessGLESContext::MakeCurrent()
 {
-	if (m_Display == EGL_NO_DISPLAY || m_Context == EGL_NO_CONTEXT)
-		return false;
-	return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+    if (m_Display == EGL_NO_DISPLAY || m_Context == EGL_NO_CONTEXT)
+        return false;
+    return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
 }
 
 bool HeadlessGLESContext::IsCurrent() const
 {
-	return m_Context != EGL_NO_CONTEXT && eglGetCurrentContext() == m_Context;
+    return m_Context != EGL_NO_CONTEXT && eglGetCurrentContext() == m_Context;
 }
 
 bool HeadlessGLESContext::Present()
 {
-	gGL.glFlush();
-	return true;
+    gGL.glFlush();
+    return true;
 }

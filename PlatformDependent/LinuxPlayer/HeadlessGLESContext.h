@@ -9,24 +9,24 @@
 class HeadlessGLESContext : public GLESContext
 {
 public:
-	HeadlessGLESContext();
-	~HeadlessGLESContext() override;
+    HeadlessGLESContext();
+    ~HeadlessGLESContext() override;
 
-	bool Create(int width, int height) override;
-	void Destroy() override;
-	bool MakeCurrent() override;
-	bool IsCurrent() const override;
-	bool Present() override;
+    bool Create(int width, int height) override;
+    void Destroy() override;
+    bool MakeCurrent() override;
+    bool IsCurrent() const override;
+    bool Present() override;
 
-	unsigned int GetFramebuffer() const { return m_Framebuffer; }
+    unsigned int GetFramebuffer() const { return m_Framebuffer; }
 
 private:
-	bool CreateContext();
-	bool CreateFramebuffer(int width, int height);
+    bool CreateContext();
+    bool CreateFramebuffer(int width, int height);
 
-	void* m_Display;
-	void* m_Context;
-	unsigned int m_Framebuffer;
-	unsigned int m_ColorBuffer;
-	unsigned int m_DepthBuffer;
+    void* m_Display;
+    void* m_Context;
+    unsigned int m_Framebuffer;
+    unsigned int m_ColorBuffer;
+    unsigned int m_DepthBuffer;
 };

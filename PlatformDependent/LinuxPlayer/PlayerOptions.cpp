@@ -48,7 +48,8 @@ bool ParseFrameList(const std::string& text, std::set<int>& frames)
                 return false;
             last = first;
         }
-        else if (!ParseFrameNumber(cursor, dash, 1, first) || !ParseFrameNumber(dash + 1, itemEnd, 1, last) || last < first)
+        else if (!ParseFrameNumber(cursor, dash, 1, first) || !ParseFrameNumber(dash + 1, itemEnd, 1, last) ||
+                 last < first)
             return false;
         if (static_cast<long>(last) - first + static_cast<long>(parsed.size()) >= kMaxDumpFrames)
             return false;

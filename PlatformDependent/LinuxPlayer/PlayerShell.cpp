@@ -24,10 +24,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/Input/InputReplay.h"
 #include "Runtime/Input/InputReplayPlayer.h"
-#include "Runtime/Player/PlayerEntryPoints.h"
-#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Player/PlayerEntryPoints.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformPaths.h"
@@ -190,7 +190,8 @@ int PlayerShell::Run()
         std::filesystem::create_directories(m_Options.dumpFolder, error);
         if (error)
         {
-            fprintf(stderr, "torvu-player: cannot make %s: %s\n", m_Options.dumpFolder.c_str(), error.message().c_str());
+            fprintf(stderr, "torvu-player: cannot make %s: %s\n", m_Options.dumpFolder.c_str(),
+                    error.message().c_str());
             return 2;
         }
     }
@@ -199,7 +200,7 @@ int PlayerShell::Run()
     GLESSurfaceSettings surface;
     surface.kind = m_Window ? kGLESSurfaceWindow : kGLESSurfaceHeadless;
     SetGLESSurfaceSettings(surface);
-    static const GfxSurfaceHooks kSurfaceHooks = { &OpenSurfaceAndTellScreen, &PresentContext_TorvuCallback };
+    static const GfxSurfaceHooks kSurfaceHooks = {&OpenSurfaceAndTellScreen, &PresentContext_TorvuCallback};
     InstallHooks(&kSurfaceHooks);
     SetApplicationPath(m_Options.bundleFolder);
 
@@ -245,27 +246,20 @@ bool PlayerShell::PumpWindowEvents()
     {
         switch (event.type)
         {
-            case SDL_QUIT:
+        case SDL_QUIT: open = false; break;
+        case SDL_APP_LOWMEMORY: puts("WARNING -> applicationDidReceiveMemoryWarning()"); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                SetActive(false);
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                SetActive(true);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
                 open = false;
-                break;
-            case SDL_APP_LOWMEMORY:
-                puts("WARNING -> applicationDidReceiveMemoryWarning()");
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                    SetActive(false);
-                else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                    SetActive(true);
-                break;
-            case SDL_KEYDOWN:
-                if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
-                    open = false;
-                break;
-            case SDL_CONTROLLERDEVICEADDED:
-                m_Tilt.OpenController(event.cdevice.which);
-                break;
-            default:
-                break;
+            break;
+        case SDL_CONTROLLERDEVICEADDED: m_Tilt.OpenController(event.cdevice.which); break;
+        default: break;
         }
         if (!UsesDevices())
             continue;
@@ -274,33 +268,33 @@ bool PlayerShell::PumpWindowEvents()
         // finger events already carry them.
         switch (event.type)
         {
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
-                    HandlePointer(kMouseFingerID, event.type == SDL_MOUSEBUTTONDOWN ? iphone::kTouchBegan : iphone::kTouchEnded,
-                                  static_cast<float>(event.button.x), static_cast<float>(event.button.y), event.button.timestamp);
-                break;
-            case SDL_MOUSEMOTION:
-                if (event.motion.which != SDL_TOUCH_MOUSEID && m_Touches.IsDown(kMouseFingerID))
-                    HandlePointer(kMouseFingerID, iphone::kTouchMoved, static_cast<float>(event.motion.x),
-                                  static_cast<float>(event.motion.y), event.motion.timestamp);
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP:
-            {
-                const GLESContext* context = GetGLESContext();
-                const float width = context ? static_cast<float>(context->GetWidth()) : 0.0F;
-                const float height = context ? static_cast<float>(context->GetHeight()) : 0.0F;
-                const iphone::TouchPhase phase = event.type == SDL_FINGERDOWN ? iphone::kTouchBegan
-                                                 : event.type == SDL_FINGERUP ? iphone::kTouchEnded
-                                                                              : iphone::kTouchMoved;
-                HandlePointer(static_cast<uint64_t>(event.tfinger.fingerId), phase, event.tfinger.x * width,
-                              event.tfinger.y * height, event.tfinger.timestamp);
-                break;
-            }
-            default:
-                break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+                HandlePointer(
+                    kMouseFingerID, event.type == SDL_MOUSEBUTTONDOWN ? iphone::kTouchBegan : iphone::kTouchEnded,
+                    static_cast<float>(event.button.x), static_cast<float>(event.button.y), event.button.timestamp);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID && m_Touches.IsDown(kMouseFingerID))
+                HandlePointer(kMouseFingerID, iphone::kTouchMoved, static_cast<float>(event.motion.x),
+                              static_cast<float>(event.motion.y), event.motion.timestamp);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        {
+            const GLESContext* context = GetGLESContext();
+            const float width = context ? static_cast<float>(context->GetWidth()) : 0.0F;
+            const float height = context ? static_cast<float>(context->GetHeight()) : 0.0F;
+            const iphone::TouchPhase phase = event.type == SDL_FINGERDOWN ? iphone::kTouchBegan
+                                             : event.type == SDL_FINGERUP ? iphone::kTouchEnded
+                                                                          : iphone::kTouchMoved;
+            HandlePointer(static_cast<uint64_t>(event.tfinger.fingerId), phase, event.tfinger.x * width,
+                          event.tfinger.y * height, event.tfinger.timestamp);
+            break;
+        }
+        default: break;
         }
     }
     if (open && UsesDevices() && m_Tilt.IsRegistered())
@@ -375,7 +369,8 @@ void PlayerShell::Tick()
         {
             const GLESContext* context = GetGLESContext();
             if (context != nullptr)
-                DumpFramebufferToPNG(GetFrameDumpPath(m_Options.dumpFolder, m_Ticks), context->GetWidth(), context->GetHeight());
+                DumpFramebufferToPNG(GetFrameDumpPath(m_Options.dumpFolder, m_Ticks), context->GetWidth(),
+                                     context->GetHeight());
         }
     }
 

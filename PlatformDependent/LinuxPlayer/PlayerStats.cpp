@@ -19,9 +19,13 @@ void PlayerStats::AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameSt
         const uint64_t scripts = frame->dynamicBehaviourManagerTime + frame->fixedBehaviourManagerTime;
         m_TotalScriptTicks += scripts;
         m_MaxScriptTicks = std::max(m_MaxScriptTicks, scripts);
-        const uint64_t groups[kLoopGroupCount] = { frame->fixedBehaviourManagerTime, frame->fixedPhysicsTime,
-                                                   frame->dynamicBehaviourManagerTime, frame->delayedCallsTime,
-                                                   frame->skinnedMeshTime, frame->animationTime, frame->renderTime };
+        const uint64_t groups[kLoopGroupCount] = {frame->fixedBehaviourManagerTime,
+                                                  frame->fixedPhysicsTime,
+                                                  frame->dynamicBehaviourManagerTime,
+                                                  frame->delayedCallsTime,
+                                                  frame->skinnedMeshTime,
+                                                  frame->animationTime,
+                                                  frame->renderTime};
         for (int i = 0; i < kLoopGroupCount; i++)
             m_LoopGroupTicks[i] += groups[i];
     }
@@ -66,8 +70,9 @@ void PlayerStats::Print(FILE* out) const
     fprintf(out, "  startup to first frame: %.3f ms\n", GetStartupMilliseconds());
     fprintf(out, "  frame cpu: mean %.4f ms, max %.4f ms\n", GetMeanFrameMilliseconds(), GetMaxFrameMilliseconds());
     fprintf(out, "  scripts: mean %.4f ms, max %.4f ms\n", GetMeanScriptMilliseconds(), GetMaxScriptMilliseconds());
-    fprintf(out, "  player loop means: fixed update %.4f ms, physics %.4f ms, update %.4f ms, delayed calls %.4f ms, "
-                 "skinning %.4f ms, animation %.4f ms, render %.4f ms\n",
+    fprintf(out,
+            "  player loop means: fixed update %.4f ms, physics %.4f ms, update %.4f ms, delayed calls %.4f ms, "
+            "skinning %.4f ms, animation %.4f ms, render %.4f ms\n",
             GetMeanLoopGroupMilliseconds(0), GetMeanLoopGroupMilliseconds(1), GetMeanLoopGroupMilliseconds(2),
             GetMeanLoopGroupMilliseconds(3), GetMeanLoopGroupMilliseconds(4), GetMeanLoopGroupMilliseconds(5),
             GetMeanLoopGroupMilliseconds(6));

@@ -13,7 +13,10 @@ class PlayerStats
 {
 public:
     // `startTicks`: the monotonic clock (nanoseconds) when the process began.
-    explicit PlayerStats(uint64_t startTicks) : m_StartTicks(startTicks) {}
+    explicit PlayerStats(uint64_t startTicks)
+        : m_StartTicks(startTicks)
+    {
+    }
 
     // One tick that ran a frame: its start and end on the monotonic clock and
     // the frame's statistics (null when there are none).
@@ -28,7 +31,10 @@ public:
     // Mean per frame of each group of the player loop's frame statistics, in
     // the record's order (fixed behaviours, fixed physics, dynamic behaviours,
     // delayed calls, skinned meshes, animation, rendering).
-    enum { kLoopGroupCount = 7 };
+    enum
+    {
+        kLoopGroupCount = 7
+    };
     double GetMeanLoopGroupMilliseconds(int group) const;
 
     // Peak resident set of the process in KiB (getrusage).

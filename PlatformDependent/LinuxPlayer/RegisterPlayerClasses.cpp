@@ -12,7 +12,7 @@
 
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
-    return { GetBaseClassesClasses(), GetGraphicsClasses(), GetMiscClasses(), GetInputClasses(), GetMonoClasses() };
+    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetMiscClasses(), GetInputClasses(), GetMonoClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()
@@ -26,11 +26,13 @@ std::vector<const ClassRegistration*> GetPlayerGroupClasses()
                 printed.push_back(&entry);
         }
     }
-    std::stable_sort(printed.begin(), printed.end(), [](const ClassRegistration* a, const ClassRegistration* b) {
-        if (a->playerGroup != b->playerGroup)
-            return a->playerGroup < b->playerGroup;
-        return a->placeInGroup < b->placeInGroup;
-    });
+    std::stable_sort(printed.begin(), printed.end(),
+                     [](const ClassRegistration* a, const ClassRegistration* b)
+                     {
+                         if (a->playerGroup != b->playerGroup)
+                             return a->playerGroup < b->playerGroup;
+                         return a->placeInGroup < b->placeInGroup;
+                     });
     return printed;
 }
 
@@ -41,7 +43,8 @@ void RegisterAllPlayerClasses()
     for (const ClassRegistration* entry : GetPlayerGroupClasses())
     {
         entry->forceInclude();
-        printf("Torvu runtime class registered %d\n", static_cast<int>(reinterpret_cast<intptr_t>(entry->forceInclude)));
+        printf("Torvu runtime class registered %d\n",
+               static_cast<int>(reinterpret_cast<intptr_t>(entry->forceInclude)));
     }
     for (const ClassRegistrationList& list : GetPlayerClassLists())
         ForceIncludeClasses(list);

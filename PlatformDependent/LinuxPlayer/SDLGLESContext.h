@@ -12,19 +12,19 @@ struct SDL_Window;
 class SDLGLESContext : public GLESContext
 {
 public:
-	explicit SDLGLESContext(const std::string& title);
-	~SDLGLESContext() override;
+    explicit SDLGLESContext(const std::string& title);
+    ~SDLGLESContext() override;
 
-	bool Create(int width, int height) override;
-	void Destroy() override;
-	bool MakeCurrent() override;
-	bool IsCurrent() const override;
-	bool Present() override;
+    bool Create(int width, int height) override;
+    void Destroy() override;
+    bool MakeCurrent() override;
+    bool IsCurrent() const override;
+    bool Present() override;
 
-	SDL_Window* GetWindow() const { return m_Window; }
+    SDL_Window* GetWindow() const { return m_Window; }
 
 private:
-	std::string m_Title;
-	SDL_Window* m_Window;
-	void* m_Context;
+    std::string m_Title;
+    SDL_Window* m_Window;
+    void* m_Context;
 };

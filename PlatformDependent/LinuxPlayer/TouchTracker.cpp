@@ -23,7 +23,7 @@ bool TouchTracker::Update(uint64_t id, iphone::TouchPhase phase, float x, float 
         if (m_HasLastTap && timestamp - m_LastTapTime <= kMultiTapSeconds &&
             std::hypot(x - m_LastTapX, y - m_LastTapY) <= kMultiTapDistance)
             tapCount = m_LastTapCount + 1;
-        finger = m_Fingers.insert(std::make_pair(id, Finger{ x, y, tapCount })).first;
+        finger = m_Fingers.insert(std::make_pair(id, Finger{x, y, tapCount})).first;
         touch.previousX = x;
         touch.previousY = y;
     }
@@ -78,17 +78,9 @@ void SendPlatformTouch(const TorvuPlatformTouch& touch, const std::vector<uint64
     const int allCount = static_cast<int>(allTouches.size());
     switch (touch.phase)
     {
-        case iphone::kTouchBegan:
-            TorvuSendTouchesBegin(&touch, 1, allTouches.data(), allCount);
-            break;
-        case iphone::kTouchEnded:
-            TorvuSendTouchesEnded(&touch, 1, allTouches.data(), allCount);
-            break;
-        case iphone::kTouchCanceled:
-            TorvuSendTouchesCancelled(&touch, 1, allTouches.data(), allCount);
-            break;
-        default:
-            TorvuSendTouchesMoved(&touch, 1, allTouches.data(), allCount);
-            break;
+    case iphone::kTouchBegan: TorvuSendTouchesBegin(&touch, 1, allTouches.data(), allCount); break;
+    case iphone::kTouchEnded: TorvuSendTouchesEnded(&touch, 1, allTouches.data(), allCount); break;
+    case iphone::kTouchCanceled: TorvuSendTouchesCancelled(&touch, 1, allTouches.data(), allCount); break;
+    default: TorvuSendTouchesMoved(&touch, 1, allTouches.data(), allCount); break;
     }
 }

@@ -12,13 +12,13 @@ class Behaviour;
 
 // An ordered set whose changes are queued and applied together, so that the
 // set can be walked while the code it calls asks for changes.
-template<class T, class SetType = std::set<T> >
+template<class T, class SetType = std::set<T>>
 class delayed_set
 {
 public:
     typedef typename SetType::iterator iterator;
     typedef typename SetType::const_iterator const_iterator;
-    typedef std::pair<bool, T> Change;   // (add, value)
+    typedef std::pair<bool, T> Change; // (add, value)
     typedef std::vector<Change> Changes;
 
     void add_delayed(const T& value) { m_Pending.push_back(Change(true, value)); }
@@ -84,7 +84,7 @@ class BaseBehaviourManager : public LevelGameManager
 {
     REGISTER_DERIVED_CLASS(BaseBehaviourManager, LevelGameManager)
 public:
-    typedef delayed_set<PPtr<Behaviour> > Behaviours;
+    typedef delayed_set<PPtr<Behaviour>> Behaviours;
 
     explicit BaseBehaviourManager(ObjectCreationMode mode);
     virtual ~BaseBehaviourManager();

@@ -5,9 +5,9 @@
 #include "Runtime/BaseClasses/ManagedWrapperHooks.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Utilities/Hooks.h"
-#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 
 namespace
 {
@@ -33,15 +33,15 @@ std::map<int, Object::RTTI>& GetRTTI()
     return gRTTI;
 }
 
-std::map<std::string, int, std::less<> >& GetStringToClassID()
+std::map<std::string, int, std::less<>>& GetStringToClassID()
 {
-    static std::map<std::string, int, std::less<> > gStringToClassID;
+    static std::map<std::string, int, std::less<>> gStringToClassID;
     return gStringToClassID;
 }
 
-std::map<std::string, int, std::less<> >& GetTypeIDToClassID()
+std::map<std::string, int, std::less<>>& GetTypeIDToClassID()
 {
-    static std::map<std::string, int, std::less<> > gTypeIDToClassID;
+    static std::map<std::string, int, std::less<>> gTypeIDToClassID;
     return gTypeIDToClassID;
 }
 
@@ -187,11 +187,12 @@ void RegisterInitializeClassCallback(int classID, Object::RegisterClassCallback*
     if (callbacks == nullptr)
         callbacks = new RegisterClassCallbacks();
     if (callbacks->size() < static_cast<size_t>(classID) + 1)
-        callbacks->resize(classID + 1, RegisterClassCallbackStruct { nullptr, nullptr, nullptr });
+        callbacks->resize(classID + 1, RegisterClassCallbackStruct{nullptr, nullptr, nullptr});
 
     RegisterClassCallbackStruct& slot = (*callbacks)[classID];
     if (slot.registerClass || slot.initialize || slot.cleanup)
-        DebugStringToFile(Format("ClassID: %d is already registered. ClassID's have to be unique", classID), 0, __FILE__, __LINE__, kFatal);
+        DebugStringToFile(Format("ClassID: %d is already registered. ClassID's have to be unique", classID), 0,
+                          __FILE__, __LINE__, kFatal);
     slot.registerClass = registerClass;
     slot.initialize = initialize;
     slot.cleanup = cleanup;
@@ -202,8 +203,8 @@ void Object::RegisterClass()
     RegisterClass(ClassID(Object), -1, "Object", GetTypeIdentity<Object*>(), sizeof(Object), nullptr, true);
 }
 
-void Object::RegisterClass(int classID, int baseClassID, const std::string& name, const char* typeIdentity,
-                           int size, FactoryFunction* factory, bool isAbstract)
+void Object::RegisterClass(int classID, int baseClassID, const std::string& name, const char* typeIdentity, int size,
+                           FactoryFunction* factory, bool isAbstract)
 {
     std::map<int, RTTI>& rttiMap = GetRTTI();
     if (rttiMap.find(classID) != rttiMap.end())
@@ -240,8 +241,8 @@ int Object::StringToClassID(const char* name)
 {
     if (name == nullptr)
         return -1;
-    std::map<std::string, int, std::less<> >& names = GetStringToClassID();
-    std::map<std::string, int, std::less<> >::const_iterator i = names.find(std::string_view(name));
+    std::map<std::string, int, std::less<>>& names = GetStringToClassID();
+    std::map<std::string, int, std::less<>>::const_iterator i = names.find(std::string_view(name));
     return i == names.end() ? -1 : i->second;
 }
 
@@ -254,8 +255,8 @@ int Object::TypeIDToClassID(const char* typeIdentity)
 {
     if (typeIdentity == nullptr)
         return -1;
-    std::map<std::string, int, std::less<> >& types = GetTypeIDToClassID();
-    std::map<std::string, int, std::less<> >::const_iterator i = types.find(std::string_view(typeIdentity));
+    std::map<std::string, int, std::less<>>& types = GetTypeIDToClassID();
+    std::map<std::string, int, std::less<>>::const_iterator i = types.find(std::string_view(typeIdentity));
     return i == types.end() ? -1 : i->second;
 }
 
@@ -395,14 +396,15 @@ Object* ReadObjectFromPersistentManager(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    if (Object* (*readObject)(int) = GetHook(&PersistentManagerHooks::readObject))
+    if (Object * (*readObject)(int) = GetHook(&PersistentManagerHooks::readObject))
         return readObject(instanceID);
     return Object::IDToPointer(instanceID);
 }
 
 void MemoryIDToFileIDWrapper(int instanceID, int& localFileIndex, int& fileID)
 {
-    if (void (*instanceIDToLocalIdentifier)(int, int&, int&) = GetHook(&PersistentManagerHooks::instanceIDToLocalIdentifier))
+    if (void (*instanceIDToLocalIdentifier)(int, int&, int&) =
+            GetHook(&PersistentManagerHooks::instanceIDToLocalIdentifier))
     {
         instanceIDToLocalIdentifier(instanceID, localFileIndex, fileID);
         return;
@@ -414,7 +416,8 @@ void MemoryIDToFileIDWrapper(int instanceID, int& localFileIndex, int& fileID)
 
 void FileIDToMemoryIDWrapper(int localFileIndex, int fileID, int& instanceID)
 {
-    if (void (*localIdentifierToInstanceID)(int, int, int&) = GetHook(&PersistentManagerHooks::localIdentifierToInstanceID))
+    if (void (*localIdentifierToInstanceID)(int, int, int&) =
+            GetHook(&PersistentManagerHooks::localIdentifierToInstanceID))
     {
         localIdentifierToInstanceID(localFileIndex, fileID, instanceID);
         return;
@@ -442,7 +445,8 @@ const char* MakePPtrTypeString(const char* className)
     return typeStrings.back().c_str();
 }
 
-static RegisterClassCallbackOnStartup gRegisterClassOnStartup_Object(ClassID(Object), &Object::RegisterClass, nullptr, nullptr);
+static RegisterClassCallbackOnStartup gRegisterClassOnStartup_Object(ClassID(Object), &Object::RegisterClass, nullptr,
+                                                                     nullptr);
 
 void ForceIncludeClass_Object()
 {

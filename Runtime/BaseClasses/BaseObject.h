@@ -85,8 +85,10 @@ typedef struct _MonoObject MonoObject;
 // The transfer kinds, one VirtualRedirectTransfer slot each.
 class ProxyTransfer;
 class SafeBinaryRead;
-template<bool kSwap> class StreamedBinaryWrite;
-template<bool kSwap> class StreamedBinaryRead;
+template<bool kSwap>
+class StreamedBinaryWrite;
+template<bool kSwap>
+class StreamedBinaryRead;
 class RemapPPtrTransfer;
 
 enum ObjectCreationMode
@@ -137,8 +139,8 @@ public:
 
     struct RTTI
     {
-        RTTI* base;                  // null for the root
-        FactoryFunction* factory;    // null when the class cannot be produced
+        RTTI* base;               // null for the root
+        FactoryFunction* factory; // null when the class cannot be produced
         int classID;
         std::string className;
         std::string typeIdentity;
@@ -179,7 +181,9 @@ public:
 
     // The root of every class's Transfer chain: Object stores nothing.
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) {}
+    void Transfer(TransferFunction& transfer)
+    {
+    }
 
     int GetInstanceID() const { return m_InstanceID; }
 
@@ -226,8 +230,8 @@ public:
 
     // Class registry.
     static void RegisterClass();
-    static void RegisterClass(int classID, int baseClassID, const std::string& name, const char* typeIdentity,
-                              int size, FactoryFunction* factory, bool isAbstract);
+    static void RegisterClass(int classID, int baseClassID, const std::string& name, const char* typeIdentity, int size,
+                              FactoryFunction* factory, bool isAbstract);
     static RTTI* ClassIDToRTTI(int classID);
     static const std::string& ClassIDToString(int classID);
     static int StringToClassID(const char* name);
@@ -245,7 +249,10 @@ public:
     static const dynamic_bitset* ms_IsDerivedFromBitMap;
 
 protected:
-    void SetHideFlagsInternal(int flags) { m_Flags = static_cast<uint8_t>((m_Flags & ~kHideFlagsMask) | ((flags & 0xF) << kHideFlagsShift)); }
+    void SetHideFlagsInternal(int flags)
+    {
+        m_Flags = static_cast<uint8_t>((m_Flags & ~kHideFlagsMask) | ((flags & 0xF) << kHideFlagsShift));
+    }
 
 private:
     enum
@@ -261,7 +268,7 @@ private:
 
     int32_t m_InstanceID;
     uint8_t m_Flags;
-    uint32_t m_MonoReference;          // GC handle pinning the managed wrapper; 0 when none
+    uint32_t m_MonoReference; // GC handle pinning the managed wrapper; 0 when none
     MonoObject* m_CachedMonoObject;
 };
 
@@ -290,8 +297,12 @@ void SetDisableImmediateDestruction(bool disable);
 bool GetDisableImmediateDestruction();
 
 // Bracket the binding of a managed wrapper; objects are made on the main thread only.
-inline void LockObjectCreation() {}
-inline void UnlockObjectCreation() {}
+inline void LockObjectCreation()
+{
+}
+inline void UnlockObjectCreation()
+{
+}
 
 // Live, or loadable by the persistent manager.
 bool IsObjectAvailable(int instanceID);
@@ -302,55 +313,80 @@ void FileIDToMemoryIDWrapper(int localFileIndex, int fileID, int& instanceID);
 
 // ---------------------------------------------------------------------------
 
-#define REGISTER_DERIVED_CLASS_WITH_ID(Name, Parent, id)                                  \
-public:                                                                                   \
-    typedef Parent Super;                                                                 \
-    static int GetClassIDStatic() { return id; }                                          \
-    static const char* GetClassStringStatic() { return #Name; }                           \
-    static Object* PRODUCE(ObjectCreationMode mode);                                      \
-    static void RegisterClass();                                                          \
-    virtual int GetClassID() const override { return id; }
+#define REGISTER_DERIVED_CLASS_WITH_ID(Name, Parent, id)                                                               \
+public:                                                                                                                \
+    typedef Parent Super;                                                                                              \
+    static int GetClassIDStatic()                                                                                      \
+    {                                                                                                                  \
+        return id;                                                                                                     \
+    }                                                                                                                  \
+    static const char* GetClassStringStatic()                                                                          \
+    {                                                                                                                  \
+        return #Name;                                                                                                  \
+    }                                                                                                                  \
+    static Object* PRODUCE(ObjectCreationMode mode);                                                                   \
+    static void RegisterClass();                                                                                       \
+    virtual int GetClassID() const override                                                                            \
+    {                                                                                                                  \
+        return id;                                                                                                     \
+    }
 
 #define REGISTER_DERIVED_CLASS(Name, Parent) REGISTER_DERIVED_CLASS_WITH_ID(Name, Parent, ClassID_##Name)
 
-#define DECLARE_OBJECT_SERIALIZE()                                                         \
-public:                                                                                    \
-    static const char* GetTypeString();                                                    \
-    template<class TransferFunction>                                                       \
-    void Transfer(TransferFunction& transfer);                                             \
-    using Super::VirtualRedirectTransfer;                                                  \
-    virtual void VirtualRedirectTransfer(ProxyTransfer& transfer) override;                \
-    virtual void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;               \
-    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;   \
-    virtual void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;     \
-    virtual void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;    \
+#define DECLARE_OBJECT_SERIALIZE()                                                                                     \
+public:                                                                                                                \
+    static const char* GetTypeString();                                                                                \
+    template<class TransferFunction>                                                                                   \
+    void Transfer(TransferFunction& transfer);                                                                         \
+    using Super::VirtualRedirectTransfer;                                                                              \
+    virtual void VirtualRedirectTransfer(ProxyTransfer& transfer) override;                                            \
+    virtual void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;                                           \
+    virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;                               \
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;                                 \
+    virtual void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;                                \
     virtual void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
 
-#define IMPLEMENT_CLASS_INTERNAL(Qualified, Name, isAbstract, produceBody, initialize, cleanup)      \
-    Object* Qualified::PRODUCE(ObjectCreationMode mode) { produceBody }                               \
-    void Qualified::RegisterClass()                                                                   \
-    {                                                                                                 \
-        if (Object::ClassIDToRTTI(Super::GetClassIDStatic()) == nullptr)                              \
-            Super::RegisterClass();                                                                   \
-        Object::RegisterClass(GetClassIDStatic(), Super::GetClassIDStatic(), #Name,                   \
-                              GetTypeIdentity<Qualified*>(), sizeof(Qualified), &Qualified::PRODUCE,  \
-                              isAbstract);                                                            \
-    }                                                                                                 \
-    static RegisterClassCallbackOnStartup gRegisterClassOnStartup_##Name(                             \
+#define IMPLEMENT_CLASS_INTERNAL(Qualified, Name, isAbstract, produceBody, initialize, cleanup)                        \
+    Object* Qualified::PRODUCE(ObjectCreationMode mode)                                                                \
+    {                                                                                                                  \
+        produceBody                                                                                                    \
+    }                                                                                                                  \
+    void Qualified::RegisterClass()                                                                                    \
+    {                                                                                                                  \
+        if (Object::ClassIDToRTTI(Super::GetClassIDStatic()) == nullptr)                                               \
+            Super::RegisterClass();                                                                                    \
+        Object::RegisterClass(GetClassIDStatic(), Super::GetClassIDStatic(), #Name, GetTypeIdentity<Qualified*>(),     \
+                              sizeof(Qualified), &Qualified::PRODUCE, isAbstract);                                     \
+    }                                                                                                                  \
+    static RegisterClassCallbackOnStartup gRegisterClassOnStartup_##Name(                                              \
         Qualified::GetClassIDStatic(), &Qualified::RegisterClass, initialize, cleanup);
 
-#define IMPLEMENT_CLASS(Name, initialize, cleanup)                                                    \
-    IMPLEMENT_CLASS_INTERNAL(Name, Name, false, return new Name(mode);, initialize, cleanup)           \
-    void ForceIncludeClass_##Name() {}
+#define IMPLEMENT_CLASS(Name, initialize, cleanup)                                                                     \
+    IMPLEMENT_CLASS_INTERNAL(Name, Name, false, return new Name(mode);, initialize, cleanup)                           \
+    void ForceIncludeClass_##Name()                                                                                    \
+    {                                                                                                                  \
+    }
 
-#define IMPLEMENT_ABSTRACT_CLASS(Name, initialize, cleanup)                                           \
-    IMPLEMENT_CLASS_INTERNAL(Name, Name, true, return nullptr;, initialize, cleanup)                  \
-    void ForceIncludeClass_##Name() {}
+#define IMPLEMENT_ABSTRACT_CLASS(Name, initialize, cleanup)                                                            \
+    IMPLEMENT_CLASS_INTERNAL(Name, Name, true, return nullptr;, initialize, cleanup)                                   \
+    void ForceIncludeClass_##Name()                                                                                    \
+    {                                                                                                                  \
+    }
 
-#define IMPLEMENT_CLASS_IN_NAMESPACE(Ns, Name, initialize, cleanup)                                   \
-    IMPLEMENT_CLASS_INTERNAL(Ns::Name, Name, false, return new Ns::Name(mode);, initialize, cleanup)   \
-    namespace Ns { void ForceIncludeClass_##Name() {} }
+#define IMPLEMENT_CLASS_IN_NAMESPACE(Ns, Name, initialize, cleanup)                                                    \
+    IMPLEMENT_CLASS_INTERNAL(Ns::Name, Name, false, return new Ns::Name(mode);, initialize, cleanup)                   \
+    namespace Ns                                                                                                       \
+    {                                                                                                                  \
+    void ForceIncludeClass_##Name()                                                                                    \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    }
 
-#define IMPLEMENT_ABSTRACT_CLASS_IN_NAMESPACE(Ns, Name, initialize, cleanup)                          \
-    IMPLEMENT_CLASS_INTERNAL(Ns::Name, Name, true, return nullptr;, initialize, cleanup)              \
-    namespace Ns { void ForceIncludeClass_##Name() {} }
+#define IMPLEMENT_ABSTRACT_CLASS_IN_NAMESPACE(Ns, Name, initialize, cleanup)                                           \
+    IMPLEMENT_CLASS_INTERNAL(Ns::Name, Name, true, return nullptr;, initialize, cleanup)                               \
+    namespace Ns                                                                                                       \
+    {                                                                                                                  \
+    void ForceIncludeClass_##Name()                                                                                    \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    }

@@ -41,7 +41,7 @@ public:
 
 protected:
     // Serialized fields.
-    bool m_Enabled;            // "m_Enabled"
+    bool m_Enabled; // "m_Enabled"
 
 private:
     bool m_AddedToManager;

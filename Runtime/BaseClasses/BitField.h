@@ -9,8 +9,14 @@
 // lights, the layers a raycast or collider tests).
 struct BitField
 {
-    BitField() : m_Bits(0) {}
-    explicit BitField(std::uint32_t bits) : m_Bits(bits) {}
+    BitField()
+        : m_Bits(0)
+    {
+    }
+    explicit BitField(std::uint32_t bits)
+        : m_Bits(bits)
+    {
+    }
 
     friend bool operator==(BitField a, BitField b) { return a.m_Bits == b.m_Bits; }
     friend bool operator!=(BitField a, BitField b) { return a.m_Bits != b.m_Bits; }

@@ -123,7 +123,10 @@ struct ClassIDTableEntry
     bool isAbstract;
 };
 
-enum { kClassIDTableSize = 102 };
+enum
+{
+    kClassIDTableSize = 102
+};
 
 // Ascending by class ID.
 extern const ClassIDTableEntry kClassIDTable[kClassIDTableSize];

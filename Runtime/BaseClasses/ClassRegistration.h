@@ -13,7 +13,7 @@
 // The groups the player prints, in its order.
 enum class PlayerClassGroup
 {
-    kNone,  // the player prints nothing for the class
+    kNone, // the player prints nothing for the class
     kAnimation,
     kAudio,
     kManager,
@@ -46,7 +46,7 @@ struct ClassRegistrationList
 template<size_t N>
 ClassRegistrationList MakeClassRegistrationList(const ClassRegistration (&entries)[N])
 {
-    return ClassRegistrationList{ entries, N };
+    return ClassRegistrationList{entries, N};
 }
 
 void ForceIncludeClasses(const ClassRegistrationList& classes);

@@ -38,7 +38,10 @@ class Component : public EditorExtension
 public:
     // The meta flags stored with "m_GameObject" (and with the references a
     // game object keeps to its components).
-    enum { kGameObjectReferenceMetaFlags = 0x10061 };
+    enum
+    {
+        kGameObjectReferenceMetaFlags = 0x10061
+    };
 
     explicit Component(ObjectCreationMode mode);
     // Sends "OnDestroyedComponent" through the notification manager first.
@@ -86,7 +89,7 @@ public:
 
 protected:
     // Serialized fields.
-    ImmediatePtr<GameObject> m_GameObject;   // "m_GameObject"
+    ImmediatePtr<GameObject> m_GameObject; // "m_GameObject"
 };
 
 } // namespace Torvu

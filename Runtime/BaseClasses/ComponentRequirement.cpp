@@ -17,36 +17,29 @@ struct Requirement
     const char* required;
 };
 
-const Requirement kRequirements[] =
-{
-    { "Renderer", "Transform" },
-    { "MeshFilter", "Transform" },
-    { "ParticleAnimator", "Transform" },
-    { "EllipsoidParticleEmitter", "Transform" },
-    { "WorldParticleCollider", "Transform" },
-    { "Camera", "Transform" },
-    { "Light", "Transform" },
-    { "Rigidbody", "Transform" },
-    { "GUIElement", "Transform" },
-    { "AudioSource", "Transform" },
-    { "AudioListener", "Transform" },
-    { "TextMesh", "Transform" },
-    { "Collider", "Transform" },
-    { "Joint", "Rigidbody" },
-    { "RenderLayer", "Camera" },
-    { "ConstantForce", "Rigidbody" },
-    { "Halo", "Transform" },
+const Requirement kRequirements[] = {
+    {"Renderer", "Transform"},
+    {"MeshFilter", "Transform"},
+    {"ParticleAnimator", "Transform"},
+    {"EllipsoidParticleEmitter", "Transform"},
+    {"WorldParticleCollider", "Transform"},
+    {"Camera", "Transform"},
+    {"Light", "Transform"},
+    {"Rigidbody", "Transform"},
+    {"GUIElement", "Transform"},
+    {"AudioSource", "Transform"},
+    {"AudioListener", "Transform"},
+    {"TextMesh", "Transform"},
+    {"Collider", "Transform"},
+    {"Joint", "Rigidbody"},
+    {"RenderLayer", "Camera"},
+    {"ConstantForce", "Rigidbody"},
+    {"Halo", "Transform"},
 };
 
-const int kAllowsMultipleInclusion[] =
-{
-    ClassID(HingeJoint),
-    ClassID(FixedJoint),
-    ClassID(CharacterJoint),
-    ClassID(ConfigurableJoint),
-    ClassID(AudioSource),
-    ClassID(Skybox),
-    ClassID(MonoBehaviour),
+const int kAllowsMultipleInclusion[] = {
+    ClassID(HingeJoint),  ClassID(FixedJoint), ClassID(CharacterJoint), ClassID(ConfigurableJoint),
+    ClassID(AudioSource), ClassID(Skybox),     ClassID(MonoBehaviour),
 };
 } // namespace
 

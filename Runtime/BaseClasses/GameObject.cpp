@@ -28,7 +28,8 @@ namespace Torvu
 MessageIdentifier kLayerChanged("OnLayersChanged", MessageIdentifier::kNoOptions);
 MessageIdentifier kDestroyedComponentNotification("OnDestroyedComponent", MessageIdentifier::kUseNotificationManager);
 MessageIdentifier kDidAddComponent("OnDidAddComponent", MessageIdentifier::kNoOptions, GetTypeIdentity<Component*>());
-MessageIdentifier kWillRemoveComponent("OnDidRemoveComponent", MessageIdentifier::kNoOptions, GetTypeIdentity<Component*>());
+MessageIdentifier kWillRemoveComponent("OnDidRemoveComponent", MessageIdentifier::kNoOptions,
+                                       GetTypeIdentity<Component*>());
 
 namespace
 {
@@ -345,7 +346,8 @@ void GameObject::CheckConsistency()
         Component* component = m_Component[i].second;
         if (component == nullptr)
         {
-            ErrorStringObject("Failed to load component (" + Object::ClassIDToString(m_Component[i].first) + ")! Removing it!", this);
+            ErrorStringObject(
+                "Failed to load component (" + Object::ClassIDToString(m_Component[i].first) + ")! Removing it!", this);
             m_Component.erase(m_Component.begin() + i);
         }
         else if (component->GetGameObjectReferenceInternal().GetInstanceID() != GetInstanceID())

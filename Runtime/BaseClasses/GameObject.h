@@ -15,11 +15,11 @@
 namespace Torvu
 {
 // The game object's own messages.
-extern MessageIdentifier kLayerChanged;                     // "OnLayersChanged"
-extern MessageIdentifier kDestroyedComponentNotification;   // "OnDestroyedComponent" (a notification)
-extern MessageIdentifier kDidAddComponent;                  // "OnDidAddComponent", Component*
+extern MessageIdentifier kLayerChanged;                   // "OnLayersChanged"
+extern MessageIdentifier kDestroyedComponentNotification; // "OnDestroyedComponent" (a notification)
+extern MessageIdentifier kDidAddComponent;                // "OnDidAddComponent", Component*
 // Named "OnDidRemoveComponent" although it goes out before the component leaves.
-extern MessageIdentifier kWillRemoveComponent;              // "OnDidRemoveComponent", Component*
+extern MessageIdentifier kWillRemoveComponent; // "OnDidRemoveComponent", Component*
 
 // A named, tagged, layered container of components with an active flag.
 // Every query and every message walks the component list front to back.
@@ -30,7 +30,7 @@ class GameObject : public EditorExtension
 public:
     // The class ID is the component's class at the time it was added;
     // dispatch and queries use it without asking the component.
-    typedef std::pair<int, ImmediatePtr<Component> > ComponentPair;
+    typedef std::pair<int, ImmediatePtr<Component>> ComponentPair;
     typedef std::vector<ComponentPair> Container;
 
     explicit GameObject(ObjectCreationMode mode);
@@ -75,7 +75,10 @@ public:
 
     Component* QueryComponentImplementation(int classID) const;
     template<class T>
-    T* QueryComponent() const { return static_cast<T*>(QueryComponentImplementation(T::GetClassIDStatic())); }
+    T* QueryComponent() const
+    {
+        return static_cast<T*>(QueryComponentImplementation(T::GetClassIDStatic()));
+    }
     int CountDerivedComponents(int classID) const;
 
     int GetSupportedMessages();
@@ -114,25 +117,25 @@ public:
 
 private:
     // Serialized fields.
-    Container m_Component;      // "m_Component"
-    int32_t m_Layer;            // "m_Layer"
-    uint16_t m_Tag;             // "m_Tag"
-    bool m_IsActive;            // "m_IsActive"
+    Container m_Component; // "m_Component"
+    int32_t m_Layer;       // "m_Layer"
+    uint16_t m_Tag;        // "m_Tag"
+    bool m_IsActive;       // "m_IsActive"
 
     bool m_IsDestroying;
-    int m_SupportedMessages;    // -1: recompute on next read
-    std::string m_Name;         // "m_Name"
+    int m_SupportedMessages; // -1: recompute on next read
+    std::string m_Name;      // "m_Name"
     ListNode<GameObject> m_ActiveGONode;
 };
 
-typedef List<ListNode<GameObject> > GameObjectList;
+typedef List<ListNode<GameObject>> GameObjectList;
 
 // The two lists of active game objects, used to find objects by tag.
 class GameObjectManager
 {
 public:
-    GameObjectList m_TaggedNodes;   // active, tag not 0
-    GameObjectList m_ActiveNodes;   // active, untagged
+    GameObjectList m_TaggedNodes; // active, tag not 0
+    GameObjectList m_ActiveNodes; // active, untagged
 };
 
 GameObjectManager& GetGameObjectManager();

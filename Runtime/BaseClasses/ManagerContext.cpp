@@ -7,34 +7,16 @@
 
 namespace
 {
-const char* const kSlotClassNames[ManagerContext::kManagerCount] =
-{
-    "PlayerSettings",
-    "InputManager",
-    "TagManager",
-    "AudioManager",
-    "ScriptMapper",
-    "MonoManager",
-    "RenderManager",
-    "TimeManager",
-    "AnimationManager",
-    "DelayedCallManager",
-    "PhysicsManager",
-    "BuildSettings",
-    "NotificationManager",
-    "QualitySettings",
-    "ResourceManager",
-    "NetworkManager",
-    "MasterServerInterface",
-    "Scene",
-    "BehaviourManager",
-    "FixedBehaviourManager",
-    "LateBehaviourManager",
-    "UpdateManager",
-    "PipelineManager",
-    "RenderSettings",
-    "HaloManager",
-    "LightmapSettings",
+const char* const kSlotClassNames[ManagerContext::kManagerCount] = {
+    "PlayerSettings",      "InputManager",          "TagManager",
+    "AudioManager",        "ScriptMapper",          "MonoManager",
+    "RenderManager",       "TimeManager",           "AnimationManager",
+    "DelayedCallManager",  "PhysicsManager",        "BuildSettings",
+    "NotificationManager", "QualitySettings",       "ResourceManager",
+    "NetworkManager",      "MasterServerInterface", "Scene",
+    "BehaviourManager",    "FixedBehaviourManager", "LateBehaviourManager",
+    "UpdateManager",       "PipelineManager",       "RenderSettings",
+    "HaloManager",         "LightmapSettings",
 };
 
 ManagerContext gContext;

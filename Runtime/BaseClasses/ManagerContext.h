@@ -95,7 +95,10 @@ class UpdateManager;
 class RenderSettings;
 class HaloManager;
 class LightmapSettings;
-namespace Torvu { class Scene; }
+namespace Torvu
+{
+class Scene;
+}
 
 PlayerSettings* GetPlayerSettings();
 InputManager* GetInputManager();
@@ -112,7 +115,10 @@ NotificationManager* GetNotificationManager();
 QualitySettings* GetQualitySettings();
 ResourceManager* GetResourceManager();
 MasterServerInterface* GetMasterServerInterface();
-namespace Torvu { Scene* GetScene(); }
+namespace Torvu
+{
+Scene* GetScene();
+}
 BehaviourManager* GetBehaviourManager();
 FixedBehaviourManager* GetFixedBehaviourManager();
 LateBehaviourManager* GetLateBehaviourManager();

@@ -12,10 +12,22 @@ struct MessageData
     const char* type;
     intptr_t data;
 
-    MessageData() : type(nullptr), data(0) {}
+    MessageData()
+        : type(nullptr)
+        , data(0)
+    {
+    }
 
-    void SetData(int value) { type = GetTypeIdentity<int>(); data = value; }
-    void SetData(bool value) { type = GetTypeIdentity<bool>(); data = value ? 1 : 0; }
+    void SetData(int value)
+    {
+        type = GetTypeIdentity<int>();
+        data = value;
+    }
+    void SetData(bool value)
+    {
+        type = GetTypeIdentity<bool>();
+        data = value ? 1 : 0;
+    }
     void SetData(float value)
     {
         type = GetTypeIdentity<float>();
@@ -23,12 +35,23 @@ struct MessageData
         std::memcpy(&data, &value, sizeof(value));
     }
     template<class T>
-    void SetData(T* value) { type = GetTypeIdentity<T*>(); data = reinterpret_cast<intptr_t>(value); }
+    void SetData(T* value)
+    {
+        type = GetTypeIdentity<T*>();
+        data = reinterpret_cast<intptr_t>(value);
+    }
     // For argument types without their own identity (such as "MonoObjectPtr").
-    void SetData(void* value, const char* typeIdentity) { type = typeIdentity; data = reinterpret_cast<intptr_t>(value); }
+    void SetData(void* value, const char* typeIdentity)
+    {
+        type = typeIdentity;
+        data = reinterpret_cast<intptr_t>(value);
+    }
 
     template<class T>
-    T GetData() const { return GetDataImpl(static_cast<T*>(nullptr)); }
+    T GetData() const
+    {
+        return GetDataImpl(static_cast<T*>(nullptr));
+    }
 
 private:
     int GetDataImpl(int*) const { return static_cast<int>(data); }
@@ -40,5 +63,8 @@ private:
         return value;
     }
     template<class T>
-    T* GetDataImpl(T**) const { return reinterpret_cast<T*>(data); }
+    T* GetDataImpl(T**) const
+    {
+        return reinterpret_cast<T*>(data);
+    }
 };

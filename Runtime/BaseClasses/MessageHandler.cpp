@@ -147,7 +147,8 @@ void MessageHandler::Initialize(const MessageForwarders& forwarders)
             if (handles && expected != nullptr && forwarder.GetHandler(m) != nullptr &&
                 (identifier.parameterClassName == nullptr || std::strcmp(expected, identifier.parameterClassName) != 0))
             {
-                ErrorString(Format("The message: %s in the class with classID: %d uses a parameter type that is different from the messages parameter type.",
+                ErrorString(Format("The message: %s in the class with classID: %d uses a parameter type that is "
+                                   "different from the messages parameter type.",
                                    identifier.messageName, c));
                 handles = false;
             }

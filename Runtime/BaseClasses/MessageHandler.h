@@ -17,7 +17,11 @@ typedef bool CanHandleMessagePtr(Object* receiver, int messageID, MessageData& d
 class MessageForwarder
 {
 public:
-    MessageForwarder() : m_GeneralMessage(nullptr), m_CanHandleGeneralMessage(nullptr) {}
+    MessageForwarder()
+        : m_GeneralMessage(nullptr)
+        , m_CanHandleGeneralMessage(nullptr)
+    {
+    }
 
     // The specific handler when there is one, otherwise the catch-all handler.
     void HandleMessage(Object* receiver, int messageID, MessageData& data) const;
@@ -47,7 +51,11 @@ typedef std::vector<MessageForwarder> MessageForwarders;
 class MessageHandler
 {
 public:
-    MessageHandler() : m_ClassCount(0), m_MessageCount(0) {}
+    MessageHandler()
+        : m_ClassCount(0)
+        , m_MessageCount(0)
+    {
+    }
 
     void InitializeMessageIdentifiers();
     void Initialize(const MessageForwarders& forwarders);
@@ -101,10 +109,11 @@ void MessageHandlerThunk(Object* receiver, int, MessageData& data)
 //   REGISTER_MESSAGE_VOID(Transform, kLayerChanged, OnLayersChanged);
 //   REGISTER_MESSAGE(MyComponent, kTransformChanged, TransformChanged, int);
 //   REGISTER_MESSAGE(MyComponent, Torvu::kDidAddComponent, DidAddComponent, Torvu::Component*);
-#define REGISTER_MESSAGE_VOID(ClassName, identifier, Member)                                          \
-    Torvu::GameObject::RegisterMessageHandler(ClassName::GetClassIDStatic(), identifier,               \
-        &MessageHandlerVoidThunk<ClassName, &ClassName::Member>, nullptr)
+#define REGISTER_MESSAGE_VOID(ClassName, identifier, Member)                                                           \
+    Torvu::GameObject::RegisterMessageHandler(ClassName::GetClassIDStatic(), identifier,                               \
+                                              &MessageHandlerVoidThunk<ClassName, &ClassName::Member>, nullptr)
 
-#define REGISTER_MESSAGE(ClassName, identifier, Member, ParamType)                                    \
-    Torvu::GameObject::RegisterMessageHandler(ClassName::GetClassIDStatic(), identifier,               \
-        &MessageHandlerThunk<ClassName, ParamType, &ClassName::Member>, GetTypeIdentity<ParamType>())
+#define REGISTER_MESSAGE(ClassName, identifier, Member, ParamType)                                                     \
+    Torvu::GameObject::RegisterMessageHandler(ClassName::GetClassIDStatic(), identifier,                               \
+                                              &MessageHandlerThunk<ClassName, ParamType, &ClassName::Member>,          \
+                                              GetTypeIdentity<ParamType>())

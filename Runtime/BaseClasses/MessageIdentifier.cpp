@@ -79,8 +79,9 @@ MessageIdentifier::SortedMessages MessageIdentifier::GetSortedMessages(bool noti
         }
 
         const MessageIdentifier& first = found->second;
-        std::string conflict = "There are conflicting definitions of the message: " + name +
-                               ". The parameter of one message has to be the same across all definitions of that message.";
+        std::string conflict =
+            "There are conflicting definitions of the message: " + name +
+            ". The parameter of one message has to be the same across all definitions of that message.";
         if (!SameText(first.parameterClassName, identifier.parameterClassName))
             ErrorString(conflict);
         if (!SameText(first.scriptParamClassName, identifier.scriptParamClassName))

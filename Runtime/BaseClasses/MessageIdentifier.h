@@ -35,9 +35,9 @@ public:
     ~MessageIdentifier();
 
     const char* messageName;
-    const char* parameterClassName;      // type identity of the argument; null when none
-    const char* scriptParamClassName;    // managed parameter class in "TorvuEngine"; null when none
-    int messageID;                       // -1 until assigned
+    const char* parameterClassName;   // type identity of the argument; null when none
+    const char* scriptParamClassName; // managed parameter class in "TorvuEngine"; null when none
+    int messageID;                    // -1 until assigned
     int options;
 
     bool IsSentToScripts() const { return (options & kSendToScripts) != 0; }

@@ -57,7 +57,7 @@ private:
     // Null for an identifier that has no notification ID of this manager.
     Receivers* GetReceivers(const MessageIdentifier& notification);
 
-    std::vector<Receivers> m_Receivers;   // indexed by notification ID
+    std::vector<Receivers> m_Receivers; // indexed by notification ID
     uint64_t m_NextSerial;
 };
 

@@ -12,12 +12,12 @@ typedef void ForceIncludeFunction();
 
 enum ObjectModelStep
 {
-    kBuildClassRegistry = 1 << 0,    // Object::InitializeAllClasses
-    kAssignMessageIDs = 1 << 1,      // GameObject::InitializeMessageIdentifiers
-    kAssignManagerSlots = 1 << 2,    // ManagerContext::InitializeClasses
-    kRegisterDefaultTags = 1 << 3,   // the built-in tags and layers
-    kInitializeClasses = 1 << 4,     // Object::CallInitializeClass
-    kBuildMessageHandlers = 1 << 5,  // GameObject::InitializeMessageHandlers
+    kBuildClassRegistry = 1 << 0,   // Object::InitializeAllClasses
+    kAssignMessageIDs = 1 << 1,     // GameObject::InitializeMessageIdentifiers
+    kAssignManagerSlots = 1 << 2,   // ManagerContext::InitializeClasses
+    kRegisterDefaultTags = 1 << 3,  // the built-in tags and layers
+    kInitializeClasses = 1 << 4,    // Object::CallInitializeClass
+    kBuildMessageHandlers = 1 << 5, // GameObject::InitializeMessageHandlers
 };
 
 // The usual selections.

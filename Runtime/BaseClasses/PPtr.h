@@ -20,9 +20,18 @@ template<class T>
 class PPtr
 {
 public:
-    PPtr() : m_InstanceID(0) {}
-    explicit PPtr(int instanceID) : m_InstanceID(instanceID) {}
-    PPtr(const T* object) : m_InstanceID(object ? object->GetInstanceID() : 0) {}
+    PPtr()
+        : m_InstanceID(0)
+    {
+    }
+    explicit PPtr(int instanceID)
+        : m_InstanceID(instanceID)
+    {
+    }
+    PPtr(const T* object)
+        : m_InstanceID(object ? object->GetInstanceID() : 0)
+    {
+    }
 
     PPtr& operator=(const T* object)
     {
@@ -65,8 +74,14 @@ template<class T>
 class ImmediatePtr
 {
 public:
-    ImmediatePtr() : m_Target(0) {}
-    ImmediatePtr(T* object) : m_Target(reinterpret_cast<uintptr_t>(object)) {}
+    ImmediatePtr()
+        : m_Target(0)
+    {
+    }
+    ImmediatePtr(T* object)
+        : m_Target(reinterpret_cast<uintptr_t>(object))
+    {
+    }
 
     ImmediatePtr& operator=(T* object)
     {
@@ -75,10 +90,7 @@ public:
     }
 
     // Stores the unresolved form (as a stream reading a reference does), even for 0.
-    void SetInstanceID(int instanceID)
-    {
-        m_Target = static_cast<uintptr_t>(static_cast<intptr_t>(instanceID)) | 1;
-    }
+    void SetInstanceID(int instanceID) { m_Target = static_cast<uintptr_t>(static_cast<intptr_t>(instanceID)) | 1; }
 
     int GetInstanceID() const
     {
@@ -103,7 +115,8 @@ private:
         if (m_Target & 1)
         {
             int instanceID = static_cast<int>(static_cast<intptr_t>(m_Target & ~static_cast<uintptr_t>(1)));
-            m_Target = reinterpret_cast<uintptr_t>(static_cast<T*>(ResolveObjectReference(instanceID, T::GetClassIDStatic())));
+            m_Target =
+                reinterpret_cast<uintptr_t>(static_cast<T*>(ResolveObjectReference(instanceID, T::GetClassIDStatic())));
         }
         return reinterpret_cast<T*>(m_Target);
     }

@@ -19,4 +19,7 @@ struct PersistentManagerHooks
     void (*localIdentifierToInstanceID)(int localFileIndex, int fileID, int& instanceID);
 };
 
-enum { kDestroyFromFile = 1 };
+enum
+{
+    kDestroyFromFile = 1
+};

@@ -8,7 +8,11 @@
 class RefCounted
 {
 public:
-    RefCounted() : m_RefCount(1), m_MonoRefCount(0) {}
+    RefCounted()
+        : m_RefCount(1)
+        , m_MonoRefCount(0)
+    {
+    }
     virtual ~RefCounted() {}
 
     RefCounted(const RefCounted&) = delete;

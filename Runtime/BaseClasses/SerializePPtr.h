@@ -45,7 +45,7 @@ void TransferPPtrReference(Reference& reference, StreamedBinaryRead<kSwap>& tran
 template<class Reference, bool kSwap>
 void TransferPPtrReference(Reference& reference, StreamedBinaryWrite<kSwap>& transfer)
 {
-    std::int32_t words[2] = { reference.GetInstanceID(), 0 };
+    std::int32_t words[2] = {reference.GetInstanceID(), 0};
     if (transfer.NeedsInstanceIDRemapping())
     {
         int fileID = 0;

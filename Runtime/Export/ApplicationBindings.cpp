@@ -34,7 +34,7 @@ bool IsLevelInBuild(int index)
 {
     return index >= 0 && index < LevelCount();
 }
-}
+} // namespace
 
 void Application_CUSTOM_Quit()
 {
@@ -205,15 +205,9 @@ void Application_CUSTOM_CommitSuicide(int mode)
 {
     switch (mode)
     {
-        case 0:
-            printf_console("Committing suicide -- Intentionally Dereferencing NULL pointer\n");
-            std::abort();
-        case 1:
-            DebugStringToFile("Intentionally caused fatal error", 0, __FILE__, __LINE__, kFatal);
-            break;
-        case 2:
-            std::abort();
-        default:
-            break;
+    case 0: printf_console("Committing suicide -- Intentionally Dereferencing NULL pointer\n"); std::abort();
+    case 1: DebugStringToFile("Intentionally caused fatal error", 0, __FILE__, __LINE__, kFatal); break;
+    case 2: std::abort();
+    default: break;
     }
 }

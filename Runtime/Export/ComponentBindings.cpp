@@ -64,7 +64,8 @@ ScriptingBoolResult Component_CUSTOM_CompareTag(Reference<Torvu::Component> self
     return static_cast<int>(GetGameObjectThrow(self)->GetTag()) == tagNumber ? 1 : 0;
 }
 
-void Component_CUSTOM_SendMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value, int options)
+void Component_CUSTOM_SendMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* value,
+                                  int options)
 {
     SendMonoMessage(*GetGameObjectThrow(self), methodName, value, options);
 }

@@ -6,7 +6,7 @@ namespace Torvu
 {
 class Component;
 class GameObject;
-}
+} // namespace Torvu
 
 // What the component shortcut properties of TorvuEngine.GameObject and
 // TorvuEngine.Component (transform, rigidbody, ...) return: the first

@@ -17,9 +17,9 @@ int LogModeOfLevel(int level)
 {
     switch (level)
     {
-        case 0: return kScriptingLog;
-        case 1: return kScriptingWarning;
-        default: return kScriptingError;
+    case 0: return kScriptingLog;
+    case 1: return kScriptingWarning;
+    default: return kScriptingError;
     }
 }
 } // namespace

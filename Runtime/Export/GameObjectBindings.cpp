@@ -91,7 +91,8 @@ MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)
     return ContainerToMonoObjectArray(gameObjects, ClassID(GameObject));
 }
 
-void GameObject_CUSTOM_SendMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options)
+void GameObject_CUSTOM_SendMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value,
+                                   int options)
 {
     SendMonoMessage(*self.GetReference(), methodName, value, options);
 }

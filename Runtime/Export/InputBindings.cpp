@@ -70,9 +70,9 @@ bool QueryKey(int code, KeyQuery query)
         return false;
     switch (query)
     {
-        case kHeld: return input->GetKey(code);
-        case kWentDown: return input->GetKeyDown(code);
-        default: return input->GetKeyUp(code);
+    case kHeld: return input->GetKey(code);
+    case kWentDown: return input->GetKeyDown(code);
+    default: return input->GetKeyUp(code);
     }
 }
 
@@ -93,9 +93,9 @@ bool QueryButton(MonoString* name, KeyQuery query)
     const std::string button = MonoStringToCpp(name);
     switch (query)
     {
-        case kHeld: return input->GetButton(button);
-        case kWentDown: return input->GetButtonDown(button);
-        default: return input->GetButtonUp(button);
+    case kHeld: return input->GetButton(button);
+    case kWentDown: return input->GetButtonDown(button);
+    default: return input->GetButtonUp(button);
     }
 }
 } // namespace

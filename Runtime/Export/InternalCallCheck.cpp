@@ -10,7 +10,8 @@ namespace
 std::string FullClassName(MonoClass* klass)
 {
     std::string name = mono_class_get_name(klass);
-    for (MonoClass* outer = mono_class_get_nesting_type(klass); outer != nullptr; outer = mono_class_get_nesting_type(outer))
+    for (MonoClass* outer = mono_class_get_nesting_type(klass); outer != nullptr;
+         outer = mono_class_get_nesting_type(outer))
     {
         name = std::string(mono_class_get_name(outer)) + "/" + name;
         klass = outer;

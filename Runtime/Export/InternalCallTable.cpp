@@ -11,18 +11,9 @@ void RegisterInternalCallTable(const InternalCallTable& table)
 const InternalCallTable* const* GetInternalCallTables()
 {
     static const InternalCallTable* const kTables[kInternalCallTableCount] = {
-        &gExportBaseClassTable,
-        &gExportAnimationsTable,
-        &gExportGraphicsTable,
-        &gExportGUITable,
-        &gExportGUIUtilityTable,
-        &gExportHandlesTable,
-        &gExportMathTable,
-        &gExportNetworkingTable,
-        &gExportNewDynamicsTable,
-        &gExportScriptAssetsTable,
-        &gExportUtilsTable,
-        &gExportiPhoneInputTable,
+        &gExportBaseClassTable,   &gExportAnimationsTable,   &gExportGraphicsTable, &gExportGUITable,
+        &gExportGUIUtilityTable,  &gExportHandlesTable,      &gExportMathTable,     &gExportNetworkingTable,
+        &gExportNewDynamicsTable, &gExportScriptAssetsTable, &gExportUtilsTable,    &gExportiPhoneInputTable,
     };
     return kTables;
 }

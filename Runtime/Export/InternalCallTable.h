@@ -33,7 +33,10 @@ extern const InternalCallTable gExportScriptAssetsTable;
 extern const InternalCallTable gExportUtilsTable;
 extern const InternalCallTable gExportiPhoneInputTable;
 
-enum { kInternalCallTableCount = 12 };
+enum
+{
+    kInternalCallTableCount = 12
+};
 
 // The twelve tables above in registration order.
 const InternalCallTable* const* GetInternalCallTables();

@@ -29,7 +29,8 @@ void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* meth
     InvokeDelayedFromScript(self, methodName, time, 0.0f);
 }
 
-void MonoBehaviour_CUSTOM_InvokeRepeating(Reference<MonoBehaviour> self, MonoString* methodName, float time, float repeatRate)
+void MonoBehaviour_CUSTOM_InvokeRepeating(Reference<MonoBehaviour> self, MonoString* methodName, float time,
+                                          float repeatRate)
 {
     InvokeDelayedFromScript(self, methodName, time, repeatRate);
 }

@@ -2,8 +2,8 @@
 
 #include "Runtime/Export/Generated/BaseClass.h"
 
-#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
+#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
@@ -39,7 +39,8 @@ MonoObject* Object_CUSTOM_Internal_CloneSingle(Reference<Object> data)
     return ObjectToMonoObjectImpl(CloneObject(*data.GetReference()));
 }
 
-MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos, const Quaternionf& rot)
+MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos,
+                                                     const Quaternionf& rot)
 {
     return ObjectToMonoObjectImpl(InstantiateObject(*data.GetReference(), pos, rot));
 }

@@ -17,10 +17,10 @@ void KeepObjectAcrossLevelLoads(Object& object)
 
 const LevelLoaderFunctions* SetLevelLoaderFunctions(const LevelLoaderFunctions* functions)
 {
-    if (functions != nullptr &&
-        (functions->loadLevel == nullptr || functions->loadLevelNamed == nullptr || functions->getLoadedLevel == nullptr ||
-         functions->getLoadedLevelName == nullptr || functions->isLoadingLevel == nullptr ||
-         functions->hasLateBoundLevel == nullptr || functions->collectUnusedAssets == nullptr))
+    if (functions != nullptr && (functions->loadLevel == nullptr || functions->loadLevelNamed == nullptr ||
+                                 functions->getLoadedLevel == nullptr || functions->getLoadedLevelName == nullptr ||
+                                 functions->isLoadingLevel == nullptr || functions->hasLateBoundLevel == nullptr ||
+                                 functions->collectUnusedAssets == nullptr))
     {
         ErrorString("SetLevelLoaderFunctions: every level loader function must be set; none is installed.");
         return InstallHooks<LevelLoaderFunctions>(nullptr);

@@ -42,7 +42,7 @@ private:
 };
 
 // The runtime passes the managed object in one register; so must the wrapper.
-static_assert(sizeof(Reference<Object>) == sizeof(MonoObject*) && std::is_trivially_copyable<Reference<Object> >::value,
+static_assert(sizeof(Reference<Object>) == sizeof(MonoObject*) && std::is_trivially_copyable<Reference<Object>>::value,
               "Reference must cross internal calls as the bare managed object");
 
 // An engine-object argument that may be null: null stays null, and so does a

@@ -4,19 +4,9 @@
 #include "Runtime/Utilities/Hooks.h"
 
 const InternalCallRegistrationFunction sMonoBindingsRegistration[13] = {
-    &ExportBaseClass,
-    &ExportAnimations,
-    &ExportGraphics,
-    &ExportGUI,
-    &ExportGUIUtility,
-    &ExportHandles,
-    &ExportMath,
-    &ExportNetworking,
-    &ExportNewDynamics,
-    &ExportScriptAssets,
-    &ExportUtils,
-    &ExportiPhoneInput,
-    nullptr,
+    &ExportBaseClass, &ExportAnimations,  &ExportGraphics,   &ExportGUI,         &ExportGUIUtility,
+    &ExportHandles,   &ExportMath,        &ExportNetworking, &ExportNewDynamics, &ExportScriptAssets,
+    &ExportUtils,     &ExportiPhoneInput, nullptr,
 };
 
 void RegisterAllInternalCalls()
@@ -27,6 +17,6 @@ void RegisterAllInternalCalls()
 
 void InstallInternalCallRegistration()
 {
-    static const InternalCallRegistrationHooks kHooks = { &RegisterAllInternalCalls };
+    static const InternalCallRegistrationHooks kHooks = {&RegisterAllInternalCalls};
     InstallHooks(&kHooks);
 }

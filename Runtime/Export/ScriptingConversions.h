@@ -14,7 +14,7 @@ namespace Torvu
 {
 class Component;
 class GameObject;
-}
+} // namespace Torvu
 
 // Conversions shared by the internal calls. The runtime's own ones
 // (MonoStringToCpp, MonoStringNew, ObjectToMonoObjectImpl, SetWrappedPtr and
@@ -25,7 +25,10 @@ class GameObject;
 class ICallString
 {
 public:
-    explicit ICallString(MonoString* string) : m_Text(MonoStringToCpp(string)) {}
+    explicit ICallString(MonoString* string)
+        : m_Text(MonoStringToCpp(string))
+    {
+    }
 
     const std::string& str() const { return m_Text; }
     const char* c_str() const { return m_Text.c_str(); }

@@ -77,18 +77,20 @@ ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Reference<Texture2D> self, float u,
     return self.GetReference()->GetPixelBilinear(0, u, v);
 }
 
-void Texture2D_CUSTOM_SetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight, MonoArray* colors,
-                                int miplevel)
+void Texture2D_CUSTOM_SetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight,
+                                MonoArray* colors, int miplevel)
 {
     Texture2D* texture = self.GetReference();
     // A null array is an empty one; the texture logs that it is too short.
     const int count = mono_array_length_safe(colors);
     const ColorRGBAf* data =
-        count > 0 ? reinterpret_cast<const ColorRGBAf*>(mono_array_addr_with_size(colors, sizeof(ColorRGBAf), 0)) : nullptr;
+        count > 0 ? reinterpret_cast<const ColorRGBAf*>(mono_array_addr_with_size(colors, sizeof(ColorRGBAf), 0))
+                  : nullptr;
     texture->SetPixels(x, y, blockWidth, blockHeight, count, data, miplevel);
 }
 
-MonoArray* Texture2D_CUSTOM_GetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight, int miplevel)
+MonoArray* Texture2D_CUSTOM_GetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight,
+                                      int miplevel)
 {
     Texture2D* texture = self.GetReference();
     MonoClass* colorClass = Common().color;
@@ -166,7 +168,8 @@ void Texture2D_CUSTOM_ReadPixels(Reference<Texture2D> self, const Rectf& source,
                         TruncateToInt(source.height), destX, destY, false, recalculateMipMaps != 0);
 }
 
-MonoArray* Texture2D_CUSTOM_PackTextures(Reference<Texture2D> self, MonoArray* textures, int padding, int maximumAtlasSize)
+MonoArray* Texture2D_CUSTOM_PackTextures(Reference<Texture2D> self, MonoArray* textures, int padding,
+                                         int maximumAtlasSize)
 {
     Texture2D* atlas = self.GetReference();
     const int count = mono_array_length_safe(textures);
@@ -175,7 +178,8 @@ MonoArray* Texture2D_CUSTOM_PackTextures(Reference<Texture2D> self, MonoArray* t
     std::vector<Texture2D*> inputs(static_cast<size_t>(count), nullptr);
     for (int i = 0; i < count; ++i)
     {
-        MonoObject* element = *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(textures, sizeof(MonoObject*), i));
+        MonoObject* element =
+            *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(textures, sizeof(MonoObject*), i));
         inputs[static_cast<size_t>(i)] = GetOptionalReference<Texture2D>(element);
     }
     std::vector<Rectf> packed(static_cast<size_t>(count));
@@ -183,6 +187,7 @@ MonoArray* Texture2D_CUSTOM_PackTextures(Reference<Texture2D> self, MonoArray* t
     if (!PackTextureAtlasSimple(atlas, maximumAtlasSize, count, inputs.data(), packed.data(), padding))
         return nullptr;
     if (count > 0)
-        std::memcpy(mono_array_addr_with_size(rectangles, sizeof(Rectf), 0), packed.data(), sizeof(Rectf) * packed.size());
+        std::memcpy(mono_array_addr_with_size(rectangles, sizeof(Rectf), 0), packed.data(),
+                    sizeof(Rectf) * packed.size());
     return rectangles;
 }

@@ -13,34 +13,38 @@ class MinMaxAABB;
 class AABB
 {
 public:
-	Vector3f m_Center;
-	Vector3f m_Extent;
+    Vector3f m_Center;
+    Vector3f m_Extent;
 
-	AABB() {}
-	AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
-	explicit AABB(const MinMaxAABB& aabb) { FromMinMaxAABB(aabb); }
+    AABB() {}
+    AABB(const Vector3f& center, const Vector3f& extent)
+        : m_Center(center)
+        , m_Extent(extent)
+    {
+    }
+    explicit AABB(const MinMaxAABB& aabb) { FromMinMaxAABB(aabb); }
 
-	const Vector3f& GetCenter() const { return m_Center; }
-	const Vector3f& GetExtent() const { return m_Extent; }
-	Vector3f& GetCenter() { return m_Center; }
-	Vector3f& GetExtent() { return m_Extent; }
-	void SetCenterAndExtent(const Vector3f& center, const Vector3f& extent)
-	{
-		m_Center = center;
-		m_Extent = extent;
-	}
+    const Vector3f& GetCenter() const { return m_Center; }
+    const Vector3f& GetExtent() const { return m_Extent; }
+    Vector3f& GetCenter() { return m_Center; }
+    Vector3f& GetExtent() { return m_Extent; }
+    void SetCenterAndExtent(const Vector3f& center, const Vector3f& extent)
+    {
+        m_Center = center;
+        m_Extent = extent;
+    }
 
-	Vector3f GetMin() const { return m_Center - m_Extent; }
-	Vector3f GetMax() const { return m_Center + m_Extent; }
+    Vector3f GetMin() const { return m_Center - m_Extent; }
+    Vector3f GetMax() const { return m_Center + m_Extent; }
 
-	void FromMinMaxAABB(const MinMaxAABB& aabb);
+    void FromMinMaxAABB(const MinMaxAABB& aabb);
 
-	// Faces count as inside.
-	bool IsInside(const Vector3f& point) const;
+    // Faces count as inside.
+    bool IsInside(const Vector3f& point) const;
 
-	// Corner i takes +extent on x for bit 0 of i, on y for bit 1, on z for bit 2:
-	// corner 0 is the minimum, corner 7 the maximum.
-	void GetVertices(Vector3f outVertices[8]) const;
+    // Corner i takes +extent on x for bit 0 of i, on y for bit 1, on z for bit 2:
+    // corner 0 is the minimum, corner 7 the maximum.
+    void GetVertices(Vector3f outVertices[8]) const;
 };
 
 // Axis-aligned box by its corners. A default-constructed box is empty (min at
@@ -49,33 +53,41 @@ public:
 class MinMaxAABB
 {
 public:
-	Vector3f m_Min;
-	Vector3f m_Max;
+    Vector3f m_Min;
+    Vector3f m_Max;
 
-	MinMaxAABB() { Init(); }
-	MinMaxAABB(const Vector3f& min, const Vector3f& max) : m_Min(min), m_Max(max) {}
-	explicit MinMaxAABB(const AABB& aabb) : m_Min(aabb.GetMin()), m_Max(aabb.GetMax()) {}
+    MinMaxAABB() { Init(); }
+    MinMaxAABB(const Vector3f& min, const Vector3f& max)
+        : m_Min(min)
+        , m_Max(max)
+    {
+    }
+    explicit MinMaxAABB(const AABB& aabb)
+        : m_Min(aabb.GetMin())
+        , m_Max(aabb.GetMax())
+    {
+    }
 
-	void Init();
+    void Init();
 
-	const Vector3f& GetMin() const { return m_Min; }
-	const Vector3f& GetMax() const { return m_Max; }
-	Vector3f GetCenter() const { return (m_Min + m_Max) * 0.5F; }
-	Vector3f GetExtent() const { return (m_Max - m_Min) * 0.5F; }
+    const Vector3f& GetMin() const { return m_Min; }
+    const Vector3f& GetMax() const { return m_Max; }
+    Vector3f GetCenter() const { return (m_Min + m_Max) * 0.5F; }
+    Vector3f GetExtent() const { return (m_Max - m_Min) * 0.5F; }
 
-	// False for the empty box and for any box turned inside out on some axis.
-	bool IsValid() const { return m_Min.x <= m_Max.x && m_Min.y <= m_Max.y && m_Min.z <= m_Max.z; }
+    // False for the empty box and for any box turned inside out on some axis.
+    bool IsValid() const { return m_Min.x <= m_Max.x && m_Min.y <= m_Max.y && m_Min.z <= m_Max.z; }
 
-	void Encapsulate(const Vector3f& point)
-	{
-		m_Min = min(m_Min, point);
-		m_Max = max(m_Max, point);
-	}
-	void Encapsulate(const MinMaxAABB& other)
-	{
-		m_Min = min(m_Min, other.m_Min);
-		m_Max = max(m_Max, other.m_Max);
-	}
+    void Encapsulate(const Vector3f& point)
+    {
+        m_Min = min(m_Min, point);
+        m_Max = max(m_Max, point);
+    }
+    void Encapsulate(const MinMaxAABB& other)
+    {
+        m_Min = min(m_Min, other.m_Min);
+        m_Max = max(m_Max, other.m_Max);
+    }
 };
 
 // Faces count as contained.

@@ -5,17 +5,24 @@
 class Sphere
 {
 public:
-	Vector3f m_Center;
-	float m_Radius;
+    Vector3f m_Center;
+    float m_Radius;
 
-	Sphere() : m_Radius(0.0F) {}
-	Sphere(const Vector3f& center, float radius) : m_Center(center), m_Radius(radius) {}
+    Sphere()
+        : m_Radius(0.0F)
+    {
+    }
+    Sphere(const Vector3f& center, float radius)
+        : m_Center(center)
+        , m_Radius(radius)
+    {
+    }
 
-	const Vector3f& GetCenter() const { return m_Center; }
-	float GetRadius() const { return m_Radius; }
-	void Set(const Vector3f& center, float radius)
-	{
-		m_Center = center;
-		m_Radius = radius;
-	}
+    const Vector3f& GetCenter() const { return m_Center; }
+    float GetRadius() const { return m_Radius; }
+    void Set(const Vector3f& center, float radius)
+    {
+        m_Center = center;
+        m_Radius = radius;
+    }
 };

@@ -7,14 +7,14 @@
 // channel bindings.
 enum ShaderChannel
 {
-	kShaderChannelNone = -1,
-	kShaderChannelVertex = 0,
-	kShaderChannelNormal,
-	kShaderChannelColor,
-	kShaderChannelTexCoord0,
-	kShaderChannelTexCoord1,
-	kShaderChannelTangent,
-	kShaderChannelCount
+    kShaderChannelNone = -1,
+    kShaderChannelVertex = 0,
+    kShaderChannelNormal,
+    kShaderChannelColor,
+    kShaderChannelTexCoord0,
+    kShaderChannelTexCoord1,
+    kShaderChannelTangent,
+    kShaderChannelCount
 };
 
 // Vertex inputs of the pipeline, numbered as the shader language's channel
@@ -22,17 +22,17 @@ enum ShaderChannel
 // coordinate sets can be fed on OpenGL ES 1.1.
 enum VertexComponent
 {
-	kVertexCompNone = 0,
-	kVertexCompVertex = 1,
-	kVertexCompColor = 2,
-	kVertexCompNormal = 3,
-	kVertexCompTexCoord = 4,
-	kVertexCompTexCoord0 = 5,
-	kVertexCompTexCoord1 = 6,
-	kVertexCompTexCoord7 = 12,
-	kVertexCompAttrib0 = 13,
-	kVertexCompAttrib15 = 28,
-	kVertexCompCount = 29
+    kVertexCompNone = 0,
+    kVertexCompVertex = 1,
+    kVertexCompColor = 2,
+    kVertexCompNormal = 3,
+    kVertexCompTexCoord = 4,
+    kVertexCompTexCoord0 = 5,
+    kVertexCompTexCoord1 = 6,
+    kVertexCompTexCoord7 = 12,
+    kVertexCompAttrib0 = 13,
+    kVertexCompAttrib15 = 28,
+    kVertexCompCount = 29
 };
 
 // The channel names as shader texts write them ("Bind "texcoord", texcoord0").
@@ -54,7 +54,7 @@ bool CheckChannelBinding(ShaderChannel channel, int component);
 // without a table the message is logged as a plain error.
 struct ChannelBindingHooks
 {
-	void (*reportInvalidBinding)(const std::string& message) = nullptr;
+    void (*reportInvalidBinding)(const std::string& message) = nullptr;
 };
 
 // Which mesh channel feeds which vertex input: written by shader texts, passes
@@ -62,26 +62,26 @@ struct ChannelBindingHooks
 class ChannelAssigns
 {
 public:
-	ChannelAssigns();
+    ChannelAssigns();
 
-	// Records the pair when it is valid; otherwise reports it and changes nothing.
-	void Bind(ShaderChannel source, int target);
-	// The source map keeps the channel's bit: other inputs may still read it.
-	void Unbind(int target);
-	// Copies every bound valid pair of `other` over this one.
-	void MergeWith(const ChannelAssigns& other);
+    // Records the pair when it is valid; otherwise reports it and changes nothing.
+    void Bind(ShaderChannel source, int target);
+    // The source map keeps the channel's bit: other inputs may still read it.
+    void Unbind(int target);
+    // Copies every bound valid pair of `other` over this one.
+    void MergeWith(const ChannelAssigns& other);
 
-	uint32_t GetTargetMap() const { return m_TargetMap; }
-	uint32_t GetSourceMap() const { return m_SourceMap; }
-	// kShaderChannelNone for an unbound or out-of-range input.
-	ShaderChannel GetSourceForTarget(int target) const;
-	bool IsEmpty() const { return m_TargetMap == 0; }
+    uint32_t GetTargetMap() const { return m_TargetMap; }
+    uint32_t GetSourceMap() const { return m_SourceMap; }
+    // kShaderChannelNone for an unbound or out-of-range input.
+    ShaderChannel GetSourceForTarget(int target) const;
+    bool IsEmpty() const { return m_TargetMap == 0; }
 
-	bool operator==(const ChannelAssigns& other) const;
-	bool operator!=(const ChannelAssigns& other) const { return !(*this == other); }
+    bool operator==(const ChannelAssigns& other) const;
+    bool operator!=(const ChannelAssigns& other) const { return !(*this == other); }
 
 private:
-	int8_t m_Channels[kVertexCompCount];
-	uint32_t m_TargetMap;
-	uint32_t m_SourceMap;
+    int8_t m_Channels[kVertexCompCount];
+    uint32_t m_TargetMap;
+    uint32_t m_SourceMap;
 };

@@ -7,4 +7,5 @@
 // Morton order; width x height pixels are written, clipped to the
 // destination rectangle. With `hasAlpha` false the alpha channel is forced to
 // opaque, as the RGB formats are sampled.
-void DecompressPVRTC(int width, int height, const uint8_t* source, bool twoBitsPerPixel, bool hasAlpha, int destinationWidth, int destinationHeight, uint32_t* destination);
+void DecompressPVRTC(int width, int height, const uint8_t* source, bool twoBitsPerPixel, bool hasAlpha,
+                     int destinationWidth, int destinationHeight, uint32_t* destination);

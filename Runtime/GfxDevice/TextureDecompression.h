@@ -8,4 +8,5 @@
 // and destinationHeight rows; pixels that fall outside it are dropped, so a
 // destination of exactly width x height is safe for every format. Codes that
 // are not compressed formats write nothing.
-void DecompressNativeTextureFormat(int format, int width, int height, const uint32_t* source, int destinationWidth, int destinationHeight, uint32_t* destination);
+void DecompressNativeTextureFormat(int format, int width, int height, const uint32_t* source, int destinationWidth,
+                                   int destinationHeight, uint32_t* destination);

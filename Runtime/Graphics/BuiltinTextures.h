@@ -15,26 +15,26 @@ namespace builtintex
 {
 enum FalloffType
 {
-	kFalloff1D = 0,
-	kFalloff2D = 1,
-	kFalloff3D = 2,
-	kFalloffTypeCount = 3
+    kFalloff1D = 0,
+    kFalloff2D = 1,
+    kFalloff3D = 2,
+    kFalloffTypeCount = 3
 };
 
 enum SpotFalloffType
 {
-	kSpotFalloffAttenuated = 0,
-	kSpotFalloffNoAttenuation = 1,
-	kSpotFalloffTypeCount = 2
+    kSpotFalloffAttenuated = 0,
+    kSpotFalloffNoAttenuation = 1,
+    kSpotFalloffTypeCount = 2
 };
 
 // Slots of the default-texture table: the texture dimensions (2 to 6, 6 the
 // same texture as 2) and two extra slots.
 enum
 {
-	kDefaultSpecularFalloffSlot = 7,
-	kDefaultNormalizerCubeSlot = 8,
-	kDefaultTextureSlotCount = 9
+    kDefaultSpecularFalloffSlot = 7,
+    kDefaultNormalizerCubeSlot = 8,
+    kDefaultTextureSlotCount = 9
 };
 
 // Makes every texture the device can hold; only the first call does anything.
@@ -55,10 +55,10 @@ Texture2D* GetSpotFalloffTexture(int type);
 // as it is; `lightmapMode` switches the environment to lightmap sampling.
 struct PublishedTexture
 {
-	const char* name;
-	int instanceID;
-	int texGen;
-	bool lightmapMode;
+    const char* name;
+    int instanceID;
+    int texGen;
+    bool lightmapMode;
 };
 
 // Every texture published so far, in the order published; the property sheets
@@ -81,5 +81,5 @@ int RoundToInt(float value);
 // GetPublishedTextures.
 struct BuiltinTexturePublishHooks
 {
-	void (*setGlobalTexture)(const builtintex::PublishedTexture& published, Texture& texture);
+    void (*setGlobalTexture)(const builtintex::PublishedTexture& published, Texture& texture);
 };

@@ -28,7 +28,8 @@ Object* CloneObject(Object& object);
 Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation);
 
 // Copies, names and places, filling `remap`; awakes and activates nothing.
-Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation, InstanceIDRemap& remap);
+Object* InstantiateObject(Object& object, const Vector3f& position, const Quaternionf& rotation,
+                          InstanceIDRemap& remap);
 
 // Copies the islands of several roots into one table; each non-null entry of
 // `roots` is replaced by its copy. The copied game objects are left inactive

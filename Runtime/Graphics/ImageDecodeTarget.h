@@ -10,16 +10,16 @@ class ImageReference;
 class ImageDecodeTarget
 {
 public:
-	virtual ~ImageDecodeTarget() {}
+    virtual ~ImageDecodeTarget() {}
 
-	virtual int GetDataWidth() const = 0;
-	virtual int GetDataHeight() const = 0;
-	virtual int GetTextureFormat() const = 0;
-	virtual bool HasMipMap() const = 0;
-	// `flags` bit 0 asks for mip maps.
-	virtual bool InitTexture(int width, int height, int format, int flags, int imageCount) = 0;
-	// A writable view of one level of one image; false when there is none
-	// (no pixels, or a compressed format).
-	virtual bool GetWriteImageReference(ImageReference* image, int frame, int mipLevel) = 0;
-	virtual void UpdateImageData() = 0;
+    virtual int GetDataWidth() const = 0;
+    virtual int GetDataHeight() const = 0;
+    virtual int GetTextureFormat() const = 0;
+    virtual bool HasMipMap() const = 0;
+    // `flags` bit 0 asks for mip maps.
+    virtual bool InitTexture(int width, int height, int format, int flags, int imageCount) = 0;
+    // A writable view of one level of one image; false when there is none
+    // (no pixels, or a compressed format).
+    virtual bool GetWriteImageReference(ImageReference* image, int frame, int mipLevel) = 0;
+    virtual void UpdateImageData() = 0;
 };

@@ -11,8 +11,10 @@ struct Rectf;
 // had to shrink, the atlas is DXT too and keeps the inputs' mip levels;
 // otherwise it is ARGB32 with rebuilt mip maps. False (atlas unchanged) when
 // the inputs cannot be packed.
-bool PackTextureAtlasSimple(Texture2D* atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* rectangles, int padding);
+bool PackTextureAtlasSimple(Texture2D* atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* rectangles,
+                            int padding);
 
 // The same for a list without null entries or duplicates; the atlas is left
 // without uploading its new pixels (PackTextureAtlasSimple does that).
-bool PackTextureAtlas(Texture2D* atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* rectangles, int padding);
+bool PackTextureAtlas(Texture2D* atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* rectangles,
+                      int padding);

@@ -10,12 +10,12 @@ void ForceIncludeClass_Transform();
 namespace
 {
 const ClassRegistration kGraphicsClasses[] = {
-    { &ForceIncludeClass_Cubemap, "Cubemap", PlayerClassGroup::kRendering, 3 },
-    { &ForceIncludeClass_Texture, "Texture", PlayerClassGroup::kRendering, 29 },
-    { &ForceIncludeClass_Texture2D, "Texture2D", PlayerClassGroup::kRendering, 30 },
-    { &ForceIncludeClass_Texture3D, "Texture3D", PlayerClassGroup::kRendering, 31 },
-    { &ForceIncludeClass_TextureRect, "TextureRect", PlayerClassGroup::kRendering, 32 },
-    { &ForceIncludeClass_Transform, "Transform", PlayerClassGroup::kNone, 0 },
+    {&ForceIncludeClass_Cubemap, "Cubemap", PlayerClassGroup::kRendering, 3},
+    {&ForceIncludeClass_Texture, "Texture", PlayerClassGroup::kRendering, 29},
+    {&ForceIncludeClass_Texture2D, "Texture2D", PlayerClassGroup::kRendering, 30},
+    {&ForceIncludeClass_Texture3D, "Texture3D", PlayerClassGroup::kRendering, 31},
+    {&ForceIncludeClass_TextureRect, "TextureRect", PlayerClassGroup::kRendering, 32},
+    {&ForceIncludeClass_Transform, "Transform", PlayerClassGroup::kNone, 0},
 };
 } // namespace
 

@@ -3,8 +3,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include "Runtime/Utilities/Sha256.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Sha256.h"
 
 const char* const kDeviceIdentifierSalt = "TorvuPlayer device identifier 1\n";
 
@@ -37,7 +37,7 @@ std::string Trim(const std::string& text)
 
 std::string ReadMachineID()
 {
-    const char* const kSystemPaths[] = { "/etc/machine-id", "/var/lib/dbus/machine-id" };
+    const char* const kSystemPaths[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
     std::string text;
     if (!gDeviceSettings.machineIDPath.empty())
         return ReadStringFromFile(&text, gDeviceSettings.machineIDPath) ? Trim(text) : std::string();
@@ -75,7 +75,8 @@ const char* GetDeviceUniqueIdentifier()
     {
         gDeviceSettings.haveIdentifier = true;
         const std::string machineID = ReadMachineID();
-        gDeviceSettings.uniqueIdentifier = machineID.empty() ? std::string() : Sha256::HexDigest(kDeviceIdentifierSalt + machineID);
+        gDeviceSettings.uniqueIdentifier =
+            machineID.empty() ? std::string() : Sha256::HexDigest(kDeviceIdentifierSalt + machineID);
     }
     return gDeviceSettings.uniqueIdentifier.c_str();
 }

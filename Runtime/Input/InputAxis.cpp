@@ -74,10 +74,10 @@ void InputAxis::Transfer(TransferFunction& transfer)
 
 template void InputAxis::Transfer<ProxyTransfer>(ProxyTransfer&);
 template void InputAxis::Transfer<SafeBinaryRead>(SafeBinaryRead&);
-template void InputAxis::Transfer<StreamedBinaryWrite<false> >(StreamedBinaryWrite<false>&);
-template void InputAxis::Transfer<StreamedBinaryWrite<true> >(StreamedBinaryWrite<true>&);
-template void InputAxis::Transfer<StreamedBinaryRead<true> >(StreamedBinaryRead<true>&);
-template void InputAxis::Transfer<StreamedBinaryRead<false> >(StreamedBinaryRead<false>&);
+template void InputAxis::Transfer<StreamedBinaryWrite<false>>(StreamedBinaryWrite<false>&);
+template void InputAxis::Transfer<StreamedBinaryWrite<true>>(StreamedBinaryWrite<true>&);
+template void InputAxis::Transfer<StreamedBinaryRead<true>>(StreamedBinaryRead<true>&);
+template void InputAxis::Transfer<StreamedBinaryRead<false>>(StreamedBinaryRead<false>&);
 template void InputAxis::Transfer<RemapPPtrTransfer>(RemapPPtrTransfer&);
 
 void InputAxis::Update(const InputManager& input, float deltaTime)
@@ -88,30 +88,25 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
 
     switch (m_Type)
     {
-        case kKeyOrMouseButton:
-            UpdateKeys(input, deltaTime);
-            break;
-        case kMouseMovement:
-        {
-            const Vector3f& delta = input.GetMouseDelta();
-            const float component = m_Axis == 0 ? delta.x : (m_Axis == 1 ? delta.y : delta.z);
-            m_RawValue = component;
-            m_Value = component * m_Sensitivity;
-            break;
-        }
-        case kJoystickAxis:
-            UpdateJoystick(input);
-            break;
-        case kWindowMovement:
-        {
-            const Vector2f& movement = input.GetWindowMovement();
-            const float component = m_Axis != 0 ? movement.y : movement.x;
-            m_RawValue = component;
-            m_Value = component * m_Sensitivity;
-            break;
-        }
-        default:
-            break;
+    case kKeyOrMouseButton: UpdateKeys(input, deltaTime); break;
+    case kMouseMovement:
+    {
+        const Vector3f& delta = input.GetMouseDelta();
+        const float component = m_Axis == 0 ? delta.x : (m_Axis == 1 ? delta.y : delta.z);
+        m_RawValue = component;
+        m_Value = component * m_Sensitivity;
+        break;
+    }
+    case kJoystickAxis: UpdateJoystick(input); break;
+    case kWindowMovement:
+    {
+        const Vector2f& movement = input.GetWindowMovement();
+        const float component = m_Axis != 0 ? movement.y : movement.x;
+        m_RawValue = component;
+        m_Value = component * m_Sensitivity;
+        break;
+    }
+    default: break;
     }
 
     if (m_Invert)
@@ -184,7 +179,8 @@ void InputAxis::UpdateJoystick(const InputManager& input)
         m_Value = -((-v - m_Dead) / (1.0F - m_Dead));
 }
 
-InputAxis InputAxis::MakeAnalogKey(const std::string& name, int positive, int negative, int altPositive, int altNegative)
+InputAxis InputAxis::MakeAnalogKey(const std::string& name, int positive, int negative, int altPositive,
+                                   int altNegative)
 {
     InputAxis axis(name);
     axis.m_Type = kKeyOrMouseButton;

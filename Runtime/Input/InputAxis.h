@@ -33,10 +33,15 @@ public:
     // the other types have nothing to smooth.
     float GetValueRaw() const { return m_Type == kKeyOrMouseButton ? m_RawValue : m_Value; }
     float GetValue() const { return m_Value; }
-    void ResetValues() { m_Value = 0.0F; m_RawValue = 0.0F; }
+    void ResetValues()
+    {
+        m_Value = 0.0F;
+        m_RawValue = 0.0F;
+    }
 
     // The default axes are made of these.
-    static InputAxis MakeAnalogKey(const std::string& name, int positive, int negative, int altPositive, int altNegative);
+    static InputAxis MakeAnalogKey(const std::string& name, int positive, int negative, int altPositive,
+                                   int altNegative);
     static InputAxis MakeButton(const std::string& name, int positive, int altPositive);
     static InputAxis MakeMouse(const std::string& name, int axis);
     static InputAxis MakeWindowMovement(const std::string& name, int axis);

@@ -120,8 +120,8 @@ bool InputManager::GetButton(const std::string& name) const
     {
         if (i->m_Name != name)
             continue;
-        if (GetKey(i->m_PositiveButton) || GetKey(i->m_NegativeButton) ||
-            GetKey(i->m_AltPositiveButton) || GetKey(i->m_AltNegativeButton))
+        if (GetKey(i->m_PositiveButton) || GetKey(i->m_NegativeButton) || GetKey(i->m_AltPositiveButton) ||
+            GetKey(i->m_AltNegativeButton))
             return true;
     }
     return false;
@@ -129,7 +129,8 @@ bool InputManager::GetButton(const std::string& name) const
 
 bool InputManager::AnyKeyOfAxis(const InputAxis& axis, const KeyBits& bits) const
 {
-    const int keys[] = { axis.m_PositiveButton, axis.m_NegativeButton, axis.m_AltPositiveButton, axis.m_AltNegativeButton };
+    const int keys[] = {axis.m_PositiveButton, axis.m_NegativeButton, axis.m_AltPositiveButton,
+                        axis.m_AltNegativeButton};
     for (int key : keys)
     {
         if (IsKeyCode(key) && bits[key])
@@ -207,8 +208,10 @@ void InputManager::ResetInputAxes()
 
 void InputManager::MakeDefault()
 {
-    m_Axes.push_back(InputAxis::MakeAnalogKey("Horizontal", StringToKey("right"), StringToKey("left"), StringToKey("d"), StringToKey("a")));
-    m_Axes.push_back(InputAxis::MakeAnalogKey("Vertical", StringToKey("up"), StringToKey("down"), StringToKey("w"), StringToKey("s")));
+    m_Axes.push_back(InputAxis::MakeAnalogKey("Horizontal", StringToKey("right"), StringToKey("left"), StringToKey("d"),
+                                              StringToKey("a")));
+    m_Axes.push_back(InputAxis::MakeAnalogKey("Vertical", StringToKey("up"), StringToKey("down"), StringToKey("w"),
+                                              StringToKey("s")));
     m_Axes.push_back(InputAxis::MakeButton("Fire1", StringToKey("left ctrl"), StringToKey("mouse 0")));
     m_Axes.push_back(InputAxis::MakeButton("Fire2", StringToKey("left alt"), StringToKey("mouse 1")));
     m_Axes.push_back(InputAxis::MakeButton("Fire3", StringToKey("left cmd"), StringToKey("mouse 2")));

@@ -21,7 +21,7 @@ const double kMaxTilt = 1000.0;
 const int kMaxTapCount = 1000;
 const size_t kMaxTokens = 8;
 
-const char* const kPhaseNames[] = { "began", "moved", "stationary", "ended", "cancelled" };
+const char* const kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
 
 struct Token
 {
@@ -68,7 +68,11 @@ int ParsePhase(const Token& token)
 class Parser
 {
 public:
-    Parser(InputReplay& replay, std::string& error) : m_Replay(replay), m_Error(error) {}
+    Parser(InputReplay& replay, std::string& error)
+        : m_Replay(replay)
+        , m_Error(error)
+    {
+    }
 
     bool Parse(const char* text, size_t size)
     {
@@ -81,7 +85,9 @@ public:
             lineNumber++;
             const char* lineStart = text + position;
             const void* newline = std::memchr(lineStart, '\n', size - position);
-            const size_t lineLength = newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) - lineStart) : size - position;
+            const size_t lineLength = newline != nullptr
+                                          ? static_cast<size_t>(static_cast<const char*>(newline) - lineStart)
+                                          : size - position;
             position += lineLength + (newline != nullptr ? 1 : 0);
             if (lineLength > kMaxLineLength)
                 return Fail(lineNumber, "the line is longer than 1024 bytes");
@@ -178,11 +184,13 @@ private:
         if (event.phase < 0)
             return Fail(line, "the phase must be began, moved, stationary, ended or cancelled");
         double x, y;
-        if (!ParseDouble(tokens[4], x) || !ParseDouble(tokens[5], y) || std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate)
+        if (!ParseDouble(tokens[4], x) || !ParseDouble(tokens[5], y) || std::fabs(x) > kMaxCoordinate ||
+            std::fabs(y) > kMaxCoordinate)
             return Fail(line, "the position must be two decimal numbers of at most 1e6");
         event.x = static_cast<float>(x);
         event.y = static_cast<float>(y);
-        if (count == 7 && (!ParseInteger(tokens[6], event.tapCount) || event.tapCount < 0 || event.tapCount > kMaxTapCount))
+        if (count == 7 &&
+            (!ParseInteger(tokens[6], event.tapCount) || event.tapCount < 0 || event.tapCount > kMaxTapCount))
             return Fail(line, "the tap count must be a number from 0 to 1000");
 
         const bool down = m_DownFingers.count(event.finger) != 0;
@@ -213,7 +221,8 @@ private:
             if (!ParseDouble(tokens[2 + i], values[i]) || std::fabs(values[i]) > kMaxTilt)
                 return Fail(line, "the tilt must be three decimal numbers of at most 1000");
         }
-        event.acceleration = Vector3f(static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]));
+        event.acceleration =
+            Vector3f(static_cast<float>(values[0]), static_cast<float>(values[1]), static_cast<float>(values[2]));
         return true;
     }
 

@@ -41,7 +41,8 @@ void InputReplayPlayer::DeliverUntil(double time)
         const InputReplayEvent& event = events[m_Next];
         if (event.kind == InputReplayEvent::kTilt)
         {
-            TorvuDidAccelerate(event.acceleration.x, event.acceleration.y, event.acceleration.z, event.time + m_TimestampOrigin);
+            TorvuDidAccelerate(event.acceleration.x, event.acceleration.y, event.acceleration.z,
+                               event.time + m_TimestampOrigin);
             m_Next++;
             continue;
         }
@@ -66,7 +67,9 @@ void InputReplayPlayer::DeliverTouchGroup(size_t begin, size_t end)
         touch.x = event.x;
         touch.y = event.y;
         std::map<uint64_t, Vector2f>::iterator previous = m_Fingers.find(event.finger);
-        const Vector2f from = previous != m_Fingers.end() && event.phase != iphone::kTouchBegan ? previous->second : Vector2f(event.x, event.y);
+        const Vector2f from = previous != m_Fingers.end() && event.phase != iphone::kTouchBegan
+                                  ? previous->second
+                                  : Vector2f(event.x, event.y);
         touch.previousX = from.x;
         touch.previousY = from.y;
         touch.tapCount = event.tapCount;
@@ -84,18 +87,10 @@ void InputReplayPlayer::DeliverTouchGroup(size_t begin, size_t end)
     const int allCount = static_cast<int>(all.size());
     switch (CallbackKind(touches.front().phase))
     {
-        case iphone::kTouchBegan:
-            TorvuSendTouchesBegin(touches.data(), count, all.data(), allCount);
-            break;
-        case iphone::kTouchMoved:
-            TorvuSendTouchesMoved(touches.data(), count, all.data(), allCount);
-            break;
-        case iphone::kTouchEnded:
-            TorvuSendTouchesEnded(touches.data(), count, all.data(), allCount);
-            break;
-        default:
-            TorvuSendTouchesCancelled(touches.data(), count, all.data(), allCount);
-            break;
+    case iphone::kTouchBegan: TorvuSendTouchesBegin(touches.data(), count, all.data(), allCount); break;
+    case iphone::kTouchMoved: TorvuSendTouchesMoved(touches.data(), count, all.data(), allCount); break;
+    case iphone::kTouchEnded: TorvuSendTouchesEnded(touches.data(), count, all.data(), allCount); break;
+    default: TorvuSendTouchesCancelled(touches.data(), count, all.data(), allCount); break;
     }
 
     for (const TorvuPlatformTouch& touch : touches)

@@ -15,7 +15,8 @@ class InputReplayPlayer
 public:
     // `timestampOrigin` is added to every replay time to make the platform
     // time stamps the input system sees.
-    explicit InputReplayPlayer(const InputReplay& replay, double frameInterval = 1.0 / 60.0, double timestampOrigin = 0.0);
+    explicit InputReplayPlayer(const InputReplay& replay, double frameInterval = 1.0 / 60.0,
+                               double timestampOrigin = 0.0);
 
     // One tick: delivers every record whose time is not after the tick's time,
     // closes the event frame (iphone::InputProcess) and advances the clock by

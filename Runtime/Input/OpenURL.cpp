@@ -39,7 +39,7 @@ bool SpawnOpener(const std::string& url)
     ReapURLOpeners(false);
     std::string program = gOpenerProgram;
     std::string argument = url;
-    char* argv[] = { &program[0], &argument[0], nullptr };
+    char* argv[] = {&program[0], &argument[0], nullptr};
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (error != 0)

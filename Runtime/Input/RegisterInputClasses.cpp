@@ -5,7 +5,7 @@ void ForceIncludeClass_InputManager();
 namespace
 {
 const ClassRegistration kInputClasses[] = {
-    { &ForceIncludeClass_InputManager, "InputManager", PlayerClassGroup::kNone, 0 },
+    {&ForceIncludeClass_InputManager, "InputManager", PlayerClassGroup::kNone, 0},
 };
 } // namespace
 

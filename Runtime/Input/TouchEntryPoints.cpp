@@ -53,30 +53,31 @@ void SendTouches(const TorvuPlatformTouch* touches, int count, const uint64_t* a
 
 extern "C"
 {
-void TorvuSendTouchesBegin(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount)
-{
-    SendTouches(touches, count, allTouches, allCount);
-}
+    void TorvuSendTouchesBegin(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount)
+    {
+        SendTouches(touches, count, allTouches, allCount);
+    }
 
-void TorvuSendTouchesMoved(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount)
-{
-    SendTouches(touches, count, allTouches, allCount);
-}
+    void TorvuSendTouchesMoved(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount)
+    {
+        SendTouches(touches, count, allTouches, allCount);
+    }
 
-void TorvuSendTouchesEnded(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount)
-{
-    SendTouches(touches, count, allTouches, allCount);
-}
+    void TorvuSendTouchesEnded(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount)
+    {
+        SendTouches(touches, count, allTouches, allCount);
+    }
 
-void TorvuSendTouchesCancelled(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount)
-{
-    SendTouches(touches, count, allTouches, allCount);
-}
+    void TorvuSendTouchesCancelled(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches,
+                                   int allCount)
+    {
+        SendTouches(touches, count, allTouches, allCount);
+    }
 
-void TorvuDidAccelerate(float x, float y, float z, double timestamp)
-{
-    iphone::OnDidAccelerate(Vector3f(x, y, z), timestamp);
-}
+    void TorvuDidAccelerate(float x, float y, float z, double timestamp)
+    {
+        iphone::OnDidAccelerate(Vector3f(x, y, z), timestamp);
+    }
 }
 
 void ResetTouchEntryPoints()

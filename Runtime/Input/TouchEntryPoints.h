@@ -14,12 +14,13 @@
 // single-touch view would never have seen it.
 extern "C"
 {
-void TorvuSendTouchesBegin(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount);
-void TorvuSendTouchesMoved(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount);
-void TorvuSendTouchesEnded(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount);
-void TorvuSendTouchesCancelled(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount);
-// One accelerometer sample in units of gravity, with its time stamp in seconds.
-void TorvuDidAccelerate(float x, float y, float z, double timestamp);
+    void TorvuSendTouchesBegin(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount);
+    void TorvuSendTouchesMoved(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount);
+    void TorvuSendTouchesEnded(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches, int allCount);
+    void TorvuSendTouchesCancelled(const TorvuPlatformTouch* touches, int count, const uint64_t* allTouches,
+                                   int allCount);
+    // One accelerometer sample in units of gravity, with its time stamp in seconds.
+    void TorvuDidAccelerate(float x, float y, float z, double timestamp);
 }
 
 // Forgets which fingers were passed on; InputInit's companion for the shell.

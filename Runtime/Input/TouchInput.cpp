@@ -12,7 +12,7 @@ namespace
 {
 struct TouchSlot
 {
-    iphone::Touch touch;          // what scripts see
+    iphone::Touch touch; // what scripts see
     bool hasPlatformTouch;
     uint64_t platformTouch;
     uint32_t updateFrame;
@@ -31,7 +31,7 @@ struct TouchState
 
     int previousFingerCount = 0;
     Vector2f previousMean;
-    bool guiButtonDown[2] = { false, false };
+    bool guiButtonDown[2] = {false, false};
 
     bool multiTouchEnabled = true;
     bool orientationRunning = false;
@@ -135,7 +135,8 @@ void UpdateTouchData(const TorvuPlatformTouch& platform, uint32_t frame)
         touch.tapCount = 0;
         touch.phase = platform.phase;
     }
-    else if (IsFinished(platform.phase) || (touch.phase == iphone::kTouchStationary && platform.phase == iphone::kTouchMoved))
+    else if (IsFinished(platform.phase) ||
+             (touch.phase == iphone::kTouchStationary && platform.phase == iphone::kTouchMoved))
     {
         // A later report within one event frame must not hide that the finger
         // moved or lifted.
@@ -263,8 +264,8 @@ void OnDidAccelerate(const Vector3f& acceleration, double timestamp)
     Acceleration sample;
     sample.acc = acceleration;
     sample.deltaTime = gTouch.lastAccelerationTimestamp > 0.0
-        ? static_cast<float>(timestamp - gTouch.lastAccelerationTimestamp)
-        : 0.0F;
+                           ? static_cast<float>(timestamp - gTouch.lastAccelerationTimestamp)
+                           : 0.0F;
     gTouch.accelerations.push_back(sample);
 
     gTouch.lastAcceleration = acceleration;
@@ -373,7 +374,7 @@ uint32_t GetEventFrame()
 
 void CaptureEventMousePosition(InputEvent& event)
 {
-    static const float kCapturedState[12] = { 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1 };
+    static const float kCapturedState[12] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     event.Init();
     std::copy(kCapturedState, kCapturedState + 12, event.state);
     InputManager* input = GetInputManager();

@@ -15,7 +15,7 @@ struct InputEvent;
 struct TorvuPlatformTouch
 {
     uint64_t id;
-    int32_t phase;          // iphone::TouchPhase
+    int32_t phase; // iphone::TouchPhase
     float x, y;
     float previousX, previousY;
     int32_t tapCount;

@@ -21,8 +21,20 @@ struct KeyframeTpl
     T inSlope;
     T outSlope;
 
-    KeyframeTpl() : time(0.0F), value(), inSlope(), outSlope() {}
-    KeyframeTpl(float inTime, const T& inValue) : time(inTime), value(inValue), inSlope(), outSlope() {}
+    KeyframeTpl()
+        : time(0.0F)
+        , value()
+        , inSlope()
+        , outSlope()
+    {
+    }
+    KeyframeTpl(float inTime, const T& inValue)
+        : time(inTime)
+        , value(inValue)
+        , inSlope()
+        , outSlope()
+    {
+    }
 
     friend bool operator<(const KeyframeTpl& lhs, const KeyframeTpl& rhs) { return lhs.time < rhs.time; }
 };
@@ -49,7 +61,12 @@ public:
     typedef std::vector<Keyframe> KeyframeContainer;
 
     // Stored codes for the behaviour outside the keys.
-    enum { kInfinityPingPong = 0, kInfinityRepeat = 1, kInfinityClamp = 2 };
+    enum
+    {
+        kInfinityPingPong = 0,
+        kInfinityRepeat = 1,
+        kInfinityClamp = 2
+    };
 
     struct Cache
     {
@@ -58,10 +75,20 @@ public:
         float timeEnd;
         T coeff[4];
 
-        Cache() : index(0), time(std::numeric_limits<float>::infinity()), timeEnd(0.0F), coeff() {}
+        Cache()
+            : index(0)
+            , time(std::numeric_limits<float>::infinity())
+            , timeEnd(0.0F)
+            , coeff()
+        {
+        }
     };
 
-    AnimationCurveTpl() : m_PreInfinity(kInfinityClamp), m_PostInfinity(kInfinityClamp) {}
+    AnimationCurveTpl()
+        : m_PreInfinity(kInfinityClamp)
+        , m_PostInfinity(kInfinityClamp)
+    {
+    }
 
     static const char* GetTypeString() { return "AnimationCurve"; }
 

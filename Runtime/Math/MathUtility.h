@@ -10,30 +10,39 @@ constexpr float kTwoPI = 6.2831855F;
 constexpr float kDeg2Rad = kPI / 180.0F;
 constexpr float kRad2Deg = 180.0F / kPI;
 
-inline float Deg2Rad(float deg) { return deg * kDeg2Rad; }
-inline float Rad2Deg(float rad) { return rad * kRad2Deg; }
+inline float Deg2Rad(float deg)
+{
+    return deg * kDeg2Rad;
+}
+inline float Rad2Deg(float rad)
+{
+    return rad * kRad2Deg;
+}
 
-inline float Sqr(float f) { return f * f; }
+inline float Sqr(float f)
+{
+    return f * f;
+}
 
 inline bool CompareApproximately(float a, float b, float epsilon = 0.000001F)
 {
-	return std::fabs(a - b) < epsilon;
+    return std::fabs(a - b) < epsilon;
 }
 
 inline float Clamp01(float f)
 {
-	if (f < 0.0F)
-		return 0.0F;
-	if (f > 1.0F)
-		return 1.0F;
-	return f;
+    if (f < 0.0F)
+        return 0.0F;
+    if (f > 1.0F)
+        return 1.0F;
+    return f;
 }
 
 inline float Clamp(float f, float lo, float hi)
 {
-	if (f < lo)
-		return lo;
-	if (f > hi)
-		return hi;
-	return f;
+    if (f < lo)
+        return lo;
+    if (f > hi)
+        return hi;
+    return f;
 }

@@ -40,14 +40,15 @@ void AssetBundle::Transfer(TransferFunction& transfer)
     if (transfer.IsOldVersion(1))
     {
         // Version 1 had no preload slices: each asset was a bare reference.
-        std::multimap<std::string, PPtr<Object> > oldContainer;
+        std::multimap<std::string, PPtr<Object>> oldContainer;
         PPtr<Object> oldMainAsset;
         transfer.Transfer(oldContainer, "m_Container", kContainerMetaFlags);
         transfer.Transfer(oldMainAsset, "m_MainAsset", kContainerMetaFlags);
 
         m_PreloadTable.clear();
         m_Container.clear();
-        for (std::multimap<std::string, PPtr<Object> >::const_iterator i = oldContainer.begin(); i != oldContainer.end(); ++i)
+        for (std::multimap<std::string, PPtr<Object>>::const_iterator i = oldContainer.begin(); i != oldContainer.end();
+             ++i)
             m_Container.insert(m_Container.end(), Container::value_type(i->first, AssetInfo(0, 0, i->second)));
         m_MainAsset = AssetInfo(0, 0, oldMainAsset);
         return;

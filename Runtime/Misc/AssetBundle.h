@@ -27,22 +27,34 @@ public:
     {
         DECLARE_SERIALIZE(AssetInfo)
 
-        AssetInfo() : preloadIndex(0), preloadSize(0) {}
-        AssetInfo(int index, int size, PPtr<Object> object) : preloadIndex(index), preloadSize(size), asset(object) {}
+        AssetInfo()
+            : preloadIndex(0)
+            , preloadSize(0)
+        {
+        }
+        AssetInfo(int index, int size, PPtr<Object> object)
+            : preloadIndex(index)
+            , preloadSize(size)
+            , asset(object)
+        {
+        }
 
-        int preloadIndex;      // first entry of the asset's slice of m_PreloadTable
-        int preloadSize;       // entries in that slice
+        int preloadIndex; // first entry of the asset's slice of m_PreloadTable
+        int preloadSize;  // entries in that slice
         PPtr<Object> asset;
     };
 
-    typedef std::vector<PPtr<Object> > PreloadTable;
+    typedef std::vector<PPtr<Object>> PreloadTable;
     typedef std::multimap<std::string, AssetInfo> Container;
     typedef Container::const_iterator iterator;
     typedef std::pair<iterator, iterator> range;
 
     // Stored with each of the three fields (and pushed around them when
     // references are remapped).
-    enum { kContainerMetaFlags = 0x20000 };
+    enum
+    {
+        kContainerMetaFlags = 0x20000
+    };
 
     explicit AssetBundle(ObjectCreationMode mode);
     // Lets go of the bundle's reference on its archive.
@@ -64,10 +76,10 @@ public:
     void SetMainAssetInternal(const AssetInfo& info) { m_MainAsset = info; }
 
 private:
-    PreloadTable m_PreloadTable;   // "m_PreloadTable"
-    Container m_Container;         // "m_Container"
-    AssetInfo m_MainAsset;         // "m_MainAsset"
-    TorvuWebStream* m_Stream;      // not stored
+    PreloadTable m_PreloadTable; // "m_PreloadTable"
+    Container m_Container;       // "m_Container"
+    AssetInfo m_MainAsset;       // "m_MainAsset"
+    TorvuWebStream* m_Stream;    // not stored
 };
 
 // TorvuWebStream belongs to the download code, a layer above this one, which

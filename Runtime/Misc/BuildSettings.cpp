@@ -28,10 +28,16 @@ int VersionTypeCode(unsigned char type)
 {
     switch (type)
     {
-    case 'd': case 'D': return kDevelopmentType;
-    case 'a': case 'A': return kAlphaType;
-    case 'b': case 'B': return kBetaType;
-    case 'f': case 'F': case 'r': case 'R': return kReleaseType;
+    case 'd':
+    case 'D': return kDevelopmentType;
+    case 'a':
+    case 'A': return kAlphaType;
+    case 'b':
+    case 'B': return kBetaType;
+    case 'f':
+    case 'F':
+    case 'r':
+    case 'R': return kReleaseType;
     default: return 0;
     }
 }
@@ -79,7 +85,7 @@ int32_t GetNumericVersion(const std::string& version)
     bool done = false;
 
     // Minor, then fix: each is ".<digit>"; any other character starts the type.
-    int* const parts[2] = { &minor, &fix };
+    int* const parts[2] = {&minor, &fix};
     for (int part = 0; part < 2 && !done && !hasType; part++)
     {
         if (i >= length)
@@ -106,9 +112,10 @@ int32_t GetNumericVersion(const std::string& version)
             revision = revision * 10 + DigitValue(at(i));
     }
 
-    const uint32_t packed = (DecimalDigit(major / 10) << 28) | (DecimalDigit(major) << 24) | (DecimalDigit(minor) << 20) |
-                            (DecimalDigit(fix) << 16) | (static_cast<uint32_t>(type) << 12) |
-                            (DecimalDigit(revision / 100) << 8) | (DecimalDigit(revision / 10) << 4) | DecimalDigit(revision);
+    const uint32_t packed = (DecimalDigit(major / 10) << 28) | (DecimalDigit(major) << 24) |
+                            (DecimalDigit(minor) << 20) | (DecimalDigit(fix) << 16) |
+                            (static_cast<uint32_t>(type) << 12) | (DecimalDigit(revision / 100) << 8) |
+                            (DecimalDigit(revision / 10) << 4) | DecimalDigit(revision);
     return static_cast<int32_t>(packed);
 }
 

@@ -37,7 +37,10 @@ public:
     int32_t GetNumericVersion() const { return m_NumericVersion; }
     bool IsDebugBuild() const { return m_IsDebugBuild; }
 
-    enum { kReservedFlagCount = 5 };
+    enum
+    {
+        kReservedFlagCount = 5
+    };
     bool GetReservedFlag(int index) const { return m_ReservedFlags[index]; }
     void SetReservedFlag(int index, bool value) { m_ReservedFlags[index] = value; }
 

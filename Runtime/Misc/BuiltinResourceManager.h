@@ -24,8 +24,8 @@ class BuiltinResourceManager
 public:
     struct Resource
     {
-        int classID;   // the class the entry was registered as; -1 for an unknown class name
-        int fileID;    // in the built-in resource file
+        int classID; // the class the entry was registered as; -1 for an unknown class name
+        int fileID;  // in the built-in resource file
     };
 
     // Entries with equal names keep their registration order.
@@ -45,7 +45,8 @@ public:
     void RegisterUsedFileID(int fileID, const std::string& name);
     // The script, or null when script assets cannot be made (no scripting
     // runtime linked).
-    Object* DoRegisterBuiltinScript(int fileID, const char* className, const char* assemblyIdentifier, bool isEditorScript);
+    Object* DoRegisterBuiltinScript(int fileID, const char* className, const char* assemblyIdentifier,
+                                    bool isEditorScript);
 
     // The first entry of that exact name whose class is classID or derives
     // from it and whose object loads as such a class, given the hide flags;

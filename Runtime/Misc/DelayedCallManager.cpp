@@ -12,7 +12,7 @@ IMPLEMENT_CLASS(DelayedCallManager, &DelayedCallManager::InitializeClass, &Delay
 
 namespace
 {
-const CallDelayedHooks kCallDelayedHooks = { &CallDelayed };
+const CallDelayedHooks kCallDelayedHooks = {&CallDelayed};
 }
 
 // Registers a walk with the manager for its lifetime and steps it through the
@@ -33,10 +33,7 @@ public:
         manager.m_Walks.push_back(walk);
     }
 
-    ~WalkScope()
-    {
-        m_Manager.m_Walks.pop_back();
-    }
+    ~WalkScope() { m_Manager.m_Walks.pop_back(); }
 
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;
@@ -221,21 +218,23 @@ void DelayedCallManager::CancelMatching(Predicate matches)
     }
 }
 
-void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedFunctionCall* call, ShouldCancelCall* shouldCancel,
-                                           void* cancelUserData)
+void DelayedCallManager::CancelCallDelayed(PPtr<Object> object, DelayedFunctionCall* call,
+                                           ShouldCancelCall* shouldCancel, void* cancelUserData)
 {
-    CancelMatching([&](const Callback& callback) {
-        if (callback.object != object || callback.call != call)
-            return false;
-        return shouldCancel == nullptr || shouldCancel(callback.userData, cancelUserData);
-    });
+    CancelMatching(
+        [&](const Callback& callback)
+        {
+            if (callback.object != object || callback.call != call)
+                return false;
+            return shouldCancel == nullptr || shouldCancel(callback.userData, cancelUserData);
+        });
 }
 
-void DelayedCallManager::CancelCallDelayed2(PPtr<Object> object, DelayedFunctionCall* call, DelayedFunctionCall* otherCall)
+void DelayedCallManager::CancelCallDelayed2(PPtr<Object> object, DelayedFunctionCall* call,
+                                            DelayedFunctionCall* otherCall)
 {
-    CancelMatching([&](const Callback& callback) {
-        return callback.object == object && (callback.call == call || callback.call == otherCall);
-    });
+    CancelMatching([&](const Callback& callback)
+                   { return callback.object == object && (callback.call == call || callback.call == otherCall); });
 }
 
 void DelayedCallManager::ClearAll()

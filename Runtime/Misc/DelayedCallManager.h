@@ -12,12 +12,12 @@
 // manager with one of the run-point bits as its mask.
 enum DelayedCallMode
 {
-    kRunFixedFrameRate = 1,       // each fixed step, after the physics step
-    kRunDynamicFrameRate = 2,     // after the scripts' Update and again after LateUpdate
-    kRunStartupFrame = 4,         // at the start of the frame, before the fixed steps
-    kWaitForNextFrame = 8,        // not a run point: never in the frame it was scheduled or repeated in
-    kAfterLoadingCompleted = 16,  // after a level has loaded
-    kEndOfFrame = 32              // at the end of the drawing step
+    kRunFixedFrameRate = 1,      // each fixed step, after the physics step
+    kRunDynamicFrameRate = 2,    // after the scripts' Update and again after LateUpdate
+    kRunStartupFrame = 4,        // at the start of the frame, before the fixed steps
+    kWaitForNextFrame = 8,       // not a run point: never in the frame it was scheduled or repeated in
+    kAfterLoadingCompleted = 16, // after a level has loaded
+    kEndOfFrame = 32             // at the end of the drawing step
 };
 
 // Predicate of the cancel and query calls: the call's user data against the
@@ -33,16 +33,16 @@ class DelayedCallManager : public GlobalGameManager
 public:
     struct Callback
     {
-        float time;                  // due time, in the time manager's active time
-        int32_t frame;               // may not run before this frame count; -1: unrestricted
+        float time;    // due time, in the time manager's active time
+        int32_t frame; // may not run before this frame count; -1: unrestricted
         float repeatRate;
         bool repeat;
-        void* userData;              // owned by the call
+        void* userData; // owned by the call
         DelayedFunctionCall* call;
-        CleanupUserData* cleanup;    // may be null
+        CleanupUserData* cleanup; // may be null
         PPtr<Object> object;
         int32_t mode;
-        int32_t timeStamp;           // the manager's update count when scheduled
+        int32_t timeStamp; // the manager's update count when scheduled
 
         // Equal due times keep their order of scheduling: the container inserts
         // after its equals.
@@ -61,8 +61,10 @@ public:
     void Update(int modeMask);
 
     // Null `shouldCancel` matches every call of the object and function.
-    bool HasDelayedCall(PPtr<Object> object, DelayedFunctionCall* call, ShouldCancelCall* shouldCancel, void* cancelUserData) const;
-    void CancelCallDelayed(PPtr<Object> object, DelayedFunctionCall* call, ShouldCancelCall* shouldCancel, void* cancelUserData);
+    bool HasDelayedCall(PPtr<Object> object, DelayedFunctionCall* call, ShouldCancelCall* shouldCancel,
+                        void* cancelUserData) const;
+    void CancelCallDelayed(PPtr<Object> object, DelayedFunctionCall* call, ShouldCancelCall* shouldCancel,
+                           void* cancelUserData);
     void CancelCallDelayed2(PPtr<Object> object, DelayedFunctionCall* call, DelayedFunctionCall* otherCall);
     // Cleans up and drops every call; the manager is empty afterwards.
     void ClearAll();
@@ -93,7 +95,7 @@ private:
     void CancelMatching(Predicate matches);
 
     Container m_CallObjects;
-    std::vector<Walk> m_Walks;   // the walks under way, innermost last
+    std::vector<Walk> m_Walks; // the walks under way, innermost last
     int32_t m_UpdateCount;
 };
 

@@ -19,7 +19,7 @@ uint64_t SystemMonotonicClock()
 // A flag rather than a zero start value: an injected clock may well start at 0.
 bool gHasStartTime = false;
 uint64_t gStartTime = 0;
-}
+} // namespace
 
 uint64_t GetMonotonicClockTicks()
 {

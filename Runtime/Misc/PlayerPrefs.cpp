@@ -45,7 +45,8 @@ std::string GetHomeFolder()
     struct passwd entry;
     struct passwd* result = nullptr;
     char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) == 0 && result != nullptr && result->pw_dir != nullptr)
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr)
         return result->pw_dir;
     return std::string();
 }
@@ -132,7 +133,8 @@ PlayerPrefMap& GetValues()
         state.values.clear();
     }
     else if (skipped > 0)
-        WarningString("The player preferences '" + path + "' have " + std::to_string(skipped) + " lines that can't be read; they are dropped.");
+        WarningString("The player preferences '" + path + "' have " + std::to_string(skipped) +
+                      " lines that can't be read; they are dropped.");
     return state.values;
 }
 
@@ -219,7 +221,8 @@ bool PlayerPrefs::Sync()
     const std::string path = GetStorePath();
     if (!MakeFolders(folder))
     {
-        ErrorString("The player preferences can't be saved: the folder '" + folder + "' can't be made (" + std::strerror(errno) + ").");
+        ErrorString("The player preferences can't be saved: the folder '" + folder + "' can't be made (" +
+                    std::strerror(errno) + ").");
         return false;
     }
 

@@ -27,12 +27,12 @@ std::string Escape(const std::string& text)
     {
         switch (c)
         {
-            case '\\': escaped += "\\\\"; break;
-            case '\t': escaped += "\\t"; break;
-            case '\n': escaped += "\\n"; break;
-            case '\r': escaped += "\\r"; break;
-            case '\0': escaped += "\\0"; break;
-            default: escaped += c; break;
+        case '\\': escaped += "\\\\"; break;
+        case '\t': escaped += "\\t"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\r': escaped += "\\r"; break;
+        case '\0': escaped += "\\0"; break;
+        default: escaped += c; break;
         }
     }
     return escaped;
@@ -52,12 +52,12 @@ bool Unescape(const char* begin, const char* end, std::string& text)
             return false;
         switch (*c)
         {
-            case '\\': text += '\\'; break;
-            case 't': text += '\t'; break;
-            case 'n': text += '\n'; break;
-            case 'r': text += '\r'; break;
-            case '0': text += '\0'; break;
-            default: return false;
+        case '\\': text += '\\'; break;
+        case 't': text += '\t'; break;
+        case 'n': text += '\n'; break;
+        case 'r': text += '\r'; break;
+        case '0': text += '\0'; break;
+        default: return false;
         }
     }
     return true;
@@ -68,30 +68,28 @@ bool ParseLine(const char* begin, const char* end, std::string& key, PlayerPrefV
     const char* firstTab = static_cast<const char*>(std::memchr(begin, '\t', static_cast<size_t>(end - begin)));
     if (firstTab == nullptr || firstTab - begin != 1)
         return false;
-    const char* secondTab = static_cast<const char*>(std::memchr(firstTab + 1, '\t', static_cast<size_t>(end - firstTab - 1)));
+    const char* secondTab =
+        static_cast<const char*>(std::memchr(firstTab + 1, '\t', static_cast<size_t>(end - firstTab - 1)));
     if (secondTab == nullptr || !Unescape(firstTab + 1, secondTab, key))
         return false;
     const char* valueBegin = secondTab + 1;
     switch (*begin)
     {
-        case 'i':
-        {
-            value.type = PlayerPrefValue::kInt;
-            const std::from_chars_result result = std::from_chars(valueBegin, end, value.intValue);
-            return result.ec == std::errc() && result.ptr == end;
-        }
-        case 'f':
-        {
-            // Written by PlayerPrefFloatToText, which also writes inf and nan.
-            value.type = PlayerPrefValue::kFloat;
-            const std::from_chars_result result = std::from_chars(valueBegin, end, value.floatValue);
-            return result.ec == std::errc() && result.ptr == end;
-        }
-        case 's':
-            value.type = PlayerPrefValue::kString;
-            return Unescape(valueBegin, end, value.stringValue);
-        default:
-            return false;
+    case 'i':
+    {
+        value.type = PlayerPrefValue::kInt;
+        const std::from_chars_result result = std::from_chars(valueBegin, end, value.intValue);
+        return result.ec == std::errc() && result.ptr == end;
+    }
+    case 'f':
+    {
+        // Written by PlayerPrefFloatToText, which also writes inf and nan.
+        value.type = PlayerPrefValue::kFloat;
+        const std::from_chars_result result = std::from_chars(valueBegin, end, value.floatValue);
+        return result.ec == std::errc() && result.ptr == end;
+    }
+    case 's': value.type = PlayerPrefValue::kString; return Unescape(valueBegin, end, value.stringValue);
+    default: return false;
     }
 }
 } // namespace
@@ -100,9 +98,9 @@ std::string PlayerPrefValue::ToText() const
 {
     switch (type)
     {
-        case kInt: return std::to_string(intValue);
-        case kFloat: return PlayerPrefFloatToText(floatValue);
-        default: return stringValue;
+    case kInt: return std::to_string(intValue);
+    case kFloat: return PlayerPrefFloatToText(floatValue);
+    default: return stringValue;
     }
 }
 
@@ -172,7 +170,8 @@ int32_t PlayerPrefTextToInt(const std::string& text)
         i++;
     }
     int64_t magnitude = 0;
-    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min()) : std::numeric_limits<int32_t>::max();
+    const int64_t limit =
+        negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min()) : std::numeric_limits<int32_t>::max();
     for (; i < text.size() && IsDigit(text[i]); i++)
     {
         magnitude = magnitude * 10 + (text[i] - '0');

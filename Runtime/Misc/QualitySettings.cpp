@@ -74,7 +74,8 @@ void QualitySettings::Transfer(TransferFunction& transfer)
     TRANSFER_WITH_FLAGS(m_DefaultWebPlayerQuality, kQualityMetaFlags);
     TRANSFER_WITH_FLAGS(m_EditorQuality, kQualityMetaFlags);
     for (int i = 0; i < kLevelCount; i++)
-        transfer.Transfer(m_QualitySettings[i], kLevelNames[i], i == kWebPlayer ? kWebPlayerMetaFlags : kQualityMetaFlags);
+        transfer.Transfer(m_QualitySettings[i], kLevelNames[i],
+                          i == kWebPlayer ? kWebPlayerMetaFlags : kQualityMetaFlags);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(QualitySettings)

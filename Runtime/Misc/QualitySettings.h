@@ -30,13 +30,13 @@ public:
         DECLARE_SERIALIZE_NO_PPTR(QualitySetting)
 
         int32_t pixelLightCount;
-        int32_t shadows;               // 0 none, 1 hard, 2 soft
-        int32_t shadowResolution;      // 0 to 2
-        int32_t shadowCascades;        // 1 to 4
+        int32_t shadows;          // 0 none, 1 hard, 2 soft
+        int32_t shadowResolution; // 0 to 2
+        int32_t shadowCascades;   // 1 to 4
         float shadowDistance;
-        int32_t blendWeights;          // bones per skinned vertex: 1, 2 or 4
-        int32_t textureQuality;        // master texture limit, 0 to 3
-        int32_t anisotropicTextures;   // 0 to 3
+        int32_t blendWeights;        // bones per skinned vertex: 1, 2 or 4
+        int32_t textureQuality;      // master texture limit, 0 to 3
+        int32_t anisotropicTextures; // 0 to 3
         int32_t antiAliasing;
         bool syncToVBL;
         bool softVegetation;

@@ -14,16 +14,16 @@ void ForceIncludeClass_QualitySettings();
 namespace
 {
 const ClassRegistration kMiscClasses[] = {
-    { &ForceIncludeClass_TimeManager, "TimeManager", PlayerClassGroup::kNone, 0 },
-    { &ForceIncludeClass_DelayedCallManager, "DelayedCallManager", PlayerClassGroup::kManager, 4 },
-    { &ForceIncludeClass_ResourceManager, "ResourceManager", PlayerClassGroup::kNone, 0 },
-    { &ForceIncludeClass_AssetBundle, "AssetBundle", PlayerClassGroup::kNone, 0 },
-    { &ForceIncludeClass_Pipeline, "Pipeline", PlayerClassGroup::kAux, 2 },
-    { &ForceIncludeClass_PipelineManager, "PipelineManager", PlayerClassGroup::kAux, 3 },
-    { &ForceIncludeClass_MasterServerInterface, "MasterServerInterface", PlayerClassGroup::kManager, 6 },
-    { &ForceIncludeClass_BuildSettings, "BuildSettings", PlayerClassGroup::kAux, 0 },
-    { &ForceIncludeClass_PlayerSettings, "PlayerSettings", PlayerClassGroup::kRendering, 17 },
-    { &ForceIncludeClass_QualitySettings, "QualitySettings", PlayerClassGroup::kRendering, 18 },
+    {&ForceIncludeClass_TimeManager, "TimeManager", PlayerClassGroup::kNone, 0},
+    {&ForceIncludeClass_DelayedCallManager, "DelayedCallManager", PlayerClassGroup::kManager, 4},
+    {&ForceIncludeClass_ResourceManager, "ResourceManager", PlayerClassGroup::kNone, 0},
+    {&ForceIncludeClass_AssetBundle, "AssetBundle", PlayerClassGroup::kNone, 0},
+    {&ForceIncludeClass_Pipeline, "Pipeline", PlayerClassGroup::kAux, 2},
+    {&ForceIncludeClass_PipelineManager, "PipelineManager", PlayerClassGroup::kAux, 3},
+    {&ForceIncludeClass_MasterServerInterface, "MasterServerInterface", PlayerClassGroup::kManager, 6},
+    {&ForceIncludeClass_BuildSettings, "BuildSettings", PlayerClassGroup::kAux, 0},
+    {&ForceIncludeClass_PlayerSettings, "PlayerSettings", PlayerClassGroup::kRendering, 17},
+    {&ForceIncludeClass_QualitySettings, "QualitySettings", PlayerClassGroup::kRendering, 18},
 };
 } // namespace
 

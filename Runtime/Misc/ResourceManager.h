@@ -16,13 +16,16 @@ class ResourceManager : public GlobalGameManager
     REGISTER_DERIVED_CLASS(ResourceManager, GlobalGameManager)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    typedef std::multimap<std::string, PPtr<Object> > Container;
+    typedef std::multimap<std::string, PPtr<Object>> Container;
     typedef Container::const_iterator iterator;
     typedef std::pair<iterator, iterator> range;
 
     // Stored with the container (and pushed around it when references are
     // remapped).
-    enum { kContainerMetaFlags = 0x20000 };
+    enum
+    {
+        kContainerMetaFlags = 0x20000
+    };
 
     explicit ResourceManager(ObjectCreationMode mode);
     virtual ~ResourceManager();
@@ -34,5 +37,5 @@ public:
     Container& GetContainerInternal() { return m_Container; }
 
 private:
-    Container m_Container;   // "m_Container"
+    Container m_Container; // "m_Container"
 };

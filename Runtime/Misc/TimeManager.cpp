@@ -98,7 +98,8 @@ void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 
     if (!IsRunnableTimeScale(m_TimeScale))
     {
-        WarningString(Format("Time scale %f of the time settings can't be used; the time scale is set to 1.", m_TimeScale));
+        WarningString(
+            Format("Time scale %f of the time settings can't be used; the time scale is set to 1.", m_TimeScale));
         m_TimeScale = 1.0f;
     }
     m_CurrentTimeScale = m_TimeScale;
@@ -254,8 +255,8 @@ void TimeManager::SetTimeScale(float scale)
 {
     if (!(scale < kMaximumTimeScale))
     {
-        DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0,
-                          kTimeScaleErrorFile, kTimeScaleErrorLine, kError);
+        DebugStringToFile("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, kTimeScaleErrorFile,
+                          kTimeScaleErrorLine, kError);
         return;
     }
     if (!IsRunnableTimeScale(scale))

@@ -18,9 +18,9 @@ public:
     {
         double m_CurFrameTime;
         double m_LastFrameTime;
-        float m_DeltaTime;        // current - last
+        float m_DeltaTime; // current - last
         float m_SmoothDeltaTime;
-        float m_InvDeltaTime;     // 1 / delta, or 1 for a vanishing delta
+        float m_InvDeltaTime; // 1 / delta, or 1 for a vanishing delta
     };
 
     explicit TimeManager(ObjectCreationMode mode);
@@ -88,15 +88,15 @@ private:
     int32_t m_RenderFrameCount;
     int32_t m_CaptureFramerate;
 
-    double m_ZeroTime;          // real time minus dynamic time at the last time change
-    double m_RealZeroTime;      // real time at the last reset
-    double m_LevelLoadOffset;   // minus the dynamic time at the last level load
+    double m_ZeroTime;        // real time minus dynamic time at the last time change
+    double m_RealZeroTime;    // real time at the last reset
+    double m_LevelLoadOffset; // minus the dynamic time at the last level load
 
     bool m_UseFixedTimeStep;
     float m_CurrentTimeScale;
 
     // Serialized fields, in this order: "Fixed Timestep", "m_TimeScale".
-    float m_FixedTimestep;         // "Fixed Timestep"
+    float m_FixedTimestep; // "Fixed Timestep"
     float m_TimeScale;
 };
 

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/CGProgram.h"
 
-static_assert(CGProgramText::kClassID == ClassID_CGProgram, "the shader language and the class table disagree on CGProgram");
+static_assert(CGProgramText::kClassID == ClassID_CGProgram,
+              "the shader language and the class table disagree on CGProgram");
 static_assert(CGProgramText::kBaseClassID == ClassID_TextAsset, "CGProgram derives from TextAsset");
 
 CGProgram::CGProgram(ObjectCreationMode mode)

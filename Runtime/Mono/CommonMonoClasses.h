@@ -8,7 +8,7 @@
 // failed to load; users check for null.
 struct CommonMonoClasses
 {
-    MonoClass* monoBehaviour = nullptr;            // the managed class of class ID 114
+    MonoClass* monoBehaviour = nullptr; // the managed class of class ID 114
     MonoClass* component = nullptr;
     MonoClass* scriptableObject = nullptr;
     MonoClass* vector2 = nullptr;
@@ -27,9 +27,9 @@ struct CommonMonoClasses
     MonoClass* camera = nullptr;
     MonoClass* renderTexture = nullptr;
     MonoClass* layerMask = nullptr;
-    MonoClass* enumClass = nullptr;                // the runtime's enumeration base class
-    MonoClass* iEnumerator = nullptr;              // System.Collections
-    MonoClass* uInt16 = nullptr;                   // System ...
+    MonoClass* enumClass = nullptr;   // the runtime's enumeration base class
+    MonoClass* iEnumerator = nullptr; // System.Collections
+    MonoClass* uInt16 = nullptr;      // System ...
     MonoClass* uInt32 = nullptr;
     MonoClass* int16 = nullptr;
     MonoClass* int32 = nullptr;
@@ -61,18 +61,18 @@ struct CommonMonoClasses
     MonoClass* animationCurve = nullptr;
     MonoClass* keyframe = nullptr;
     MonoClass* boneWeight = nullptr;
-    MonoMethod* invokeMember = nullptr;                    // SetupCoroutine.InvokeMember
-    MonoMethod* invokeStatic = nullptr;                    // SetupCoroutine.InvokeStatic
-    MonoMethod* getRequiredComponents = nullptr;           // AttributeHelperEngine.GetRequiredComponents
-    MonoMethod* checkIsEditorScript = nullptr;             // AttributeHelperEngine.CheckIsEditorScript
-    MonoMethod* extractStackTrace = nullptr;               // StackTraceUtility.ExtractStackTrace
-    MonoMethod* extractStringFromException = nullptr;      // StackTraceUtility.ExtractStringFromException
-    MonoMethod* beginGUI = nullptr;                        // GUIUtility.BeginGUI (no message when missing)
-    MonoMethod* endGUI = nullptr;                          // GUIUtility.EndGUI (no message when missing)
-    MonoMethod* beginWindows = nullptr;                    // GUI.BeginWindows (no message when missing)
-    MonoMethod* endWindows = nullptr;                      // GUI.EndWindows (no message when missing)
-    MonoMethod* cullAllTerrains = nullptr;                 // Terrain.CullAllTerrains (no message when missing)
-    MonoMethod* cullAllTerrainsShadowCaster = nullptr;     // Terrain.CullAllTerrainsShadowCaster (no message when missing)
+    MonoMethod* invokeMember = nullptr;                // SetupCoroutine.InvokeMember
+    MonoMethod* invokeStatic = nullptr;                // SetupCoroutine.InvokeStatic
+    MonoMethod* getRequiredComponents = nullptr;       // AttributeHelperEngine.GetRequiredComponents
+    MonoMethod* checkIsEditorScript = nullptr;         // AttributeHelperEngine.CheckIsEditorScript
+    MonoMethod* extractStackTrace = nullptr;           // StackTraceUtility.ExtractStackTrace
+    MonoMethod* extractStringFromException = nullptr;  // StackTraceUtility.ExtractStringFromException
+    MonoMethod* beginGUI = nullptr;                    // GUIUtility.BeginGUI (no message when missing)
+    MonoMethod* endGUI = nullptr;                      // GUIUtility.EndGUI (no message when missing)
+    MonoMethod* beginWindows = nullptr;                // GUI.BeginWindows (no message when missing)
+    MonoMethod* endWindows = nullptr;                  // GUI.EndWindows (no message when missing)
+    MonoMethod* cullAllTerrains = nullptr;             // Terrain.CullAllTerrains (no message when missing)
+    MonoMethod* cullAllTerrainsShadowCaster = nullptr; // Terrain.CullAllTerrainsShadowCaster (no message when missing)
     MonoClass* detailPrototype = nullptr;
     MonoClass* treePrototype = nullptr;
     MonoClass* treeInstance = nullptr;

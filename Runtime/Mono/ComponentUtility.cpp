@@ -47,7 +47,8 @@ bool IsAddPending(const PendingAdd& add)
 {
     for (const PendingAdd& pending : GetPendingAdds())
     {
-        if (pending.gameObjectID == add.gameObjectID && pending.classID == add.classID && pending.scriptID == add.scriptID)
+        if (pending.gameObjectID == add.gameObjectID && pending.classID == add.classID &&
+            pending.scriptID == add.scriptID)
             return true;
     }
     return false;
@@ -76,7 +77,7 @@ std::vector<MonoClass*> GetRequiredScriptComponents(MonoClass* scriptClass)
     if (query == nullptr || scriptClass == nullptr)
         return classes;
 
-    void* arguments[1] = { mono_type_get_object(mono_domain_get(), mono_class_get_type(scriptClass)) };
+    void* arguments[1] = {mono_type_get_object(mono_domain_get(), mono_class_get_type(scriptClass))};
     MonoObject* exception = nullptr;
     MonoArray* types = reinterpret_cast<MonoArray*>(mono_runtime_invoke(query, nullptr, arguments, &exception));
     if (exception != nullptr)
@@ -122,33 +123,40 @@ bool CheckScript(MonoScript* script, std::string* error)
     if (type == kScriptTypeClassNotFound)
     {
         if (compileErrors)
-            SetError(error, Format("Can't add script behaviour %s. You need to fix all compile errors in all scripts first!", name));
+            SetError(error,
+                     Format("Can't add script behaviour %s. You need to fix all compile errors in all scripts first!",
+                            name));
         else
-            SetError(error, Format("Can't add script behaviour %s. The scripts file name does not match the name of the "
-                                   "class defined in the script!",
-                                   name));
+            SetError(error,
+                     Format("Can't add script behaviour %s. The scripts file name does not match the name of the "
+                            "class defined in the script!",
+                            name));
         return false;
     }
     if (type != kScriptTypeMonoBehaviourDerived)
     {
         if (script->IsEditorScript() || type == kScriptTypeEditorScript)
-            SetError(error, Format("Can't add script behaviour %s because it is an editor script. To attach a script it "
-                                   "needs to be outside the 'Editor' folder.",
-                                   name));
+            SetError(error,
+                     Format("Can't add script behaviour %s because it is an editor script. To attach a script it "
+                            "needs to be outside the 'Editor' folder.",
+                            name));
         else if (type == kScriptTypeNotInitialized)
             SetError(error, Format("Script %s has not finished compilation yet. Please wait until compilation of the "
                                    "script has finished and try again.",
                                    name));
         else
-            SetError(error, Format("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name));
+            SetError(error,
+                     Format("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name));
         return false;
     }
     if (script->GetClass() == nullptr)
     {
         if (compileErrors)
-            SetError(error, Format("Can't add script behaviour '%s'. All scripts need to successfully compile first!", name));
+            SetError(error,
+                     Format("Can't add script behaviour '%s'. All scripts need to successfully compile first!", name));
         else
-            SetError(error, Format("Can't add script behaviour '%s'. The script needs to derive from MonoBehaviour!", name));
+            SetError(error,
+                     Format("Can't add script behaviour '%s'. The script needs to derive from MonoBehaviour!", name));
         return false;
     }
     if (IsAbstractScriptClassRefused(script->GetClass()))
@@ -204,13 +212,14 @@ Torvu::Component* AddComponent(Torvu::GameObject& gameObject, int classID, MonoS
     }
     if (gameObject.CountDerivedComponents(classID) != 0 && !DoesComponentAllowMultipleInclusion(classID))
     {
-        SetError(error, Format("Can't add component '%s' to %s because such a component is already added to the game object!",
-                               className.c_str(), gameObject.GetName()));
+        SetError(error,
+                 Format("Can't add component '%s' to %s because such a component is already added to the game object!",
+                        className.c_str(), gameObject.GetName()));
         return nullptr;
     }
 
     const bool isScript = classID == ClassID(MonoBehaviour);
-    const PendingAdd add = { gameObject.GetInstanceID(), classID, isScript && script ? script->GetInstanceID() : 0 };
+    const PendingAdd add = {gameObject.GetInstanceID(), classID, isScript && script ? script->GetInstanceID() : 0};
     if (IsAddPending(add))
     {
         SetError(error, CycleMessage(gameObject, classID, isScript ? script : nullptr));
@@ -288,12 +297,13 @@ bool RemoveComponent(Torvu::Component& component, std::string* error)
         return true;
 
     const int classID = component.GetClassID();
-    MonoClass* scriptClass = component.IsDerivedFrom(ClassID(MonoBehaviour)) ? static_cast<MonoBehaviour&>(component).GetClass()
-                                                                              : nullptr;
+    MonoClass* scriptClass =
+        component.IsDerivedFrom(ClassID(MonoBehaviour)) ? static_cast<MonoBehaviour&>(component).GetClass() : nullptr;
     int same = 0;
     bool blocked = false;
     std::string dependents;
-    const auto addDependent = [&](const std::string& name) {
+    const auto addDependent = [&](const std::string& name)
+    {
         if (!dependents.empty())
             dependents += ", ";
         dependents += name;

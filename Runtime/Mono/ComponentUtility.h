@@ -11,7 +11,7 @@ namespace Torvu
 {
 class Component;
 class GameObject;
-}
+} // namespace Torvu
 
 // The guarded ways of changing a game object's component list: the
 // one-per-game-object rule, the components that engine classes and scripts

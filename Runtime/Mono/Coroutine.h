@@ -39,7 +39,8 @@ class Coroutine
 {
 public:
     // Pins the enumerator; starts with the starter's reference.
-    Coroutine(MonoObject* enumerator, MonoMethod* method, MonoMethod* moveNext, MonoMethod* current, MonoBehaviour* owner);
+    Coroutine(MonoObject* enumerator, MonoMethod* method, MonoMethod* moveNext, MonoMethod* current,
+              MonoBehaviour* owner);
     ~Coroutine();
 
     Coroutine(const Coroutine&) = delete;
@@ -92,17 +93,17 @@ private:
     // coroutine's waiting reference without resuming it.
     void ReleaseWaiter();
 
-    MonoObject* m_Enumerator;           // pinned by m_EnumeratorHandle
+    MonoObject* m_Enumerator; // pinned by m_EnumeratorHandle
     uint32_t m_EnumeratorHandle;
-    MonoMethod* m_Method;               // null when started from an enumerator object
+    MonoMethod* m_Method; // null when started from an enumerator object
     MonoMethod* m_MoveNextMethod;
     MonoMethod* m_CurrentMethod;
-    MonoBehaviour* m_Owner;             // null once stopped or unlinked
+    MonoBehaviour* m_Owner; // null once stopped or unlinked
     int m_RefCount;
     bool m_HasManagedWrapper;
     bool m_Finished;
-    Coroutine* m_Waiter;                // the coroutine waiting for this one
-    Coroutine* m_Awaited;               // the coroutine this one waits for
+    Coroutine* m_Waiter;  // the coroutine waiting for this one
+    Coroutine* m_Awaited; // the coroutine this one waits for
 
     // Every live record is linked from here, so that records only a managed
     // wrapper refers to are never lost to native code (nor to leak checkers).

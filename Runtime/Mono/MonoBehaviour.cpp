@@ -79,7 +79,7 @@ void ScriptDestroyed(int scriptInstanceID)
     }
 }
 
-const MonoBehaviourHooks kBehaviourHooks = { &ReleaseBehaviourInstance, &RebuildBehaviourInstance, &ScriptDestroyed };
+const MonoBehaviourHooks kBehaviourHooks = {&ReleaseBehaviourInstance, &RebuildBehaviourInstance, &ScriptDestroyed};
 } // namespace
 
 MonoBehaviour::MonoBehaviour(ObjectCreationMode mode)
@@ -107,7 +107,8 @@ MonoBehaviour::~MonoBehaviour()
 
 void MonoBehaviour::InitializeClass()
 {
-    Torvu::GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleNotifications, &CanHandleNotifications);
+    Torvu::GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleNotifications,
+                                                  &CanHandleNotifications);
     InstallHooks(&kBehaviourHooks);
 }
 
@@ -323,7 +324,8 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((mode & kDidLoadFromDisk) == 0 && m_ScriptInstance != nullptr)
     {
         MonoMethod* validate = GetMethod(kValidateSlot);
-        if (validate != nullptr && !(GetScriptType() == kScriptTypeMonoBehaviourDerived && GetGameObjectPtr() == nullptr))
+        if (validate != nullptr &&
+            !(GetScriptType() == kScriptTypeMonoBehaviourDerived && GetGameObjectPtr() == nullptr))
             InvokeLogged(validate, nullptr);
     }
 }
@@ -402,7 +404,8 @@ void MonoBehaviour::AddToManager()
         return;
 
     if (HasMethod(kStartSlot) || HasMethod(kMainSlot))
-        CallDelayed(&DelayedStartCall, PPtr<Object>(this), kDelayedStartDelay, nullptr, 0.0f, nullptr, kDelayedLifecycleMode);
+        CallDelayed(&DelayedStartCall, PPtr<Object>(this), kDelayedStartDelay, nullptr, 0.0f, nullptr,
+                    kDelayedLifecycleMode);
 
     if (HasMethod(kUpdateSlot))
     {
@@ -551,7 +554,7 @@ void MonoBehaviour::RenderRenderable(int queue, Shader* replacementShader, const
     if (method == nullptr || !IsActive())
         return;
     int32_t queueArgument = queue;
-    void* arguments[1] = { &queueArgument };
+    void* arguments[1] = {&queueArgument};
     InvokeLogged(method, arguments);
 }
 
@@ -563,7 +566,7 @@ void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
     MonoMethod* method = GetMethod(kRenderImageSlot);
     if (method == nullptr)
         return;
-    void* arguments[2] = { ObjectToMonoObjectImpl(source), ObjectToMonoObjectImpl(destination) };
+    void* arguments[2] = {ObjectToMonoObjectImpl(source), ObjectToMonoObjectImpl(destination)};
     InvokeLogged(method, arguments);
 }
 
@@ -598,9 +601,10 @@ bool MonoBehaviour::ShouldDisplayEnabled()
 {
     if (m_ScriptInstance == nullptr)
         return true;
-    static const int kSlotsWorthSwitching[] = { kUpdateSlot,     kLateUpdateSlot, kFixedUpdateSlot, kRenderObjectSlot,
-                                                kPreCullObjectSlot, kPreRenderSlot, kPostRenderSlot,  kStartSlot,
-                                                kMainSlot,       kRenderImageSlot, kGUISlot };
+    static const int kSlotsWorthSwitching[] = {
+        kUpdateSlot,        kLateUpdateSlot,  kFixedUpdateSlot, kRenderObjectSlot,
+        kPreCullObjectSlot, kPreRenderSlot,   kPostRenderSlot,  kStartSlot,
+        kMainSlot,          kRenderImageSlot, kGUISlot};
     for (int slot : kSlotsWorthSwitching)
     {
         if (HasMethod(slot))

@@ -17,13 +17,13 @@ typedef struct _MonoMethodSignature MonoMethodSignature;
 
 // The messages this class sends to scripts itself; identifiers of the same
 // name declared elsewhere denote the same messages.
-extern MessageIdentifier kOnCollisionEnter;     // "OnCollisionEnter", Collision*
-extern MessageIdentifier kOnCollisionExit;      // "OnCollisionExit", Collision*
-extern MessageIdentifier kOnCollisionStay;      // "OnCollisionStay", Collision*
-extern MessageIdentifier kOnWillRenderObject;   // "OnWillRenderObject", no argument
+extern MessageIdentifier kOnCollisionEnter;   // "OnCollisionEnter", Collision*
+extern MessageIdentifier kOnCollisionExit;    // "OnCollisionExit", Collision*
+extern MessageIdentifier kOnCollisionStay;    // "OnCollisionStay", Collision*
+extern MessageIdentifier kOnWillRenderObject; // "OnWillRenderObject", no argument
 
 // The parameter type of messages whose payload already is a managed object.
-extern const char* const kMonoObjectPtrType;    // "MonoObjectPtr"
+extern const char* const kMonoObjectPtrType; // "MonoObjectPtr"
 
 // Turns a native collision record into a managed Collision. The physics
 // bindings set it before main runs; collision messages to methods that take a
@@ -168,13 +168,13 @@ private:
     MonoObject* InvokeLogged(MonoMethod* method, void** arguments);
     void RegisterCameraRenderables(MonoMethod* renderObject);
     Torvu::Component* FindCamera() const;
-    PPtr<MonoScript> m_Script;                           // "m_Script"
-    MonoObject* m_ScriptInstance;                        // pinned by the object's wrapper handle
-    std::string m_Name;                                  // "m_Name"; used only without a game object
+    PPtr<MonoScript> m_Script;    // "m_Script"
+    MonoObject* m_ScriptInstance; // pinned by the object's wrapper handle
+    std::string m_Name;           // "m_Name"; used only without a game object
     MonoClass* m_ScriptClass;
-    const MonoScript::MethodSlots* m_ScriptMethods;      // the script's, valid while it lives
-    const MonoMethodMap* m_ScriptMethodMap;              // the script's, valid while it lives
-    Coroutines m_Coroutines;                             // holds no reference
+    const MonoScript::MethodSlots* m_ScriptMethods; // the script's, valid while it lives
+    const MonoMethodMap* m_ScriptMethodMap;         // the script's, valid while it lives
+    Coroutines m_Coroutines;                        // holds no reference
     bool m_AwakeCalled;
     bool m_StartCalled;
     bool m_UseGUILayout;

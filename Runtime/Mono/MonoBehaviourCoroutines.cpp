@@ -100,24 +100,19 @@ void* MatchArgument(MonoType* parameterType, MonoObject* argument, ConvertedArgu
             else
                 return nullptr;
             return &converted.doubleValue;
-        default:
-            return nullptr;
+        default: return nullptr;
         }
     }
 
     switch (typeCode)
     {
-    case MONO_TYPE_VALUETYPE:
-        return argumentClass == parameterClass ? mono_object_unbox(argument) : nullptr;
+    case MONO_TYPE_VALUETYPE: return argumentClass == parameterClass ? mono_object_unbox(argument) : nullptr;
     case MONO_TYPE_CLASS:
         return argumentClass == parameterClass || mono_class_is_subclass_of(argumentClass, parameterClass, 0) ? argument
-                                                                                                             : nullptr;
-    case MONO_TYPE_STRING:
-        return argumentClass == mono_get_string_class() ? argument : nullptr;
-    case MONO_TYPE_OBJECT:
-        return argument;
-    default:
-        return nullptr;
+                                                                                                              : nullptr;
+    case MONO_TYPE_STRING: return argumentClass == mono_get_string_class() ? argument : nullptr;
+    case MONO_TYPE_OBJECT: return argument;
+    default: return nullptr;
     }
 }
 
@@ -159,7 +154,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, Mon
         ConvertedArgument converted;
         if (void* value = MatchArgument(parameterType, argument, converted))
         {
-            void* arguments[1] = { value };
+            void* arguments[1] = {value};
             result = mono_runtime_invoke(method, m_ScriptInstance, arguments, &exception);
         }
         else
@@ -169,7 +164,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, Mon
             MonoMethod* invokeMember = manager ? manager->GetCommonClasses().invokeMember : nullptr;
             if (invokeMember == nullptr)
                 return nullptr;
-            void* arguments[3] = { m_ScriptInstance, MonoStringNew(mono_method_get_name(method)), argument };
+            void* arguments[3] = {m_ScriptInstance, MonoStringNew(mono_method_get_name(method)), argument};
             result = mono_runtime_invoke(invokeMember, nullptr, arguments, &exception);
         }
     }
@@ -178,9 +173,11 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, Mon
         const char* name = mono_method_get_name(method);
         std::string message = Format("Failed to call function %s of class %s\n", name, GetScriptClassName().c_str());
         if (argument == nullptr)
-            message += Format("Calling function %s with no parameters but the function requires %d.", name, parameterCount);
+            message +=
+                Format("Calling function %s with no parameters but the function requires %d.", name, parameterCount);
         else
-            message += Format("Calling function %s with 1 parameter but the function requires %d.", name, parameterCount);
+            message +=
+                Format("Calling function %s with 1 parameter but the function requires %d.", name, parameterCount);
         DebugStringToFile(message, 0, __FILE__, __LINE__, kError, this);
         return nullptr;
     }
@@ -195,12 +192,14 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutineChecked(MonoMethod* method, Mon
     return HandleCoroutineReturnValue(signature, method, result);
 }
 
-Coroutine* MonoBehaviour::HandleCoroutineReturnValue(MonoMethodSignature* signature, MonoMethod* method, MonoObject* returned)
+Coroutine* MonoBehaviour::HandleCoroutineReturnValue(MonoMethodSignature* signature, MonoMethod* method,
+                                                     MonoObject* returned)
 {
     MonoManager* manager = GetMonoManagerPtr();
     MonoClass* enumeratorInterface = manager ? manager->GetCommonClasses().iEnumerator : nullptr;
     MonoType* returnType = mono_signature_get_return_type(signature);
-    if (enumeratorInterface == nullptr || returnType == nullptr || mono_class_from_mono_type(returnType) != enumeratorInterface)
+    if (enumeratorInterface == nullptr || returnType == nullptr ||
+        mono_class_from_mono_type(returnType) != enumeratorInterface)
         return nullptr;
 
     MonoClass* klass = mono_object_get_class(returned);
@@ -226,9 +225,9 @@ Coroutine* MonoBehaviour::StartCoroutine(const char* name, MonoObject* argument)
     RunQueuedMainThreadCleanups();
     if (!IsActive())
     {
-        DebugStringToFile(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
-                                 GetName()),
-                          0, __FILE__, __LINE__, kError, this);
+        DebugStringToFile(
+            Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, GetName()),
+            0, __FILE__, __LINE__, kError, this);
         return nullptr;
     }
     MonoMethod* method = FindMethod(name);
@@ -251,8 +250,9 @@ MonoObject* MonoBehaviour::StartCoroutineManaged2(MonoObject* enumerator)
     RunQueuedMainThreadCleanups();
     if (!IsActive())
     {
-        DebugStringToFile(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
-                          0, __FILE__, __LINE__, kError, this);
+        DebugStringToFile(
+            Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()), 0,
+            __FILE__, __LINE__, kError, this);
         return nullptr;
     }
     MonoClass* klass = enumerator ? mono_object_get_class(enumerator) : nullptr;
@@ -273,8 +273,8 @@ MonoObject* MonoBehaviour::StartCoroutineManaged2(MonoObject* enumerator)
 void MonoBehaviour::StopCoroutine(const char* name)
 {
     if (DelayedCallManager* calls = GetDelayedCallManager())
-        calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine, &Coroutine::CompareCoroutineMethodName,
-                                 const_cast<char*>(name));
+        calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::ContinueCoroutine,
+                                 &Coroutine::CompareCoroutineMethodName, const_cast<char*>(name));
 }
 
 void MonoBehaviour::StopAllCoroutines()
@@ -285,7 +285,8 @@ void MonoBehaviour::StopAllCoroutines()
     if (DelayedCallManager* calls = GetDelayedCallManager())
     {
         const CoroutineDownloadHooks* downloads = GetInstalledHooks<CoroutineDownloadHooks>();
-        DelayedFunctionCall* poll = downloads && downloads->pollCallback ? downloads->pollCallback : &Coroutine::ContinueCoroutine;
+        DelayedFunctionCall* poll =
+            downloads && downloads->pollCallback ? downloads->pollCallback : &Coroutine::ContinueCoroutine;
         calls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::ContinueCoroutine, poll);
     }
 
@@ -331,7 +332,8 @@ void MonoBehaviour::InvokeDelayed(const char* methodName, float time, float repe
     if (!IsValidInvokeRepeatRate(repeatRate))
         return;
     char* name = strdup(methodName ? methodName : "");
-    CallDelayed(&ForwardInvokeDelayed, PPtr<Object>(this), time, name, repeatRate, &ForwardInvokeDelayedCleanup, kInvokeMode);
+    CallDelayed(&ForwardInvokeDelayed, PPtr<Object>(this), time, name, repeatRate, &ForwardInvokeDelayedCleanup,
+                kInvokeMode);
     // Without the scheduler the call was refused (and reported) and nothing owns the copy.
     if (!HaveScheduler())
         std::free(name);
@@ -340,7 +342,8 @@ void MonoBehaviour::InvokeDelayed(const char* methodName, float time, float repe
 void MonoBehaviour::CancelInvoke(const char* methodName)
 {
     if (DelayedCallManager* calls = GetDelayedCallManager())
-        calls->CancelCallDelayed(PPtr<Object>(this), &ForwardInvokeDelayed, &ShouldCancelInvoke, const_cast<char*>(methodName));
+        calls->CancelCallDelayed(PPtr<Object>(this), &ForwardInvokeDelayed, &ShouldCancelInvoke,
+                                 const_cast<char*>(methodName));
 }
 
 void MonoBehaviour::CancelInvoke()
@@ -352,8 +355,8 @@ void MonoBehaviour::CancelInvoke()
 bool MonoBehaviour::IsInvoking(const char* methodName)
 {
     DelayedCallManager* calls = GetDelayedCallManager();
-    return calls != nullptr &&
-           calls->HasDelayedCall(PPtr<Object>(this), &ForwardInvokeDelayed, &ShouldCancelInvoke, const_cast<char*>(methodName));
+    return calls != nullptr && calls->HasDelayedCall(PPtr<Object>(this), &ForwardInvokeDelayed, &ShouldCancelInvoke,
+                                                     const_cast<char*>(methodName));
 }
 
 bool MonoBehaviour::IsInvoking()

@@ -18,7 +18,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-MessageIdentifier kOnCollisionEnter("OnCollisionEnter", MessageIdentifier::kSendToScripts, GetTypeIdentity<Collision*>());
+MessageIdentifier kOnCollisionEnter("OnCollisionEnter", MessageIdentifier::kSendToScripts,
+                                    GetTypeIdentity<Collision*>());
 MessageIdentifier kOnCollisionExit("OnCollisionExit", MessageIdentifier::kSendToScripts, GetTypeIdentity<Collision*>());
 MessageIdentifier kOnCollisionStay("OnCollisionStay", MessageIdentifier::kSendToScripts, GetTypeIdentity<Collision*>());
 MessageIdentifier kOnWillRenderObject("OnWillRenderObject", MessageIdentifier::kSendToScripts);
@@ -80,14 +81,15 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
         return;
 
     MonoMethodSignature* signature = mono_method_signature(method);
-    void* argumentStorage[1] = { nullptr };
+    void* argumentStorage[1] = {nullptr};
     void** arguments = nullptr;
     if (mono_signature_get_param_count(signature) != 0)
     {
         void* iterator = nullptr;
         MonoType* parameterType = mono_signature_get_params(signature, &iterator);
         const int typeCode = mono_type_get_type(parameterType);
-        if ((typeCode >= MONO_TYPE_BOOLEAN && typeCode <= MONO_TYPE_R8) || SameTypeIdentity(data.type, GetTypeIdentity<int>()))
+        if ((typeCode >= MONO_TYPE_BOOLEAN && typeCode <= MONO_TYPE_R8) ||
+            SameTypeIdentity(data.type, GetTypeIdentity<int>()))
         {
             // The method reads its parameter straight from the payload word:
             // a bool from its first byte, a float from its bits.
@@ -167,7 +169,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, InputEvent& event
     int32_t beginValue = value;
     int32_t instanceID = GetInstanceID();
     int32_t beginFlag = firstFlag ? 1 : 0;
-    void* beginArguments[4] = { managedEvent, &beginValue, &instanceID, &beginFlag };
+    void* beginArguments[4] = {managedEvent, &beginValue, &instanceID, &beginFlag};
     if (common.beginGUI != nullptr)
         CallStaticMonoMethod(common.beginGUI, beginArguments);
 
@@ -177,7 +179,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, InputEvent& event
                                : mono_runtime_invoke(method, m_ScriptInstance, nullptr, &exception);
     if (exception != nullptr)
     {
-        void* exceptionArguments[1] = { exception };
+        void* exceptionArguments[1] = {exception};
         MonoObject* taken = CallStaticMonoMethod("GUIUtility", "EndGUIFromException", exceptionArguments);
         if (IsBoxedTrue(taken))
             return GetManagedInputEventType(managedEvent) == kUsedEventType;
@@ -189,7 +191,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, InputEvent& event
 
     int32_t endFirst = secondFlag ? 1 : 0;
     int32_t endSecond = thirdFlag ? 1 : 0;
-    void* endArguments[2] = { &endFirst, &endSecond };
+    void* endArguments[2] = {&endFirst, &endSecond};
     if (common.endGUI != nullptr)
         CallStaticMonoMethod(common.endGUI, endArguments);
     return GetManagedInputEventType(managedEvent) == kUsedEventType;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BitField.h"
-#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoCalls.h"
@@ -21,8 +21,8 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeMath.h"
-#include "Runtime/BaseClasses/SerializePPtr.h"
 
 // Arrays of embedded objects look like sequences to every kind but the type
 // tree, which describes one element from its class alone.
@@ -59,9 +59,9 @@ struct ScriptTransferKind
 {
     static constexpr bool kProxy = std::is_same<TransferFunction, ProxyTransfer>::value;
     static constexpr bool kSafeRead = std::is_same<TransferFunction, SafeBinaryRead>::value;
-    static constexpr bool kStreamedRead = std::is_same<TransferFunction, StreamedBinaryRead<false> >::value
-                                          || std::is_same<TransferFunction, StreamedBinaryRead<true> >::value;
-    static constexpr bool kWrite = std::is_same<TransferFunction, StreamedBinaryWrite<false> >::value;
+    static constexpr bool kStreamedRead = std::is_same<TransferFunction, StreamedBinaryRead<false>>::value ||
+                                          std::is_same<TransferFunction, StreamedBinaryRead<true>>::value;
+    static constexpr bool kWrite = std::is_same<TransferFunction, StreamedBinaryWrite<false>>::value;
     static constexpr bool kRemap = std::is_same<TransferFunction, RemapPPtrTransfer>::value;
     static constexpr bool kReads = kSafeRead || kStreamedRead;
 };
@@ -89,30 +89,30 @@ std::int32_t ReadEnumValue(const char* address, int size, bool isSigned)
 {
     switch (size)
     {
-        case 1:
-        {
-            std::uint8_t value;
-            std::memcpy(&value, address, 1);
-            return isSigned ? static_cast<std::int8_t>(value) : value;
-        }
-        case 2:
-        {
-            std::uint16_t value;
-            std::memcpy(&value, address, 2);
-            return isSigned ? static_cast<std::int16_t>(value) : value;
-        }
-        case 8:
-        {
-            std::uint64_t value;
-            std::memcpy(&value, address, 8);
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-        }
-        default:
-        {
-            std::int32_t value;
-            std::memcpy(&value, address, 4);
-            return value;
-        }
+    case 1:
+    {
+        std::uint8_t value;
+        std::memcpy(&value, address, 1);
+        return isSigned ? static_cast<std::int8_t>(value) : value;
+    }
+    case 2:
+    {
+        std::uint16_t value;
+        std::memcpy(&value, address, 2);
+        return isSigned ? static_cast<std::int16_t>(value) : value;
+    }
+    case 8:
+    {
+        std::uint64_t value;
+        std::memcpy(&value, address, 8);
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    }
+    default:
+    {
+        std::int32_t value;
+        std::memcpy(&value, address, 4);
+        return value;
+    }
     }
 }
 
@@ -120,28 +120,26 @@ void WriteEnumValue(char* address, int size, bool isSigned, std::int32_t value)
 {
     switch (size)
     {
-        case 1:
-        {
-            const std::uint8_t narrow = static_cast<std::uint8_t>(value);
-            std::memcpy(address, &narrow, 1);
-            break;
-        }
-        case 2:
-        {
-            const std::uint16_t narrow = static_cast<std::uint16_t>(value);
-            std::memcpy(address, &narrow, 2);
-            break;
-        }
-        case 8:
-        {
-            const std::int64_t wide = isSigned ? static_cast<std::int64_t>(value)
-                                               : static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
-            std::memcpy(address, &wide, 8);
-            break;
-        }
-        default:
-            std::memcpy(address, &value, 4);
-            break;
+    case 1:
+    {
+        const std::uint8_t narrow = static_cast<std::uint8_t>(value);
+        std::memcpy(address, &narrow, 1);
+        break;
+    }
+    case 2:
+    {
+        const std::uint16_t narrow = static_cast<std::uint16_t>(value);
+        std::memcpy(address, &narrow, 2);
+        break;
+    }
+    case 8:
+    {
+        const std::int64_t wide =
+            isSigned ? static_cast<std::int64_t>(value) : static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
+        std::memcpy(address, &wide, 8);
+        break;
+    }
+    default: std::memcpy(address, &value, 4); break;
     }
 }
 
@@ -183,7 +181,8 @@ void TransferByteField(MonoObject* instance, MonoClassField* field, const char* 
         char* address = instance != nullptr ? FieldAddress(instance, field) : nullptr;
         if (address != nullptr)
             value = static_cast<unsigned char>(*address);
-        transfer.TransferWithTypeString(value, name, "UInt8", Kind::kProxy ? kScriptByteFieldMetaFlags : kScriptFieldMetaFlags);
+        transfer.TransferWithTypeString(value, name, "UInt8",
+                                        Kind::kProxy ? kScriptByteFieldMetaFlags : kScriptFieldMetaFlags);
         transfer.Align();
         if constexpr (Kind::kReads)
         {
@@ -383,7 +382,8 @@ void TransferArrayString(MonoObject* instance, MonoClassField* field, const char
             previousLength = mono_array_length_safe(array);
             values.resize(previousLength);
             for (int i = 0; i < previousLength; i++)
-                values[i] = MonoStringToCpp(*reinterpret_cast<MonoString**>(mono_array_addr_with_size(array, sizeof(MonoString*), i)));
+                values[i] = MonoStringToCpp(
+                    *reinterpret_cast<MonoString**>(mono_array_addr_with_size(array, sizeof(MonoString*), i)));
         }
         transfer.TransferWithTypeString(values, name, "vector", metaFlags);
         if constexpr (Kind::kReads)
@@ -433,7 +433,8 @@ void TransferArrayPPtr(MonoObject* instance, MonoClassField* field, const char* 
             values.resize(previousLength);
             for (int i = 0; i < previousLength; i++)
             {
-                MonoObject* element = *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, sizeof(MonoObject*), i));
+                MonoObject* element =
+                    *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, sizeof(MonoObject*), i));
                 values[i].instanceID = ManagedToInstanceID(element);
                 values[i].SetClass(info.klass);
             }
@@ -446,7 +447,8 @@ void TransferArrayPPtr(MonoObject* instance, MonoClassField* field, const char* 
             if (Kind::kStreamedRead || array == nullptr || static_cast<int>(values.size()) != previousLength)
                 array = mono_array_new(mono_domain_get(), info.klass, values.size());
             for (size_t i = 0; i < values.size(); i++)
-                SetArrayElementRef(array, static_cast<int>(i), MonoPPtrToManaged(values[i].instanceID, info.klass, info.classID));
+                SetArrayElementRef(array, static_cast<int>(i),
+                                   MonoPPtrToManaged(values[i].instanceID, info.klass, info.classID));
             mono_field_set_value(instance, field, array);
         }
     }
@@ -459,29 +461,30 @@ void TransferArrayField(MonoObject* instance, MonoClassField* field, const char*
     const int flags = kScriptFieldMetaFlags;
     switch (info.elementKind)
     {
-        case kScriptFieldInt:
-        case kScriptFieldEnum: TransferArrayBuiltins<int>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldFloat: TransferArrayBuiltins<float>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldUInt8: TransferArrayBuiltins<unsigned char>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldVector2: TransferArrayBuiltins<Vector2f>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldVector3: TransferArrayBuiltins<Vector3f>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldVector4: TransferArrayBuiltins<Vector4f>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldQuaternion: TransferArrayBuiltins<Quaternionf>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldMatrix4x4: TransferArrayBuiltins<Matrix4x4f>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldColor: TransferArrayBuiltins<ColorRGBAf>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldRect: TransferArrayBuiltins<Rectf>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldLayerMask: TransferArrayBuiltins<BitField>(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldString: TransferArrayString(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldPPtr: TransferArrayPPtr(instance, field, name, info, transfer, flags); break;
-        case kScriptFieldEmbedded:
-        {
-            TransferArrayScriptInstance record;
-            if (PrepareTransferEmbeddedArrayClass(field, info.klass, instance, *ti.commonClasses, ti.depth + 1, record))
-                transfer.TransferWithTypeString(record, name, mono_class_get_name(info.klass), flags);
-            break;
-        }
-        default:
-            break;
+    case kScriptFieldInt:
+    case kScriptFieldEnum: TransferArrayBuiltins<int>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldFloat: TransferArrayBuiltins<float>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldUInt8: TransferArrayBuiltins<unsigned char>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldVector2: TransferArrayBuiltins<Vector2f>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldVector3: TransferArrayBuiltins<Vector3f>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldVector4: TransferArrayBuiltins<Vector4f>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldQuaternion:
+        TransferArrayBuiltins<Quaternionf>(instance, field, name, info, transfer, flags);
+        break;
+    case kScriptFieldMatrix4x4: TransferArrayBuiltins<Matrix4x4f>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldColor: TransferArrayBuiltins<ColorRGBAf>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldRect: TransferArrayBuiltins<Rectf>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldLayerMask: TransferArrayBuiltins<BitField>(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldString: TransferArrayString(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldPPtr: TransferArrayPPtr(instance, field, name, info, transfer, flags); break;
+    case kScriptFieldEmbedded:
+    {
+        TransferArrayScriptInstance record;
+        if (PrepareTransferEmbeddedArrayClass(field, info.klass, instance, *ti.commonClasses, ti.depth + 1, record))
+            transfer.TransferWithTypeString(record, name, mono_class_get_name(info.klass), flags);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -494,31 +497,35 @@ void TransferScriptField(TransferScriptInstance& ti, MonoClassField* field, cons
     const int flags = kScriptFieldMetaFlags;
     switch (info.kind)
     {
-        case kScriptFieldUInt8: TransferByteField(instance, field, name, info.isBool, transfer); break;
-        case kScriptFieldInt: TransferValueField<std::int32_t>(instance, field, name, "int", flags, transfer); break;
-        case kScriptFieldEnum: TransferEnumField(instance, field, name, info, transfer); break;
-        case kScriptFieldFloat: TransferValueField<float>(instance, field, name, "float", flags, transfer); break;
-        case kScriptFieldDouble: TransferValueField<double>(instance, field, name, "double", flags, transfer); break;
-        case kScriptFieldString: TransferString(instance, field, name, transfer, flags); break;
-        case kScriptFieldVector2: TransferValueField<Vector2f>(instance, field, name, "Vector2f", flags, transfer); break;
-        case kScriptFieldVector3: TransferValueField<Vector3f>(instance, field, name, "Vector3f", flags, transfer); break;
-        case kScriptFieldVector4: TransferValueField<Vector4f>(instance, field, name, "Vector3f", flags, transfer); break;
-        case kScriptFieldRect: TransferValueField<Rectf>(instance, field, name, "Rectf", flags, transfer); break;
-        case kScriptFieldQuaternion: TransferValueField<Quaternionf>(instance, field, name, "Quaternionf", flags, transfer); break;
-        case kScriptFieldMatrix4x4: TransferValueField<Matrix4x4f>(instance, field, name, "Matrix4x4f", flags, transfer); break;
-        case kScriptFieldColor: TransferValueField<ColorRGBAf>(instance, field, name, "ColorRGBA", flags, transfer); break;
-        case kScriptFieldLayerMask: TransferValueField<BitField>(instance, field, name, "BitField", flags, transfer); break;
-        case kScriptFieldPPtr: TransferPPtr(instance, field, name, info.klass, info.classID, transfer, flags); break;
-        case kScriptFieldAnimationCurve: TransferAnimationCurveField(instance, field, name, transfer); break;
-        case kScriptFieldEmbedded:
-        {
-            TransferScriptInstance child;
-            if (PrepareTransferEmbeddedClass(field, info.klass, instance, *ti.commonClasses, ti.depth + 1, child))
-                transfer.TransferWithTypeString(child, name, mono_class_get_name(info.klass), flags);
-            break;
-        }
-        case kScriptFieldArray: TransferArrayField(instance, field, name, info, ti, transfer); break;
-        default: break;
+    case kScriptFieldUInt8: TransferByteField(instance, field, name, info.isBool, transfer); break;
+    case kScriptFieldInt: TransferValueField<std::int32_t>(instance, field, name, "int", flags, transfer); break;
+    case kScriptFieldEnum: TransferEnumField(instance, field, name, info, transfer); break;
+    case kScriptFieldFloat: TransferValueField<float>(instance, field, name, "float", flags, transfer); break;
+    case kScriptFieldDouble: TransferValueField<double>(instance, field, name, "double", flags, transfer); break;
+    case kScriptFieldString: TransferString(instance, field, name, transfer, flags); break;
+    case kScriptFieldVector2: TransferValueField<Vector2f>(instance, field, name, "Vector2f", flags, transfer); break;
+    case kScriptFieldVector3: TransferValueField<Vector3f>(instance, field, name, "Vector3f", flags, transfer); break;
+    case kScriptFieldVector4: TransferValueField<Vector4f>(instance, field, name, "Vector3f", flags, transfer); break;
+    case kScriptFieldRect: TransferValueField<Rectf>(instance, field, name, "Rectf", flags, transfer); break;
+    case kScriptFieldQuaternion:
+        TransferValueField<Quaternionf>(instance, field, name, "Quaternionf", flags, transfer);
+        break;
+    case kScriptFieldMatrix4x4:
+        TransferValueField<Matrix4x4f>(instance, field, name, "Matrix4x4f", flags, transfer);
+        break;
+    case kScriptFieldColor: TransferValueField<ColorRGBAf>(instance, field, name, "ColorRGBA", flags, transfer); break;
+    case kScriptFieldLayerMask: TransferValueField<BitField>(instance, field, name, "BitField", flags, transfer); break;
+    case kScriptFieldPPtr: TransferPPtr(instance, field, name, info.klass, info.classID, transfer, flags); break;
+    case kScriptFieldAnimationCurve: TransferAnimationCurveField(instance, field, name, transfer); break;
+    case kScriptFieldEmbedded:
+    {
+        TransferScriptInstance child;
+        if (PrepareTransferEmbeddedClass(field, info.klass, instance, *ti.commonClasses, ti.depth + 1, child))
+            transfer.TransferWithTypeString(child, name, mono_class_get_name(info.klass), flags);
+        break;
+    }
+    case kScriptFieldArray: TransferArrayField(instance, field, name, info, ti, transfer); break;
+    default: break;
     }
 }
 } // namespace
@@ -540,8 +547,8 @@ void TransferScriptData(TransferScriptInstance& ti, TransferFunction& transfer)
     const CommonMonoClasses& common = *ti.commonClasses;
 
     MonoClass* parent = mono_class_get_parent(ti.klass);
-    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject
-        && parent != mono_get_object_class())
+    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject &&
+        parent != mono_get_object_class())
     {
         TransferScriptInstance base = ti;
         base.klass = parent;
@@ -580,8 +587,8 @@ void MonoBehaviour::TransferWithInstance(TransferFunction& transfer)
     TransferScriptData(root, transfer);
 }
 
-#define INSTANTIATE_SCRIPT_TRANSFER(Kind)                                              \
-    template void TransferScriptData<Kind>(TransferScriptInstance&, Kind&);            \
+#define INSTANTIATE_SCRIPT_TRANSFER(Kind)                                                                              \
+    template void TransferScriptData<Kind>(TransferScriptInstance&, Kind&);                                            \
     template void MonoBehaviour::TransferWithInstance<Kind>(Kind&);
 
 INSTANTIATE_SCRIPT_TRANSFER(ProxyTransfer)

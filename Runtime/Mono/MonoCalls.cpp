@@ -36,18 +36,15 @@ ArgumentFit FitArgument(MonoType* parameterType, MonoObject* argument)
         return TypeCodeOfClass(argumentClass) == typeCode ? kArgumentFitsUnboxed : kArgumentDoesNotFit;
     switch (typeCode)
     {
-    case MONO_TYPE_VALUETYPE:
-        return argumentClass == parameterClass ? kArgumentFitsUnboxed : kArgumentDoesNotFit;
+    case MONO_TYPE_VALUETYPE: return argumentClass == parameterClass ? kArgumentFitsUnboxed : kArgumentDoesNotFit;
     case MONO_TYPE_CLASS:
         return argumentClass == parameterClass || mono_class_is_subclass_of(argumentClass, parameterClass, 0)
                    ? kArgumentFitsAsObject
                    : kArgumentDoesNotFit;
     case MONO_TYPE_STRING:
         return argumentClass == mono_get_string_class() ? kArgumentFitsAsObject : kArgumentDoesNotFit;
-    case MONO_TYPE_OBJECT:
-        return kArgumentFitsAsObject;
-    default:
-        return kArgumentDoesNotFit;
+    case MONO_TYPE_OBJECT: return kArgumentFitsAsObject;
+    default: return kArgumentDoesNotFit;
     }
 }
 
@@ -77,8 +74,9 @@ MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod
     {
         if (instance == nullptr)
         {
-            DebugStringToFile(Format("Failed to call function %s because the instance was null", mono_method_get_name(method)),
-                              0, __FILE__, __LINE__, kError, context);
+            DebugStringToFile(
+                Format("Failed to call function %s because the instance was null", mono_method_get_name(method)), 0,
+                __FILE__, __LINE__, kError, context);
             return nullptr;
         }
         klass = mono_object_get_class(instance);
@@ -87,8 +85,9 @@ MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod
     {
         if (klass == nullptr)
         {
-            DebugStringToFile(Format("Failed to call function %s because the class was null", mono_method_get_name(method)),
-                              0, __FILE__, __LINE__, kError, context);
+            DebugStringToFile(
+                Format("Failed to call function %s because the class was null", mono_method_get_name(method)), 0,
+                __FILE__, __LINE__, kError, context);
             return nullptr;
         }
         instance = nullptr;
@@ -106,7 +105,7 @@ MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod
         const ArgumentFit fit = FitArgument(parameterType, argument);
         if (fit != kArgumentDoesNotFit)
         {
-            void* arguments[1] = { fit == kArgumentFitsUnboxed ? mono_object_unbox(argument) : argument };
+            void* arguments[1] = {fit == kArgumentFitsUnboxed ? mono_object_unbox(argument) : argument};
             return InvokeLogged(method, instance, arguments, context);
         }
 
@@ -118,21 +117,23 @@ MonoObject* CallMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod
             // Reported at load when missing.
             if (common == nullptr || common->invokeMember == nullptr)
                 return nullptr;
-            void* arguments[3] = { instance, name, argument };
+            void* arguments[3] = {instance, name, argument};
             return InvokeLogged(common->invokeMember, nullptr, arguments, context);
         }
         if (common == nullptr || common->invokeStatic == nullptr)
             return nullptr;
-        void* arguments[3] = { mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)), name, argument };
+        void* arguments[3] = {mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)), name, argument};
         return InvokeLogged(common->invokeStatic, nullptr, arguments, context);
     }
 
     const char* methodName = mono_method_get_name(method);
     std::string message = Format("Failed to call function %s of class %s\n", methodName, mono_class_get_name(klass));
     if (argument == nullptr)
-        message += Format("Calling function %s with no parameters but the function requires %d.", methodName, parameterCount);
+        message +=
+            Format("Calling function %s with no parameters but the function requires %d.", methodName, parameterCount);
     else
-        message += Format("Calling function %s with 1 parameter but the function requires %d.", methodName, parameterCount);
+        message +=
+            Format("Calling function %s with 1 parameter but the function requires %d.", methodName, parameterCount);
     DebugStringToFile(message, 0, __FILE__, __LINE__, kError, context);
     return nullptr;
 }

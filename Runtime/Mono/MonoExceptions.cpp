@@ -39,7 +39,8 @@ void RaiseNullException(const char* message)
 
 void RaiseOutOfRangeException(const char* message)
 {
-    mono_raise_exception(mono_exception_from_name_msg(mono_get_corlib(), "System", "IndexOutOfRangeException", message));
+    mono_raise_exception(
+        mono_exception_from_name_msg(mono_get_corlib(), "System", "IndexOutOfRangeException", message));
     std::abort();
 }
 
@@ -103,12 +104,13 @@ void LogException(MonoObject* exception, const Object* context, const std::strin
     MonoMethod* extract = manager ? manager->GetCommonClasses().extractStringFromException : nullptr;
     if (extract != nullptr)
     {
-        void* arguments[1] = { exception };
+        void* arguments[1] = {exception};
         MonoObject* extractException = nullptr;
         MonoObject* result = mono_runtime_invoke(extract, nullptr, arguments, &extractException);
         if (extractException != nullptr)
         {
-            DebugStringToFile("Couldn't extract exception string from exception", 0, __FILE__, __LINE__, kWarning, context);
+            DebugStringToFile("Couldn't extract exception string from exception", 0, __FILE__, __LINE__, kWarning,
+                              context);
             return;
         }
         text = MonoStringToCpp(reinterpret_cast<MonoString*>(result));

@@ -1,6 +1,5 @@
 #include "Runtime/Mono/MonoFieldTransfer.h"
 
-#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoFieldAnimationCurve.h"
@@ -8,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
 
 namespace
 {
@@ -57,15 +57,15 @@ int NativeValueSize(ScriptFieldKind kind)
 {
     switch (kind)
     {
-        case kScriptFieldVector2: return 8;
-        case kScriptFieldVector3: return 12;
-        case kScriptFieldVector4:
-        case kScriptFieldRect:
-        case kScriptFieldQuaternion:
-        case kScriptFieldColor: return 16;
-        case kScriptFieldMatrix4x4: return 64;
-        case kScriptFieldLayerMask: return 4;
-        default: return 0;
+    case kScriptFieldVector2: return 8;
+    case kScriptFieldVector3: return 12;
+    case kScriptFieldVector4:
+    case kScriptFieldRect:
+    case kScriptFieldQuaternion:
+    case kScriptFieldColor: return 16;
+    case kScriptFieldMatrix4x4: return 64;
+    case kScriptFieldLayerMask: return 4;
+    default: return 0;
     }
 }
 
@@ -78,16 +78,40 @@ bool ClassifyEnumBase(MonoClass* enumClass, ScriptFieldInfo& info)
         return false;
     switch (mono_type_get_type(base))
     {
-        case MONO_TYPE_I1: info.enumSize = 1; info.enumSigned = true; return true;
-        case MONO_TYPE_U1: info.enumSize = 1; info.enumSigned = false; return true;
-        case MONO_TYPE_I2: info.enumSize = 2; info.enumSigned = true; return true;
-        case MONO_TYPE_U2:
-        case MONO_TYPE_CHAR: info.enumSize = 2; info.enumSigned = false; return true;
-        case MONO_TYPE_I4: info.enumSize = 4; info.enumSigned = true; return true;
-        case MONO_TYPE_U4: info.enumSize = 4; info.enumSigned = false; return true;
-        case MONO_TYPE_I8: info.enumSize = 8; info.enumSigned = true; return true;
-        case MONO_TYPE_U8: info.enumSize = 8; info.enumSigned = false; return true;
-        default: return false;
+    case MONO_TYPE_I1:
+        info.enumSize = 1;
+        info.enumSigned = true;
+        return true;
+    case MONO_TYPE_U1:
+        info.enumSize = 1;
+        info.enumSigned = false;
+        return true;
+    case MONO_TYPE_I2:
+        info.enumSize = 2;
+        info.enumSigned = true;
+        return true;
+    case MONO_TYPE_U2:
+    case MONO_TYPE_CHAR:
+        info.enumSize = 2;
+        info.enumSigned = false;
+        return true;
+    case MONO_TYPE_I4:
+        info.enumSize = 4;
+        info.enumSigned = true;
+        return true;
+    case MONO_TYPE_U4:
+        info.enumSize = 4;
+        info.enumSigned = false;
+        return true;
+    case MONO_TYPE_I8:
+        info.enumSize = 8;
+        info.enumSigned = true;
+        return true;
+    case MONO_TYPE_U8:
+        info.enumSize = 8;
+        info.enumSigned = false;
+        return true;
+    default: return false;
     }
 }
 
@@ -104,31 +128,28 @@ ScriptFieldKind ClassifyArrayElement(MonoClass* elementClass, const TransferScri
     const CommonMonoClasses& common = *ti.commonClasses;
     switch (mono_type_get_type(mono_class_get_type(elementClass)))
     {
-        case MONO_TYPE_I4: return kScriptFieldInt;
-        case MONO_TYPE_R4: return kScriptFieldFloat;
-        case MONO_TYPE_U1: return kScriptFieldUInt8;
-        case MONO_TYPE_STRING: return kScriptFieldString;
-        case MONO_TYPE_BOOLEAN:
-            info.isBool = true;
-            return kScriptFieldUInt8;
-        case MONO_TYPE_VALUETYPE:
-        {
-            const ScriptFieldKind kind = ClassifyValueType(elementClass, common);
-            if (kind == kScriptFieldEnum)
-                return ClassifyEnumBase(elementClass, info) ? kind : kScriptFieldSkip;
-            return ValueLayoutFits(kind, elementClass) ? kind : kScriptFieldSkip;
-        }
-        case MONO_TYPE_CLASS:
-        {
-            info.classID = GetClassIDFromMonoClass(elementClass);
-            if (info.classID != -1)
-                return kScriptFieldPPtr;
-            if (ti.depth + 1 <= kMaxEmbeddedClassDepth && IsEmbeddableScriptClass(elementClass))
-                return kScriptFieldEmbedded;
-            return kScriptFieldSkip;
-        }
-        default:
-            return kScriptFieldSkip;
+    case MONO_TYPE_I4: return kScriptFieldInt;
+    case MONO_TYPE_R4: return kScriptFieldFloat;
+    case MONO_TYPE_U1: return kScriptFieldUInt8;
+    case MONO_TYPE_STRING: return kScriptFieldString;
+    case MONO_TYPE_BOOLEAN: info.isBool = true; return kScriptFieldUInt8;
+    case MONO_TYPE_VALUETYPE:
+    {
+        const ScriptFieldKind kind = ClassifyValueType(elementClass, common);
+        if (kind == kScriptFieldEnum)
+            return ClassifyEnumBase(elementClass, info) ? kind : kScriptFieldSkip;
+        return ValueLayoutFits(kind, elementClass) ? kind : kScriptFieldSkip;
+    }
+    case MONO_TYPE_CLASS:
+    {
+        info.classID = GetClassIDFromMonoClass(elementClass);
+        if (info.classID != -1)
+            return kScriptFieldPPtr;
+        if (ti.depth + 1 <= kMaxEmbeddedClassDepth && IsEmbeddableScriptClass(elementClass))
+            return kScriptFieldEmbedded;
+        return kScriptFieldSkip;
+    }
+    default: return kScriptFieldSkip;
     }
 }
 
@@ -298,52 +319,51 @@ ScriptFieldInfo ClassifyScriptField(MonoClassField* field, const TransferScriptI
     MonoType* type = mono_field_get_type(field);
     switch (mono_type_get_type(type))
     {
-        case MONO_TYPE_BOOLEAN:
-            info.isBool = true;
-            info.kind = kScriptFieldUInt8;
+    case MONO_TYPE_BOOLEAN:
+        info.isBool = true;
+        info.kind = kScriptFieldUInt8;
+        break;
+    case MONO_TYPE_U1: info.kind = kScriptFieldUInt8; break;
+    case MONO_TYPE_I4: info.kind = kScriptFieldInt; break;
+    case MONO_TYPE_R4: info.kind = kScriptFieldFloat; break;
+    case MONO_TYPE_R8: info.kind = kScriptFieldDouble; break;
+    case MONO_TYPE_STRING: info.kind = kScriptFieldString; break;
+    case MONO_TYPE_VALUETYPE:
+    {
+        info.klass = mono_class_from_mono_type(type);
+        const ScriptFieldKind kind = ClassifyValueType(info.klass, common);
+        if (kind == kScriptFieldEnum)
+            info.kind = ClassifyEnumBase(info.klass, info) ? kind : kScriptFieldSkip;
+        else
+            info.kind = ValueLayoutFits(kind, info.klass) ? kind : kScriptFieldSkip;
+        break;
+    }
+    case MONO_TYPE_CLASS:
+    {
+        info.klass = mono_class_from_mono_type(type);
+        info.classID = GetClassIDFromMonoClass(info.klass);
+        if (info.classID != -1)
+            info.kind = kScriptFieldPPtr;
+        else if (info.klass == common.animationCurve && common.animationCurve != nullptr)
+            info.kind = kScriptFieldAnimationCurve;
+        else if (info.klass == ti.klass)
+            info.kind = kScriptFieldSkip;
+        else if (ti.depth + 1 <= kMaxEmbeddedClassDepth && IsEmbeddableScriptClass(info.klass))
+            info.kind = kScriptFieldEmbedded;
+        break;
+    }
+    case MONO_TYPE_SZARRAY:
+    {
+        MonoClass* arrayClass = mono_class_from_mono_type(type);
+        info.klass = mono_class_get_element_class(arrayClass);
+        if (info.klass == nullptr)
             break;
-        case MONO_TYPE_U1: info.kind = kScriptFieldUInt8; break;
-        case MONO_TYPE_I4: info.kind = kScriptFieldInt; break;
-        case MONO_TYPE_R4: info.kind = kScriptFieldFloat; break;
-        case MONO_TYPE_R8: info.kind = kScriptFieldDouble; break;
-        case MONO_TYPE_STRING: info.kind = kScriptFieldString; break;
-        case MONO_TYPE_VALUETYPE:
-        {
-            info.klass = mono_class_from_mono_type(type);
-            const ScriptFieldKind kind = ClassifyValueType(info.klass, common);
-            if (kind == kScriptFieldEnum)
-                info.kind = ClassifyEnumBase(info.klass, info) ? kind : kScriptFieldSkip;
-            else
-                info.kind = ValueLayoutFits(kind, info.klass) ? kind : kScriptFieldSkip;
-            break;
-        }
-        case MONO_TYPE_CLASS:
-        {
-            info.klass = mono_class_from_mono_type(type);
-            info.classID = GetClassIDFromMonoClass(info.klass);
-            if (info.classID != -1)
-                info.kind = kScriptFieldPPtr;
-            else if (info.klass == common.animationCurve && common.animationCurve != nullptr)
-                info.kind = kScriptFieldAnimationCurve;
-            else if (info.klass == ti.klass)
-                info.kind = kScriptFieldSkip;
-            else if (ti.depth + 1 <= kMaxEmbeddedClassDepth && IsEmbeddableScriptClass(info.klass))
-                info.kind = kScriptFieldEmbedded;
-            break;
-        }
-        case MONO_TYPE_SZARRAY:
-        {
-            MonoClass* arrayClass = mono_class_from_mono_type(type);
-            info.klass = mono_class_get_element_class(arrayClass);
-            if (info.klass == nullptr)
-                break;
-            info.elementKind = ClassifyArrayElement(info.klass, ti, info);
-            if (info.elementKind != kScriptFieldSkip)
-                info.kind = kScriptFieldArray;
-            break;
-        }
-        default:
-            break;
+        info.elementKind = ClassifyArrayElement(info.klass, ti, info);
+        if (info.elementKind != kScriptFieldSkip)
+            info.kind = kScriptFieldArray;
+        break;
+    }
+    default: break;
     }
     return info;
 }

@@ -7,7 +7,8 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 
 struct CommonMonoClasses;
-template<class T> class AnimationCurveTpl;
+template<class T>
+class AnimationCurveTpl;
 
 // Script fields: how the fields of a managed script object are walked and
 // handed to the engine's transfer kinds. The templated walk lives in
@@ -32,11 +33,11 @@ const int kMaxEmbeddedClassDepth = 8;
 // are visited (the object's class, or a base class during the base pass).
 struct TransferScriptInstance
 {
-    MonoObject* instance = nullptr;     // null while describing an array element's layout
+    MonoObject* instance = nullptr; // null while describing an array element's layout
     MonoClass* klass = nullptr;
     bool transferPrivate = false;
     const CommonMonoClasses* commonClasses = nullptr;
-    int depth = 0;                       // embedded-object nesting of this object
+    int depth = 0; // embedded-object nesting of this object
 };
 
 // A managed array field whose elements are embedded serializable objects. It
@@ -48,11 +49,11 @@ struct TransferArrayScriptInstance
     typedef TransferScriptInstance value_type;
 
     MonoArray* array = nullptr;
-    MonoClass* klass = nullptr;          // the element class
+    MonoClass* klass = nullptr; // the element class
     const CommonMonoClasses* commonClasses = nullptr;
     MonoClassField* field = nullptr;
-    MonoObject* instance = nullptr;      // the owner of the field
-    int depth = 0;                       // the elements' nesting
+    MonoObject* instance = nullptr; // the owner of the field
+    int depth = 0;                  // the elements' nesting
 
     class iterator
     {
@@ -86,11 +87,15 @@ struct TransferArrayScriptInstance
 struct MonoPPtr
 {
     std::int32_t instanceID = 0;
-    MonoClass* klass = nullptr;          // the declared class; null gives "PPtr<$>"
-    std::string typeString;              // "PPtr<$" + class name + ">", filled by SetClass
+    MonoClass* klass = nullptr; // the declared class; null gives "PPtr<$>"
+    std::string typeString;     // "PPtr<$" + class name + ">", filled by SetClass
 
     MonoPPtr() {}
-    MonoPPtr(int id, MonoClass* declared) : instanceID(id) { SetClass(declared); }
+    MonoPPtr(int id, MonoClass* declared)
+        : instanceID(id)
+    {
+        SetClass(declared);
+    }
 
     void SetClass(MonoClass* declared);
     const char* GetTypeString() const { return typeString.empty() ? "PPtr<$>" : typeString.c_str(); }
@@ -136,9 +141,9 @@ int ManagedToInstanceID(MonoObject* wrapper);
 enum ScriptFieldKind
 {
     kScriptFieldSkip = 0,
-    kScriptFieldUInt8,          // bool, byte
+    kScriptFieldUInt8, // bool, byte
     kScriptFieldInt,
-    kScriptFieldEnum,           // an enum of any width, stored as "int"
+    kScriptFieldEnum, // an enum of any width, stored as "int"
     kScriptFieldFloat,
     kScriptFieldDouble,
     kScriptFieldString,

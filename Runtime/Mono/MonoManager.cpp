@@ -71,7 +71,7 @@ void MonoManager::Transfer(TransferFunction& transfer)
         // The remapping pass leaves set elements alone (changing a key in
         // place would break the order), so the set is rebuilt from the
         // remapped references.
-        std::vector<PPtr<MonoScript> > scripts(m_Scripts.begin(), m_Scripts.end());
+        std::vector<PPtr<MonoScript>> scripts(m_Scripts.begin(), m_Scripts.end());
         transfer.Transfer(scripts, "m_Scripts", kScriptSetMetaFlags);
         m_Scripts = Scripts(scripts.begin(), scripts.end());
     }
@@ -282,7 +282,8 @@ int MonoManager::GetAssemblyIndexFromImage(MonoImage* image) const
 // ---------------------------------------------------------------------------
 // Class tables
 
-MonoClass* CalculateMonoClassRecurse(int classID, MonoImage* engineImage, MonoImage* editorImage, MonoClass* objectClass)
+MonoClass* CalculateMonoClassRecurse(int classID, MonoImage* engineImage, MonoImage* editorImage,
+                                     MonoClass* objectClass)
 {
     for (;;)
     {
@@ -426,7 +427,7 @@ void MonoManager::RebuildCommonMonoClasses()
     MonoMethod* setProjectFolder = GetStaticMonoMethodRequire("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder != nullptr)
     {
-        void* arguments[1] = { MonoStringNew(File::GetCurrentDirectory()) };
+        void* arguments[1] = {MonoStringNew(File::GetCurrentDirectory())};
         MonoObject* exception = nullptr;
         mono_runtime_invoke(setProjectFolder, nullptr, arguments, &exception);
         if (exception != nullptr)
@@ -455,8 +456,8 @@ MonoClass* MonoManager::GetBuiltinMonoClass(const char* name) const
     MonoClass* klass = engineImage ? mono_class_from_name(engineImage, kEngineNameSpace, name) : nullptr;
     if (klass == nullptr)
     {
-        DebugStringToFile(Format("Mono Class %s couldn't be found! This might lead to random crashes later on!", name), 0,
-                          __FILE__, __LINE__, kError, nullptr, GetInstanceID());
+        DebugStringToFile(Format("Mono Class %s couldn't be found! This might lead to random crashes later on!", name),
+                          0, __FILE__, __LINE__, kError, nullptr, GetInstanceID());
     }
     return klass;
 }
@@ -472,9 +473,10 @@ MonoMethod* MonoManager::GetStaticMonoMethodRequire(const char* className, const
     MonoMethod* method = GetStaticMonoMethodOptional(className, methodName);
     if (method == nullptr)
     {
-        DebugStringToFile(Format("Mono Class %s and method %s couldn't be found! This might lead to random crashes later on!",
-                                 className, methodName),
-                          0, __FILE__, __LINE__, kError, nullptr, GetInstanceID());
+        DebugStringToFile(
+            Format("Mono Class %s and method %s couldn't be found! This might lead to random crashes later on!",
+                   className, methodName),
+            0, __FILE__, __LINE__, kError, nullptr, GetInstanceID());
     }
     return method;
 }
@@ -517,16 +519,14 @@ static MonoScript* FindRuntimeScriptMatching(MonoManager& manager, MonoManager::
 
 MonoScript* MonoManager::FindRuntimeScript(const std::string& className)
 {
-    return FindRuntimeScriptMatching(*this, m_Scripts, [&](MonoScript& script) {
-        return script.GetScriptClassName() == className;
-    });
+    return FindRuntimeScriptMatching(*this, m_Scripts,
+                                     [&](MonoScript& script) { return script.GetScriptClassName() == className; });
 }
 
 MonoScript* MonoManager::FindRuntimeScript(MonoClass* scriptClass)
 {
-    return FindRuntimeScriptMatching(*this, m_Scripts, [&](MonoScript& script) {
-        return script.GetClass() == scriptClass;
-    });
+    return FindRuntimeScriptMatching(*this, m_Scripts,
+                                     [&](MonoScript& script) { return script.GetClass() == scriptClass; });
 }
 
 // ---------------------------------------------------------------------------

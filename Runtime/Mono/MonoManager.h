@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Utilities/DateTime.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 
 class MonoScript;
 
@@ -42,11 +42,14 @@ public:
 
     typedef std::vector<MonoImage*> AssemblyImages;
     typedef std::vector<std::string> AssemblyNames;
-    typedef std::set<PPtr<MonoScript> > Scripts;
+    typedef std::set<PPtr<MonoScript>> Scripts;
     typedef void (*RegisterInternalCallsFunction)();
 
     // Meta flag of m_Scripts in type trees and in the reference-remapping pass.
-    enum { kScriptSetMetaFlags = 0x20000 };
+    enum
+    {
+        kScriptSetMetaFlags = 0x20000
+    };
 
     explicit MonoManager(ObjectCreationMode mode);
     virtual ~MonoManager();
@@ -124,4 +127,5 @@ extern int gClassIDTableSize;
 // The managed class for one class ID: the managed namesake of the class or of
 // its nearest ancestor that has one, in the engine namespace of `engineImage`,
 // provided it is `objectClass` or derives from it.
-MonoClass* CalculateMonoClassRecurse(int classID, MonoImage* engineImage, MonoImage* editorImage, MonoClass* objectClass);
+MonoClass* CalculateMonoClassRecurse(int classID, MonoImage* engineImage, MonoImage* editorImage,
+                                     MonoClass* objectClass);

@@ -35,27 +35,32 @@ int GetMethodParameterCount(MonoMethod* method)
 
 MonoMethod* FindMethod(MonoClass* klass, const char* name, bool isStatic)
 {
-    return FindMethodInAncestry(klass, [&](MonoMethod* method) {
-        return std::strcmp(mono_method_get_name(method), name) == 0 && IsStaticMethod(method) == isStatic;
-    });
+    return FindMethodInAncestry(
+        klass, [&](MonoMethod* method)
+        { return std::strcmp(mono_method_get_name(method), name) == 0 && IsStaticMethod(method) == isStatic; });
 }
 
 MonoMethod* FindVoidMethod(MonoClass* klass, const char* name)
 {
-    return FindMethodInAncestry(klass, [&](MonoMethod* method) {
-        return std::strcmp(mono_method_get_name(method), name) == 0 && !IsStaticMethod(method) &&
-               GetMethodParameterCount(method) == 0;
-    });
+    return FindMethodInAncestry(klass,
+                                [&](MonoMethod* method)
+                                {
+                                    return std::strcmp(mono_method_get_name(method), name) == 0 &&
+                                           !IsStaticMethod(method) && GetMethodParameterCount(method) == 0;
+                                });
 }
 
 MonoMethod* FindGetMethodSubstringEndsWith(MonoClass* klass, const char* suffix)
 {
     const size_t suffixLength = std::strlen(suffix);
-    return FindMethodInAncestry(klass, [&](MonoMethod* method) {
-        if (IsStaticMethod(method))
-            return false;
-        const char* name = mono_method_get_name(method);
-        const size_t nameLength = std::strlen(name);
-        return nameLength >= suffixLength && std::strcmp(name + nameLength - suffixLength, suffix) == 0;
-    });
+    return FindMethodInAncestry(klass,
+                                [&](MonoMethod* method)
+                                {
+                                    if (IsStaticMethod(method))
+                                        return false;
+                                    const char* name = mono_method_get_name(method);
+                                    const size_t nameLength = std::strlen(name);
+                                    return nameLength >= suffixLength &&
+                                           std::strcmp(name + nameLength - suffixLength, suffix) == 0;
+                                });
 }

@@ -20,7 +20,7 @@ const char* const kEngineAssemblyName = "TorvuEngine.dll";
 const char* const kEngineNameSpace = "TorvuEngine";
 const char* const kEditorNameSpace = "TorvuEditor";
 
-char* gAssemblyPaths[3] = { nullptr, nullptr, nullptr };
+char* gAssemblyPaths[3] = {nullptr, nullptr, nullptr};
 std::string gTorvuEngineDLL;
 std::string gMonoDomainLoadDLL;
 MonoDomain* gCreatedDomain = nullptr;
@@ -127,9 +127,8 @@ MonoAssembly* LoadAssemblyWrapper(const void* data, size_t size, const char* pat
     // symbols beside it; it keeps its own copy of the bytes.
     const std::string imageName = PathToAbsolutePath(path);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoImage* image = mono_image_open_from_data_with_name(static_cast<char*>(const_cast<void*>(data)),
-                                                           static_cast<uint32_t>(size), 1, &status, 0,
-                                                           imageName.c_str());
+    MonoImage* image = mono_image_open_from_data_with_name(
+        static_cast<char*>(const_cast<void*>(data)), static_cast<uint32_t>(size), 1, &status, 0, imageName.c_str());
     if (image == nullptr || status != MONO_IMAGE_OK)
     {
         printf_console("Failed loading assembly %s\n", path);

@@ -9,11 +9,11 @@
 // thread, once per process: the runtime cannot be started a second time.
 
 // The domain is named after it; it is never run.
-extern const char* const kMonoDomainLoadAssemblyName;   // "TorvuDomainLoad.exe"
-extern const char* const kEngineAssemblyName;           // "TorvuEngine.dll"
+extern const char* const kMonoDomainLoadAssemblyName; // "TorvuDomainLoad.exe"
+extern const char* const kEngineAssemblyName;         // "TorvuEngine.dll"
 // Namespaces of the engine's and the editor's managed classes.
-extern const char* const kEngineNameSpace;              // "TorvuEngine"
-extern const char* const kEditorNameSpace;              // "TorvuEditor"
+extern const char* const kEngineNameSpace; // "TorvuEngine"
+extern const char* const kEditorNameSpace; // "TorvuEditor"
 
 // The runtime directory and the data directory, then null; the runtime's
 // assembly search path. Owned here.

@@ -18,11 +18,28 @@
 // converted to a managed Collision.
 struct Collision;
 
-const char* const kMethodNames[kFixedMethodSlotCount + 1] = {
-    "Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject", "OnPreCullObject",
-    "PreRender", "PostRender", "OnEnable", "OnDisable", "Start", "Main", "OnRenderImage", "OnDrawGizmos",
-    "OnSceneGUI", "OnGUI", "OnValidate", "OnSerializeNetworkView", "OnNetworkInstantiate", nullptr
-};
+const char* const kMethodNames[kFixedMethodSlotCount + 1] = {"Update",
+                                                             "LateUpdate",
+                                                             "FixedUpdate",
+                                                             "Awake",
+                                                             "Start",
+                                                             "Main",
+                                                             "OnRenderObject",
+                                                             "OnPreCullObject",
+                                                             "PreRender",
+                                                             "PostRender",
+                                                             "OnEnable",
+                                                             "OnDisable",
+                                                             "Start",
+                                                             "Main",
+                                                             "OnRenderImage",
+                                                             "OnDrawGizmos",
+                                                             "OnSceneGUI",
+                                                             "OnGUI",
+                                                             "OnValidate",
+                                                             "OnSerializeNetworkView",
+                                                             "OnNetworkInstantiate",
+                                                             nullptr};
 
 namespace
 {
@@ -127,12 +144,13 @@ void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
         return;
-    MonoClass* klass = manager->GetMonoClassWithAssemblyIdentifier(GetScriptClassName(), GetNameSpace(), m_AssemblyIdentifier);
+    MonoClass* klass =
+        manager->GetMonoClassWithAssemblyIdentifier(GetScriptClassName(), GetNameSpace(), m_AssemblyIdentifier);
     Rebuild(klass, mono_domain_get(), *manager);
 }
 
-void MonoScript::Init(const char* text, int textLength, const std::string& className, const std::string& assemblyIdentifier,
-                      bool isEditorScript)
+void MonoScript::Init(const char* text, int textLength, const std::string& className,
+                      const std::string& assemblyIdentifier, bool isEditorScript)
 {
     m_Script.assign(text ? text : "", text ? textLength : 0);
     m_ClassName = className;
@@ -170,9 +188,10 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain* domain, MonoManager& mana
 
     if (klass == nullptr)
     {
-        const std::string message = "Couldn't load the script \"" + GetScriptClassName() +
-                                    "\" because its file name doesn't match the class name.\n"
-                                    "Please make sure the file name of the script is the same as the class defined inside it.";
+        const std::string message =
+            "Couldn't load the script \"" + GetScriptClassName() +
+            "\" because its file name doesn't match the class name.\n"
+            "Please make sure the file name of the script is the same as the class defined inside it.";
         DebugStringToFile(message, 0, __FILE__, __LINE__, kScriptClassNotFound, this, manager.GetInstanceID());
         m_ScriptType = kScriptTypeClassNotFound;
         return false;
@@ -249,8 +268,7 @@ MonoMethod* MonoScript::CheckFixedSlotMethod(int slot, MonoMethod* method, MonoM
             return Check1MethodParameters(method, common.int32, manager) ? method : nullptr;
         ReportScriptError("Script error: " + name + "() can not take parameters.", manager);
         return nullptr;
-    default:
-        break;
+    default: break;
     }
 
     if (parameterCount != 0)
@@ -263,14 +281,10 @@ MonoMethod* MonoScript::CheckFixedSlotMethod(int slot, MonoMethod* method, MonoM
     switch (slot)
     {
     case kStartNoCoroutineSlot:
-    case kMainNoCoroutineSlot:
-        return nullptr;
+    case kMainNoCoroutineSlot: return nullptr;
     case kStartSlot:
-    case kMainSlot:
-        return method;
-    default:
-        ReportScriptError("Script error: " + name + "() can not be a coroutine.", manager);
-        return nullptr;
+    case kMainSlot: return method;
+    default: ReportScriptError("Script error: " + name + "() can not be a coroutine.", manager); return nullptr;
     }
 }
 
@@ -283,13 +297,15 @@ MonoMethod* MonoScript::CheckMessageMethod(int messageID, MonoMethod* method, Mo
         return method;
     if (parameterCount >= 2)
     {
-        ReportScriptError("Script error: " + name + "\nThe message must have 0 or 1 parameters.\nThe message will be ignored.",
+        ReportScriptError("Script error: " + name +
+                              "\nThe message must have 0 or 1 parameters.\nThe message will be ignored.",
                           manager);
         return nullptr;
     }
     if (identifier.parameterClassName == nullptr)
     {
-        ReportScriptError("Script error: " + name + "\nThe message may not have any parameters.\nThe message will be ignored.",
+        ReportScriptError("Script error: " + name +
+                              "\nThe message may not have any parameters.\nThe message will be ignored.",
                           manager);
         return nullptr;
     }
@@ -303,7 +319,9 @@ MonoMethod* MonoScript::CheckMessageMethod(int messageID, MonoMethod* method, Mo
     if (identifier.scriptParamClassName != nullptr)
     {
         MonoImage* engineImage = manager.GetAssemblyImage(MonoManager::kEngineAssembly);
-        MonoClass* scriptClass = engineImage ? mono_class_from_name(engineImage, kEngineNameSpace, identifier.scriptParamClassName) : nullptr;
+        MonoClass* scriptClass =
+            engineImage ? mono_class_from_name(engineImage, kEngineNameSpace, identifier.scriptParamClassName)
+                        : nullptr;
         if (scriptClass != nullptr && scriptClass == parameterClass)
             return method;
         shownName = identifier.scriptParamClassName;
@@ -347,7 +365,8 @@ bool MonoScript::Check1MethodParameters(MonoMethod* method, MonoClass* required,
     const std::string header = std::string("Script error: ") + mono_method_get_name(method) + ".\n";
     if (parameters.size() != 1)
     {
-        ReportScriptError(header + "The function must have exactly 1 parameter.\nThe function will be ignored.", manager);
+        ReportScriptError(header + "The function must have exactly 1 parameter.\nThe function will be ignored.",
+                          manager);
         return false;
     }
     if (!ParameterAccepts(parameters[0], required))
@@ -366,7 +385,8 @@ bool MonoScript::Check2MethodParameters(MonoMethod* method, MonoClass* first, Mo
     const std::string header = std::string("Script error: ") + mono_method_get_name(method) + ".\n";
     if (parameters.size() != 2)
     {
-        ReportScriptError(header + "The function must have exactly 2 parameters.\nThe function will be ignored.", manager);
+        ReportScriptError(header + "The function must have exactly 2 parameters.\nThe function will be ignored.",
+                          manager);
         return false;
     }
     if (!ParameterAccepts(parameters[0], first) || !ParameterAccepts(parameters[1], second))

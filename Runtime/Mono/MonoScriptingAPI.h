@@ -58,9 +58,9 @@ MonoArray* MonoGetComponentsImplementation(Torvu::GameObject& gameObject, MonoRe
 
 enum FindMode
 {
-    kFindAssets = 0,                // everything except objects with hide flag bit 4
-    kFindActiveSceneObjects = 1,    // the same, only active scene objects
-    kFindAnything = 2               // hidden objects included
+    kFindAssets = 0,             // everything except objects with hide flag bit 4
+    kFindActiveSceneObjects = 1, // the same, only active scene objects
+    kFindAnything = 2            // hidden objects included
 };
 
 // The wrappers of all live objects of the type (scripts by their instance's

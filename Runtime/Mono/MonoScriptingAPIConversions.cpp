@@ -12,7 +12,8 @@ MonoArray* CreateStructArray(const void* source, int count, MonoClass* elementCl
     if (array == nullptr || elementCount == 0)
         return array;
     const int elementSize = mono_class_array_element_size(elementClass);
-    std::memcpy(mono_array_addr_with_size(array, elementSize, 0), source, static_cast<size_t>(elementSize) * elementCount);
+    std::memcpy(mono_array_addr_with_size(array, elementSize, 0), source,
+                static_cast<size_t>(elementSize) * elementCount);
     return array;
 }
 

@@ -23,20 +23,22 @@ void LogNoScript(const char* className)
 
 void LogNotScriptableObject(const char* className)
 {
-    ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
-                       className));
+    ErrorString(Format(
+        "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", className));
 }
 
 void LogNotCompiled(const char* className)
 {
-    ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!", className));
+    ErrorString(
+        Format("Instance of %s couldn't be created. All script needs to successfully compile first!", className));
 }
 
 // A script object without game object running the script; `instance` is a
 // managed object to adopt, or null to construct one.
 MonoBehaviour* CreateScriptObject(MonoScript& script, MonoObject* instance)
 {
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour), 0, kCreateObjectDefault));
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour), 0, kCreateObjectDefault));
     behaviour->SetScript(PPtr<MonoScript>(&script), instance);
     ResetObject(*behaviour);
     return behaviour;
@@ -163,9 +165,10 @@ void DestroyObjectMonoImmediate(PPtr<Object> object, bool unused)
 {
     if (GetDisableImmediateDestruction())
     {
-        ErrorStringObject("Destroying object immediately is not permitted during physics trigger and contact callbacks. "
-                          "You must use Destroy instead.",
-                          Object::IDToPointer(object.GetInstanceID()));
+        ErrorStringObject(
+            "Destroying object immediately is not permitted during physics trigger and contact callbacks. "
+            "You must use Destroy instead.",
+            Object::IDToPointer(object.GetInstanceID()));
         return;
     }
     Object* target = object;

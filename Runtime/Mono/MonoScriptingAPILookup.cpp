@@ -42,7 +42,8 @@ bool IsScriptBehaviourAt(Torvu::GameObject& gameObject, int index)
 
 // Components matching a managed class type, in list order (the first only
 // when `firstOnly`).
-void CollectComponents(Torvu::GameObject& gameObject, MonoClass* klass, bool firstOnly, std::vector<Torvu::Component*>& found)
+void CollectComponents(Torvu::GameObject& gameObject, MonoClass* klass, bool firstOnly,
+                       std::vector<Torvu::Component*>& found)
 {
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)

@@ -59,7 +59,8 @@ MonoString* NewStringFromUTF8(const char* bytes, size_t length)
     const UTF8* source = reinterpret_cast<const UTF8*>(bytes);
     const UTF8* sourceEnd = source + length;
     UTF16* target = units.data();
-    const ConversionResult result = ConvertUTF8toUTF16(&source, sourceEnd, &target, units.data() + units.size(), strictConversion);
+    const ConversionResult result =
+        ConvertUTF8toUTF16(&source, sourceEnd, &target, units.data() + units.size(), strictConversion);
     if (result != conversionOK || source != sourceEnd)
         return mono_string_new_wrapper("");
 

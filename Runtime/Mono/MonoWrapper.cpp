@@ -39,7 +39,7 @@ Object* ResolveInstanceID(int instanceID)
     return PPtr<Object>(instanceID);
 }
 
-const ManagedWrapperHooks kManagedWrapperHooks = { &CreatePinnedHandle, &FreeHandle, &ClearNativePointer };
+const ManagedWrapperHooks kManagedWrapperHooks = {&CreatePinnedHandle, &FreeHandle, &ClearNativePointer};
 
 bool CheckFieldOffset(MonoClass* objectClass, const char* fieldName, size_t nativeOffset)
 {
@@ -62,7 +62,8 @@ bool CheckFieldOffset(MonoClass* objectClass, const char* fieldName, size_t nati
 
 bool CheckManagedWrapperLayout(MonoClass* objectClass)
 {
-    bool ok = CheckFieldOffset(objectClass, kWrapperInstanceIDFieldName, offsetof(ManagedObjectWrapperLayout, instanceID));
+    bool ok =
+        CheckFieldOffset(objectClass, kWrapperInstanceIDFieldName, offsetof(ManagedObjectWrapperLayout, instanceID));
     ok &= CheckFieldOffset(objectClass, kWrapperCachedPtrFieldName, offsetof(ManagedObjectWrapperLayout, cachedPtr));
     return ok;
 }

@@ -21,8 +21,8 @@ struct ManagedObjectWrapperLayout
 };
 
 // Names of the two fields in the managed TorvuEngine.Object.
-extern const char* const kWrapperInstanceIDFieldName;   // "m_InstanceID"
-extern const char* const kWrapperCachedPtrFieldName;    // "m_CachedPtr"
+extern const char* const kWrapperInstanceIDFieldName; // "m_InstanceID"
+extern const char* const kWrapperCachedPtrFieldName;  // "m_CachedPtr"
 
 inline int GetWrapperInstanceID(MonoObject* wrapper)
 {

@@ -22,7 +22,7 @@ unsigned ReleaseLetterValue(char letter)
     case 'd': return 2;
     case 'a': return 4;
     case 'b': return 6;
-    default: return 8;   // "f", "r" and none
+    default: return 8; // "f", "r" and none
     }
 }
 } // namespace
@@ -30,7 +30,7 @@ unsigned ReleaseLetterValue(char letter)
 uint32_t PackScriptVersionText(const char* version)
 {
     const char* text = version ? version : "";
-    unsigned major[2] = { 0, 0 };
+    unsigned major[2] = {0, 0};
     const unsigned majorCount = ReadDigits(text, 2, major);
     const unsigned majorTens = majorCount == 2 ? major[0] : 0;
     const unsigned majorOnes = majorCount == 2 ? major[1] : major[0];
@@ -49,11 +49,11 @@ uint32_t PackScriptVersionText(const char* version)
     }
 
     unsigned letter = 8;
-    unsigned build[3] = { 0, 0, 0 };
+    unsigned build[3] = {0, 0, 0};
     if (std::isalpha(static_cast<unsigned char>(*text)))
     {
         letter = ReleaseLetterValue(*text++);
-        unsigned digits[3] = { 0, 0, 0 };
+        unsigned digits[3] = {0, 0, 0};
         const unsigned count = ReadDigits(text, 3, digits);
         // The build number's digits are right-aligned: "a1" is build 001.
         for (unsigned i = 0; i < count; i++)

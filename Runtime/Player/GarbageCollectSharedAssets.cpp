@@ -34,7 +34,7 @@ void GarbageCollectorOld::CollectWithRoots(const std::vector<int>& roots, std::s
 
 std::vector<std::string>& GetSharedAssetClassNames()
 {
-    static std::vector<std::string> names = { "Texture", "Material", "Mesh" };
+    static std::vector<std::string> names = {"Texture", "Material", "Mesh"};
     return names;
 }
 
@@ -49,8 +49,8 @@ void PreloadAndGarbageCollectSharedAssets()
         const Object* object = i->second;
         if (object == scriptMapper)
             continue;
-        if (!object->IsPersistent() || (object->GetHideFlags() & kDontSave) != 0
-            || object->IsDerivedFrom(ClassID(MonoBehaviour)))
+        if (!object->IsPersistent() || (object->GetHideFlags() & kDontSave) != 0 ||
+            object->IsDerivedFrom(ClassID(MonoBehaviour)))
             roots.push_back(i->first);
     }
 

@@ -11,23 +11,23 @@
 #include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Player/GarbageCollectSharedAssets.h"
-#include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Utilities/Hooks.h"
-#include "Runtime/Player/SaveAndLoadHelper.h"
-#include "Runtime/Player/SettingsServices.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Player/GarbageCollectSharedAssets.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/SaveAndLoadHelper.h"
+#include "Runtime/Player/SettingsServices.h"
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
@@ -35,17 +35,13 @@
 std::string gApplicationContentsFolderPath;
 
 const int kPreloadManagers[kPreloadManagerCount] = {
-    ManagerContext::kPlayerSettings,
-    ManagerContext::kInputManager,
-    ManagerContext::kBuildSettings,
-    ManagerContext::kRenderManager,
-    ManagerContext::kQualitySettings,
+    ManagerContext::kPlayerSettings, ManagerContext::kInputManager,    ManagerContext::kBuildSettings,
+    ManagerContext::kRenderManager,  ManagerContext::kQualitySettings,
 };
 
 namespace
 {
 const char* const kMainData = "mainData";
-
 
 void SetupBuiltinScript(Object& script, const std::string& className, const std::string& assemblyIdentifier,
                         bool isEditorScript)
@@ -114,7 +110,7 @@ void CollectUnusedAssets()
 }
 
 const LevelLoaderFunctions kLevelLoaderFunctions = {
-    &LoadLevelByIndex, &LoadLevelByName, &PlayerGetLoadedLevel, &PlayerGetLoadedLevelName,
+    &LoadLevelByIndex, &LoadLevelByName,   &PlayerGetLoadedLevel, &PlayerGetLoadedLevelName,
     &IsLoadingLevel,   &HasLateBoundLevel, &CollectUnusedAssets,
 };
 } // namespace
@@ -136,7 +132,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     // engine again (tests) must not leave the previous one registered.
     delete GetPersistentManager();
     PathNamePersistentManager* persistent = new PathNamePersistentManager(0, 2);
-    static const LoadTimingHooks kLoadTiming = { &GetTimeSinceStartup };
+    static const LoadTimingHooks kLoadTiming = {&GetTimeSinceStartup};
     InstallHooks(&kLoadTiming);
 
     File::SetCurrentDirectory(dataFolder);
@@ -165,7 +161,7 @@ bool InitializeEngineNoGraphics()
     // Screen, input and the version queries read the settings through these.
     InstallSettingsHooks();
     // The scripting API reaches the level loader through this.
-    static const DontDestroyOnLoadHooks kDontDestroyOnLoad = { &DontDestroyOnLoad };
+    static const DontDestroyOnLoadHooks kDontDestroyOnLoad = {&DontDestroyOnLoad};
     InstallHooks(&kDontDestroyOnLoad);
     SetLevelLoaderFunctions(&kLevelLoaderFunctions);
     return true;
@@ -218,7 +214,7 @@ bool PlayerInitEngineGraphics(bool unused)
     static bool scriptsRegistered = false;
     if (!scriptsRegistered)
     {
-        static const SetupBuiltinScriptHooks kScriptSetup = { &SetupBuiltinScript };
+        static const SetupBuiltinScriptHooks kScriptSetup = {&SetupBuiltinScript};
         InstallHooks(&kScriptSetup);
         GetBuiltinResourceManager().RegisterBuiltinScripts();
         scriptsRegistered = true;
@@ -249,7 +245,8 @@ std::string PlayerLoadGlobalManagers(const char* path)
         const int fileID = slot + 1;
         int serializedClassID = -1;
         if (persistent != nullptr)
-            serializedClassID = persistent->GetSerializedClassID(persistent->GetInstanceIDFromPathAndFileID(path, fileID));
+            serializedClassID =
+                persistent->GetSerializedClassID(persistent->GetInstanceIDFromPathAndFileID(path, fileID));
 
         if (Object::IsDerivedFromClassID(serializedClassID, ClassID(GlobalGameManager)))
         {

@@ -14,7 +14,10 @@ extern std::string gApplicationContentsFolderPath;
 // Manager slots loaded from "mainData" before the graphics device exists, in
 // loading order: player settings, input, build settings, render manager,
 // quality settings.
-enum { kPreloadManagerCount = 5 };
+enum
+{
+    kPreloadManagerCount = 5
+};
 extern const int kPreloadManagers[kPreloadManagerCount];
 
 // --- Start-up, in the order the shell calls it.

@@ -5,10 +5,10 @@
 #include "Runtime/Export/RegisterInternalCalls.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -80,33 +80,33 @@ bool TorvuInitApplicationSteps(const std::string& bundlePath)
 
 extern "C"
 {
-void TorvuInitApplication(const char* bundlePath)
-{
-    if (!TorvuInitApplicationSteps(bundlePath != nullptr ? bundlePath : ""))
-        exit(1);
-}
+    void TorvuInitApplication(const char* bundlePath)
+    {
+        if (!TorvuInitApplicationSteps(bundlePath != nullptr ? bundlePath : ""))
+            exit(1);
+    }
 
-void TorvuInputProcess()
-{
-    if (GetPlayerPause())
-        return;
-    iphone::InputProcess();
-}
+    void TorvuInputProcess()
+    {
+        if (GetPlayerPause())
+            return;
+        iphone::InputProcess();
+    }
 
-void TorvuPlayerLoop()
-{
-    if (GetPlayerPause())
-        return;
-    PlayerLoop(false);
-}
+    void TorvuPlayerLoop()
+    {
+        if (GetPlayerPause())
+            return;
+        PlayerLoop(false);
+    }
 
-void TorvuPause(bool pause)
-{
-    SetPlayerPause(pause);
-}
+    void TorvuPause(bool pause)
+    {
+        SetPlayerPause(pause);
+    }
 
-void TorvuCleanup()
-{
-    PlayerCleanup(false, true);
-}
+    void TorvuCleanup()
+    {
+        PlayerCleanup(false, true);
+    }
 }

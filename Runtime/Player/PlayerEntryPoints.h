@@ -13,20 +13,20 @@
 // TorvuCleanup once at termination.
 extern "C"
 {
-// Starts the runtime, the engine, the graphics device (which opens the
-// shell's surface through OpenEAGL_TorvuCallback), input and the first level
-// from `bundlePath`/Data. A failing step prints its message and ends the
-// process with exit status 1; it does not return then.
-void TorvuInitApplication(const char* bundlePath);
-// Nothing while the player is paused; otherwise turns the touches and samples
-// of the tick into this frame's input.
-void TorvuInputProcess();
-// Nothing while the player is paused; otherwise runs one frame.
-void TorvuPlayerLoop();
-void TorvuPause(bool pause);
-// Quit notification, preference flush and input shut-down; the engine and
-// the runtime stay in memory.
-void TorvuCleanup();
+    // Starts the runtime, the engine, the graphics device (which opens the
+    // shell's surface through OpenEAGL_TorvuCallback), input and the first level
+    // from `bundlePath`/Data. A failing step prints its message and ends the
+    // process with exit status 1; it does not return then.
+    void TorvuInitApplication(const char* bundlePath);
+    // Nothing while the player is paused; otherwise turns the touches and samples
+    // of the tick into this frame's input.
+    void TorvuInputProcess();
+    // Nothing while the player is paused; otherwise runs one frame.
+    void TorvuPlayerLoop();
+    void TorvuPause(bool pause);
+    // Quit notification, preference flush and input shut-down; the engine and
+    // the runtime stay in memory.
+    void TorvuCleanup();
 }
 
 // The start-up sequence behind TorvuInitApplication, without the exit: false

@@ -12,12 +12,12 @@
 #include "Runtime/GfxDevice/opengles/TorvuFrameStats.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Utilities/Hooks.h"
-#include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/SaveAndLoadHelper.h"
+#include "Runtime/Utilities/Hooks.h"
 
 MessageIdentifier kPlayerPause("OnApplicationPause", MessageIdentifier::kSendToScripts, GetTypeIdentity<bool>());
 MessageIdentifier kPlayerQuit("OnApplicationQuit", MessageIdentifier::kSendToScripts);
@@ -106,18 +106,20 @@ void RunFixedSteps(bool playing)
 
 void DrawFrame()
 {
-    Timed(gFrameStats.renderTime, [] {
-        CallHook(&PlayerLoopHooks::renderCameras);
-        CallHook(&PlayerLoopHooks::guiRepaint);
-        RunDelayedCalls(kEndOfFrame);
-        CallHook(&PlayerLoopHooks::clearIntermediateRenderers);
-    });
+    Timed(gFrameStats.renderTime,
+          []
+          {
+              CallHook(&PlayerLoopHooks::renderCameras);
+              CallHook(&PlayerLoopHooks::guiRepaint);
+              RunDelayedCalls(kEndOfFrame);
+              CallHook(&PlayerLoopHooks::clearIntermediateRenderers);
+          });
 }
 } // namespace
 
 void InstallFrameStatsHook()
 {
-    static const GfxFrameTimingHooks kFrameTimingHooks = { &ReadFrameTimings };
+    static const GfxFrameTimingHooks kFrameTimingHooks = {&ReadFrameTimings};
     InstallHooks(&kFrameTimingHooks);
 }
 

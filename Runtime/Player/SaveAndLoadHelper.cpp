@@ -12,15 +12,15 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/GarbageCollectSharedAssets.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Utilities/Hooks.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/SerializeFiles/ObjectCopyUtility.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -113,7 +113,8 @@ void LevelLoading::SetDelayLoadLevel(int32_t index, bool additive)
     if (!IsLevelFileAvailable(GetLevelPathName(index)))
     {
         ErrorString(Format("Level %d couldn't be loaded because it is not added to the build settings.\n"
-                           "To add a level to the build settings use the menu File->Build Settings...", index));
+                           "To add a level to the build settings use the menu File->Build Settings...",
+                           index));
         return;
     }
     m_PendingPath.clear();
@@ -136,7 +137,8 @@ void LevelLoading::SetDelayLoadLevel(const std::string& name, bool additive)
     if (path.empty() && SetDelayLoadLateBoundLevel(name, additive))
         return;
     ErrorString(Format("Level %s couldn't be loaded because it is not added to the build settings.\n"
-                       "To add a level to the build settings use the menu File->Build Settings...", name.c_str()));
+                       "To add a level to the build settings use the menu File->Build Settings...",
+                       name.c_str()));
 }
 
 std::string GetLateBoundLevelPath(const std::string& name)
@@ -198,8 +200,8 @@ void LevelLoading::LoadLevel(int index, const std::string& path)
 
     // Hide flag 4 carries the kept objects through DestroyWorld; objects that
     // had it already keep it afterwards.
-    std::vector<PPtr<Object> > marked;
-    std::vector<PPtr<Torvu::GameObject> > parked;
+    std::vector<PPtr<Object>> marked;
+    std::vector<PPtr<Torvu::GameObject>> parked;
     for (std::set<int>::const_iterator i = kept.begin(); i != kept.end(); ++i)
     {
         Object* object = PPtr<Object>(*i);
@@ -273,7 +275,7 @@ int LoadSceneCompletely(const std::string& path, std::map<int, int>*)
     if (persistent == nullptr)
         return 1;
 
-    std::map<int, std::set<int> > managers;
+    std::map<int, std::set<int>> managers;
     std::vector<int> fileIDs;
     persistent->GetAllFileIDs(path, fileIDs);
     for (size_t i = 0; i < fileIDs.size(); i++)
@@ -301,7 +303,7 @@ int LoadSceneCompletely(const std::string& path, std::map<int, int>*)
         if (classID == -1)
             continue;
         Object* manager = nullptr;
-        std::map<int, std::set<int> >::const_iterator found = managers.find(classID);
+        std::map<int, std::set<int>>::const_iterator found = managers.find(classID);
         if (found != managers.end() && !found->second.empty())
             manager = PPtr<Object>(*found->second.begin());
         // A manager entry that cannot be read must not leave the slot empty:

@@ -19,7 +19,7 @@ extern MessageIdentifier kLevelWasLoaded;
 class LevelLoading
 {
 public:
-    typedef std::set<PPtr<Object> > KeptObjects;
+    typedef std::set<PPtr<Object>> KeptObjects;
 
     LevelLoading();
 

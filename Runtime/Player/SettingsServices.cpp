@@ -3,9 +3,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
@@ -55,14 +55,14 @@ void InstallSettingsHooks()
     screenHooks.fullScreenSwitchResizes = &FullScreenSwitchResizes;
     InstallHooks(&screenHooks);
 
-    static const GfxOrientationHooks kOrientationHooks = { &IsScreenPortrait };
+    static const GfxOrientationHooks kOrientationHooks = {&IsScreenPortrait};
     InstallHooks(&kOrientationHooks);
-    static const InputScreenHooks kScreenQuery = { &QueryScreen };
+    static const InputScreenHooks kScreenQuery = {&QueryScreen};
     InstallHooks(&kScreenQuery);
-    static const BuildNumericVersionHooks kBuildVersion = { &BuildNumericVersion };
+    static const BuildNumericVersionHooks kBuildVersion = {&BuildNumericVersion};
     InstallHooks(&kBuildVersion);
     // The quality level decides anisotropy and the mip levels skipped on upload
     // for every texture.
-    static const QualitySettingsHooks kTextureQuality = { &Texture::SetAnisoLimit, &Texture::SetMasterTextureLimit };
+    static const QualitySettingsHooks kTextureQuality = {&Texture::SetAnisoLimit, &Texture::SetMasterTextureLimit};
     InstallHooks(&kTextureQuality);
 }

@@ -26,7 +26,8 @@ void ReadFileCache(CacheBase& cache, void* buffer, int position, int size)
         const std::int64_t copyStart = std::max<std::int64_t>(blockStart, position);
         const std::int64_t copyEnd = std::min<std::int64_t>(blockStart + (readEnd - begin), end);
         if (copyEnd > copyStart)
-            std::memcpy(out + (copyStart - position), begin + (copyStart - blockStart), static_cast<size_t>(copyEnd - copyStart));
+            std::memcpy(out + (copyStart - position), begin + (copyStart - blockStart),
+                        static_cast<size_t>(copyEnd - copyStart));
 
         cache.UnlockCacheBlock(block);
     }
@@ -45,7 +46,8 @@ void memcpy_constrained_src(void* destination, const void* source, int size, con
     const std::uintptr_t end = std::min(src + static_cast<std::uintptr_t>(size), hi);
     if (end <= begin)
         return;
-    std::memcpy(static_cast<std::uint8_t*>(destination) + (begin - src), reinterpret_cast<const void*>(begin), end - begin);
+    std::memcpy(static_cast<std::uint8_t*>(destination) + (begin - src), reinterpret_cast<const void*>(begin),
+                end - begin);
 }
 
 void memcpy_constrained_dst(void* destination, const void* source, int size, const void* low, const void* high)

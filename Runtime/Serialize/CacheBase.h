@@ -16,7 +16,8 @@ class CacheBase
 public:
     virtual ~CacheBase() {}
 
-    virtual void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd, bool reading) = 0;
+    virtual void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd,
+                                bool reading) = 0;
     virtual void UnlockCacheBlock(int block) = 0;
     virtual void Resize(int newLength) = 0;
     virtual int GetFileLength() const = 0;

@@ -88,7 +88,8 @@ void CacheWrap::LockBlock(int block)
     // that runs past the object can never take the next object's bytes.
     if (m_IsReading)
     {
-        const std::int64_t inRange = std::max<std::int64_t>(0, static_cast<std::int64_t>(m_RangeEnd) - static_cast<std::int64_t>(block) * m_BlockSize);
+        const std::int64_t inRange = std::max<std::int64_t>(0, static_cast<std::int64_t>(m_RangeEnd) -
+                                                                   static_cast<std::int64_t>(block) * m_BlockSize);
         if (m_ReadEnd - m_BlockBegin > inRange)
             m_ReadEnd = m_BlockBegin + inRange;
     }
@@ -108,7 +109,8 @@ void CacheWrap::SetPosition(int position)
 void CacheWrap::ReportCorruption(const char* reason)
 {
     const std::string path = m_Cache != nullptr ? m_Cache->GetPathName() : std::string("none");
-    DebugStringToFile("The file '" + path + "' is corrupted! Remove it and launch torvu again!\n" + reason, 0, __FILE__, __LINE__, kFatal);
+    DebugStringToFile("The file '" + path + "' is corrupted! Remove it and launch torvu again!\n" + reason, 0, __FILE__,
+                      __LINE__, kFatal);
 }
 
 // Collapsing the readable and writable window sends every later access of
@@ -251,7 +253,8 @@ void CacheWrap::Read(void* buffer, int size)
     }
 
     // Whole blocks bypass the cache and go straight from the source.
-    const std::int64_t physicalLeft = static_cast<std::int64_t>(m_Cache->GetPhysicalFileLength()) - (static_cast<std::int64_t>(position) + done);
+    const std::int64_t physicalLeft =
+        static_cast<std::int64_t>(m_Cache->GetPhysicalFileLength()) - (static_cast<std::int64_t>(position) + done);
     int wholeBlocks = (size - done) / m_BlockSize;
     if (physicalLeft < static_cast<std::int64_t>(wholeBlocks) * m_BlockSize)
         wholeBlocks = static_cast<int>(std::max<std::int64_t>(0, physicalLeft / m_BlockSize));

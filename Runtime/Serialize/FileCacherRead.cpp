@@ -25,10 +25,12 @@ FileCacherRead::~FileCacherRead()
         m_File.Close();
 }
 
-void FileCacherRead::LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd, bool reading)
+void FileCacherRead::LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd,
+                                    bool reading)
 {
     const std::int64_t blockStart = static_cast<std::int64_t>(block) * m_CacheSize;
-    const int expected = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(m_CacheSize, m_FileSize - blockStart)));
+    const int expected =
+        static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(m_CacheSize, m_FileSize - blockStart)));
 
     std::map<int, CacheBlock>::iterator found = m_CacheBlocks.find(block);
     if (found == m_CacheBlocks.end())

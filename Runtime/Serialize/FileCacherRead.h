@@ -19,7 +19,8 @@ public:
     FileCacherRead(const FileCacherRead&) = delete;
     FileCacherRead& operator=(const FileCacherRead&) = delete;
 
-    void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd, bool reading) override;
+    void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd,
+                        bool reading) override;
     void UnlockCacheBlock(int block) override;
     void Resize(int newLength) override;
     int GetFileLength() const override { return m_FileSize; }

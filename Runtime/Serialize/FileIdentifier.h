@@ -9,8 +9,17 @@
 // that a file written back keeps what it was given.
 struct FileIdentifier
 {
-    FileIdentifier() : type(0) { guid[0] = guid[1] = guid[2] = guid[3] = 0; }
-    explicit FileIdentifier(const std::string& path) : pathName(path), type(0) { guid[0] = guid[1] = guid[2] = guid[3] = 0; }
+    FileIdentifier()
+        : type(0)
+    {
+        guid[0] = guid[1] = guid[2] = guid[3] = 0;
+    }
+    explicit FileIdentifier(const std::string& path)
+        : pathName(path)
+        , type(0)
+    {
+        guid[0] = guid[1] = guid[2] = guid[3] = 0;
+    }
 
     std::string pathName;
     std::int32_t type;

@@ -10,7 +10,8 @@ MemoryCacher::MemoryCacher(std::vector<std::uint8_t>& data, int length)
 {
 }
 
-void MemoryCacher::LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd, bool reading)
+void MemoryCacher::LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd,
+                                  bool reading)
 {
     m_LockCount++;
     const size_t start = static_cast<size_t>(block) * kCacheSize;
@@ -20,7 +21,9 @@ void MemoryCacher::LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t*
             m_Data.resize(start + kCacheSize, 0);
         *begin = m_Data.data() + start;
         *blockEnd = *begin + kCacheSize;
-        *readEnd = *begin + std::max<std::int64_t>(0, std::min<std::int64_t>(kCacheSize, static_cast<std::int64_t>(m_Length) - static_cast<std::int64_t>(start)));
+        *readEnd = *begin +
+                   std::max<std::int64_t>(0, std::min<std::int64_t>(kCacheSize, static_cast<std::int64_t>(m_Length) -
+                                                                                    static_cast<std::int64_t>(start)));
         return;
     }
 
@@ -47,7 +50,8 @@ bool MemoryCacher::DirectRead(std::uint8_t* buffer, int position, int size)
 {
     if (size <= 0)
         return size == 0;
-    const int available = std::max(0, std::min(size, static_cast<int>(std::min<size_t>(m_Data.size(), m_Length)) - position));
+    const int available =
+        std::max(0, std::min(size, static_cast<int>(std::min<size_t>(m_Data.size(), m_Length)) - position));
     if (position >= 0 && available > 0)
         std::memcpy(buffer, m_Data.data() + position, available);
     if (available < size)

@@ -10,11 +10,15 @@
 class MemoryCacher : public CacheBase
 {
 public:
-    enum { kCacheSize = 256 };
+    enum
+    {
+        kCacheSize = 256
+    };
 
     MemoryCacher(std::vector<std::uint8_t>& data, int length);
 
-    void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd, bool reading) override;
+    void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd,
+                        bool reading) override;
     void UnlockCacheBlock(int block) override { m_LockCount--; }
     void Resize(int newLength) override;
     int GetFileLength() const override { return m_Length; }

@@ -14,7 +14,8 @@ MemoryCacherRead::MemoryCacherRead(const void* data, int length)
 // Pointers are formed only inside the buffer: a block beyond its end is
 // presented as an empty window at the end, which every read treats as out of
 // bounds.
-void MemoryCacherRead::LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd, bool reading)
+void MemoryCacherRead::LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd,
+                                      bool reading)
 {
     const std::int64_t start = static_cast<std::int64_t>(block) * kCacheSize;
     if (start >= m_Length)

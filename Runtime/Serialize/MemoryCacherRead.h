@@ -7,11 +7,15 @@
 class MemoryCacherRead : public CacheBase
 {
 public:
-    enum { kCacheSize = 4096 };
+    enum
+    {
+        kCacheSize = 4096
+    };
 
     MemoryCacherRead(const void* data, int length);
 
-    void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd, bool reading) override;
+    void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd,
+                        bool reading) override;
     void UnlockCacheBlock(int block) override {}
     void Resize(int newLength) override {}
     int GetFileLength() const override { return m_Length; }

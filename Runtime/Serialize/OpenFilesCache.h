@@ -11,7 +11,10 @@ class File;
 class OpenFilesCache
 {
 public:
-    enum { kMaxOpenFiles = 5 };
+    enum
+    {
+        kMaxOpenFiles = 5
+    };
 
     // Marks the file as just used, opening it for reading (in the least
     // recently used slot) when it is not open. A failed open is not reported

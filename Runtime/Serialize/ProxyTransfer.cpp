@@ -39,7 +39,8 @@ void ProxyTransfer::BeginTransfer(const char* name, const char* typeName, char* 
 
     if (m_ObjectBase != nullptr && data != nullptr)
     {
-        const std::intptr_t offset = reinterpret_cast<std::intptr_t>(data) - reinterpret_cast<std::intptr_t>(m_ObjectBase);
+        const std::intptr_t offset =
+            reinterpret_cast<std::intptr_t>(data) - reinterpret_cast<std::intptr_t>(m_ObjectBase);
         if (offset >= 0 && offset < m_ObjectSize)
             node->m_ByteOffset = static_cast<int>(offset);
     }

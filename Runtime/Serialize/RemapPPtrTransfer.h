@@ -49,7 +49,9 @@ public:
     }
 
     template<class T>
-    void TransferBasicData(T&) {}
+    void TransferBasicData(T&)
+    {
+    }
 
     template<class T>
     void TransferSTLStyleArray(T& data, int metaFlags = 0)
@@ -73,7 +75,8 @@ public:
     void TransferPPtr(T& reference)
     {
         if (m_GenerateIDFunctor != nullptr)
-            reference.SetInstanceID(m_GenerateIDFunctor->GenerateInstanceID(reference.GetInstanceID(), m_CurrentMetaFlags));
+            reference.SetInstanceID(
+                m_GenerateIDFunctor->GenerateInstanceID(reference.GetInstanceID(), m_CurrentMetaFlags));
     }
 
     void TransferTypeless(int* byteSize, int* dataPosition, const char* name, int metaFlags = 0) {}
@@ -81,7 +84,9 @@ public:
 
 private:
     template<class T>
-    void RemapMapValues(T&) {}
+    void RemapMapValues(T&)
+    {
+    }
 
     template<class K, class V, class C, class A>
     void RemapMapValues(std::map<K, V, C, A>& data)

@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
-#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Serialize/CacheBase.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 
 namespace
 {
@@ -57,7 +57,8 @@ AllowNameConversions& GetAllowNameConversion()
 bool IsAllowedTypeNameConversion(const char* storedTypeName, const char* requestedTypeName)
 {
     const AllowTypeNameConversions& conversions = GetAllowTypeNameConversions();
-    std::pair<AllowTypeNameConversions::const_iterator, AllowTypeNameConversions::const_iterator> range = conversions.equal_range(storedTypeName);
+    std::pair<AllowTypeNameConversions::const_iterator, AllowTypeNameConversions::const_iterator> range =
+        conversions.equal_range(storedTypeName);
     for (AllowTypeNameConversions::const_iterator i = range.first; i != range.second; ++i)
     {
         if (std::strcmp(i->second, requestedTypeName) == 0)
@@ -201,7 +202,8 @@ void WalkNode(const TypeTree& type, CacheWrap& cache, int& position, bool swap, 
                 count = 0;
             if (HasFixedSizeWithoutAlignment(element))
             {
-                position = ClampPosition(static_cast<std::int64_t>(position) + static_cast<std::int64_t>(count) * element.m_ByteSize);
+                position = ClampPosition(static_cast<std::int64_t>(position) +
+                                         static_cast<std::int64_t>(count) * element.m_ByteSize);
             }
             else
             {
@@ -227,7 +229,7 @@ void WalkNode(const TypeTree& type, CacheWrap& cache, int& position, bool swap, 
     if ((type.m_MetaFlags & kAlignBytesFlag) != 0 && position <= INT_MAX - 3)
         position = (position + 3) & ~3;
 }
-}
+} // namespace
 
 void Walk(const TypeTree& type, CacheWrap& cache, int* bytePosition, bool swap)
 {
@@ -249,7 +251,8 @@ SafeBinaryRead::~SafeBinaryRead()
 {
 }
 
-CacheWrap& SafeBinaryRead::Init(const TypeTree& oldBase, int byteStart, int byteSize, const dynamic_bitset* overrideSet, int flags)
+CacheWrap& SafeBinaryRead::Init(const TypeTree& oldBase, int byteStart, int byteSize, const dynamic_bitset* overrideSet,
+                                int flags)
 {
     m_OldBaseType = &oldBase;
     m_BaseByteStart = byteStart;
@@ -263,7 +266,8 @@ CacheWrap& SafeBinaryRead::Init(SafeBinaryRead& parent)
 {
     const StackedInfo* current = parent.m_CurrentStackInfo;
     m_BaseByteStart = current != nullptr ? current->bytePosition : parent.m_BaseByteStart;
-    m_BaseByteSize = ClampPosition(static_cast<std::int64_t>(parent.m_BaseByteSize) - (static_cast<std::int64_t>(m_BaseByteStart) - parent.m_BaseByteStart));
+    m_BaseByteSize = ClampPosition(static_cast<std::int64_t>(parent.m_BaseByteSize) -
+                                   (static_cast<std::int64_t>(m_BaseByteStart) - parent.m_BaseByteStart));
     m_OldBaseType = current != nullptr ? current->type : parent.m_OldBaseType;
     m_OverrideSet = parent.m_OverrideSet;
     m_Flags = parent.m_Flags;
@@ -272,7 +276,8 @@ CacheWrap& SafeBinaryRead::Init(SafeBinaryRead& parent)
     return m_Cache;
 }
 
-int SafeBinaryRead::BeginTransfer(const char* name, size_t nameLength, const char* typeName, size_t typeNameLength, ConversionFunction* converter)
+int SafeBinaryRead::BeginTransfer(const char* name, size_t nameLength, const char* typeName, size_t typeNameLength,
+                                  ConversionFunction* converter)
 {
     if (converter != nullptr)
         *converter = nullptr;
@@ -301,7 +306,8 @@ int SafeBinaryRead::BeginTransfer(const char* name, size_t nameLength, const cha
         if (EqualsCString(child->m_FieldName, name, nameLength))
             break;
         // Usually the field asked for last, and usually of fixed size.
-        if (HasFixedSize(*child) && (child->m_MetaFlags & kAlignBytesFlag) == 0 && child->m_ByteSize <= static_cast<std::int64_t>(m_Cache.GetRangeEnd()) - position)
+        if (HasFixedSize(*child) && (child->m_MetaFlags & kAlignBytesFlag) == 0 &&
+            child->m_ByteSize <= static_cast<std::int64_t>(m_Cache.GetRangeEnd()) - position)
             position += child->m_ByteSize;
         else
             WalkNode(*child, m_Cache, position, swap, 0);
@@ -369,9 +375,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, size_t nameLength, const cha
     }
 
     const std::string& storedTypeName = child->m_TypeName;
-    const bool matches = EqualsCString(storedTypeName, typeName, typeNameLength)
-        || IsAllowedTypeNameConversion(storedTypeName.c_str(), typeName)
-        || (std::strncmp(typeName, "PPtr<$", 6) == 0 && storedTypeName.compare(0, 5, "PPtr<") == 0);
+    const bool matches = EqualsCString(storedTypeName, typeName, typeNameLength) ||
+                         IsAllowedTypeNameConversion(storedTypeName.c_str(), typeName) ||
+                         (std::strncmp(typeName, "PPtr<$", 6) == 0 && storedTypeName.compare(0, 5, "PPtr<") == 0);
     if (matches)
         return HasFixedSizeWithoutAlignment(*child) && m_OverrideSet == nullptr ? 2 : 1;
 
@@ -491,7 +497,8 @@ void SafeBinaryRead::RegisterAllowTypeNameConversion(const char* oldTypeName, co
     GetAllowTypeNameConversions().insert(std::make_pair(oldTypeName, newTypeName));
 }
 
-void SafeBinaryRead::RegisterAllowNameConversion(const char* typeName, const char* oldFieldName, const char* newFieldName)
+void SafeBinaryRead::RegisterAllowNameConversion(const char* typeName, const char* oldFieldName,
+                                                 const char* newFieldName)
 {
     GetAllowNameConversion()[CStringPair(typeName, newFieldName)].insert(oldFieldName);
 }

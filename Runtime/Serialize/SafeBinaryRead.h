@@ -89,7 +89,10 @@ public:
     class Stack
     {
     public:
-        Stack() : m_Size(0) {}
+        Stack()
+            : m_Size(0)
+        {
+        }
         Stack(const Stack&) = delete;
         Stack& operator=(const Stack&) = delete;
 
@@ -107,7 +110,11 @@ public:
         void pop_back() { m_Size--; }
 
     private:
-        enum { kInlineCount = 16, kBlockCount = 32 };
+        enum
+        {
+            kInlineCount = 16,
+            kBlockCount = 32
+        };
 
         T& At(int index)
         {
@@ -177,7 +184,10 @@ public:
     StackedInfo* GetCurrentStackInfo() { return m_CurrentStackInfo; }
     const StackedInfo* GetCurrentStackInfo() const { return m_CurrentStackInfo; }
     int* GetCurrentArrayPosition() { return m_CurrentArrayPosition; }
-    const TypeTree* GetActiveOldTypeTree() const { return m_CurrentStackInfo != nullptr ? m_CurrentStackInfo->type : nullptr; }
+    const TypeTree* GetActiveOldTypeTree() const
+    {
+        return m_CurrentStackInfo != nullptr ? m_CurrentStackInfo->type : nullptr;
+    }
 
     // Versions of the current node: the version the code declares (1 unless
     // it calls SetVersion) against the stored node's version.
@@ -356,8 +366,8 @@ private:
             const int base = m_CurrentStackInfo->bytePosition;
             // Only scalars: a record of the same type name and size could
             // still store its members in another order.
-            if (std::is_arithmetic<T>::value && SerializeTraits<T>::AllowTransferOptimization()
-                && elementSize == static_cast<int>(sizeof(T)) && !ConvertEndianess())
+            if (std::is_arithmetic<T>::value && SerializeTraits<T>::AllowTransferOptimization() &&
+                elementSize == static_cast<int>(sizeof(T)) && !ConvertEndianess())
             {
                 ReadBlock(elements, base, static_cast<std::int64_t>(count) * elementSize);
             }
@@ -394,7 +404,8 @@ private:
     }
 
     void ReadBlock(void* buffer, int position, std::int64_t byteSize);
-    int BeginTransfer(const char* name, size_t nameLength, const char* typeName, size_t typeNameLength, ConversionFunction* converter);
+    int BeginTransfer(const char* name, size_t nameLength, const char* typeName, size_t typeNameLength,
+                      ConversionFunction* converter);
 
     StackedInfo& PushStackInfo(const TypeTree& type, const char* typeName, int bytePosition)
     {

@@ -32,7 +32,7 @@ void RegisterEveryPair(NamedScalar<T>... scalars)
 {
     (RegisterConversionsFrom<T>(scalars.name, scalars...), ...);
 }
-}
+} // namespace
 
 void InitializeStdConverters()
 {
@@ -53,15 +53,9 @@ void InitializeStdConverters()
     SafeBinaryRead::RegisterConverter("float", "double", &StdTemplateConversionFunction<float, double>);
     SafeBinaryRead::RegisterConverter("double", "float", &StdTemplateConversionFunction<double, float>);
 
-    RegisterEveryPair(
-        NamedScalar<std::int32_t>{ "SInt32" },
-        NamedScalar<std::uint32_t>{ "UInt32" },
-        NamedScalar<int>{ "int" },
-        NamedScalar<unsigned int>{ "unsigned int" },
-        NamedScalar<std::uint16_t>{ "UInt16" },
-        NamedScalar<std::int16_t>{ "SInt16" },
-        NamedScalar<std::uint8_t>{ "UInt8" },
-        NamedScalar<std::int8_t>{ "SInt8" },
-        NamedScalar<char>{ "char" },
-        NamedScalar<bool>{ "bool" });
+    RegisterEveryPair(NamedScalar<std::int32_t>{"SInt32"}, NamedScalar<std::uint32_t>{"UInt32"},
+                      NamedScalar<int>{"int"}, NamedScalar<unsigned int>{"unsigned int"},
+                      NamedScalar<std::uint16_t>{"UInt16"}, NamedScalar<std::int16_t>{"SInt16"},
+                      NamedScalar<std::uint8_t>{"UInt8"}, NamedScalar<std::int8_t>{"SInt8"}, NamedScalar<char>{"char"},
+                      NamedScalar<bool>{"bool"});
 }

@@ -42,7 +42,7 @@ To ConvertScalar(From value)
         return static_cast<To>(value);
     }
 }
-}
+} // namespace SafeBinaryReadConversion
 
 // One body for every (stored, requested) pair: the stored value is read with
 // a sub-reader rooted at the reader's current node, then converted.
@@ -53,11 +53,13 @@ bool StdTemplateConversionFunction(void* data, SafeBinaryRead& transfer)
     const SafeBinaryRead::StackedInfo* current = transfer.GetCurrentStackInfo();
     // Checked on the reader's own cursor, so that stored data outside the
     // object's range is reported once for the object and not once per value.
-    if (current != nullptr && !transfer.GetCache().OutOfBoundsError(current->bytePosition, static_cast<int>(sizeof(From))))
+    if (current != nullptr &&
+        !transfer.GetCache().OutOfBoundsError(current->bytePosition, static_cast<int>(sizeof(From))))
     {
         SafeBinaryRead reader;
         CacheWrap& cache = reader.Init(transfer);
-        reader.TransferWithTypeString(value, current->type->m_FieldName.c_str(), SerializeTraits<From>::GetTypeString(), 0);
+        reader.TransferWithTypeString(value, current->type->m_FieldName.c_str(), SerializeTraits<From>::GetTypeString(),
+                                      0);
         cache.End();
     }
     *static_cast<To*>(data) = SafeBinaryReadConversion::ConvertScalar<To>(value);

@@ -9,7 +9,8 @@
 // string the value declares for its own node, the key of its field renames.
 // Returns the position where the cursor stopped.
 template<class T>
-int SafeReadDataFromBuffer(T& data, const char* typeName, const TypeTree& storedTree, const void* buffer, int size, int options = 0, const dynamic_bitset* overrideSet = nullptr)
+int SafeReadDataFromBuffer(T& data, const char* typeName, const TypeTree& storedTree, const void* buffer, int size,
+                           int options = 0, const dynamic_bitset* overrideSet = nullptr)
 {
     MemoryCacherRead cache(buffer, size);
     SafeBinaryRead reader;
@@ -20,7 +21,9 @@ int SafeReadDataFromBuffer(T& data, const char* typeName, const TypeTree& stored
 }
 
 template<class T>
-int SafeReadDataFromBuffer(T& data, const TypeTree& storedTree, const void* buffer, int size, int options = 0, const dynamic_bitset* overrideSet = nullptr)
+int SafeReadDataFromBuffer(T& data, const TypeTree& storedTree, const void* buffer, int size, int options = 0,
+                           const dynamic_bitset* overrideSet = nullptr)
 {
-    return SafeReadDataFromBuffer(data, SerializeTraits<T>::GetTypeString(&data), storedTree, buffer, size, options, overrideSet);
+    return SafeReadDataFromBuffer(data, SerializeTraits<T>::GetTypeString(&data), storedTree, buffer, size, options,
+                                  overrideSet);
 }

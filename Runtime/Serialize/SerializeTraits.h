@@ -53,16 +53,24 @@ struct SerializeTraitsBase
 
 namespace SerializeTraitsDetail
 {
-    template<class T, class = void>
-    struct HasMightContainPPtr : std::false_type {};
-    template<class T>
-    struct HasMightContainPPtr<T, std::void_t<decltype(T::MightContainPPtr())>> : std::true_type {};
+template<class T, class = void>
+struct HasMightContainPPtr : std::false_type
+{
+};
+template<class T>
+struct HasMightContainPPtr<T, std::void_t<decltype(T::MightContainPPtr())>> : std::true_type
+{
+};
 
-    template<class T, class = void>
-    struct HasAllowTransferOptimization : std::false_type {};
-    template<class T>
-    struct HasAllowTransferOptimization<T, std::void_t<decltype(T::AllowTransferOptimization())>> : std::true_type {};
-}
+template<class T, class = void>
+struct HasAllowTransferOptimization : std::false_type
+{
+};
+template<class T>
+struct HasAllowTransferOptimization<T, std::void_t<decltype(T::AllowTransferOptimization())>> : std::true_type
+{
+};
+} // namespace SerializeTraitsDetail
 
 template<class T>
 struct SerializeTraits : SerializeTraitsBase<T>
@@ -107,11 +115,11 @@ struct SerializeTraitsForBasicType : SerializeTraitsBase<T>
     }
 };
 
-#define TORVU_BASIC_SERIALIZE_TRAITS(Type, TypeString)                          \
-    template<>                                                                  \
-    struct SerializeTraits<Type> : SerializeTraitsForBasicType<Type>            \
-    {                                                                           \
-        static const char* GetTypeString(const void* = nullptr) { return TypeString; } \
+#define TORVU_BASIC_SERIALIZE_TRAITS(Type, TypeString)                                                                 \
+    template<>                                                                                                         \
+    struct SerializeTraits<Type> : SerializeTraitsForBasicType<Type>                                                   \
+    {                                                                                                                  \
+        static const char* GetTypeString(const void* = nullptr) { return TypeString; }                                 \
     };
 
 TORVU_BASIC_SERIALIZE_TRAITS(char, "char")

@@ -16,16 +16,28 @@
 //
 //     template<class TransferFunction>
 //     void Name::Transfer(TransferFunction& transfer) { ... }
-#define DECLARE_SERIALIZE(Name)                                               \
-    static const char* GetTypeString() { return #Name; }                      \
-    static bool MightContainPPtr() { return true; }                           \
-    template<class TransferFunction>                                          \
+#define DECLARE_SERIALIZE(Name)                                                                                        \
+    static const char* GetTypeString()                                                                                 \
+    {                                                                                                                  \
+        return #Name;                                                                                                  \
+    }                                                                                                                  \
+    static bool MightContainPPtr()                                                                                     \
+    {                                                                                                                  \
+        return true;                                                                                                   \
+    }                                                                                                                  \
+    template<class TransferFunction>                                                                                   \
     void Transfer(TransferFunction& transfer);
 
 // The same for types that hold no object references: the reference-remapping
 // pass then skips them.
-#define DECLARE_SERIALIZE_NO_PPTR(Name)                                       \
-    static const char* GetTypeString() { return #Name; }                      \
-    static bool MightContainPPtr() { return false; }                          \
-    template<class TransferFunction>                                          \
+#define DECLARE_SERIALIZE_NO_PPTR(Name)                                                                                \
+    static const char* GetTypeString()                                                                                 \
+    {                                                                                                                  \
+        return #Name;                                                                                                  \
+    }                                                                                                                  \
+    static bool MightContainPPtr()                                                                                     \
+    {                                                                                                                  \
+        return false;                                                                                                  \
+    }                                                                                                                  \
+    template<class TransferFunction>                                                                                   \
     void Transfer(TransferFunction& transfer);

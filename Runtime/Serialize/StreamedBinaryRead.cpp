@@ -11,7 +11,8 @@ void StreamedBinaryRead<kSwap>::TransferTypeless(int* byteSize, int* dataPositio
 }
 
 template<bool kSwap>
-void StreamedBinaryRead<kSwap>::TransferTypelessData(int dataPosition, int offset, int byteSize, void* buffer, int metaFlags)
+void StreamedBinaryRead<kSwap>::TransferTypelessData(int dataPosition, int offset, int byteSize, void* buffer,
+                                                     int metaFlags)
 {
     if (byteSize == 0 || buffer == nullptr)
         return;

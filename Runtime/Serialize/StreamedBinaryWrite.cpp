@@ -9,7 +9,8 @@ void StreamedBinaryWrite<kSwap>::TransferTypeless(int* byteSize, int* dataPositi
 }
 
 template<bool kSwap>
-void StreamedBinaryWrite<kSwap>::TransferTypelessData(int dataPosition, int offset, int byteSize, void* buffer, int metaFlags)
+void StreamedBinaryWrite<kSwap>::TransferTypelessData(int dataPosition, int offset, int byteSize, void* buffer,
+                                                      int metaFlags)
 {
     m_Cache.SetPosition(dataPosition + offset);
     if (buffer != nullptr && byteSize > 0)

@@ -3,16 +3,25 @@
 #include <cstdint>
 #include <cstring>
 
-inline void SwapEndianBytes(std::uint8_t&) {}
-inline void SwapEndianBytes(std::int8_t&) {}
-inline void SwapEndianBytes(char&) {}
-inline void SwapEndianBytes(bool&) {}
+inline void SwapEndianBytes(std::uint8_t&)
+{
+}
+inline void SwapEndianBytes(std::int8_t&)
+{
+}
+inline void SwapEndianBytes(char&)
+{
+}
+inline void SwapEndianBytes(bool&)
+{
+}
 
 // Reverses the bytes of a 2-, 4- or 8-byte value, whatever its type.
 template<class T>
 inline void SwapEndianBytes(T& value)
 {
-    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "SwapEndianBytes: unsupported size");
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8,
+                  "SwapEndianBytes: unsupported size");
     if constexpr (sizeof(T) == 2)
     {
         std::uint16_t bits;

@@ -8,7 +8,10 @@
 class TransferBase
 {
 public:
-    explicit TransferBase(int flags = 0) : m_Flags(flags) {}
+    explicit TransferBase(int flags = 0)
+        : m_Flags(flags)
+    {
+    }
 
     int GetFlags() const { return m_Flags; }
     void SetFlags(int flags) { m_Flags = flags; }

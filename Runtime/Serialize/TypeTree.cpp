@@ -65,7 +65,7 @@ void TypeTree::DebugPrint(std::string& buffer, int level) const
     buffer += m_FieldName;
     char line[160];
     std::snprintf(line, sizeof(line), " // ByteSize{%d}, Index{%d}, IsArray{%d}, Version{%d}, MetaFlags{0x%x}\n",
-        m_ByteSize, m_Index, m_IsArray, m_Version, static_cast<unsigned>(m_MetaFlags));
+                  m_ByteSize, m_Index, m_IsArray, m_Version, static_cast<unsigned>(m_MetaFlags));
     buffer += line;
     for (const_iterator i = m_Children.begin(); i != m_Children.end(); ++i)
         i->DebugPrint(buffer, level + 1);

@@ -23,7 +23,7 @@ std::vector<std::string> SplitComponents(const std::string& path)
     components.push_back(current);
     return components;
 }
-}
+} // namespace
 
 bool IsSafeDataFolderRelativePath(const std::string& pathName)
 {

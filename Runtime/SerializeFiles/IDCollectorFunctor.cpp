@@ -15,7 +15,10 @@ namespace
 class StrongReferenceLister : public GenerateIDFunctor
 {
 public:
-    explicit StrongReferenceLister(std::vector<int>& ids) : m_IDs(ids) {}
+    explicit StrongReferenceLister(std::vector<int>& ids)
+        : m_IDs(ids)
+    {
+    }
 
     int GenerateInstanceID(int instanceID, int metaFlags) override
     {

@@ -5,9 +5,9 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
-#include "Runtime/SerializeFiles/IDCollectorFunctor.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeFiles/IDCollectorFunctor.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 void CopySerialized(Object& source, Object& destination)

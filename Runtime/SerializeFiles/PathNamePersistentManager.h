@@ -29,6 +29,6 @@ public:
     int GetPathCount() const { return static_cast<int>(m_PathNames.size()); }
 
 private:
-    std::map<std::string, int> m_PathToID;   // lower-cased name -> path ID
-    std::vector<std::string> m_PathNames;     // by path ID, as first inserted
+    std::map<std::string, int> m_PathToID; // lower-cased name -> path ID
+    std::vector<std::string> m_PathNames;  // by path ID, as first inserted
 };

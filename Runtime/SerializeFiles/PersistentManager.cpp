@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Runtime/Serialize/SafeBinaryReadConversion.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/SerializeFiles/ExternalFilePath.h"
 #include "Runtime/SerializeFiles/Remapper.h"
-#include "Runtime/Serialize/SafeBinaryReadConversion.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
-#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -69,10 +69,7 @@ void HookLocalIdentifierToInstanceID(int localFileIndex, int fileID, int& instan
 }
 
 const PersistentManagerHooks kHooks = {
-    &HookIsInstanceIDAvailable,
-    &HookReadObject,
-    &HookMakeObjectUnpersistent,
-    &HookInstanceIDToLocalIdentifier,
+    &HookIsInstanceIDAvailable,       &HookReadObject, &HookMakeObjectUnpersistent, &HookInstanceIDToLocalIdentifier,
     &HookLocalIdentifierToInstanceID,
 };
 

@@ -30,7 +30,11 @@ enum UnpersistMode
 // take an ID the file already uses.
 struct StreamNameSpace
 {
-    StreamNameSpace() : stream(nullptr), highestID(0) {}
+    StreamNameSpace()
+        : stream(nullptr)
+        , highestID(0)
+    {
+    }
 
     SerializedFile* stream;
     int highestID;

@@ -1,7 +1,7 @@
 #include "Runtime/SerializeFiles/RemapFunctor.h"
 
-#include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeFiles/PersistentManager.h"
 
 RemapFunctor::RemapFunctor(const InstanceIDRemap& remap, int remapFlags)
     : m_Remap(remap)

@@ -19,8 +19,16 @@ public:
     // Ordered by path first, so that all pairs of one file form one range.
     struct PathIDAndFileID
     {
-        PathIDAndFileID() : fileID(0), pathID(0) {}
-        PathIDAndFileID(int path, int file) : fileID(file), pathID(path) {}
+        PathIDAndFileID()
+            : fileID(0)
+            , pathID(0)
+        {
+        }
+        PathIDAndFileID(int path, int file)
+            : fileID(file)
+            , pathID(path)
+        {
+        }
 
         std::int32_t fileID;
         std::int32_t pathID;
@@ -40,9 +48,10 @@ public:
     // Every map of the remapper allocates its nodes from the shared pool of
     // their size: a scene load inserts one node per object into each of them.
     typedef std::map<PathIDAndFileID, int, std::less<PathIDAndFileID>,
-                     memory_pool<std::pair<const PathIDAndFileID, int> > > FileToInstanceMap;
-    typedef std::map<int, PathIDAndFileID, std::less<int>,
-                     memory_pool<std::pair<const int, PathIDAndFileID> > > InstanceToFileMap;
+                     memory_pool<std::pair<const PathIDAndFileID, int>>>
+        FileToInstanceMap;
+    typedef std::map<int, PathIDAndFileID, std::less<int>, memory_pool<std::pair<const int, PathIDAndFileID>>>
+        InstanceToFileMap;
 
     Remapper();
 

@@ -7,10 +7,10 @@
 #include "Runtime/Serialize/CacheBase.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/MemoryCacherRead.h"
-#include "Runtime/SerializeFiles/SerializedFileObjectIO.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/SerializeFiles/SerializedFileObjectIO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -30,7 +30,11 @@ class MetadataReader
 {
 public:
     MetadataReader(const std::uint8_t* begin, const std::uint8_t* end, bool swap)
-        : m_Cursor(begin), m_End(end), m_Swap(swap) {}
+        : m_Cursor(begin)
+        , m_End(end)
+        , m_Swap(swap)
+    {
+    }
 
     template<class T>
     bool Read(T& value)
@@ -142,7 +146,7 @@ TypeTreeReadResult ReadTypeTreeNode(TypeTree& node, MetadataReader& reader, int 
     }
     return kTypeTreeRead;
 }
-}
+} // namespace
 
 bool ReadTypeTree(TypeTree& node, const std::uint8_t** cursor, const std::uint8_t* end, int formatVersion, bool swap)
 {
@@ -239,7 +243,8 @@ bool SerializedFile::ReadHeader()
     if (m_FormatVersion == 1)
         return Refuse("Format version 1 is not supported");
     if (m_FormatVersion > kCurrentSerializedFileVersion)
-        return Refuse(FormatString("Format version %d is newer than the newest supported version %d", m_FormatVersion, kCurrentSerializedFileVersion));
+        return Refuse(FormatString("Format version %d is newer than the newest supported version %d", m_FormatVersion,
+                                   kCurrentSerializedFileVersion));
 
     return ReadMetadata(metadataSize);
 }
@@ -280,7 +285,8 @@ bool SerializedFile::ReadMetadata(int metadataSize)
         {
             delete tree;
             if (result == kTypeTreeInvalid)
-                return Refuse(FormatString("The type tree of type entry %d (class ID %d) is too deep or has too many children", i, classID));
+                return Refuse(FormatString(
+                    "The type tree of type entry %d (class ID %d) is too deep or has too many children", i, classID));
             reason = FormatString("the type tree of type entry %d (class ID %d) runs past the end", i, classID);
             break;
         }
@@ -298,7 +304,7 @@ bool SerializedFile::ReadMetadata(int metadataSize)
     for (std::int32_t i = 0; reason.empty() && i < objectCount; i++)
     {
         std::int32_t fileID = 0;
-        ObjectInfo info = { 0, 0, 0, 0, 0 };
+        ObjectInfo info = {0, 0, 0, 0, 0};
         std::uint16_t classID = 0;
         std::uint16_t isDestroyed = 0;
         // CountFits guaranteed the 20 bytes.
@@ -370,8 +376,9 @@ Object* SerializedFile::ReadObject(int fileID, int instanceID, ObjectCreationMod
     TypeMap::iterator typeEntry = m_Types.find(info.typeID);
     if (typeEntry == m_Types.end() || typeEntry->second.GetOldType() == nullptr)
     {
-        ErrorString(FormatString("The object with file ID %d has no stored type tree for its type ID %d", fileID, info.typeID)
-            + " in '" + m_PathName + "'");
+        ErrorString(
+            FormatString("The object with file ID %d has no stored type tree for its type ID %d", fileID, info.typeID) +
+            " in '" + m_PathName + "'");
         return nullptr;
     }
     Type& type = typeEntry->second;
@@ -399,7 +406,8 @@ Object* SerializedFile::ReadObject(int fileID, int instanceID, ObjectCreationMod
     }
     else
     {
-        const int position = ReadObjectSafe(*object, *m_Cache, *type.GetOldType(), info.byteStart, info.byteSize, options);
+        const int position =
+            ReadObjectSafe(*object, *m_Cache, *type.GetOldType(), info.byteStart, info.byteSize, options);
         if (position - info.byteStart > info.byteSize)
             ErrorString("position - info.byteStart > info.byteSize");
     }
@@ -428,7 +436,7 @@ bool SerializedFile::DestroyObject(int fileID)
         found->second.isDestroyed = 1;
         return true;
     }
-    ObjectInfo info = { 0, 0, 0, 0, 1 };
+    ObjectInfo info = {0, 0, 0, 0, 1};
     m_Objects[fileID] = info;
     return false;
 }

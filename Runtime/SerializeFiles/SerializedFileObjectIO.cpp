@@ -22,7 +22,8 @@ int ReadObjectStreamed(Object& object, CacheBase& cache, int byteStart, int byte
     return cursor.End();
 }
 
-int ReadObjectSafe(Object& object, CacheBase& cache, const TypeTree& storedTree, int byteStart, int byteSize, int options)
+int ReadObjectSafe(Object& object, CacheBase& cache, const TypeTree& storedTree, int byteStart, int byteSize,
+                   int options)
 {
     SafeBinaryRead reader;
     CacheWrap& cursor = reader.Init(storedTree, byteStart, byteSize, nullptr, options);

@@ -13,4 +13,5 @@ class TypeTree;
 int ReadObjectStreamed(Object& object, CacheBase& cache, int byteStart, int byteSize, int options, bool swap);
 // SafeBinaryRead through the stored tree. Calls the object's Reset first, so
 // fields the stored data lacks take their reset values.
-int ReadObjectSafe(Object& object, CacheBase& cache, const TypeTree& storedTree, int byteStart, int byteSize, int options);
+int ReadObjectSafe(Object& object, CacheBase& cache, const TypeTree& storedTree, int byteStart, int byteSize,
+                   int options);

@@ -8,9 +8,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
-#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -33,7 +33,11 @@ std::string FormatString(const char* format, int a, int b = 0)
 class MetadataWriter
 {
 public:
-    MetadataWriter(std::vector<std::uint8_t>& output, bool swap) : m_Output(output), m_Swap(swap) {}
+    MetadataWriter(std::vector<std::uint8_t>& output, bool swap)
+        : m_Output(output)
+        , m_Swap(swap)
+    {
+    }
 
     template<class T>
     void Write(T value)
@@ -78,9 +82,9 @@ void WriteTypeTreeNode(const TypeTree& node, MetadataWriter& writer, int formatV
 // Trees that give the same bytes the same meaning, node for node.
 bool SameTree(const TypeTree& lhs, const TypeTree& rhs)
 {
-    if (lhs.m_TypeName != rhs.m_TypeName || lhs.m_FieldName != rhs.m_FieldName || lhs.m_ByteSize != rhs.m_ByteSize
-        || lhs.m_IsArray != rhs.m_IsArray || lhs.m_Version != rhs.m_Version || lhs.m_MetaFlags != rhs.m_MetaFlags
-        || lhs.m_Index != rhs.m_Index || lhs.m_Children.size() != rhs.m_Children.size())
+    if (lhs.m_TypeName != rhs.m_TypeName || lhs.m_FieldName != rhs.m_FieldName || lhs.m_ByteSize != rhs.m_ByteSize ||
+        lhs.m_IsArray != rhs.m_IsArray || lhs.m_Version != rhs.m_Version || lhs.m_MetaFlags != rhs.m_MetaFlags ||
+        lhs.m_Index != rhs.m_Index || lhs.m_Children.size() != rhs.m_Children.size())
         return false;
     TypeTree::const_iterator l = lhs.m_Children.begin();
     TypeTree::const_iterator r = rhs.m_Children.begin();
@@ -170,7 +174,7 @@ bool WalkWholeData(const TypeTree& tree, std::vector<std::uint8_t>& data, bool s
     // Only the alignment after the last field may go undescribed.
     return ((position + 3) & ~static_cast<size_t>(3)) >= data.size();
 }
-}
+} // namespace
 
 bool SwapEndianBytesOfData(const TypeTree& tree, std::vector<std::uint8_t>& data)
 {
@@ -238,7 +242,8 @@ int SerializedFileWriter::AddObject(Object& object, int fileID)
     return fileID;
 }
 
-int SerializedFileWriter::AddObjectData(int classID, const TypeTree& tree, const std::vector<std::uint8_t>& nativeData, int fileID, int typeID)
+int SerializedFileWriter::AddObjectData(int classID, const TypeTree& tree, const std::vector<std::uint8_t>& nativeData,
+                                        int fileID, int typeID)
 {
     fileID = TakeFileID(fileID);
     if (fileID == 0)
@@ -299,14 +304,16 @@ void SerializedFileWriter::ConvertReference(int instanceID, int& localFileIndex,
         fileID = local->second;
         return;
     }
-    std::map<int, std::pair<int, int> >::const_iterator external = m_ExternalObjects.find(instanceID);
+    std::map<int, std::pair<int, int>>::const_iterator external = m_ExternalObjects.find(instanceID);
     if (external != m_ExternalObjects.end())
     {
         localFileIndex = external->second.first;
         fileID = external->second.second;
         return;
     }
-    WarningString(FormatString("The reference to the object with instance ID %d is written as null: the object is neither in the file nor mapped to an external file", instanceID));
+    WarningString(FormatString("The reference to the object with instance ID %d is written as null: the object is "
+                               "neither in the file nor mapped to an external file",
+                               instanceID));
 }
 
 void SerializedFileWriter::ConvertReferenceHook(int instanceID, int& localFileIndex, int& fileID)
@@ -348,14 +355,14 @@ private:
     const PersistentManagerHooks* m_Previous;
     SerializedFileWriter* m_PreviousWriter;
 };
-}
+} // namespace
 
 bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, ByteOrder order)
 {
     const bool swap = order == kBigEndian;
 
     // Serialize every object and settle which tree each type ID stores.
-    std::vector<std::vector<std::uint8_t> > data(m_Entries.size());
+    std::vector<std::vector<std::uint8_t>> data(m_Entries.size());
     std::vector<int> typeIDs(m_Entries.size());
     std::map<int, TypeTree> trees;
     int nextPerObjectTypeID = -1;
@@ -375,7 +382,8 @@ bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, Byte
                 if (entry.object->GetNeedsPerObjectTypeTree())
                 {
                     typeID = 0;
-                    for (std::map<int, TypeTree>::const_iterator t = trees.begin(); t != trees.end() && typeID == 0; ++t)
+                    for (std::map<int, TypeTree>::const_iterator t = trees.begin(); t != trees.end() && typeID == 0;
+                         ++t)
                     {
                         if (t->first < 0 && SameTree(t->second, tree))
                             typeID = t->first;
@@ -395,7 +403,8 @@ bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, Byte
                 trees[typeID] = tree;
             else if (!SameTree(known->second, tree))
             {
-                ErrorString(FormatString("The object with file ID %d has another layout than the type ID %d it shares", entry.fileID, typeID));
+                ErrorString(FormatString("The object with file ID %d has another layout than the type ID %d it shares",
+                                         entry.fileID, typeID));
                 return false;
             }
             typeIDs[i] = typeID;
@@ -404,7 +413,8 @@ bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, Byte
             // give a file that reads as garbage; catch it here.
             if (!(swap ? SwapEndianBytesOfData(tree, data[i]) : WalkWholeData(tree, data[i], false)))
             {
-                ErrorString(FormatString("The data of the object with file ID %d does not match its type tree", entry.fileID));
+                ErrorString(
+                    FormatString("The data of the object with file ID %d does not match its type tree", entry.fileID));
                 return false;
             }
         }
@@ -480,11 +490,9 @@ bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, Byte
     }
 
     // The header is big-endian whatever the order of the rest.
-    const std::uint32_t header[3] = {
-        __builtin_bswap32(static_cast<std::uint32_t>(output.size() - metadataOffset)),
-        __builtin_bswap32(static_cast<std::uint32_t>(output.size())),
-        __builtin_bswap32(static_cast<std::uint32_t>(m_FormatVersion))
-    };
+    const std::uint32_t header[3] = {__builtin_bswap32(static_cast<std::uint32_t>(output.size() - metadataOffset)),
+                                     __builtin_bswap32(static_cast<std::uint32_t>(output.size())),
+                                     __builtin_bswap32(static_cast<std::uint32_t>(m_FormatVersion))};
     std::memcpy(output.data(), header, sizeof(header));
     return true;
 }

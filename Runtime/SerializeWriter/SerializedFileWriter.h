@@ -55,7 +55,8 @@ public:
     // layout `tree` describes, stored as an object of classID. For tools that
     // produce data without a live object and tests of older layouts. Objects
     // sharing a typeID must share the tree; typeID 0 means classID.
-    int AddObjectData(int classID, const TypeTree& tree, const std::vector<std::uint8_t>& nativeData, int fileID = 0, int typeID = 0);
+    int AddObjectData(int classID, const TypeTree& tree, const std::vector<std::uint8_t>& nativeData, int fileID = 0,
+                      int typeID = 0);
 
     // Returns the external's local file index, from 1; a path already listed
     // gives its existing index.
@@ -83,9 +84,9 @@ private:
         int fileID;
         int classID;
         int typeID;
-        Object* object;                      // null for AddObjectData
+        Object* object; // null for AddObjectData
         std::vector<std::uint8_t> nativeData;
-        TypeTree tree;                       // for AddObjectData
+        TypeTree tree; // for AddObjectData
     };
 
     int TakeFileID(int fileID);
@@ -93,9 +94,9 @@ private:
     static void ConvertReferenceHook(int instanceID, int& localFileIndex, int& fileID);
 
     std::vector<Entry> m_Entries;
-    std::map<int, int> m_FileIDs;            // file ID -> index in m_Entries
-    std::map<int, int> m_InstanceToFileID;   // objects of this file
-    std::map<int, std::pair<int, int> > m_ExternalObjects; // instance ID -> (local index, file ID)
+    std::map<int, int> m_FileIDs;                         // file ID -> index in m_Entries
+    std::map<int, int> m_InstanceToFileID;                // objects of this file
+    std::map<int, std::pair<int, int>> m_ExternalObjects; // instance ID -> (local index, file ID)
     std::vector<FileIdentifier> m_Externals;
     std::string m_TrailingName;
     int m_FormatVersion;

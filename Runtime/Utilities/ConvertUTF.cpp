@@ -41,15 +41,18 @@ constexpr TrailingBytesTable trailingBytesForUTF8 = MakeTrailingBytesTable();
 // subtracting this per length leaves the code point. Arithmetic wraps at 32 bits.
 constexpr UTF32 OffsetFor(int trailingBytes)
 {
-    const UTF8 leadMarkers[6] = { 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC };
+    const UTF8 leadMarkers[6] = {0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
     UTF32 offset = leadMarkers[trailingBytes];
     for (int i = 0; i < trailingBytes; ++i)
         offset = (offset << 6) + 0x80;
     return offset;
 }
 
-constexpr UTF32 offsetsFromUTF8[6] = { OffsetFor(0), OffsetFor(1), OffsetFor(2), OffsetFor(3), OffsetFor(4), OffsetFor(5) };
-static_assert(offsetsFromUTF8[1] == 0x00003080u && offsetsFromUTF8[3] == 0x03C82080u && offsetsFromUTF8[5] == 0x82082080u, "UTF-8 offsets");
+constexpr UTF32 offsetsFromUTF8[6] = {OffsetFor(0), OffsetFor(1), OffsetFor(2),
+                                      OffsetFor(3), OffsetFor(4), OffsetFor(5)};
+static_assert(offsetsFromUTF8[1] == 0x00003080u && offsetsFromUTF8[3] == 0x03C82080u &&
+                  offsetsFromUTF8[5] == 0x82082080u,
+              "UTF-8 offsets");
 
 // The lead byte bounds the second byte more tightly in four cases: E0 and F0
 // exclude overlong forms, ED excludes the surrogates, F4 anything above U+10FFFF.
@@ -86,9 +89,10 @@ bool IsLegalUTF8Sequence(const UTF8* sequence, int length)
     }
     return true;
 }
-}
+} // namespace
 
-ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, UTF16* targetEnd, ConversionFlags flags)
+ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
+                                    UTF16* targetEnd, ConversionFlags flags)
 {
     ConversionResult result = conversionOK;
     const UTF8* source = *sourceStart;
@@ -167,7 +171,8 @@ bool ConvertUTF8toUTF16(const char* source, int byteCount, UTF16* output, int& o
     // byteCount units always suffice.
     const UTF8* sourcePos = reinterpret_cast<const UTF8*>(source);
     UTF16* targetPos = output;
-    const ConversionResult result = ConvertUTF8toUTF16(&sourcePos, sourcePos + byteCount, &targetPos, output + byteCount, lenientConversion);
+    const ConversionResult result =
+        ConvertUTF8toUTF16(&sourcePos, sourcePos + byteCount, &targetPos, output + byteCount, lenientConversion);
     if (result == sourceIllegal)
         return false;
     outputLength = static_cast<int>(targetPos - output);

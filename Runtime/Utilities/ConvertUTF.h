@@ -27,7 +27,8 @@ enum ConversionResult
 // stopped at. Malformed UTF-8 (bad trailing bytes, overlong forms, encoded
 // surrogates, code points above U+10FFFF) stops with sourceIllegal in either
 // mode.
-ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart, UTF16* targetEnd, ConversionFlags flags);
+ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
+                                    UTF16* targetEnd, ConversionFlags flags);
 
 // Lenient conversion of byteCount bytes into output, which must hold byteCount
 // units. Malformed input gives false and a count of 0; input that ends inside a

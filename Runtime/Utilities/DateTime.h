@@ -9,5 +9,10 @@ struct DateTime
     uint16_t fraction;
     uint32_t lowSeconds;
 
-    DateTime() : highSeconds(0), fraction(0), lowSeconds(0) {}
+    DateTime()
+        : highSeconds(0)
+        , fraction(0)
+        , lowSeconds(0)
+    {
+    }
 };

@@ -114,15 +114,9 @@ FILE* OpenFileWithPath(const std::string& path, File::Permission permission)
     const char* mode;
     switch (permission)
     {
-    case File::kReadPermission:
-        mode = "rb";
-        break;
-    case File::kReadWritePermission:
-        mode = "r+b";
-        break;
-    default:
-        mode = "wb";
-        break;
+    case File::kReadPermission: mode = "rb"; break;
+    case File::kReadWritePermission: mode = "r+b"; break;
+    default: mode = "wb"; break;
     }
     return fopen(PathToAbsolutePath(path).c_str(), mode);
 }

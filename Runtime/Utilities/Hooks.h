@@ -61,7 +61,10 @@ template<class Table>
 class ScopedHooks
 {
 public:
-    explicit ScopedHooks(const Table* table) : m_Previous(InstallHooks(table)) {}
+    explicit ScopedHooks(const Table* table)
+        : m_Previous(InstallHooks(table))
+    {
+    }
     ~ScopedHooks() { InstallHooks(m_Previous); }
 
     ScopedHooks(const ScopedHooks&) = delete;

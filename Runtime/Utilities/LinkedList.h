@@ -8,7 +8,11 @@
 class ListNode_
 {
 public:
-    ListNode_() : m_Prev(nullptr), m_Next(nullptr) {}
+    ListNode_()
+        : m_Prev(nullptr)
+        , m_Next(nullptr)
+    {
+    }
     // A member that dies leaves its list intact.
     ~ListNode_() { RemoveFromList(); }
     // Copying a linked node would corrupt the list it is in.
@@ -55,7 +59,10 @@ template<class T>
 class ListNode : public ListNode_
 {
 public:
-    explicit ListNode(T* data = nullptr) : m_Data(data) {}
+    explicit ListNode(T* data = nullptr)
+        : m_Data(data)
+    {
+    }
 
     T* GetData() const { return m_Data; }
     void SetData(T* data) { m_Data = data; }
@@ -77,13 +84,34 @@ public:
     class basic_iterator
     {
     public:
-        explicit basic_iterator(LinkType* node = nullptr) : m_Node(node) {}
+        explicit basic_iterator(LinkType* node = nullptr)
+            : m_Node(node)
+        {
+        }
         NodeType& operator*() const { return static_cast<NodeType&>(*m_Node); }
         NodeType* operator->() const { return static_cast<NodeType*>(m_Node); }
-        basic_iterator& operator++() { m_Node = m_Node->GetNext(); return *this; }
-        basic_iterator& operator--() { m_Node = m_Node->GetPrev(); return *this; }
-        basic_iterator operator++(int) { basic_iterator old(*this); ++*this; return old; }
-        basic_iterator operator--(int) { basic_iterator old(*this); --*this; return old; }
+        basic_iterator& operator++()
+        {
+            m_Node = m_Node->GetNext();
+            return *this;
+        }
+        basic_iterator& operator--()
+        {
+            m_Node = m_Node->GetPrev();
+            return *this;
+        }
+        basic_iterator operator++(int)
+        {
+            basic_iterator old(*this);
+            ++*this;
+            return old;
+        }
+        basic_iterator operator--(int)
+        {
+            basic_iterator old(*this);
+            --*this;
+            return old;
+        }
         bool operator==(const basic_iterator& other) const { return m_Node == other.m_Node; }
         bool operator!=(const basic_iterator& other) const { return m_Node != other.m_Node; }
         LinkType* GetLink() const { return m_Node; }

@@ -46,7 +46,8 @@ void InternalIgnoreConsole(const char*, ...)
 {
 }
 
-void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, const Object* context, int identifier)
+void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, const Object* context,
+                       int identifier)
 {
     // Reports made while one is in flight (from the preprocessor or the hook) are dropped.
     static int depth = 0;
@@ -101,7 +102,8 @@ void DebugStringToFile(const char* message, int errorNum, const char* file, int 
     depth--;
 }
 
-void DebugStringToFile(const std::string& message, int errorNum, const char* file, int line, int mode, const Object* context, int identifier)
+void DebugStringToFile(const std::string& message, int errorNum, const char* file, int line, int mode,
+                       const Object* context, int identifier)
 {
     DebugStringToFile(message.c_str(), errorNum, file, line, mode, context, identifier);
 }

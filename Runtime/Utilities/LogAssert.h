@@ -26,8 +26,10 @@ enum LogMode
     kScriptingError = 0x4100,
 };
 
-typedef void (*LogPreprocessor)(std::string& message, int errorNum, std::string& file, int* line, int mode, const Object* context);
-typedef void (*LogToConsoleFunc)(const std::string& message, int errorNum, const char* file, int line, int mode, const Object* context, int identifier);
+typedef void (*LogPreprocessor)(std::string& message, int errorNum, std::string& file, int* line, int mode,
+                                const Object* context);
+typedef void (*LogToConsoleFunc)(const std::string& message, int errorNum, const char* file, int line, int mode,
+                                 const Object* context, int identifier);
 typedef void (*RemoveLogFunc)(int identifier);
 
 void printf_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -36,8 +38,10 @@ void InternalLogConsole(const char* format, ...) __attribute__((format(printf, 1
 void InternalErrorConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void InternalIgnoreConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, const Object* context = nullptr, int identifier = 0);
-void DebugStringToFile(const std::string& message, int errorNum, const char* file, int line, int mode, const Object* context = nullptr, int identifier = 0);
+void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
+                       const Object* context = nullptr, int identifier = 0);
+void DebugStringToFile(const std::string& message, int errorNum, const char* file, int line, int mode,
+                       const Object* context = nullptr, int identifier = 0);
 
 void RegisterLogPreprocessor(LogPreprocessor preprocessor);
 void RemoveErrorWithIdentifierFromConsole(int identifier);
@@ -54,14 +58,29 @@ LogToConsoleFunc GetLogToConsoleFunc();
 #define FatalErrorString(x) DebugStringToFile(x, 0, __FILE__, __LINE__, kFatal)
 
 // A failed internal check reports its own condition text and carries on.
-#define AssertIf(cond)                                                      \
-    do { if (cond) DebugStringToFile(#cond, 0, __FILE__, __LINE__, kError); } while (0)
-#define FatalErrorIf(cond)                                                  \
-    do { if (cond) DebugStringToFile(#cond, 0, __FILE__, __LINE__, kFatal); } while (0)
+#define AssertIf(cond)                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (cond)                                                                                                      \
+            DebugStringToFile(#cond, 0, __FILE__, __LINE__, kError);                                                   \
+    } while (0)
+#define FatalErrorIf(cond)                                                                                             \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (cond)                                                                                                      \
+            DebugStringToFile(#cond, 0, __FILE__, __LINE__, kFatal);                                                   \
+    } while (0)
 #define Assert(cond) AssertIf(!(cond))
 
 // The same report, for a check the caller cannot carry on past: it returns
 // the given value (nothing, in a function returning void) right after.
-#define AssertIfReturn(cond, ...)                                           \
-    do { if (cond) { DebugStringToFile(#cond, 0, __FILE__, __LINE__, kError); return __VA_ARGS__; } } while (0)
+#define AssertIfReturn(cond, ...)                                                                                      \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (cond)                                                                                                      \
+        {                                                                                                              \
+            DebugStringToFile(#cond, 0, __FILE__, __LINE__, kError);                                                   \
+            return __VA_ARGS__;                                                                                        \
+        }                                                                                                              \
+    } while (0)
 #define AssertReturn(cond, ...) AssertIfReturn(!(cond), __VA_ARGS__)

@@ -19,7 +19,7 @@ struct FreeBlock
 {
     FreeBlock* next;
 };
-}
+} // namespace
 
 int MemoryPool::GetRoundedBlockSize(int blockSize)
 {
@@ -123,7 +123,8 @@ void MemoryPool::AllocNewBubble()
 
     char* first = bubble + kBubbleHeaderSize;
     for (size_t i = 0; i + 1 < blockCount; ++i)
-        reinterpret_cast<FreeBlock*>(first + i * m_BlockSize)->next = reinterpret_cast<FreeBlock*>(first + (i + 1) * m_BlockSize);
+        reinterpret_cast<FreeBlock*>(first + i * m_BlockSize)->next =
+            reinterpret_cast<FreeBlock*>(first + (i + 1) * m_BlockSize);
     reinterpret_cast<FreeBlock*>(first + (blockCount - 1) * m_BlockSize)->next = nullptr;
     m_HeadOfFreeList = first;
 }

@@ -41,7 +41,9 @@ public:
 
     memory_pool() noexcept {}
     template<class U>
-    memory_pool(const memory_pool<U>&) noexcept {}
+    memory_pool(const memory_pool<U>&) noexcept
+    {
+    }
 
     static_assert(alignof(T) <= alignof(std::max_align_t), "pool blocks are only aligned for fundamental types");
 

@@ -28,7 +28,7 @@ std::string GetExecutableFolder()
         return std::string();
     return DeleteLastPathNameComponent(std::string(buffer, static_cast<size_t>(length)));
 }
-}
+} // namespace
 
 void SetApplicationPath(const std::string& path)
 {

@@ -82,7 +82,7 @@ void Thread::Cancel()
 
 Thread::SleepDuration Thread::SplitSleepDuration(double seconds)
 {
-    SleepDuration duration = { 0, 0 };
+    SleepDuration duration = {0, 0};
     if (!(seconds > 0.0) || !std::isfinite(seconds))
         return duration;
     // Beyond a few decades the sleep is forever for all practical purposes, and

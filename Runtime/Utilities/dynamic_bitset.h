@@ -10,10 +10,20 @@ class dynamic_bitset
 {
 public:
     typedef uint32_t block_type;
-    enum { bits_per_block = 32 };
+    enum
+    {
+        bits_per_block = 32
+    };
 
-    dynamic_bitset() : m_NumBits(0) {}
-    explicit dynamic_bitset(size_t numBits) : m_NumBits(numBits), m_Bits(BlocksFor(numBits), 0) {}
+    dynamic_bitset()
+        : m_NumBits(0)
+    {
+    }
+    explicit dynamic_bitset(size_t numBits)
+        : m_NumBits(numBits)
+        , m_Bits(BlocksFor(numBits), 0)
+    {
+    }
 
     size_t size() const { return m_NumBits; }
     size_t num_blocks() const { return m_Bits.size(); }
@@ -30,7 +40,11 @@ public:
             set(i, value);
     }
 
-    void clear() { m_Bits.clear(); m_NumBits = 0; }
+    void clear()
+    {
+        m_Bits.clear();
+        m_NumBits = 0;
+    }
 
     bool test(size_t pos) const { return (m_Bits[pos / bits_per_block] >> (pos % bits_per_block)) & 1; }
     bool operator[](size_t pos) const { return test(pos); }

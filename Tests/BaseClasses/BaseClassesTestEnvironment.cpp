@@ -16,7 +16,7 @@ class BaseClassesEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &ForceIncludeTestClasses }, kObjectModelComplete);
+        InitializeObjectModel({&RegisterBaseClassesClasses, &ForceIncludeTestClasses}, kObjectModelComplete);
     }
 };
 

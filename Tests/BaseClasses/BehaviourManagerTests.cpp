@@ -35,7 +35,10 @@ class RecordingBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS_WITH_ID(RecordingBehaviour, Behaviour, 220)
 public:
-    explicit RecordingBehaviour(ObjectCreationMode mode) : Behaviour(mode) {}
+    explicit RecordingBehaviour(ObjectCreationMode mode)
+        : Behaviour(mode)
+    {
+    }
     virtual ~RecordingBehaviour() {}
 
     virtual void Update() override { Record("Update", onUpdate); }
@@ -199,125 +202,183 @@ struct PassScenario
 };
 
 // Behaviours created later have lower instance IDs, so they come first.
-const PassScenario kPassScenarios[] =
-{
-    { "EnabledOnActiveGameObjectIsCalledFromTheNextPass",
-      [](World& w) { w.Add("A"); },
-      { "A.Update" }, nullptr, { "A.Update" }, 0 },
+const PassScenario kPassScenarios[] = {
+    {"EnabledOnActiveGameObjectIsCalledFromTheNextPass",
+     [](World& w) { w.Add("A"); },
+     {"A.Update"},
+     nullptr,
+     {"A.Update"},
+     0},
 
-    { "LaterCreatedBehaviourComesFirst",
-      [](World& w) { w.Add("A"); w.Add("B"); w.Add("C"); },
-      { "C.Update", "B.Update", "A.Update" }, nullptr, { "C.Update", "B.Update", "A.Update" }, 0 },
+    {"LaterCreatedBehaviourComesFirst",
+     [](World& w)
+     {
+         w.Add("A");
+         w.Add("B");
+         w.Add("C");
+     },
+     {"C.Update", "B.Update", "A.Update"},
+     nullptr,
+     {"C.Update", "B.Update", "A.Update"},
+     0},
 
-    { "BehaviourCreatedDuringAPassIsFirstCalledInTheNextPass",
-      [](World& w) {
-          w.Add("A").onUpdate = [&w]() {
-              if (w.Find("B") == nullptr)
-                  w.Add("B");
-          };
-      },
-      { "A.Update" }, nullptr, { "B.Update", "A.Update" }, 0 },
+    {"BehaviourCreatedDuringAPassIsFirstCalledInTheNextPass",
+     [](World& w)
+     {
+         w.Add("A").onUpdate = [&w]()
+         {
+             if (w.Find("B") == nullptr)
+                 w.Add("B");
+         };
+     },
+     {"A.Update"},
+     nullptr,
+     {"B.Update", "A.Update"},
+     0},
 
-    { "BehaviourDisabledByAnEarlierOneIsSkippedInTheSamePass",
-      [](World& w) {
-          w.Add("A");
-          w.Add("B").onUpdate = [&w]() { w["A"].SetEnabled(false); };
-      },
-      { "B.Update" }, nullptr, { "B.Update" }, 0 },
+    {"BehaviourDisabledByAnEarlierOneIsSkippedInTheSamePass",
+     [](World& w)
+     {
+         w.Add("A");
+         w.Add("B").onUpdate = [&w]() { w["A"].SetEnabled(false); };
+     },
+     {"B.Update"},
+     nullptr,
+     {"B.Update"},
+     0},
 
-    { "BehaviourDisabledAfterItRanIsGoneFromTheNextPass",
-      [](World& w) {
-          w.Add("A").onUpdate = [&w]() { w["B"].SetEnabled(false); };
-          w.Add("B");
-      },
-      { "B.Update", "A.Update" }, nullptr, { "A.Update" }, 0 },
+    {"BehaviourDisabledAfterItRanIsGoneFromTheNextPass",
+     [](World& w)
+     {
+         w.Add("A").onUpdate = [&w]() { w["B"].SetEnabled(false); };
+         w.Add("B");
+     },
+     {"B.Update", "A.Update"},
+     nullptr,
+     {"A.Update"},
+     0},
 
-    { "BehaviourEnabledDuringAPassWaitsForTheNextPass",
-      [](World& w) {
-          w.Add("A", false);
-          w.Add("B").onUpdate = [&w]() { w["A"].SetEnabled(true); };
-      },
-      { "B.Update" }, nullptr, { "B.Update", "A.Update" }, 0 },
+    {"BehaviourEnabledDuringAPassWaitsForTheNextPass",
+     [](World& w)
+     {
+         w.Add("A", false);
+         w.Add("B").onUpdate = [&w]() { w["A"].SetEnabled(true); };
+     },
+     {"B.Update"},
+     nullptr,
+     {"B.Update", "A.Update"},
+     0},
 
-    { "DisableThenEnableWithinAFrameStaysRegistered",
-      [](World& w) {
-          w.Add("A");
-          w.Add("B");
-      },
-      { "B.Update", "A.Update" },
-      [](World& w) {
-          w["A"].SetEnabled(false);
-          w["A"].SetEnabled(true);
-      },
-      { "B.Update", "A.Update" }, 0 },
+    {"DisableThenEnableWithinAFrameStaysRegistered",
+     [](World& w)
+     {
+         w.Add("A");
+         w.Add("B");
+     },
+     {"B.Update", "A.Update"},
+     [](World& w)
+     {
+         w["A"].SetEnabled(false);
+         w["A"].SetEnabled(true);
+     },
+     {"B.Update", "A.Update"},
+     0},
 
-    { "EnableThenDisableWithinAFrameEndsAbsent",
-      [](World& w) {
-          w.Add("A", false);
-          w["A"].SetEnabled(true);
-          w["A"].SetEnabled(false);
-      },
-      {}, nullptr, {}, 0 },
+    {"EnableThenDisableWithinAFrameEndsAbsent",
+     [](World& w)
+     {
+         w.Add("A", false);
+         w["A"].SetEnabled(true);
+         w["A"].SetEnabled(false);
+     },
+     {},
+     nullptr,
+     {},
+     0},
 
-    { "InactiveGameObjectQueuesNothingUntilActivated",
-      [](World& w) {
-          Torvu::GameObject* go = w.NewGameObject(false);
-          w.Add("A", false, go);
-          w["A"].SetEnabled(true);
-      },
-      {},
-      [](World& w) { w["A"].GetGameObject().Activate(); },
-      { "A.Update" }, 0 },
+    {"InactiveGameObjectQueuesNothingUntilActivated",
+     [](World& w)
+     {
+         Torvu::GameObject* go = w.NewGameObject(false);
+         w.Add("A", false, go);
+         w["A"].SetEnabled(true);
+     },
+     {},
+     [](World& w) { w["A"].GetGameObject().Activate(); },
+     {"A.Update"},
+     0},
 
-    { "GameObjectDeactivatedDuringAPassSkipsItsBehaviour",
-      [](World& w) {
-          w.Add("A");
-          w.Add("B").onUpdate = [&w]() { w["A"].GetGameObject().Deactivate(); };
-      },
-      { "B.Update" }, nullptr, { "B.Update" }, 0 },
+    {"GameObjectDeactivatedDuringAPassSkipsItsBehaviour",
+     [](World& w)
+     {
+         w.Add("A");
+         w.Add("B").onUpdate = [&w]() { w["A"].GetGameObject().Deactivate(); };
+     },
+     {"B.Update"},
+     nullptr,
+     {"B.Update"},
+     0},
 
-    { "DestroyedWhileQueuedForAddLeavesNothing",
-      [](World& w) {
-          w.AddDetached("A");
-          w.AddDetached("B");
-          w.Destroy("A");
-      },
-      { "B.Update" }, nullptr, { "B.Update" }, 0 },
+    {"DestroyedWhileQueuedForAddLeavesNothing",
+     [](World& w)
+     {
+         w.AddDetached("A");
+         w.AddDetached("B");
+         w.Destroy("A");
+     },
+     {"B.Update"},
+     nullptr,
+     {"B.Update"},
+     0},
 
-    { "DestroyedWhileRegisteredLeavesNothing",
-      [](World& w) {
-          w.AddDetached("A");
-          w.AddDetached("B");
-      },
-      { "B.Update", "A.Update" },
-      [](World& w) { w.Destroy("A"); },
-      { "B.Update" }, 0 },
+    {"DestroyedWhileRegisteredLeavesNothing",
+     [](World& w)
+     {
+         w.AddDetached("A");
+         w.AddDetached("B");
+     },
+     {"B.Update", "A.Update"},
+     [](World& w) { w.Destroy("A"); },
+     {"B.Update"},
+     0},
 
-    { "DestroyedDuringAPassIsSkippedAndGoneFromTheNextPass",
-      [](World& w) {
-          w.AddDetached("A");
-          w.AddDetached("B").onUpdate = [&w]() {
-              if (w.Find("A"))
-                  w.Destroy("A");
-          };
-      },
-      { "B.Update" }, nullptr, { "B.Update" }, 1 },
+    {"DestroyedDuringAPassIsSkippedAndGoneFromTheNextPass",
+     [](World& w)
+     {
+         w.AddDetached("A");
+         w.AddDetached("B").onUpdate = [&w]()
+         {
+             if (w.Find("A"))
+                 w.Destroy("A");
+         };
+     },
+     {"B.Update"},
+     nullptr,
+     {"B.Update"},
+     1},
 
-    { "BehaviourDestroyingItselfDuringAPass",
-      [](World& w) {
-          w.AddDetached("A");
-          w.AddDetached("B").onUpdate = [&w]() { w.Destroy("B"); };
-      },
-      { "B.Update", "A.Update" }, nullptr, { "A.Update" }, 0 },
+    {"BehaviourDestroyingItselfDuringAPass",
+     [](World& w)
+     {
+         w.AddDetached("A");
+         w.AddDetached("B").onUpdate = [&w]() { w.Destroy("B"); };
+     },
+     {"B.Update", "A.Update"},
+     nullptr,
+     {"A.Update"},
+     0},
 
-    { "NegativeInstanceIDsComeBeforePositiveOnes",
-      [](World& w) {
-          w.Add("Loaded4", true, nullptr, 4);
-          w.Add("Loaded2", true, nullptr, 2);
-          w.Add("Created");
-      },
-      { "Created.Update", "Loaded2.Update", "Loaded4.Update" }, nullptr,
-      { "Created.Update", "Loaded2.Update", "Loaded4.Update" }, 0 },
+    {"NegativeInstanceIDsComeBeforePositiveOnes",
+     [](World& w)
+     {
+         w.Add("Loaded4", true, nullptr, 4);
+         w.Add("Loaded2", true, nullptr, 2);
+         w.Add("Created");
+     },
+     {"Created.Update", "Loaded2.Update", "Loaded4.Update"},
+     nullptr,
+     {"Created.Update", "Loaded2.Update", "Loaded4.Update"},
+     0},
 };
 
 void PrintTo(const PassScenario& scenario, std::ostream* out)
@@ -348,7 +409,8 @@ TEST_P(BehaviourManagerPass, CallsBehavioursInOrderWithQueuedChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, BehaviourManagerPass, ::testing::ValuesIn(kPassScenarios),
-                         [](const ::testing::TestParamInfo<PassScenario>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PassScenario>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace
 
@@ -357,10 +419,10 @@ TEST(BehaviourManager, EachManagerCallsItsOwnOperation)
     World world;
     world.AddDetached("A");
 
-    EXPECT_EQ(Calls({ "A.Update" }), RunPass(*world.behaviourManager));
-    EXPECT_EQ(Calls({ "A.FixedUpdate" }), RunPass(*world.fixedManager));
-    EXPECT_EQ(Calls({ "A.LateUpdate" }), RunPass(*world.lateManager));
-    EXPECT_EQ(Calls({ "A.Update" }), RunPass(*world.updateManager));
+    EXPECT_EQ(Calls({"A.Update"}), RunPass(*world.behaviourManager));
+    EXPECT_EQ(Calls({"A.FixedUpdate"}), RunPass(*world.fixedManager));
+    EXPECT_EQ(Calls({"A.LateUpdate"}), RunPass(*world.lateManager));
+    EXPECT_EQ(Calls({"A.Update"}), RunPass(*world.updateManager));
 }
 
 TEST(BehaviourManager, QueuedChangesReachOnlyTheManagerWhosePassRuns)
@@ -430,14 +492,13 @@ TEST(BehaviourManager, ClassesAreRegisteredWithTheirBases)
         int baseID;
         bool isAbstract;
     };
-    const Expected expected[] =
-    {
-        { 8, "Behaviour", 2, true },
-        { 34, "BaseBehaviourManager", 3, true },
-        { 7, "BehaviourManager", 34, false },
-        { 46, "FixedBehaviourManager", 34, false },
-        { 35, "LateBehaviourManager", 34, false },
-        { 63, "UpdateManager", 34, false },
+    const Expected expected[] = {
+        {8, "Behaviour", 2, true},
+        {34, "BaseBehaviourManager", 3, true},
+        {7, "BehaviourManager", 34, false},
+        {46, "FixedBehaviourManager", 34, false},
+        {35, "LateBehaviourManager", 34, false},
+        {63, "UpdateManager", 34, false},
     };
     for (const Expected& e : expected)
     {
@@ -457,17 +518,17 @@ TEST(DelayedSet, AppliesChangesInTheOrderTheyWereQueued)
     set.add_delayed(3);
     set.add_delayed(1);
     set.remove_delayed(3);
-    set.remove_delayed(7);   // absent: no effect
-    set.add_delayed(1);      // present: no effect
+    set.remove_delayed(7); // absent: no effect
+    set.add_delayed(1);    // present: no effect
     set.add_delayed(-2);
     EXPECT_TRUE(set.empty());
 
     set.apply_delayed();
-    EXPECT_EQ(std::vector<int>({ -2, 1 }), std::vector<int>(set.begin(), set.end()));
+    EXPECT_EQ(std::vector<int>({-2, 1}), std::vector<int>(set.begin(), set.end()));
     EXPECT_TRUE(set.get_pending().empty());
 
     set.remove_delayed(1);
     set.add_delayed(1);
     set.apply_delayed();
-    EXPECT_EQ(std::vector<int>({ -2, 1 }), std::vector<int>(set.begin(), set.end()));
+    EXPECT_EQ(std::vector<int>({-2, 1}), std::vector<int>(set.begin(), set.end()));
 }

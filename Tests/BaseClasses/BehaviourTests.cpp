@@ -19,10 +19,16 @@ class RegistrationRecorder : public Behaviour
 {
     REGISTER_DERIVED_CLASS_WITH_ID(RegistrationRecorder, Behaviour, 221)
 public:
-    explicit RegistrationRecorder(ObjectCreationMode mode) : Behaviour(mode) {}
+    explicit RegistrationRecorder(ObjectCreationMode mode)
+        : Behaviour(mode)
+    {
+    }
     virtual ~RegistrationRecorder() {}
 
-    virtual void AddToManager() override { gEvents.push_back(IsAddedToManager() ? "add(flag set)" : "add(flag clear)"); }
+    virtual void AddToManager() override
+    {
+        gEvents.push_back(IsAddedToManager() ? "add(flag set)" : "add(flag clear)");
+    }
     virtual void RemoveFromManager() override
     {
         gEvents.push_back(IsAddedToManager() ? "remove(flag set)" : "remove(flag clear)");
@@ -34,7 +40,10 @@ class PlainBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS_WITH_ID(PlainBehaviour, Behaviour, 222)
 public:
-    explicit PlainBehaviour(ObjectCreationMode mode) : Behaviour(mode) {}
+    explicit PlainBehaviour(ObjectCreationMode mode)
+        : Behaviour(mode)
+    {
+    }
     virtual ~PlainBehaviour() {}
 };
 
@@ -93,13 +102,9 @@ TEST_F(BehaviourTest, TransitionsNotStatesDriveRegistration)
         Events events;
         bool registered;
     };
-    const Step steps[] =
-    {
-        { true, { "add(flag set)" }, true },
-        { true, {}, true },
-        { false, { "remove(flag clear)" }, false },
-        { false, {}, false },
-        { true, { "add(flag set)" }, true },
+    const Step steps[] = {
+        {true, {"add(flag set)"}, true}, {true, {}, true}, {false, {"remove(flag clear)"}, false}, {false, {}, false},
+        {true, {"add(flag set)"}, true},
     };
     for (const Step& step : steps)
     {
@@ -112,21 +117,21 @@ TEST_F(BehaviourTest, TransitionsNotStatesDriveRegistration)
 TEST_F(BehaviourTest, ComponentLifecycleRegistersAndUnregisters)
 {
     m_GameObject->AddComponent(m_Behaviour);
-    EXPECT_EQ(Events({ "add(flag set)" }), TakeEvents());
+    EXPECT_EQ(Events({"add(flag set)"}), TakeEvents());
 
     m_GameObject->Deactivate(Torvu::kDeactivateForLevelLoad);
-    EXPECT_EQ(Events({ "remove(flag clear)" }), TakeEvents());
+    EXPECT_EQ(Events({"remove(flag clear)"}), TakeEvents());
 
     m_GameObject->Activate();
-    EXPECT_EQ(Events({ "add(flag set)" }), TakeEvents());
+    EXPECT_EQ(Events({"add(flag set)"}), TakeEvents());
 
     m_Behaviour->SetEnabled(false);
-    EXPECT_EQ(Events({ "remove(flag clear)" }), TakeEvents());
+    EXPECT_EQ(Events({"remove(flag clear)"}), TakeEvents());
     m_Behaviour->SetEnabled(true);
-    EXPECT_EQ(Events({ "add(flag set)" }), TakeEvents());
+    EXPECT_EQ(Events({"add(flag set)"}), TakeEvents());
 
     m_GameObject->RemoveComponent(m_Behaviour);
-    EXPECT_EQ(Events({ "remove(flag clear)" }), TakeEvents());
+    EXPECT_EQ(Events({"remove(flag clear)"}), TakeEvents());
     EXPECT_EQ(nullptr, m_Behaviour->GetGameObjectPtr());
 }
 
@@ -144,7 +149,7 @@ TEST_F(BehaviourTest, EnablingOnInactiveGameObjectQueuesNothingUntilActivation)
     EXPECT_EQ(Events(), TakeEvents());
 
     m_GameObject->Activate();
-    EXPECT_EQ(Events({ "add(flag set)" }), TakeEvents());
+    EXPECT_EQ(Events({"add(flag set)"}), TakeEvents());
 }
 
 TEST_F(BehaviourTest, SetEnabledWithTheSameValueDoesNothing)
@@ -160,7 +165,7 @@ TEST_F(BehaviourTest, SetEnabledWithTheSameValueDoesNothing)
 
 TEST_F(BehaviourTest, AwakeFromLoadFollowsTheGameObject)
 {
-    const AwakeFromLoadMode modes[] = { kDefaultAwakeFromLoad, kDidLoadFromDisk };
+    const AwakeFromLoadMode modes[] = {kDefaultAwakeFromLoad, kDidLoadFromDisk};
     for (AwakeFromLoadMode mode : modes)
     {
         // Not attached: not active, so nothing to register.
@@ -169,11 +174,11 @@ TEST_F(BehaviourTest, AwakeFromLoadFollowsTheGameObject)
 
         m_Behaviour->SetGameObject(m_GameObject);
         m_Behaviour->AwakeFromLoad(mode);
-        EXPECT_EQ(Events({ "add(flag set)" }), TakeEvents());
+        EXPECT_EQ(Events({"add(flag set)"}), TakeEvents());
 
         m_Behaviour->SetGameObject(nullptr);
         m_Behaviour->AwakeFromLoad(mode);
-        EXPECT_EQ(Events({ "remove(flag clear)" }), TakeEvents());
+        EXPECT_EQ(Events({"remove(flag clear)"}), TakeEvents());
     }
 }
 

@@ -20,38 +20,38 @@ TEST(ClassRegistry, DerivedFromMatrixAnswersForATableOfPairs)
         bool expected;
     };
     const Case cases[] = {
-        { ClassID(GameObject), ClassID(GameObject), true },
-        { ClassID(GameObject), ClassID(EditorExtension), true },
-        { ClassID(GameObject), ClassID(Object), true },
-        { ClassID(GameObject), ClassID(Component), false },
-        { ClassID(Component), ClassID(EditorExtension), true },
-        { ClassID(Component), ClassID(GameObject), false },
-        { ClassID(Filter), ClassID(Component), true },
-        { ClassID(Filter), ClassID(Object), true },
-        { ClassID(Filter), ClassID(GameObject), false },
-        { ClassID(NamedObject), ClassID(EditorExtension), true },
-        { ClassID(NamedObject), ClassID(Component), false },
-        { ClassID(LevelGameManager), ClassID(GameManager), true },
-        { ClassID(GlobalGameManager), ClassID(GameManager), true },
-        { ClassID(LevelGameManager), ClassID(GlobalGameManager), false },
-        { ClassID(GameManager), ClassID(EditorExtension), true },
-        { ClassID(GameManager), ClassID(LevelGameManager), false },
-        { ClassID(EditorExtension), ClassID(Object), true },
-        { ClassID(Object), ClassID(EditorExtension), false },
-        { 200, ClassID(Component), true },
-        { 201, 200, true },
-        { 201, ClassID(Component), true },
-        { 200, 201, false },
-        { 203, ClassID(LevelGameManager), true },
-        { 203, ClassID(GlobalGameManager), false },
-        { 204, ClassID(GlobalGameManager), true },
+        {ClassID(GameObject), ClassID(GameObject), true},
+        {ClassID(GameObject), ClassID(EditorExtension), true},
+        {ClassID(GameObject), ClassID(Object), true},
+        {ClassID(GameObject), ClassID(Component), false},
+        {ClassID(Component), ClassID(EditorExtension), true},
+        {ClassID(Component), ClassID(GameObject), false},
+        {ClassID(Filter), ClassID(Component), true},
+        {ClassID(Filter), ClassID(Object), true},
+        {ClassID(Filter), ClassID(GameObject), false},
+        {ClassID(NamedObject), ClassID(EditorExtension), true},
+        {ClassID(NamedObject), ClassID(Component), false},
+        {ClassID(LevelGameManager), ClassID(GameManager), true},
+        {ClassID(GlobalGameManager), ClassID(GameManager), true},
+        {ClassID(LevelGameManager), ClassID(GlobalGameManager), false},
+        {ClassID(GameManager), ClassID(EditorExtension), true},
+        {ClassID(GameManager), ClassID(LevelGameManager), false},
+        {ClassID(EditorExtension), ClassID(Object), true},
+        {ClassID(Object), ClassID(EditorExtension), false},
+        {200, ClassID(Component), true},
+        {201, 200, true},
+        {201, ClassID(Component), true},
+        {200, 201, false},
+        {203, ClassID(LevelGameManager), true},
+        {203, ClassID(GlobalGameManager), false},
+        {204, ClassID(GlobalGameManager), true},
         // IDs nobody registered, or outside the matrix, derive from nothing.
-        { 10, ClassID(Object), false },
-        { ClassID(Object), 10, false },
-        { ClassID(GameObject), 9999, false },
-        { 9999, ClassID(Object), false },
-        { -1, ClassID(Object), false },
-        { ClassID(GameObject), -1, false },
+        {10, ClassID(Object), false},
+        {ClassID(Object), 10, false},
+        {ClassID(GameObject), 9999, false},
+        {9999, ClassID(Object), false},
+        {-1, ClassID(Object), false},
+        {ClassID(GameObject), -1, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Object::IsDerivedFromClassID(c.derived, c.base)) << c.derived << " from " << c.base;
@@ -95,9 +95,9 @@ TEST(ClassRegistry, FindAllDerivedClassesListsAscendingAndCanSkipAbstractClasses
     EXPECT_EQ(all.end(), std::find(all.begin(), all.end(), ClassID(GameObject)));
 
     // Appends to what the caller already has.
-    std::vector<int> appended{ -7 };
+    std::vector<int> appended{-7};
     Object::FindAllDerivedClasses(201, appended, true);
-    EXPECT_EQ((std::vector<int>{ -7, 201 }), appended);
+    EXPECT_EQ((std::vector<int>{-7, 201}), appended);
 }
 
 TEST(ClassRegistry, LookupsByNameTypeAndIDAreExactAndQuietWhenUnknown)
@@ -169,10 +169,22 @@ TEST(ClassRegistry, RegisteringAClassTwiceKeepsTheFirstRecord)
 namespace
 {
 std::vector<std::string> gInitializeCalls;
-void InitializeFirst() { gInitializeCalls.push_back("first"); }
-void InitializeSecond() { gInitializeCalls.push_back("second"); }
-void InitializeLow() { gInitializeCalls.push_back("211"); }
-void InitializeHigh() { gInitializeCalls.push_back("212"); }
+void InitializeFirst()
+{
+    gInitializeCalls.push_back("first");
+}
+void InitializeSecond()
+{
+    gInitializeCalls.push_back("second");
+}
+void InitializeLow()
+{
+    gInitializeCalls.push_back("211");
+}
+void InitializeHigh()
+{
+    gInitializeCalls.push_back("212");
+}
 
 bool Contains(const std::vector<std::string>& calls, const char* name)
 {
@@ -205,7 +217,7 @@ TEST(ClassRegistry, InitializeCallbacksRunInAscendingClassID)
     for (const std::string& call : gInitializeCalls)
         if (call == "211" || call == "212")
             order.push_back(call);
-    EXPECT_EQ((std::vector<std::string>{ "211", "212" }), order);
+    EXPECT_EQ((std::vector<std::string>{"211", "212"}), order);
 }
 
 TEST(DynamicBitset, BitsLiveInThirtyTwoBitWords)

@@ -44,7 +44,7 @@ public:
         // The requirement tables are built at first use from the registry
         // alone; nothing here needs messages or managers.
         ObjectModelStartup startup;
-        startup.registrations = { &RegisterBaseClassesClasses };
+        startup.registrations = {&RegisterBaseClassesClasses};
         startup.registerOnBuiltClasses = &RegisterStandInsForTheClassTable;
         startup.steps = kObjectModelClassesOnly;
         InitializeObjectModel(startup);
@@ -71,7 +71,7 @@ TEST(ComponentRequirement, TablesAreBuiltOnceFromTheClassesRegisteredAtFirstUse)
 
     InitComponentRequirements();
     EXPECT_EQ(IDs(), Required(230));
-    EXPECT_EQ(IDs({ ClassID(Transform) }), Required(ClassID(MeshRenderer)));
+    EXPECT_EQ(IDs({ClassID(Transform)}), Required(ClassID(MeshRenderer)));
 }
 
 TEST(ComponentRequirement, DeclarationsApplyToEveryDerivedClass)
@@ -80,47 +80,46 @@ TEST(ComponentRequirement, DeclarationsApplyToEveryDerivedClass)
     {
         int classID;
         IDs required;
-    } cases[] =
-    {
+    } cases[] = {
         // Declared classes themselves.
-        { ClassID(Renderer), { ClassID(Transform) } },
-        { ClassID(MeshFilter), { ClassID(Transform) } },
-        { ClassID(ParticleAnimator), { ClassID(Transform) } },
-        { ClassID(EllipsoidParticleEmitter), { ClassID(Transform) } },
-        { ClassID(WorldParticleCollider), { ClassID(Transform) } },
-        { ClassID(Camera), { ClassID(Transform) } },
-        { ClassID(Light), { ClassID(Transform) } },
-        { ClassID(Rigidbody), { ClassID(Transform) } },
-        { ClassID(GUIElement), { ClassID(Transform) } },
-        { ClassID(AudioSource), { ClassID(Transform) } },
-        { ClassID(AudioListener), { ClassID(Transform) } },
-        { ClassID(TextMesh), { ClassID(Transform) } },
-        { ClassID(Collider), { ClassID(Transform) } },
-        { ClassID(Joint), { ClassID(Rigidbody) } },
-        { ClassID(RenderLayer), { ClassID(Camera) } },
-        { ClassID(ConstantForce), { ClassID(Rigidbody) } },
-        { ClassID(Halo), { ClassID(Transform) } },
+        {ClassID(Renderer), {ClassID(Transform)}},
+        {ClassID(MeshFilter), {ClassID(Transform)}},
+        {ClassID(ParticleAnimator), {ClassID(Transform)}},
+        {ClassID(EllipsoidParticleEmitter), {ClassID(Transform)}},
+        {ClassID(WorldParticleCollider), {ClassID(Transform)}},
+        {ClassID(Camera), {ClassID(Transform)}},
+        {ClassID(Light), {ClassID(Transform)}},
+        {ClassID(Rigidbody), {ClassID(Transform)}},
+        {ClassID(GUIElement), {ClassID(Transform)}},
+        {ClassID(AudioSource), {ClassID(Transform)}},
+        {ClassID(AudioListener), {ClassID(Transform)}},
+        {ClassID(TextMesh), {ClassID(Transform)}},
+        {ClassID(Collider), {ClassID(Transform)}},
+        {ClassID(Joint), {ClassID(Rigidbody)}},
+        {ClassID(RenderLayer), {ClassID(Camera)}},
+        {ClassID(ConstantForce), {ClassID(Rigidbody)}},
+        {ClassID(Halo), {ClassID(Transform)}},
         // Through a declared base.
-        { ClassID(MeshRenderer), { ClassID(Transform) } },
-        { ClassID(SkinnedMeshRenderer), { ClassID(Transform) } },
-        { ClassID(TrailRenderer), { ClassID(Transform) } },
-        { ClassID(BoxCollider), { ClassID(Transform) } },
-        { ClassID(CharacterController), { ClassID(Transform) } },
-        { ClassID(HingeJoint), { ClassID(Rigidbody) } },
-        { ClassID(SpringJoint), { ClassID(Rigidbody) } },
-        { ClassID(GUITexture), { ClassID(Transform) } },
-        { ClassID(GUIText), { ClassID(Transform) } },
-        { ClassID(Skybox), { ClassID(Camera) } },
-        { ClassID(GUILayer), { ClassID(Camera) } },
+        {ClassID(MeshRenderer), {ClassID(Transform)}},
+        {ClassID(SkinnedMeshRenderer), {ClassID(Transform)}},
+        {ClassID(TrailRenderer), {ClassID(Transform)}},
+        {ClassID(BoxCollider), {ClassID(Transform)}},
+        {ClassID(CharacterController), {ClassID(Transform)}},
+        {ClassID(HingeJoint), {ClassID(Rigidbody)}},
+        {ClassID(SpringJoint), {ClassID(Rigidbody)}},
+        {ClassID(GUITexture), {ClassID(Transform)}},
+        {ClassID(GUIText), {ClassID(Transform)}},
+        {ClassID(Skybox), {ClassID(Camera)}},
+        {ClassID(GUILayer), {ClassID(Camera)}},
         // Nothing declared for them or their bases.
-        { ClassID(Transform), {} },
-        { ClassID(MonoBehaviour), {} },
-        { ClassID(Behaviour), {} },
-        { ClassID(Component), {} },
-        { ClassID(GameObject), {} },
-        { ClassID(MeshParticleEmitter), {} },
-        { ClassID(Animation), {} },
-        { 9999, {} },
+        {ClassID(Transform), {}},
+        {ClassID(MonoBehaviour), {}},
+        {ClassID(Behaviour), {}},
+        {ClassID(Component), {}},
+        {ClassID(GameObject), {}},
+        {ClassID(MeshParticleEmitter), {}},
+        {ClassID(Animation), {}},
+        {9999, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.required, Required(c.classID)) << Object::ClassIDToString(c.classID) << " (" << c.classID << ")";
@@ -132,24 +131,23 @@ TEST(ComponentRequirement, OnlyTheListedExactClassesAllowSeveralComponents)
     {
         int classID;
         bool allowed;
-    } cases[] =
-    {
-        { ClassID(HingeJoint), true },
-        { ClassID(FixedJoint), true },
-        { ClassID(CharacterJoint), true },
-        { ClassID(ConfigurableJoint), true },
-        { ClassID(AudioSource), true },
-        { ClassID(Skybox), true },
-        { ClassID(MonoBehaviour), true },
+    } cases[] = {
+        {ClassID(HingeJoint), true},
+        {ClassID(FixedJoint), true},
+        {ClassID(CharacterJoint), true},
+        {ClassID(ConfigurableJoint), true},
+        {ClassID(AudioSource), true},
+        {ClassID(Skybox), true},
+        {ClassID(MonoBehaviour), true},
         // Derived classes and bases do not share the permission.
-        { ClassID(SpringJoint), false },
-        { ClassID(Joint), false },
-        { ClassID(RenderLayer), false },
-        { ClassID(Behaviour), false },
-        { ClassID(BoxCollider), false },
-        { ClassID(Transform), false },
-        { ClassID(AudioListener), false },
-        { 9999, false },
+        {ClassID(SpringJoint), false},
+        {ClassID(Joint), false},
+        {ClassID(RenderLayer), false},
+        {ClassID(Behaviour), false},
+        {ClassID(BoxCollider), false},
+        {ClassID(Transform), false},
+        {ClassID(AudioListener), false},
+        {9999, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.allowed, DoesComponentAllowMultipleInclusion(c.classID))
@@ -161,7 +159,7 @@ TEST(ComponentRequirement, UnregisteredNamesRecordNothing)
     AddRequiredClassIMPL("NoSuchComponent", "Transform");
     AddRequiredClassIMPL("Light", "NoSuchComponent");
     EXPECT_EQ(IDs(), Required(-1));
-    EXPECT_EQ(IDs({ ClassID(Transform) }), Required(ClassID(Light)));
+    EXPECT_EQ(IDs({ClassID(Transform)}), Required(ClassID(Light)));
 }
 
 TEST(ComponentRequirement, DeclarationReachesDerivedClassesOnceWithoutDuplicates)
@@ -170,11 +168,11 @@ TEST(ComponentRequirement, DeclarationReachesDerivedClassesOnceWithoutDuplicates
     AddRequiredClassIMPL("Texture", "Transform");
     AddRequiredClassIMPL("Texture2D", "Transform");
     AddRequiredClassIMPL("Texture2D", "Camera");
-    EXPECT_EQ(IDs({ ClassID(Transform) }), Required(ClassID(Texture)));
-    EXPECT_EQ(IDs({ ClassID(Transform), ClassID(Camera) }), Required(ClassID(Texture2D)));
+    EXPECT_EQ(IDs({ClassID(Transform)}), Required(ClassID(Texture)));
+    EXPECT_EQ(IDs({ClassID(Transform), ClassID(Camera)}), Required(ClassID(Texture2D)));
     // Two levels down.
-    EXPECT_EQ(IDs({ ClassID(Transform), ClassID(Camera) }), Required(ClassID(Cubemap)));
-    EXPECT_EQ(IDs({ ClassID(Transform) }), Required(ClassID(RenderTexture)));
+    EXPECT_EQ(IDs({ClassID(Transform), ClassID(Camera)}), Required(ClassID(Cubemap)));
+    EXPECT_EQ(IDs({ClassID(Transform)}), Required(ClassID(RenderTexture)));
     EXPECT_EQ(1u, FindRequiredComponentsForComponent(ClassID(Texture)).size());
 }
 } // namespace

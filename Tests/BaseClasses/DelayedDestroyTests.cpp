@@ -28,7 +28,8 @@ std::vector<ScheduledCall> gScheduled;
 void RecordCallDelayed(DelayedFunctionCall* callback, PPtr<Object> object, float delay, void* userData,
                        float repeatRate, CleanupUserData* cleanup, int modeMask)
 {
-    gScheduled.push_back(ScheduledCall { callback, object.GetInstanceID(), delay, userData, repeatRate, cleanup, modeMask });
+    gScheduled.push_back(
+        ScheduledCall{callback, object.GetInstanceID(), delay, userData, repeatRate, cleanup, modeMask});
 }
 
 // What the scheduler does when a call comes due: resolve, drop when gone, else run.
@@ -39,12 +40,16 @@ void RunDue(const ScheduledCall& call)
         call.callback(object, call.userData);
 }
 
-const CallDelayedHooks kRecordingHooks = { &RecordCallDelayed };
+const CallDelayedHooks kRecordingHooks = {&RecordCallDelayed};
 
 class HookScope
 {
 public:
-    HookScope() : m_Hooks(&kRecordingHooks) { gScheduled.clear(); }
+    HookScope()
+        : m_Hooks(&kRecordingHooks)
+    {
+        gScheduled.clear();
+    }
 
 private:
     ScopedHooks<CallDelayedHooks> m_Hooks;
@@ -95,6 +100,8 @@ TEST(DestroyObjectDelayed, WithoutADelayedCallManagerItIsReported)
     ObjectScope scope;
     Object* object = scope.Add(Object::Produce(ClassID(EditorExtension)));
     DestroyObjectDelayed(object, 0.0f);
-    EXPECT_EQ(1, log.CountExact("DestroyObjectDelayed: no delayed-call manager is installed; the object is not destroyed.", kError));
+    EXPECT_EQ(1,
+              log.CountExact("DestroyObjectDelayed: no delayed-call manager is installed; the object is not destroyed.",
+                             kError));
     EXPECT_EQ(object, Object::IDToPointer(object->GetInstanceID()));
 }

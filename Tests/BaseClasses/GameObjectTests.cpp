@@ -27,8 +27,14 @@ bool InList(Torvu::GameObjectList& list, GameObject* go)
     return false;
 }
 
-bool InTaggedList(GameObject* go) { return InList(Torvu::GetGameObjectManager().m_TaggedNodes, go); }
-bool InUntaggedList(GameObject* go) { return InList(Torvu::GetGameObjectManager().m_ActiveNodes, go); }
+bool InTaggedList(GameObject* go)
+{
+    return InList(Torvu::GetGameObjectManager().m_TaggedNodes, go);
+}
+bool InUntaggedList(GameObject* go)
+{
+    return InList(Torvu::GetGameObjectManager().m_ActiveNodes, go);
+}
 
 typedef std::vector<std::string> Lines;
 } // namespace
@@ -41,34 +47,35 @@ TEST(GameObject, RecordsTheOrderOfAddActivateMessagesRemoveAndDestroy)
 
     RecordingComponent* a = RecordingComponent::Make("A");
     go->AddComponent(a);
-    EXPECT_EQ((Lines{ "Attach A", "Activate A", "DidAdd A A" }), Events());
+    EXPECT_EQ((Lines{"Attach A", "Activate A", "DidAdd A A"}), Events());
 
     Events().clear();
     RecordingComponent* b = RecordingComponent::Make("B");
     b->m_SupportedMask = Torvu::kTransformChangedMessage;
     go->AddComponent(b);
-    EXPECT_EQ((Lines{ "Attach B", "Activate B", "DidAdd A B", "DidAdd B B",
-                      "SupportedMessagesDidChange A 8", "SupportedMessagesDidChange B 8" }), Events());
+    EXPECT_EQ((Lines{"Attach B", "Activate B", "DidAdd A B", "DidAdd B B", "SupportedMessagesDidChange A 8",
+                     "SupportedMessagesDidChange B 8"}),
+              Events());
 
     Events().clear();
     go->SendMessage(kTestPing, 5);
     go->SetLayer(4);
-    EXPECT_EQ((Lines{ "Ping A 5", "Ping B 5", "LayersChanged A", "LayersChanged B" }), Events());
+    EXPECT_EQ((Lines{"Ping A 5", "Ping B 5", "LayersChanged A", "LayersChanged B"}), Events());
 
     Events().clear();
     go->RemoveComponent(a);
-    EXPECT_EQ((Lines{ "DidRemove A A", "DidRemove B A", "Deactivate A 0", "Detach A" }), Events());
+    EXPECT_EQ((Lines{"DidRemove A A", "DidRemove B A", "Deactivate A 0", "Detach A"}), Events());
     EXPECT_EQ(1, go->GetComponentCount());
     DestroyObject(a);
 
     Events().clear();
     go->Deactivate();
     go->Activate();
-    EXPECT_EQ((Lines{ "Deactivate B 0", "Activate B" }), Events());
+    EXPECT_EQ((Lines{"Deactivate B 0", "Activate B"}), Events());
 
     Events().clear();
     DestroyObject(go);
-    EXPECT_EQ((Lines{ "Deactivate B 0", "Detach B", "Destroy B" }), Events());
+    EXPECT_EQ((Lines{"Deactivate B 0", "Detach B", "Destroy B"}), Events());
 }
 
 TEST(GameObject, NewGameObjectIsActiveUntaggedAndTagsMoveItBetweenLists)
@@ -108,15 +115,15 @@ TEST(GameObject, FindGameObjectsWithTagListsMatchesInListOrder)
     other->SetTag(7);
     second->SetTag(6);
 
-    std::vector<GameObject*> found{ other };
+    std::vector<GameObject*> found{other};
     FindGameObjectsWithTag(6, found);
-    EXPECT_EQ((std::vector<GameObject*>{ first, second }), found);
+    EXPECT_EQ((std::vector<GameObject*>{first, second}), found);
 
     // Reactivation appends at the end of the list.
     first->Deactivate();
     first->Activate();
     FindGameObjectsWithTag(6, found);
-    EXPECT_EQ((std::vector<GameObject*>{ second, first }), found);
+    EXPECT_EQ((std::vector<GameObject*>{second, first}), found);
 }
 
 TEST(GameObject, SetLayerRefusesLayersOutsideZeroToThirtyOne)
@@ -127,7 +134,7 @@ TEST(GameObject, SetLayerRefusesLayersOutsideZeroToThirtyOne)
         int layer;
         bool accepted;
     };
-    const Case cases[] = { { 32, false }, { -1, false }, { 1000, false }, { 31, true }, { 0, true } };
+    const Case cases[] = {{32, false}, {-1, false}, {1000, false}, {31, true}, {0, true}};
     for (const Case& c : cases)
     {
         ObjectScope scope;
@@ -142,7 +149,7 @@ TEST(GameObject, SetLayerRefusesLayersOutsideZeroToThirtyOne)
         if (c.accepted)
         {
             EXPECT_EQ(c.layer, go->GetLayer());
-            EXPECT_EQ(Lines{ "LayersChanged R" }, Events());
+            EXPECT_EQ(Lines{"LayersChanged R"}, Events());
             EXPECT_EQ(3, go->GetDirtyMarks());
             EXPECT_EQ(0u, log.Count());
         }
@@ -166,7 +173,7 @@ TEST(GameObject, ComponentAddedToAnInactiveGameObjectIsAwokenNotActivated)
 
     RecordingComponent* c = RecordingComponent::Make("C");
     go->AddComponent(c);
-    EXPECT_EQ((Lines{ "Attach C", "AwakeFromLoad C 0", "DidAdd C C" }), Events());
+    EXPECT_EQ((Lines{"Attach C", "AwakeFromLoad C 0", "DidAdd C C"}), Events());
     EXPECT_FALSE(c->IsActive());
 
     // An inactive object leaves the mask for the next reader.
@@ -192,7 +199,7 @@ TEST(GameObject, SupportedMessageChangesAreAnnouncedOnlyWhenTheMaskChanges)
 
     a->m_SupportedMask = 3;
     go->SetSupportedMessagesDirty();
-    EXPECT_EQ(Lines{ "SupportedMessagesDidChange A 3" }, Events());
+    EXPECT_EQ(Lines{"SupportedMessagesDidChange A 3"}, Events());
     EXPECT_EQ(3, go->GetSupportedMessages());
 }
 
@@ -225,13 +232,13 @@ TEST(GameObject, QueriesWalkTheListFrontToBackThroughTheDerivedFromMatrix)
 TEST(GameObject, DestroyingDeactivatesAndDestroysComponentsLastAddedFirst)
 {
     GameObject* go = static_cast<GameObject*>(Object::Produce(ClassID(GameObject)));
-    for (const char* label : { "A", "B", "C" })
+    for (const char* label : {"A", "B", "C"})
         go->AddComponent(RecordingComponent::Make(label));
     Events().clear();
     DestroyObject(go);
-    EXPECT_EQ((Lines{ "Deactivate C 0", "Detach C", "Destroy C",
-                      "Deactivate B 0", "Detach B", "Destroy B",
-                      "Deactivate A 0", "Detach A", "Destroy A" }), Events());
+    EXPECT_EQ((Lines{"Deactivate C 0", "Detach C", "Destroy C", "Deactivate B 0", "Detach B", "Destroy B",
+                     "Deactivate A 0", "Detach A", "Destroy A"}),
+              Events());
 }
 
 TEST(GameObject, DestroyingAnInactiveGameObjectDoesNotDeactivateAgain)
@@ -241,7 +248,7 @@ TEST(GameObject, DestroyingAnInactiveGameObjectDoesNotDeactivateAgain)
     go->Deactivate();
     Events().clear();
     DestroyObject(go);
-    EXPECT_EQ((Lines{ "Detach A", "Destroy A" }), Events());
+    EXPECT_EQ((Lines{"Detach A", "Destroy A"}), Events());
 }
 
 TEST(GameObject, PersistentGameObjectLeavesItsComponentsAlone)
@@ -271,7 +278,8 @@ TEST(GameObject, ComponentAddedDuringActivateIsActivatedInTheSamePass)
     go->Deactivate();
     RecordingComponent* a = RecordingComponent::Make("A");
     go->AddComponent(a);
-    a->m_OnActivate = [](RecordingComponent& self) {
+    a->m_OnActivate = [](RecordingComponent& self)
+    {
         if (self.GetGameObject().GetComponentCount() == 1)
             self.GetGameObject().AddComponent(RecordingComponent::Make("Late"));
     };
@@ -296,7 +304,7 @@ TEST(GameObject, RemovingAComponentThatIsNotInTheListOnlyAnnouncesIt)
     Events().clear();
 
     go->RemoveComponent(stranger);
-    EXPECT_EQ(Lines{ "DidRemove A X" }, Events());
+    EXPECT_EQ(Lines{"DidRemove A X"}, Events());
     EXPECT_EQ(1, go->GetComponentCount());
 }
 
@@ -329,7 +337,7 @@ TEST(GameObject, ClearActiveBitHackLeavesTheListsWithoutTellingComponents)
     EXPECT_TRUE(Events().empty());
 
     go->Activate();
-    EXPECT_EQ(Lines{ "Activate A" }, Events());
+    EXPECT_EQ(Lines{"Activate A"}, Events());
     EXPECT_TRUE(InTaggedList(go));
 }
 
@@ -338,7 +346,7 @@ TEST(GameObject, LoadedGameObjectJoinsItsActiveListWhenAwoken)
     ObjectScope scope;
     GameObject* go = scope.MakeGameObject("loaded");
     Torvu::ClearActiveBitHack(*go);
-    go->SetActiveBitInternal(true);   // as the loader sets "m_IsActive"
+    go->SetActiveBitInternal(true); // as the loader sets "m_IsActive"
     EXPECT_FALSE(InUntaggedList(go));
     go->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_TRUE(InUntaggedList(go));

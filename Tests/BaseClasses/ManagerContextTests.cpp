@@ -22,7 +22,10 @@ int TableIDOfName(const char* name)
 class ContextScope
 {
 public:
-    ContextScope() : m_Saved(GetManagerContext()) {}
+    ContextScope()
+        : m_Saved(GetManagerContext())
+    {
+    }
     ~ContextScope() { GetManagerContext() = m_Saved; }
 
 private:
@@ -56,11 +59,15 @@ TEST(ManagerContext, SlotsBindTheirClassByNameAndTheNetworkSlotStaysUnbound)
 TEST(ManagerContext, SlotNamesFollowTheFixedOrder)
 {
     const char* const names[ManagerContext::kManagerCount] = {
-        "PlayerSettings", "InputManager", "TagManager", "AudioManager", "ScriptMapper", "MonoManager",
-        "RenderManager", "TimeManager", "AnimationManager", "DelayedCallManager", "PhysicsManager",
-        "BuildSettings", "NotificationManager", "QualitySettings", "ResourceManager", "NetworkManager",
-        "MasterServerInterface", "Scene", "BehaviourManager", "FixedBehaviourManager", "LateBehaviourManager",
-        "UpdateManager", "PipelineManager", "RenderSettings", "HaloManager", "LightmapSettings",
+        "PlayerSettings",      "InputManager",          "TagManager",
+        "AudioManager",        "ScriptMapper",          "MonoManager",
+        "RenderManager",       "TimeManager",           "AnimationManager",
+        "DelayedCallManager",  "PhysicsManager",        "BuildSettings",
+        "NotificationManager", "QualitySettings",       "ResourceManager",
+        "NetworkManager",      "MasterServerInterface", "Scene",
+        "BehaviourManager",    "FixedBehaviourManager", "LateBehaviourManager",
+        "UpdateManager",       "PipelineManager",       "RenderSettings",
+        "HaloManager",         "LightmapSettings",
     };
     for (int slot = 0; slot < ManagerContext::kManagerCount; slot++)
         EXPECT_STREQ(names[slot], ManagerContext::GetSlotClassName(slot)) << slot;
@@ -113,10 +120,10 @@ TEST(ManagerContext, ResetFromLoadedStoresSingleInstancesAndReportsGlobalProblem
         bool levelStored;
     };
     const Case cases[] = {
-        { 1, 1, "", true, true },
-        { 0, 0, " Missing TestGlobalManager", false, false },
-        { 2, 1, " Too many instances of TestGlobalManager", false, true },
-        { 1, 2, "", true, false },
+        {1, 1, "", true, true},
+        {0, 0, " Missing TestGlobalManager", false, false},
+        {2, 1, " Too many instances of TestGlobalManager", false, true},
+        {1, 2, "", true, false},
     };
     for (const Case& c : cases)
     {

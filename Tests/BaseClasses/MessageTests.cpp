@@ -57,7 +57,8 @@ TEST(MessageIdentifier, IDsAreTheRanksOfTheDistinctNamesInByteOrder)
 
 TEST(MessageIdentifier, ConflictingDuplicateDeclarationsAreReportedAndTheFirstWins)
 {
-    const std::string conflict = "There are conflicting definitions of the message: OnTestPing. The parameter of one message has to be the same across all definitions of that message.";
+    const std::string conflict = "There are conflicting definitions of the message: OnTestPing. The parameter of one "
+                                 "message has to be the same across all definitions of that message.";
     struct Case
     {
         int options;
@@ -67,12 +68,12 @@ TEST(MessageIdentifier, ConflictingDuplicateDeclarationsAreReportedAndTheFirstWi
         int optionErrors;
     };
     const Case cases[] = {
-        { MessageIdentifier::kNoOptions, GetTypeIdentity<int>(), nullptr, 0, 0 },
-        { MessageIdentifier::kNoOptions, GetTypeIdentity<float>(), nullptr, 1, 0 },
-        { MessageIdentifier::kNoOptions, nullptr, nullptr, 1, 0 },
-        { MessageIdentifier::kNoOptions, GetTypeIdentity<int>(), "Collision", 1, 0 },
-        { MessageIdentifier::kSendToScripts, GetTypeIdentity<int>(), nullptr, 0, 1 },
-        { MessageIdentifier::kSendToScripts, GetTypeIdentity<float>(), "Collision", 2, 1 },
+        {MessageIdentifier::kNoOptions, GetTypeIdentity<int>(), nullptr, 0, 0},
+        {MessageIdentifier::kNoOptions, GetTypeIdentity<float>(), nullptr, 1, 0},
+        {MessageIdentifier::kNoOptions, nullptr, nullptr, 1, 0},
+        {MessageIdentifier::kNoOptions, GetTypeIdentity<int>(), "Collision", 1, 0},
+        {MessageIdentifier::kSendToScripts, GetTypeIdentity<int>(), nullptr, 0, 1},
+        {MessageIdentifier::kSendToScripts, GetTypeIdentity<float>(), "Collision", 2, 1},
     };
     for (const Case& c : cases)
     {
@@ -121,7 +122,7 @@ TEST(MessageHandler, CatchAllHandlerTakesOnlyMessagesSentToScripts)
     go->AddComponent(c);
     go->SendMessage(kTestPing, 3);
     go->SendMessage(kTestScriptMessage);
-    EXPECT_EQ(std::vector<int>{ kTestScriptMessage.messageID }, c->m_Received);
+    EXPECT_EQ(std::vector<int>{kTestScriptMessage.messageID}, c->m_Received);
 }
 
 TEST(MessageHandler, WillHandleAsksTheCatchAllHandlersCanHandleFunction)
@@ -151,7 +152,7 @@ TEST(MessageHandler, DerivedClassKeepsItsOwnHandlerAndInheritsTheRest)
 
     go->SendMessage(kTestPing, 9);
     go->SendMessage(Torvu::kLayerChanged);
-    EXPECT_EQ((Lines{ "Ping R 9", "DerivedPing D 9", "LayersChanged R", "LayersChanged D" }), Events());
+    EXPECT_EQ((Lines{"Ping R 9", "DerivedPing D 9", "LayersChanged R", "LayersChanged D"}), Events());
 }
 
 TEST(MessageHandler, GameObjectWithoutInterestedComponentsCallsNothing)
@@ -176,7 +177,8 @@ TEST(MessageHandler, DispatchRereadsTheListAsHandlersChangeIt)
     go->AddComponent(b);
 
     // A removes B: B is not reached.
-    a->m_OnPing = [b](RecordingComponent& self, int) {
+    a->m_OnPing = [b](RecordingComponent& self, int)
+    {
         self.GetGameObject().RemoveComponent(b);
         DestroyObject(b);
     };
@@ -186,7 +188,8 @@ TEST(MessageHandler, DispatchRereadsTheListAsHandlersChangeIt)
     EXPECT_EQ(0, std::count(Events().begin(), Events().end(), "Ping B 1"));
 
     // A adds C: C is reached in the same send.
-    a->m_OnPing = [](RecordingComponent& self, int) {
+    a->m_OnPing = [](RecordingComponent& self, int)
+    {
         if (self.GetGameObject().GetComponentCount() == 1)
             self.GetGameObject().AddComponent(RecordingComponent::Make("C"));
     };
@@ -208,7 +211,7 @@ TEST(MessageHandler, SendMessageDirectReachesOnlyThatObject)
     data.SetData(4);
     Torvu::SendMessageDirect(*loose, kTestPing, data);
     Torvu::SendMessageDirect(*go, kTestPing, data);
-    EXPECT_EQ(Lines{ "Ping loose 4" }, Events());
+    EXPECT_EQ(Lines{"Ping loose 4"}, Events());
 }
 
 TEST(MessageHandler, SendMessageToEveryoneSkipsInactiveGameObjects)
@@ -224,7 +227,7 @@ TEST(MessageHandler, SendMessageToEveryoneSkipsInactiveGameObjects)
     MessageData data;
     data.SetData(7);
     SendMessageToEveryone(kTestPing, data);
-    EXPECT_EQ(Lines{ "Ping awake 7" }, Events());
+    EXPECT_EQ(Lines{"Ping awake 7"}, Events());
 }
 
 TEST(MessageHandler, SendMessageToEveryoneSurvivesAHandlerDestroyingAnotherGameObject)
@@ -236,8 +239,9 @@ TEST(MessageHandler, SendMessageToEveryoneSurvivesAHandlerDestroyingAnotherGameO
     RecordingComponent* b = RecordingComponent::Make("B");
     first->AddComponent(a);
     second->AddComponent(b);
-    int ids[2] = { first->GetInstanceID(), second->GetInstanceID() };
-    auto destroyTheOther = [ids](RecordingComponent& self, int) {
+    int ids[2] = {first->GetInstanceID(), second->GetInstanceID()};
+    auto destroyTheOther = [ids](RecordingComponent& self, int)
+    {
         int other = self.GetGameObject().GetInstanceID() == ids[0] ? ids[1] : ids[0];
         DestroyObject(Object::IDToPointer(other));
     };
@@ -248,12 +252,15 @@ TEST(MessageHandler, SendMessageToEveryoneSurvivesAHandlerDestroyingAnotherGameO
     MessageData data;
     data.SetData(1);
     SendMessageToEveryone(kTestPing, data);
-    EXPECT_EQ(1, std::count_if(Events().begin(), Events().end(), [](const std::string& e) { return e.rfind("Ping", 0) == 0; }));
+    EXPECT_EQ(1, std::count_if(Events().begin(), Events().end(),
+                               [](const std::string& e) { return e.rfind("Ping", 0) == 0; }));
 }
 
 namespace
 {
-void WrongParameterHandler(Object*, int, MessageData&) {}
+void WrongParameterHandler(Object*, int, MessageData&)
+{
+}
 
 void RegisterPingWithAFloatParameter()
 {
@@ -267,7 +274,9 @@ TEST(MessageHandler, HandlerWithTheWrongParameterTypeIsReportedAndNotCalled)
     const int classID = CatchAllComponent::GetClassIDStatic();
     LogCapture log;
     RebuildMessageHandlers(&RegisterPingWithAFloatParameter);
-    EXPECT_EQ(1, log.CountExact("The message: OnTestPing in the class with classID: 202 uses a parameter type that is different from the messages parameter type.", kError));
+    EXPECT_EQ(1, log.CountExact("The message: OnTestPing in the class with classID: 202 uses a parameter type that is "
+                                "different from the messages parameter type.",
+                                kError));
     EXPECT_FALSE(Handler().HasMessageCallback(classID, kTestPing.messageID));
     // Other messages of the class are unaffected.
     EXPECT_TRUE(Handler().HasMessageCallback(classID, kTestScriptMessage.messageID));

@@ -43,7 +43,7 @@ struct Listener
 void Record(Object* sender, void* userData)
 {
     Listener& listener = *static_cast<Listener*>(userData);
-    gCalls.push_back({ sender->GetInstanceID(), listener.name });
+    gCalls.push_back({sender->GetInstanceID(), listener.name});
     if (listener.action)
         listener.action(listener, sender);
 }
@@ -86,7 +86,7 @@ protected:
 
     Listener& NewListener(const std::string& name, void (*action)(Listener&, Object*) = nullptr)
     {
-        m_Listeners.emplace_back(new Listener{ name, action, m_Manager, nullptr });
+        m_Listeners.emplace_back(new Listener{name, action, m_Manager, nullptr});
         return *m_Listeners.back();
     }
 
@@ -108,7 +108,7 @@ protected:
 
     NotificationManager* m_Manager;
     std::vector<Torvu::Component*> m_Targets;
-    std::vector<std::unique_ptr<Listener> > m_Listeners;
+    std::vector<std::unique_ptr<Listener>> m_Listeners;
 };
 
 typedef std::vector<Call> Calls;
@@ -136,8 +136,8 @@ TEST_F(NotificationManagerTest, EveryReceiverOfTheSenderIsToldInRegistrationOrde
     Observe(c, m_Targets[1]);
     Observe(b, m_Targets[1]);
 
-    EXPECT_EQ(Calls({ { ID(1), "a" }, { ID(1), "c" }, { ID(1), "b" } }), Send(*m_Targets[1]));
-    EXPECT_EQ(Calls({ { ID(0), "b" } }), Send(*m_Targets[0]));
+    EXPECT_EQ(Calls({{ID(1), "a"}, {ID(1), "c"}, {ID(1), "b"}}), Send(*m_Targets[1]));
+    EXPECT_EQ(Calls({{ID(0), "b"}}), Send(*m_Targets[0]));
     // No receivers: nothing is called.
     EXPECT_EQ(Calls(), Send(*m_Targets[2]));
     // Another notification has receivers of its own.
@@ -149,7 +149,7 @@ TEST_F(NotificationManagerTest, DuplicateRegistrationsAreEachCalled)
     Listener& a = NewListener("a");
     Observe(a, m_Targets[0]);
     Observe(a, m_Targets[0]);
-    EXPECT_EQ(Calls({ { ID(0), "a" }, { ID(0), "a" } }), Send(*m_Targets[0]));
+    EXPECT_EQ(Calls({{ID(0), "a"}, {ID(0), "a"}}), Send(*m_Targets[0]));
 
     EXPECT_TRUE(m_Manager->RemoveObserver(kTestNotice, &a));
     EXPECT_EQ(Calls(), Send(*m_Targets[0]));
@@ -157,9 +157,8 @@ TEST_F(NotificationManagerTest, DuplicateRegistrationsAreEachCalled)
 
 TEST_F(NotificationManagerTest, ReceiverRemovedByAnEarlierCallbackIsNotCalled)
 {
-    Listener& remover = NewListener("remover", [](Listener& self, Object*) {
-        self.manager->RemoveObserver(kTestNotice, self.other);
-    });
+    Listener& remover =
+        NewListener("remover", [](Listener& self, Object*) { self.manager->RemoveObserver(kTestNotice, self.other); });
     Listener& victim = NewListener("victim");
     Listener& last = NewListener("last");
     remover.other = &victim;
@@ -167,36 +166,37 @@ TEST_F(NotificationManagerTest, ReceiverRemovedByAnEarlierCallbackIsNotCalled)
     Observe(victim, m_Targets[0]);
     Observe(last, m_Targets[0]);
 
-    EXPECT_EQ(Calls({ { ID(0), "remover" }, { ID(0), "last" } }), Send(*m_Targets[0]));
+    EXPECT_EQ(Calls({{ID(0), "remover"}, {ID(0), "last"}}), Send(*m_Targets[0]));
 }
 
 TEST_F(NotificationManagerTest, CallbackRemovingItselfDoesNotStopTheOthers)
 {
-    Listener& once = NewListener("once", [](Listener& self, Object*) {
-        self.manager->RemoveObserver(kTestNotice, &self);
-    });
+    Listener& once =
+        NewListener("once", [](Listener& self, Object*) { self.manager->RemoveObserver(kTestNotice, &self); });
     Listener& always = NewListener("always");
     Observe(once, m_Targets[0]);
     Observe(always, m_Targets[0]);
 
-    EXPECT_EQ(Calls({ { ID(0), "once" }, { ID(0), "always" } }), Send(*m_Targets[0]));
-    EXPECT_EQ(Calls({ { ID(0), "always" } }), Send(*m_Targets[0]));
+    EXPECT_EQ(Calls({{ID(0), "once"}, {ID(0), "always"}}), Send(*m_Targets[0]));
+    EXPECT_EQ(Calls({{ID(0), "always"}}), Send(*m_Targets[0]));
 }
 
 TEST_F(NotificationManagerTest, ReceiverAddedDuringANotificationWaitsForTheNextOne)
 {
     Listener& late = NewListener("late");
-    Listener& adder = NewListener("adder", [](Listener& self, Object* sender) {
-        if (self.other == nullptr)
-            return;
-        self.manager->AddObserver(kTestNotice, &Record, self.other, sender);
-        self.other = nullptr;
-    });
+    Listener& adder = NewListener("adder",
+                                  [](Listener& self, Object* sender)
+                                  {
+                                      if (self.other == nullptr)
+                                          return;
+                                      self.manager->AddObserver(kTestNotice, &Record, self.other, sender);
+                                      self.other = nullptr;
+                                  });
     adder.other = &late;
     Observe(adder, m_Targets[0]);
 
-    EXPECT_EQ(Calls({ { ID(0), "adder" } }), Send(*m_Targets[0]));
-    EXPECT_EQ(Calls({ { ID(0), "adder" }, { ID(0), "late" } }), Send(*m_Targets[0]));
+    EXPECT_EQ(Calls({{ID(0), "adder"}}), Send(*m_Targets[0]));
+    EXPECT_EQ(Calls({{ID(0), "adder"}, {ID(0), "late"}}), Send(*m_Targets[0]));
 }
 
 TEST_F(NotificationManagerTest, RemoveObserverRemovesEveryTargetOfThatUserData)
@@ -207,7 +207,7 @@ TEST_F(NotificationManagerTest, RemoveObserverRemovesEveryTargetOfThatUserData)
     Observe(a, m_Targets[1]);
     Observe(b, m_Targets[1]);
 
-    Listener unknown{ "unknown", nullptr, nullptr, nullptr };
+    Listener unknown{"unknown", nullptr, nullptr, nullptr};
     EXPECT_FALSE(m_Manager->RemoveObserver(kTestNotice, &unknown));
     EXPECT_EQ(3u, m_Manager->GetReceiversInternal(kTestNotice.messageID).size());
     // The same user data under another notification is another registration.
@@ -215,7 +215,7 @@ TEST_F(NotificationManagerTest, RemoveObserverRemovesEveryTargetOfThatUserData)
 
     EXPECT_TRUE(m_Manager->RemoveObserver(kTestNotice, &a));
     EXPECT_EQ(Calls(), Send(*m_Targets[0]));
-    EXPECT_EQ(Calls({ { ID(1), "b" } }), Send(*m_Targets[1]));
+    EXPECT_EQ(Calls({{ID(1), "b"}}), Send(*m_Targets[1]));
     EXPECT_FALSE(m_Manager->RemoveObserver(kTestNotice, &a));
 }
 
@@ -225,9 +225,9 @@ TEST_F(NotificationManagerTest, DestroyedComponentReachesEveryBinder)
     m_Targets.pop_back();
     Torvu::Component* other = m_Targets[0];
 
-    Binder first{ target, 0 };
-    Binder second{ target, 0 };
-    Binder elsewhere{ other, 0 };
+    Binder first{target, 0};
+    Binder second{target, 0};
+    Binder elsewhere{other, 0};
     m_Manager->AddObserver(Torvu::kDestroyedComponentNotification, &BinderDidDestroyObject, &first, target);
     m_Manager->AddObserver(Torvu::kDestroyedComponentNotification, &BinderDidDestroyObject, &first, other);
     m_Manager->AddObserver(Torvu::kDestroyedComponentNotification, &BinderDidDestroyObject, &second, target);

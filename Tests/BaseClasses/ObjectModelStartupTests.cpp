@@ -58,14 +58,15 @@ void RegisterStandIn()
 TEST(ObjectModelStartup, RunsItsStepsInOrderAcrossThePlayersTwoHalves)
 {
     ObjectModelStartup loading;
-    loading.registrations = { &RegisterBaseClassesClasses, &ForceIncludeClass_StartupProbe };
+    loading.registrations = {&RegisterBaseClassesClasses, &ForceIncludeClass_StartupProbe};
     loading.registerOnBuiltClasses = &RegisterStandIn;
     loading.steps = kObjectModelLoading | kRegisterDefaultTags;
     InitializeObjectModel(loading);
 
     // Enough to load data; no class has initialised.
     EXPECT_EQ(StartupProbe::GetClassIDStatic(), Object::StringToClassID("StartupProbe"));
-    EXPECT_TRUE(Object::IsDerivedFromClassID(kStandInID, ClassID(Component))) << "the registry is rebuilt after the stand-ins";
+    EXPECT_TRUE(Object::IsDerivedFromClassID(kStandInID, ClassID(Component)))
+        << "the registry is rebuilt after the stand-ins";
     EXPECT_LE(0, kStartupPing.messageID);
     EXPECT_EQ(ClassID(TagManager), GetManagerContext().m_SlotClassIDs[ManagerContext::kTagManager]);
     EXPECT_EQ(0, StringToTag("Untagged"));
@@ -73,14 +74,14 @@ TEST(ObjectModelStartup, RunsItsStepsInOrderAcrossThePlayersTwoHalves)
 
     InitializeObjectModel({}, kInitializeClasses | kBuildMessageHandlers);
     // The initialiser saw the message numbered, and its handler made it into the frozen tables.
-    EXPECT_EQ((std::vector<std::string>{ "initialize, ping message " + std::to_string(kStartupPing.messageID) }),
+    EXPECT_EQ((std::vector<std::string>{"initialize, ping message " + std::to_string(kStartupPing.messageID)}),
               StartupProbe::Log());
     EXPECT_TRUE(Torvu::GameObject::GetMessageHandler().HasMessageCallback(StartupProbe::GetClassIDStatic(),
-                                                                            kStartupPing.messageID));
+                                                                          kStartupPing.messageID));
 
     // Clean-up runs once: the registrations are gone with it.
     StartupProbe::Log().clear();
     CleanupObjectModel();
     CleanupObjectModel();
-    EXPECT_EQ(std::vector<std::string>{ "cleanup" }, StartupProbe::Log());
+    EXPECT_EQ(std::vector<std::string>{"cleanup"}, StartupProbe::Log());
 }

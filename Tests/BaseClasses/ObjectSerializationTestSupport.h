@@ -125,7 +125,8 @@ inline void ExpectRoundTrips(const SerializedClassCase& c)
     TypeTree tree;
     GenerateTypeTree(*original, tree);
 
-    auto readCopy = [&](const Bytes& data, int options, bool safe) {
+    auto readCopy = [&](const Bytes& data, int options, bool safe)
+    {
         ObjectHandle copy(Object::Produce(c.classID));
         int end;
         if (safe)
@@ -180,6 +181,6 @@ public:
         return instanceID;
     }
 
-    std::vector<std::pair<int, int> > map;
-    std::vector<std::pair<int, int> > visits;   // (instance ID, meta flags)
+    std::vector<std::pair<int, int>> map;
+    std::vector<std::pair<int, int>> visits; // (instance ID, meta flags)
 };

@@ -30,7 +30,10 @@ class SerializedTestNamedObject : public NamedObject
 {
     REGISTER_DERIVED_CLASS_WITH_ID(SerializedTestNamedObject, NamedObject, 214)
 public:
-    explicit SerializedTestNamedObject(ObjectCreationMode mode) : NamedObject(mode) {}
+    explicit SerializedTestNamedObject(ObjectCreationMode mode)
+        : NamedObject(mode)
+    {
+    }
     virtual ~SerializedTestNamedObject() {}
 };
 
@@ -38,7 +41,10 @@ class SerializedTestBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS_WITH_ID(SerializedTestBehaviour, Behaviour, 215)
 public:
-    explicit SerializedTestBehaviour(ObjectCreationMode mode) : Behaviour(mode) {}
+    explicit SerializedTestBehaviour(ObjectCreationMode mode)
+        : Behaviour(mode)
+    {
+    }
     virtual ~SerializedTestBehaviour() {}
 };
 
@@ -140,7 +146,8 @@ std::vector<SerializedClassCase> ObjectModelCases()
         SerializedClassCase c;
         c.name = active ? "GameObject, active" : "GameObject, inactive";
         c.classID = ClassID(GameObject);
-        c.make = [active] {
+        c.make = [active]
+        {
             PopulatedGameObject made = MakePopulatedGameObject();
             if (!active)
                 made.gameObject->Deactivate();
@@ -164,7 +171,8 @@ std::vector<SerializedClassCase> ObjectModelCases()
         c.classID = ClassID(Component);
         // The component points at a game object without being in its list,
         // so it can be destroyed on its own.
-        c.make = [] {
+        c.make = []
+        {
             static GameObject* owner = Make<GameObject>();
             Component* component = Make<Component>();
             component->SetGameObject(owner);
@@ -185,7 +193,8 @@ std::vector<SerializedClassCase> ObjectModelCases()
         SerializedClassCase c;
         c.name = "NamedObject";
         c.classID = SerializedTestNamedObject::GetClassIDStatic();
-        c.make = [] {
+        c.make = []
+        {
             SerializedTestNamedObject* named = Make<SerializedTestNamedObject>();
             named->SetName("Crate");
             return named;
@@ -198,14 +207,16 @@ std::vector<SerializedClassCase> ObjectModelCases()
         SerializedClassCase c;
         c.name = enabled ? "Behaviour, enabled" : "Behaviour, disabled";
         c.classID = SerializedTestBehaviour::GetClassIDStatic();
-        c.make = [enabled] {
+        c.make = [enabled]
+        {
             static GameObject* owner = Make<GameObject>();
             SerializedTestBehaviour* behaviour = Make<SerializedTestBehaviour>();
             behaviour->SetGameObject(owner);
             behaviour->SetEnabled(enabled != 0);
             return behaviour;
         };
-        c.expectSame = [](Object& original, Object& copy) {
+        c.expectSame = [](Object& original, Object& copy)
+        {
             ExpectSameGameObjectReference(original, copy);
             EXPECT_EQ(static_cast<Behaviour&>(original).GetEnabled(), static_cast<Behaviour&>(copy).GetEnabled());
         };
@@ -221,32 +232,35 @@ std::vector<SerializedClassCase> ObjectModelCases()
 
 std::string ExpectedTagManagerTree()
 {
-    std::string text =
-        "TagManager Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-        "  vector tags // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x8800}\n"
-        "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x8800}\n"
-        "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "      string data // ByteSize{-1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x8800}\n"
-        "        Array Array // ByteSize{-1}, Index{5}, IsArray{1}, Version{1}, MetaFlags{0x4801}\n"
-        "          SInt32 size // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x801}\n"
-        "          char data // ByteSize{1}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x801}\n";
+    std::string text = "TagManager Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+                       "  vector tags // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x8800}\n"
+                       "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x8800}\n"
+                       "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+                       "      string data // ByteSize{-1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x8800}\n"
+                       "        Array Array // ByteSize{-1}, Index{5}, IsArray{1}, Version{1}, MetaFlags{0x4801}\n"
+                       "          SInt32 size // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x801}\n"
+                       "          char data // ByteSize{1}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x801}\n";
     int index = 8;
     char line[200];
     for (int layer = 0; layer < 32; layer++)
     {
         const bool builtin = layer < 8;
         const unsigned flags = builtin ? 0x810 : 0x800;
-        std::snprintf(line, sizeof(line), "  string %s Layer %d // ByteSize{-1}, Index{%d}, IsArray{0}, Version{1}, MetaFlags{0x%x}\n",
+        std::snprintf(line, sizeof(line),
+                      "  string %s Layer %d // ByteSize{-1}, Index{%d}, IsArray{0}, Version{1}, MetaFlags{0x%x}\n",
                       builtin ? "Builtin" : "User", layer, index++, flags | 0x8000);
         text += line;
-        std::snprintf(line, sizeof(line), "    Array Array // ByteSize{-1}, Index{%d}, IsArray{1}, Version{1}, MetaFlags{0x%x}\n",
-                      index++, flags | 0x4001);
+        std::snprintf(line, sizeof(line),
+                      "    Array Array // ByteSize{-1}, Index{%d}, IsArray{1}, Version{1}, MetaFlags{0x%x}\n", index++,
+                      flags | 0x4001);
         text += line;
-        std::snprintf(line, sizeof(line), "      SInt32 size // ByteSize{4}, Index{%d}, IsArray{0}, Version{1}, MetaFlags{0x%x}\n",
-                      index++, flags | 0x1);
+        std::snprintf(line, sizeof(line),
+                      "      SInt32 size // ByteSize{4}, Index{%d}, IsArray{0}, Version{1}, MetaFlags{0x%x}\n", index++,
+                      flags | 0x1);
         text += line;
-        std::snprintf(line, sizeof(line), "      char data // ByteSize{1}, Index{%d}, IsArray{0}, Version{1}, MetaFlags{0x%x}\n",
-                      index++, flags | 0x1);
+        std::snprintf(line, sizeof(line),
+                      "      char data // ByteSize{1}, Index{%d}, IsArray{0}, Version{1}, MetaFlags{0x%x}\n", index++,
+                      flags | 0x1);
         text += line;
     }
     return text;
@@ -300,7 +314,8 @@ TEST(ObjectSerialization, TagManagerRoundTripsThroughEveryReader)
     c.name = "TagManager";
     c.classID = ClassID(TagManager);
     c.make = [] { return Object::Produce(ClassID(TagManager)); };
-    c.expectSame = [](Object&, Object&) {
+    c.expectSame = [](Object&, Object&)
+    {
         EXPECT_EQ(kFirstUserTag, StringToTag("Enemy"));
         EXPECT_EQ(kFirstUserTag + 1, StringToTag("Pickup"));
         EXPECT_EQ(9, StringToLayer("Terrain"));
@@ -323,27 +338,21 @@ const int kPlainComponentID = 0x00010204;
 const int kBehaviourComponentID = 0x00020108;
 
 const std::vector<std::uint8_t> kGameObjectLittleEndian = {
-    0x02, 0x00, 0x00, 0x00,                             // two components
-    0x02, 0x00, 0x00, 0x00,                             //   class ID 2 (Component)
-    0x04, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,     //   instance 0x00010204, then 0
-    0xD7, 0x00, 0x00, 0x00,                             //   class ID 215 (the test behaviour)
-    0x08, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,     //   instance 0x00020108, then 0
-    0x09, 0x00, 0x00, 0x00,                             // layer 9
-    0x06, 0x00, 0x00, 0x00, 'P', 'l', 'a', 'y', 'e', 'r', 0x00, 0x00,   // "Player", padded
-    0x05, 0x00,                                         // tag 5
-    0x01,                                               // active
+    0x02, 0x00, 0x00, 0x00,                                               // two components
+    0x02, 0x00, 0x00, 0x00,                                               //   class ID 2 (Component)
+    0x04, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,                       //   instance 0x00010204, then 0
+    0xD7, 0x00, 0x00, 0x00,                                               //   class ID 215 (the test behaviour)
+    0x08, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,                       //   instance 0x00020108, then 0
+    0x09, 0x00, 0x00, 0x00,                                               // layer 9
+    0x06, 0x00, 0x00, 0x00, 'P',  'l',  'a',  'y',  'e', 'r', 0x00, 0x00, // "Player", padded
+    0x05, 0x00,                                                           // tag 5
+    0x01,                                                                 // active
 };
 
 const std::vector<std::uint8_t> kGameObjectBigEndian = {
-    0x00, 0x00, 0x00, 0x02,
-    0x00, 0x00, 0x00, 0x02,
-    0x00, 0x01, 0x02, 0x04, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0xD7,
-    0x00, 0x02, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x09,
-    0x00, 0x00, 0x00, 0x06, 'P', 'l', 'a', 'y', 'e', 'r', 0x00, 0x00,
-    0x00, 0x05,
-    0x01,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x02, 0x04, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0xD7, 0x00, 0x02, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09,
+    0x00, 0x00, 0x00, 0x06, 'P',  'l',  'a',  'y',  'e',  'r',  0x00, 0x00, 0x00, 0x05, 0x01,
 };
 } // namespace
 
@@ -362,10 +371,15 @@ TEST(ObjectSerialization, GameObjectBytesMatchTheHandWrittenLayout)
 
 TEST(ObjectSerialization, HandWrittenGameObjectReadsInBothByteOrders)
 {
-    struct Case { const char* name; const std::vector<std::uint8_t>* data; int options; };
+    struct Case
+    {
+        const char* name;
+        const std::vector<std::uint8_t>* data;
+        int options;
+    };
     const Case cases[] = {
-        { "little-endian", &kGameObjectLittleEndian, 0 },
-        { "big-endian", &kGameObjectBigEndian, kSwapEndianess },
+        {"little-endian", &kGameObjectLittleEndian, 0},
+        {"big-endian", &kGameObjectBigEndian, kSwapEndianess},
     };
     for (const Case& c : cases)
     {
@@ -396,24 +410,23 @@ TEST(ObjectSerialization, GameObjectTypeTree)
     ObjectHandle owner(made.gameObject);
     TypeTree tree;
     GenerateTypeTree(*made.gameObject, tree);
-    EXPECT_EQ(
-        "GameObject Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{3}, MetaFlags{0x8000}\n"
-        "  vector m_Component // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x10061}\n"
-        "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "      pair data // ByteSize{12}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "        SInt32 first // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "        PPtr<Component> second // ByteSize{8}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "          SInt32 m_FileID // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "          SInt32 m_PathID // ByteSize{4}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "  UInt32 m_Layer // ByteSize{4}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  string m_Name // ByteSize{-1}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-        "    Array Array // ByteSize{-1}, Index{11}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
-        "      SInt32 size // ByteSize{4}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-        "      char data // ByteSize{1}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-        "  UInt16 m_Tag // ByteSize{2}, Index{14}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  UInt8 m_IsActive // ByteSize{1}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x1}\n",
-        tree.DebugString());
+    EXPECT_EQ("GameObject Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{3}, MetaFlags{0x8000}\n"
+              "  vector m_Component // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x10061}\n"
+              "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "      pair data // ByteSize{12}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "        SInt32 first // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "        PPtr<Component> second // ByteSize{8}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "          SInt32 m_FileID // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "          SInt32 m_PathID // ByteSize{4}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "  UInt32 m_Layer // ByteSize{4}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  string m_Name // ByteSize{-1}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+              "    Array Array // ByteSize{-1}, Index{11}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
+              "      SInt32 size // ByteSize{4}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+              "      char data // ByteSize{1}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+              "  UInt16 m_Tag // ByteSize{2}, Index{14}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  UInt8 m_IsActive // ByteSize{1}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x1}\n",
+              tree.DebugString());
     // The fields sit where the object keeps them.
     EXPECT_EQ(0, tree.m_ByteOffset);
     EXPECT_LT(0, FindAttributeInTypeTree(tree, "m_Layer")->m_ByteOffset);
@@ -425,19 +438,17 @@ TEST(ObjectSerialization, BehaviourTypeTreeWithAndWithoutItsGameObject)
     ObjectHandle behaviour(Make<SerializedTestBehaviour>());
     TypeTree tree;
     GenerateTypeTree(*behaviour, tree);
-    EXPECT_EQ(
-        "Behaviour Base // ByteSize{9}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-        "  PPtr<GameObject> m_GameObject // ByteSize{8}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "    SInt32 m_FileID // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "    SInt32 m_PathID // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-        "  bool m_Enabled // ByteSize{1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x4001}\n",
-        tree.DebugString());
+    EXPECT_EQ("Behaviour Base // ByteSize{9}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+              "  PPtr<GameObject> m_GameObject // ByteSize{8}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "    SInt32 m_FileID // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "    SInt32 m_PathID // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+              "  bool m_Enabled // ByteSize{1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x4001}\n",
+              tree.DebugString());
 
     GenerateTypeTree(*behaviour, tree, kSkipGameObjectReference);
-    EXPECT_EQ(
-        "Behaviour Base // ByteSize{1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-        "  bool m_Enabled // ByteSize{1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x4001}\n",
-        tree.DebugString());
+    EXPECT_EQ("Behaviour Base // ByteSize{1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+              "  bool m_Enabled // ByteSize{1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x4001}\n",
+              tree.DebugString());
 }
 
 TEST(ObjectSerialization, TagManagerTypeTree)
@@ -451,14 +462,21 @@ TEST(ObjectSerialization, TagManagerTypeTree)
 
 TEST(ObjectSerialization, ClassesWithoutFieldsKeepTheirBasesNode)
 {
-    struct Case { int classID; const char* expected; };
+    struct Case
+    {
+        int classID;
+        const char* expected;
+    };
     const Case cases[] = {
         // Level managers are known to stored files as "GameManager".
-        { ClassID(BehaviourManager), "GameManager Base // ByteSize{0}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n" },
-        { ClassID(FixedBehaviourManager), "GameManager Base // ByteSize{0}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n" },
-        { ClassID(NotificationManager), "GlobalGameManager Base // ByteSize{0}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n" },
+        {ClassID(BehaviourManager),
+         "GameManager Base // ByteSize{0}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"},
+        {ClassID(FixedBehaviourManager),
+         "GameManager Base // ByteSize{0}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"},
+        {ClassID(NotificationManager),
+         "GlobalGameManager Base // ByteSize{0}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"},
         // A subclass without fields of its own is stored as its base.
-        { SerializedTestNamedObject::GetClassIDStatic(), nullptr },
+        {SerializedTestNamedObject::GetClassIDStatic(), nullptr},
     };
     for (const Case& c : cases)
     {
@@ -484,7 +502,7 @@ TEST(ObjectSerialization, NamedObjectStoresItsNameWithPadding)
 {
     ObjectHandle named(Make<SerializedTestNamedObject>());
     named->SetName("Bob");
-    EXPECT_EQ(PrintBytes({ 3, 0, 0, 0, 'B', 'o', 'b', 0 }), PrintBytes(WriteNative(*named)));
+    EXPECT_EQ(PrintBytes({3, 0, 0, 0, 'B', 'o', 'b', 0}), PrintBytes(WriteNative(*named)));
 
     TypeTree tree;
     GenerateTypeTree(*named, tree);
@@ -505,7 +523,7 @@ TEST(ObjectSerialization, ComponentLeavesOutItsGameObjectWhenAsked)
     behaviour.SetGameObject(owner);
 
     // Only the enabled flag and its padding remain.
-    EXPECT_EQ(PrintBytes({ 1, 0, 0, 0 }), PrintBytes(WriteNative(behaviour, kSkipGameObjectReference)));
+    EXPECT_EQ(PrintBytes({1, 0, 0, 0}), PrintBytes(WriteNative(behaviour, kSkipGameObjectReference)));
     ObjectHandle plain(Make<Component>());
     EXPECT_TRUE(WriteNative(*plain, kSkipGameObjectReference).empty());
 
@@ -534,10 +552,10 @@ TEST(ObjectSerialization, BehaviourReadsAnyNonZeroByteAsEnabledAndWritesOne)
     ObjectHandle behaviourHandle(Make<SerializedTestBehaviour>());
     Behaviour& behaviour = static_cast<Behaviour&>(*behaviourHandle);
     behaviour.SetEnabled(false);
-    const Bytes stored = { 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0 };
+    const Bytes stored = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
     EXPECT_EQ(12, ReadObjectFromVector(behaviour, stored));
     EXPECT_TRUE(behaviour.GetEnabled());
-    EXPECT_EQ(PrintBytes({ 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0 }), PrintBytes(WriteNative(behaviour)));
+    EXPECT_EQ(PrintBytes({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}), PrintBytes(WriteNative(behaviour)));
 }
 
 TEST(ObjectSerialization, ReadingReplacesTheComponentListByExactlyTheStoredEntries)
@@ -567,7 +585,7 @@ TEST(ObjectSerialization, StoredLayerOutsideTheLayerRangeIsRefused)
     // No components: the layer follows the 4-byte count.
     ASSERT_EQ(4, data[4]);
 
-    const int storedLayers[] = { 32, 40, -1 };
+    const int storedLayers[] = {32, 40, -1};
     for (int stored : storedLayers)
     {
         SCOPED_TRACE(stored);
@@ -577,7 +595,9 @@ TEST(ObjectSerialization, StoredLayerOutsideTheLayerRangeIsRefused)
         copy.SetLayer(7);
         LogCapture log;
         EXPECT_EQ(static_cast<int>(data.size()), ReadObjectFromVector(copy, data));
-        EXPECT_EQ(1, log.CountExact("A game object can only be in one layer. The layer needs to be in the range [0...32]", kError)) << log.Dump();
+        EXPECT_EQ(1, log.CountExact(
+                         "A game object can only be in one layer. The layer needs to be in the range [0...32]", kError))
+            << log.Dump();
         EXPECT_EQ(7, copy.GetLayer());
         // The rest of the object is read as usual.
         EXPECT_STREQ(sourceHandle->GetName(), copy.GetName());
@@ -653,7 +673,7 @@ TEST(ObjectSerialization, RemappingVisitsAGameObjectsComponentsAndAComponentsGam
     ObjectHandle goCopy(Make<GameObject>());
     ReadObjectFromVector(*goCopy, WriteNative(*made.gameObject));
     RecordingIDFunctor functor;
-    functor.map = { { plainID, 5000 }, { behaviourID, 0 } };
+    functor.map = {{plainID, 5000}, {behaviourID, 0}};
     RemapObjectReferences(*goCopy, functor);
     ASSERT_EQ(2u, functor.visits.size());
     EXPECT_EQ(std::make_pair(plainID, 0x10061), functor.visits[0]);
@@ -668,7 +688,7 @@ TEST(ObjectSerialization, RemappingVisitsAGameObjectsComponentsAndAComponentsGam
         ObjectHandle componentCopy(Make<SerializedTestBehaviour>());
         ReadObjectFromVector(*componentCopy, WriteNative(*made.behaviour));
         RecordingIDFunctor componentFunctor;
-        componentFunctor.map = { { goID, 7000 } };
+        componentFunctor.map = {{goID, 7000}};
         RemapObjectReferences(*componentCopy, componentFunctor, options);
         ASSERT_EQ(1u, componentFunctor.visits.size());
         EXPECT_EQ(std::make_pair(goID, 0x10061), componentFunctor.visits[0]);
@@ -679,8 +699,8 @@ TEST(ObjectSerialization, RemappingVisitsAGameObjectsComponentsAndAComponentsGam
 TEST(ObjectSerialization, RemappingVisitsNothingInClassesWithoutReferences)
 {
     TagTablesScope scope;
-    const int classIDs[] = { ClassID(TagManager), ClassID(BehaviourManager), ClassID(NotificationManager),
-                             SerializedTestNamedObject::GetClassIDStatic() };
+    const int classIDs[] = {ClassID(TagManager), ClassID(BehaviourManager), ClassID(NotificationManager),
+                            SerializedTestNamedObject::GetClassIDStatic()};
     for (int classID : classIDs)
     {
         SCOPED_TRACE(classID);

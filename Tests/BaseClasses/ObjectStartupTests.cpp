@@ -14,8 +14,14 @@
 namespace
 {
 std::vector<std::string> gCleanups;
-void CleanupA() { gCleanups.push_back("A"); }
-void CleanupB() { gCleanups.push_back("B"); }
+void CleanupA()
+{
+    gCleanups.push_back("A");
+}
+void CleanupB()
+{
+    gCleanups.push_back("B");
+}
 } // namespace
 
 TEST(ObjectStartup, FirstRunTimeIDsAndTheRegistryLifecycle)
@@ -33,13 +39,13 @@ TEST(ObjectStartup, FirstRunTimeIDsAndTheRegistryLifecycle)
     EXPECT_EQ(-4, second->GetInstanceID());
     EXPECT_EQ(8, loaded->GetInstanceID());
     EXPECT_EQ(-6, third->GetInstanceID());
-    for (Object* o : { first, second, loaded, third })
+    for (Object* o : {first, second, loaded, third})
         DestroyObject(o);
 
     RegisterInitializeClassCallback(301, nullptr, nullptr, &CleanupB);
     RegisterInitializeClassCallback(300, nullptr, nullptr, &CleanupA);
     Object::CleanupAllClasses();
-    EXPECT_EQ((std::vector<std::string>{ "A", "B" }), gCleanups);
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), gCleanups);
 
     // The table is gone: registering again is not a duplicate, and a second clean-up runs nothing.
     LogCapture log;
@@ -47,5 +53,5 @@ TEST(ObjectStartup, FirstRunTimeIDsAndTheRegistryLifecycle)
     EXPECT_EQ(0u, log.Count());
     gCleanups.clear();
     Object::CleanupAllClasses();
-    EXPECT_EQ(std::vector<std::string>{ "A" }, gCleanups);
+    EXPECT_EQ(std::vector<std::string>{"A"}, gCleanups);
 }

@@ -24,18 +24,25 @@ EditorExtension* MakeEditorExtension()
 // A stand-in for the persistent manager that records what the object model asks of it.
 struct FakePersistentManager
 {
-    static std::vector<std::pair<int, int> >& Unpersisted()
+    static std::vector<std::pair<int, int>>& Unpersisted()
     {
-        static std::vector<std::pair<int, int> > calls;
+        static std::vector<std::pair<int, int>> calls;
         return calls;
     }
-    static void MakeObjectUnpersistent(int instanceID, int mode) { Unpersisted().push_back(std::make_pair(instanceID, mode)); }
+    static void MakeObjectUnpersistent(int instanceID, int mode)
+    {
+        Unpersisted().push_back(std::make_pair(instanceID, mode));
+    }
 };
 
 class PersistentHooksScope
 {
 public:
-    explicit PersistentHooksScope(const PersistentManagerHooks& hooks) : m_Hooks(hooks) { InstallHooks<PersistentManagerHooks>(&m_Hooks); }
+    explicit PersistentHooksScope(const PersistentManagerHooks& hooks)
+        : m_Hooks(hooks)
+    {
+        InstallHooks<PersistentManagerHooks>(&m_Hooks);
+    }
     ~PersistentHooksScope() { InstallHooks<PersistentManagerHooks>(nullptr); }
 
 private:
@@ -69,8 +76,16 @@ TEST(Object, ProduceWithGivenIDKeepsItAndRunTimeSequenceContinues)
 TEST(Object, ProduceRefusesUnregisteredAndAbstractClassesWithoutLeakingTheGivenID)
 {
     LogCapture log;
-    const int refused[] = { ClassID(NamedObject), ClassID(Filter), ClassID(Object), ClassID(GameManager),
-                            ClassID(GlobalGameManager), ClassID(LevelGameManager), 205, 10, 9999, -1 };
+    const int refused[] = {ClassID(NamedObject),
+                           ClassID(Filter),
+                           ClassID(Object),
+                           ClassID(GameManager),
+                           ClassID(GlobalGameManager),
+                           ClassID(LevelGameManager),
+                           205,
+                           10,
+                           9999,
+                           -1};
     for (int classID : refused)
     {
         EXPECT_EQ(nullptr, Object::Produce(classID, 5000)) << classID;
@@ -121,7 +136,8 @@ TEST(Object, InstanceIDHashSpreadsConsecutiveEvenIDsOverConsecutiveBuckets)
         EXPECT_EQ((hash(id) + 1) % buckets, hash(id + 2) % buckets) << id;
     EXPECT_EQ(5u, hash(10));
     EXPECT_EQ(hash(-10), static_cast<size_t>(-5));
-    static_assert(std::is_same<Object::IDToPointerMap::hasher, InstanceIDHashFunctor>::value, "live objects are hashed by ID / 2");
+    static_assert(std::is_same<Object::IDToPointerMap::hasher, InstanceIDHashFunctor>::value,
+                  "live objects are hashed by ID / 2");
 }
 
 TEST(Object, FlagsHoldChangeMarksPersistenceAndFourBitHideFlags)
@@ -161,7 +177,7 @@ TEST(Object, FindObjectsOfTypeCountsDerivedLiveObjects)
 
     std::vector<int> ids;
     EXPECT_EQ(1, Object::FindAllDerivedObjects(DerivedRecordingComponent::GetClassIDStatic(), &ids));
-    EXPECT_EQ(std::vector<int>{ b->GetInstanceID() }, ids);
+    EXPECT_EQ(std::vector<int>{b->GetInstanceID()}, ids);
 }
 
 TEST(NamedObject, SetNameMarksDirtyOnlyWhenTheNameChanges)
@@ -170,7 +186,10 @@ TEST(NamedObject, SetNameMarksDirtyOnlyWhenTheNameChanges)
     class Named : public NamedObject
     {
     public:
-        Named() : NamedObject(kCreateObjectDefault) {}
+        Named()
+            : NamedObject(kCreateObjectDefault)
+        {
+        }
     };
     Named named;
     named.SetName("");
@@ -226,7 +245,7 @@ TEST(Object, DestroyedObjectLeavesItsWrapperWithTheIDButNoNativePointer)
 {
     ManagedHooksScope hooks;
     EditorExtension* object = MakeEditorExtension();
-    FakeWrapper wrapper = { object->GetInstanceID(), object };
+    FakeWrapper wrapper = {object->GetInstanceID(), object};
     object->SetCachedMonoObject(reinterpret_cast<MonoObject*>(&wrapper));
     EXPECT_EQ(77u, object->GetGCHandle());
     EXPECT_EQ(reinterpret_cast<MonoObject*>(&wrapper), object->GetCachedMonoObject());
@@ -235,7 +254,7 @@ TEST(Object, DestroyedObjectLeavesItsWrapperWithTheIDButNoNativePointer)
     DestroyObject(object);
     EXPECT_EQ(id, wrapper.instanceID);
     EXPECT_EQ(nullptr, wrapper.native);
-    EXPECT_EQ(std::vector<uint32_t>{ 77u }, FakeRuntime::Freed());
+    EXPECT_EQ(std::vector<uint32_t>{77u}, FakeRuntime::Freed());
 }
 
 TEST(Object, UnbindingWithoutAWrapperDoesNothing)
@@ -253,7 +272,7 @@ TEST(Object, BindingAWrapperWithoutARuntimeIsReported)
     LogCapture log;
     ObjectScope scope;
     EditorExtension* object = scope.Add(MakeEditorExtension());
-    FakeWrapper wrapper = { object->GetInstanceID(), object };
+    FakeWrapper wrapper = {object->GetInstanceID(), object};
     object->SetCachedMonoObject(reinterpret_cast<MonoObject*>(&wrapper));
     EXPECT_EQ(nullptr, object->GetCachedMonoObject());
     EXPECT_EQ(1, log.CountExact("A managed wrapper cannot be bound: no scripting runtime is installed.", kError));
@@ -273,7 +292,11 @@ namespace
 class CountingRefCounted : public RefCounted
 {
 public:
-    explicit CountingRefCounted(int* cleanups, int* deletions) : m_Cleanups(cleanups), m_Deletions(deletions) {}
+    explicit CountingRefCounted(int* cleanups, int* deletions)
+        : m_Cleanups(cleanups)
+        , m_Deletions(deletions)
+    {
+    }
     ~CountingRefCounted() override { (*m_Deletions)++; }
     void Cleanup() override { (*m_Cleanups)++; }
 

@@ -6,8 +6,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/BaseClasses/TestClasses.h"
 
@@ -16,8 +16,16 @@ namespace
 // A persistent manager that can "load" exactly one ID by producing an object.
 struct FakeLoader
 {
-    static int& LoadableID() { static int id = 0; return id; }
-    static std::vector<int>& Requests() { static std::vector<int> requests; return requests; }
+    static int& LoadableID()
+    {
+        static int id = 0;
+        return id;
+    }
+    static std::vector<int>& Requests()
+    {
+        static std::vector<int> requests;
+        return requests;
+    }
     static Object* Read(int instanceID)
     {
         Requests().push_back(instanceID);
@@ -72,7 +80,7 @@ TEST(PPtr, FollowsLiveObjectsAndLoadsOthersThroughThePersistentManager)
     ASSERT_NE(nullptr, loaded);
     scope.Add(loaded);
     EXPECT_EQ(4242, loaded->GetInstanceID());
-    EXPECT_EQ(std::vector<int>{ 4242 }, FakeLoader::Requests());
+    EXPECT_EQ(std::vector<int>{4242}, FakeLoader::Requests());
 
     PPtr<EditorExtension> missing(4244);
     EXPECT_EQ(nullptr, static_cast<EditorExtension*>(missing));
@@ -89,7 +97,8 @@ TEST(PPtr, ObjectOfAnotherClassResolvesToNullAndStaysAlive)
     go->AddComponent(component);
 
     EXPECT_EQ(nullptr, static_cast<RecordingComponent*>(PPtr<RecordingComponent>(go->GetInstanceID())));
-    EXPECT_EQ(nullptr, static_cast<DerivedRecordingComponent*>(PPtr<DerivedRecordingComponent>(component->GetInstanceID())));
+    EXPECT_EQ(nullptr,
+              static_cast<DerivedRecordingComponent*>(PPtr<DerivedRecordingComponent>(component->GetInstanceID())));
     EXPECT_EQ(go, Object::IDToPointer(go->GetInstanceID()));
 
     // Base-class references accept derived objects.
@@ -104,13 +113,13 @@ TEST(PPtr, ObjectOfAnotherClassResolvesToNullAndStaysAlive)
 
 TEST(PPtr, ComparesAndOrdersByInstanceID)
 {
-    std::set<PPtr<Object> > set;
-    for (int id : { 4, -6, 0, 2, -2 })
+    std::set<PPtr<Object>> set;
+    for (int id : {4, -6, 0, 2, -2})
         set.insert(PPtr<Object>(id));
     std::vector<int> ids;
     for (const PPtr<Object>& p : set)
         ids.push_back(p.GetInstanceID());
-    EXPECT_EQ((std::vector<int>{ -6, -2, 0, 2, 4 }), ids);
+    EXPECT_EQ((std::vector<int>{-6, -2, 0, 2, 4}), ids);
     EXPECT_TRUE(PPtr<Object>(2) == PPtr<Object>(2));
     EXPECT_TRUE(PPtr<Object>(2) != PPtr<Object>(4));
 }
@@ -133,11 +142,11 @@ TEST(ImmediatePtr, TagBitMarksTheUnresolvedForm)
         uintptr_t word;
     };
     const Case cases[] = {
-        { 0, 1 },
-        { 2, 3 },
-        { 1000, 1001 },
-        { -2, static_cast<uintptr_t>(static_cast<intptr_t>(-1)) },
-        { -8, static_cast<uintptr_t>(static_cast<intptr_t>(-7)) },
+        {0, 1},
+        {2, 3},
+        {1000, 1001},
+        {-2, static_cast<uintptr_t>(static_cast<intptr_t>(-1))},
+        {-8, static_cast<uintptr_t>(static_cast<intptr_t>(-7))},
     };
     for (const Case& c : cases)
     {
@@ -181,7 +190,7 @@ TEST(ImmediatePtr, AFailedResolutionIsNotRetriedWhenTheObjectBecomesLoadable)
     ImmediatePtr<Object> p;
     p.SetInstanceID(5550);
     EXPECT_EQ(nullptr, static_cast<Object*>(p));
-    EXPECT_EQ(std::vector<int>{ 5550 }, FakeLoader::Requests());
+    EXPECT_EQ(std::vector<int>{5550}, FakeLoader::Requests());
 
     FakeLoader::LoadableID() = 5550;
     EXPECT_EQ(nullptr, static_cast<Object*>(p));

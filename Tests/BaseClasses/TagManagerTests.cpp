@@ -34,12 +34,12 @@ protected:
 
 TEST_F(TagManagerTest, StoredTagsAreNumberedFrom20000IncludingEmptyNames)
 {
-    TagManager::RegisterReadTagsAndLayers({ "Enemy", "Pickup", "" }, m_Layers);
+    TagManager::RegisterReadTagsAndLayers({"Enemy", "Pickup", ""}, m_Layers);
 
     EXPECT_EQ(20000, StringToTag("Enemy"));
     EXPECT_EQ(20001, StringToTag("Pickup"));
     EXPECT_EQ(20002, StringToTag(""));
-    EXPECT_EQ(Names({ "Enemy", "Pickup", "" }), WrittenTags());
+    EXPECT_EQ(Names({"Enemy", "Pickup", ""}), WrittenTags());
 }
 
 TEST_F(TagManagerTest, WrittenTagListAlwaysEndsWithAnEmptyName)
@@ -48,13 +48,12 @@ TEST_F(TagManagerTest, WrittenTagListAlwaysEndsWithAnEmptyName)
     {
         Names stored;
         Names written;
-    } cases[] =
-    {
-        { {}, { "" } },
-        { { "Enemy" }, { "Enemy", "" } },
-        { { "" }, { "" } },
-        { { "Enemy", "" }, { "Enemy", "" } },
-        { { "", "Enemy" }, { "", "Enemy", "" } },
+    } cases[] = {
+        {{}, {""}},
+        {{"Enemy"}, {"Enemy", ""}},
+        {{""}, {""}},
+        {{"Enemy", ""}, {"Enemy", ""}},
+        {{"", "Enemy"}, {"", "Enemy", ""}},
     };
     for (const auto& c : cases)
     {
@@ -68,13 +67,13 @@ TEST_F(TagManagerTest, OnlyTagsUpTo30000AreWrittenBack)
     RegisterTag(19999, "Below");
     RegisterTag(30000, "Last");
     RegisterTag(30001, "Above");
-    EXPECT_EQ(Names({ "Last", "" }), WrittenTags());
+    EXPECT_EQ(Names({"Last", ""}), WrittenTags());
 }
 
 TEST_F(TagManagerTest, ReadingStartsAgainFromTheBuiltinTables)
 {
-    TagManager::RegisterReadTagsAndLayers({ "Enemy" }, m_Layers);
-    TagManager::RegisterReadTagsAndLayers({ "Pickup" }, m_Layers);
+    TagManager::RegisterReadTagsAndLayers({"Enemy"}, m_Layers);
+    TagManager::RegisterReadTagsAndLayers({"Pickup"}, m_Layers);
     EXPECT_EQ(-1, StringToTag("Enemy"));
     EXPECT_EQ(20000, StringToTag("Pickup"));
     EXPECT_EQ(6, StringToTag("Player"));
@@ -105,7 +104,7 @@ TEST_F(TagManagerTest, StoredBuiltinLayerNamesAreIgnoredAndUserLayersRegistered)
 TEST_F(TagManagerTest, DuplicateStoredTagWarnsAndKeepsTheFirstNumber)
 {
     LogCapture log;
-    TagManager::RegisterReadTagsAndLayers({ "Enemy", "Enemy" }, m_Layers);
+    TagManager::RegisterReadTagsAndLayers({"Enemy", "Enemy"}, m_Layers);
     EXPECT_EQ(1, log.CountExact("Default GameObject Tag: Enemy already registered", kWarning)) << log.Dump();
     EXPECT_EQ(20000, StringToTag("Enemy"));
     EXPECT_EQ("Enemy", TagToString(20001));

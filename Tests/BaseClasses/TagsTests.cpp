@@ -21,15 +21,16 @@ struct NamedNumber
     const char* name;
 };
 
-const NamedNumber kBuiltinTags[] =
-{
-    { 0, "Untagged" }, { 1, "Respawn" }, { 2, "Finish" }, { 3, "EditorOnly" },
-    { 5, "MainCamera" }, { 6, "Player" }, { 7, "GameController" },
+const NamedNumber kBuiltinTags[] = {
+    {0, "Untagged"},   {1, "Respawn"}, {2, "Finish"},         {3, "EditorOnly"},
+    {5, "MainCamera"}, {6, "Player"},  {7, "GameController"},
 };
 
-const NamedNumber kBuiltinLayers[] =
-{
-    { 0, "Default" }, { 1, "TransparentFX" }, { 2, "Ignore Raycast" }, { 4, "Water" },
+const NamedNumber kBuiltinLayers[] = {
+    {0, "Default"},
+    {1, "TransparentFX"},
+    {2, "Ignore Raycast"},
+    {4, "Water"},
 };
 
 TEST_F(TagsTest, EveryBuiltinTagRoundTrips)
@@ -51,7 +52,7 @@ TEST_F(TagsTest, EveryBuiltinLayerRoundTripsAndTheRestAreUnnamed)
         EXPECT_EQ(layer.name, LayerToString(layer.number));
         EXPECT_EQ(static_cast<int>(layer.number), StringToLayer(layer.name));
     }
-    const uint32_t unnamed[] = { 3, 5, 6, 7, 8, 20, 31 };
+    const uint32_t unnamed[] = {3, 5, 6, 7, 8, 20, 31};
     for (uint32_t layer : unnamed)
         EXPECT_EQ("", LayerToString(layer)) << layer;
     EXPECT_EQ(0, GetDefaultLayer());
@@ -59,7 +60,7 @@ TEST_F(TagsTest, EveryBuiltinLayerRoundTripsAndTheRestAreUnnamed)
 
 TEST_F(TagsTest, UnknownNamesAreMinusOne)
 {
-    const char* unknown[] = { "Enemy", "player", "", "Untagged " };
+    const char* unknown[] = {"Enemy", "player", "", "Untagged "};
     for (const char* name : unknown)
     {
         EXPECT_EQ(-1, StringToTag(name)) << name;
@@ -72,7 +73,7 @@ TEST_F(TagsTest, UnknownNamesAreMinusOne)
 
 TEST_F(TagsTest, LayerToStringRefusesNumbersOutsideTheTable)
 {
-    const uint32_t outside[] = { 32, 33, 1000, 0x80000000u, 0xFFFFFFFFu };
+    const uint32_t outside[] = {32, 33, 1000, 0x80000000u, 0xFFFFFFFFu};
     for (uint32_t layer : outside)
         EXPECT_EQ("", LayerToString(layer)) << layer;
     // A negative number from a script arrives as a large unsigned one.
@@ -93,7 +94,7 @@ TEST_F(TagsTest, UserTagsAndLayersJoinTheTables)
 
     std::vector<std::string> names;
     GetUserTagNames(names);
-    EXPECT_EQ(std::vector<std::string>({ "Enemy", "Pickup" }), names);
+    EXPECT_EQ(std::vector<std::string>({"Enemy", "Pickup"}), names);
 }
 
 TEST_F(TagsTest, DuplicateTagNameWarnsOnceAndKeepsTheFirstNumber)
@@ -170,10 +171,9 @@ TEST(HighestBit, GivesTheIndexOfTheHighestSetBit)
     {
         uint32_t value;
         int expected;
-    } cases[] =
-    {
-        { 0, -1 }, { 1, 0 }, { 2, 1 }, { 3, 1 }, { 15, 3 }, { 16, 4 }, { 255, 7 }, { 256, 8 },
-        { 768, 9 }, { 0xFFFF, 15 }, { 0x10000, 16 }, { 0x00F00000u, 23 }, { 0x80000000u, 31 }, { 0xFFFFFFFFu, 31 },
+    } cases[] = {
+        {0, -1},  {1, 0},   {2, 1},       {3, 1},        {15, 3},           {16, 4},           {255, 7},
+        {256, 8}, {768, 9}, {0xFFFF, 15}, {0x10000, 16}, {0x00F00000u, 23}, {0x80000000u, 31}, {0xFFFFFFFFu, 31},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, HighestBit(c.value)) << c.value;

@@ -148,7 +148,8 @@ CatchAllComponent::~CatchAllComponent()
 
 void CatchAllComponent::InitializeClass()
 {
-    Torvu::GameObject::RegisterAllMessagesHandler(GetClassIDStatic(), &CatchAllComponent::Handle, &CatchAllComponent::CanHandle);
+    Torvu::GameObject::RegisterAllMessagesHandler(GetClassIDStatic(), &CatchAllComponent::Handle,
+                                                  &CatchAllComponent::CanHandle);
 }
 
 void CatchAllComponent::Handle(Object* receiver, int messageID, MessageData& data)

@@ -8,8 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 // Messages only the tests send.
-extern MessageIdentifier kTestPing;            // "OnTestPing", int, not sent to scripts
-extern MessageIdentifier kTestScriptMessage;   // "OnTestScriptMessage", no argument, sent to scripts
+extern MessageIdentifier kTestPing;          // "OnTestPing", int, not sent to scripts
+extern MessageIdentifier kTestScriptMessage; // "OnTestScriptMessage", no argument, sent to scripts
 
 // Writes one line per thing that happens to it into a shared log, so tests can
 // assert the order of adding, activation, messages, removal and destruction.

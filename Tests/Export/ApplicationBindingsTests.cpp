@@ -78,11 +78,11 @@ void RecordKeep(Object& object)
 }
 
 const LevelLoaderFunctions kRecordingLoader = {
-    &RecordLoadLevel,  &RecordLoadLevelNamed,      &RecordedLoadedLevel, &RecordedLoadedLevelName,
+    &RecordLoadLevel,   &RecordLoadLevelNamed,      &RecordedLoadedLevel, &RecordedLoadedLevelName,
     &RecordedIsLoading, &RecordedHasLateBoundLevel, &RecordCollect,
 };
 
-const DontDestroyOnLoadHooks kRecordingKeep = { &RecordKeep };
+const DontDestroyOnLoadHooks kRecordingKeep = {&RecordKeep};
 
 class ApplicationBindings : public ::testing::Test
 {
@@ -97,7 +97,7 @@ protected:
         m_PreviousPlayerSettings = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
         m_BuildSettings = static_cast<BuildSettings*>(Object::Produce(ClassID(BuildSettings)));
         m_BuildSettings->Reset();
-        m_BuildSettings->SetLevels({ "Assets/Menu.scene", "Assets/Levels/Forest.scene", "Assets/Levels/Cave.scene" });
+        m_BuildSettings->SetLevels({"Assets/Menu.scene", "Assets/Levels/Forest.scene", "Assets/Levels/Cave.scene"});
         m_BuildSettings->SetVersion("2.1.2f3");
         m_BuildSettings->AwakeFromLoad(kDefaultAwakeFromLoad);
         SetManagerPtrInContext(ManagerContext::kBuildSettings, m_BuildSettings);
@@ -134,7 +134,8 @@ protected:
     {
         MonoObject* exception = nullptr;
         MonoObject* result = Invoke(Method(signature), nullptr, arguments, &exception);
-        EXPECT_EQ(exception, nullptr) << signature << ": " << ExceptionClassName(exception) << ": " << ExceptionMessage(exception);
+        EXPECT_EQ(exception, nullptr) << signature << ": " << ExceptionClassName(exception) << ": "
+                                      << ExceptionMessage(exception);
         return result;
     }
 
@@ -166,24 +167,24 @@ TEST_F(ApplicationBindings, LoadRequestsReachTheLoaderWithTheirFlags)
 {
     LogCapture log;
     int index = 2;
-    void* indexArgument[] = { &index };
+    void* indexArgument[] = {&index};
     Call("LoadLevel(int)", indexArgument);
     Call("LoadLevelAdditive(int)", indexArgument);
 
-    void* nameArgument[] = { String("Forest") };
+    void* nameArgument[] = {String("Forest")};
     Call("LoadLevel(string)", nameArgument);
     bool additive = true;
-    void* namedAdditive[] = { String("Cave"), &additive };
+    void* namedAdditive[] = {String("Cave"), &additive};
     Call("LoadLevelName(string,bool)", namedAdditive);
     bool single = false;
-    void* namedSingle[] = { String("Forest"), &single };
+    void* namedSingle[] = {String("Forest"), &single};
     Call("LoadLevelName(string,bool)", namedSingle);
     // A null name is the empty name, which is the loader's to refuse.
-    void* nullName[] = { nullptr };
+    void* nullName[] = {nullptr};
     Call("LoadLevel(string)", nullName);
 
-    const std::vector<std::string> expected = { "load 2 single", "load 2 additive", "load 'Forest' single",
-                                                "load 'Cave' additive", "load 'Forest' single", "load '' single" };
+    const std::vector<std::string> expected = {"load 2 single",        "load 2 additive",      "load 'Forest' single",
+                                               "load 'Cave' additive", "load 'Forest' single", "load '' single"};
     EXPECT_EQ(gLoader.calls, expected);
     EXPECT_EQ(log.Count(), 0u) << log.Dump();
 }
@@ -191,13 +192,13 @@ TEST_F(ApplicationBindings, LoadRequestsReachTheLoaderWithTheirFlags)
 TEST_F(ApplicationBindings, PreloadingChangesNothingForTheFollowingLoad)
 {
     int index = 1;
-    void* indexArgument[] = { &index };
+    void* indexArgument[] = {&index};
     Call("PreloadLevel(int)", indexArgument);
-    void* nameArgument[] = { String("Cave") };
+    void* nameArgument[] = {String("Cave")};
     Call("PreloadLevelName(string)", nameArgument);
     EXPECT_TRUE(gLoader.calls.empty());
     Call("LoadLevel(int)", indexArgument);
-    EXPECT_EQ(gLoader.calls, std::vector<std::string>{ "load 1 single" });
+    EXPECT_EQ(gLoader.calls, std::vector<std::string>{"load 1 single"});
 }
 
 TEST_F(ApplicationBindings, LoadedLevelAndLoadingStateComeFromTheLoader)
@@ -217,25 +218,25 @@ TEST_F(ApplicationBindings, WithoutALoaderEachMemberSaysSoAndChangesNothing)
     SetLevelLoaderFunctions(nullptr);
     LogCapture log;
     int index = 1;
-    void* indexArgument[] = { &index };
+    void* indexArgument[] = {&index};
     Call("LoadLevel(int)", indexArgument);
     Call("LoadLevelAdditive(int)", indexArgument);
     bool additive = false;
-    void* named[] = { String("Forest"), &additive };
+    void* named[] = {String("Forest"), &additive};
     Call("LoadLevelName(string,bool)", named);
     Call("GarbageCollectUnusedAssets()");
     EXPECT_EQ(CallFor<int32_t>("get_loadedLevel()"), 0);
     EXPECT_EQ(CallForString("get_loadedLevelName()"), "");
     EXPECT_FALSE(CallFor<MonoBoolean>("get_isLoadingLevel()"));
-    void* unknown[] = { String("Nowhere") };
+    void* unknown[] = {String("Nowhere")};
     EXPECT_FALSE(CallFor<MonoBoolean>("CanStreamedLevelBeLoadedByName(string)", unknown));
 
-    for (const char* caller : { "Application.LoadLevel", "Application.LoadLevelAdditive", "Application.LoadLevelName",
-                                "Application.GarbageCollectUnusedAssets", "Application.loadedLevel",
-                                "Application.loadedLevelName", "Application.isLoadingLevel",
-                                "Application.CanStreamedLevelBeLoaded" })
+    for (const char* caller :
+         {"Application.LoadLevel", "Application.LoadLevelAdditive", "Application.LoadLevelName",
+          "Application.GarbageCollectUnusedAssets", "Application.loadedLevel", "Application.loadedLevelName",
+          "Application.isLoadingLevel", "Application.CanStreamedLevelBeLoaded"})
         EXPECT_EQ(log.CountExact(std::string(caller) + ": no level loader is installed.", kError), 1) << caller << "\n"
-                                                                                                        << log.Dump();
+                                                                                                      << log.Dump();
     EXPECT_TRUE(gLoader.calls.empty());
 }
 
@@ -246,7 +247,9 @@ TEST_F(ApplicationBindings, AnIncompleteLoaderIsRefused)
     LogCapture log;
     SetLevelLoaderFunctions(&incomplete);
     EXPECT_EQ(GetInstalledHooks<LevelLoaderFunctions>(), nullptr);
-    EXPECT_EQ(log.CountExact("SetLevelLoaderFunctions: every level loader function must be set; none is installed.", kError), 1)
+    EXPECT_EQ(
+        log.CountExact("SetLevelLoaderFunctions: every level loader function must be set; none is installed.", kError),
+        1)
         << log.Dump();
 }
 
@@ -258,16 +261,16 @@ TEST_F(ApplicationBindings, LevelsOfTheBuildCanBeStreamedAndOthersCannot)
         int index;
         bool inBuild;
     };
-    const Case cases[] = { { -1, false }, { 0, true }, { 2, true }, { 3, false }, { 1000, false }, { INT32_MIN, false } };
+    const Case cases[] = {{-1, false}, {0, true}, {2, true}, {3, false}, {1000, false}, {INT32_MIN, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.index);
         int index = c.index;
-        void* argument[] = { &index };
+        void* argument[] = {&index};
         EXPECT_EQ(CallFor<float>("GetStreamProgressForLevel(int)", argument), c.inBuild ? 1.0F : 0.0F);
         EXPECT_EQ(CallFor<MonoBoolean>("CanStreamedLevelBeLoaded(int)", argument) != 0, c.inBuild);
     }
-    void* anyName[] = { String("Nowhere") };
+    void* anyName[] = {String("Nowhere")};
     EXPECT_EQ(CallFor<float>("GetStreamProgressForLevelByName(string)", anyName), 1.0F);
 }
 
@@ -276,7 +279,7 @@ TEST_F(ApplicationBindings, NoBuildSettingsMeansNoLevels)
     SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
     EXPECT_EQ(CallFor<int32_t>("get_levelCount()"), 0);
     int index = 0;
-    void* argument[] = { &index };
+    void* argument[] = {&index};
     EXPECT_EQ(CallFor<float>("GetStreamProgressForLevel(int)", argument), 0.0F);
     EXPECT_FALSE(CallFor<MonoBoolean>("CanStreamedLevelBeLoaded(int)", argument));
     EXPECT_EQ(CallFor<int32_t>("GetBuildTorvuVersion()"), 0);
@@ -284,7 +287,7 @@ TEST_F(ApplicationBindings, NoBuildSettingsMeansNoLevels)
 
 TEST_F(ApplicationBindings, StreamedLevelByNameIsABuildSceneOrALateBoundLevel)
 {
-    gLoader.lateBoundLevels = { "Bonus" };
+    gLoader.lateBoundLevels = {"Bonus"};
     struct Case
     {
         const char* name;
@@ -292,14 +295,14 @@ TEST_F(ApplicationBindings, StreamedLevelByNameIsABuildSceneOrALateBoundLevel)
         bool asksTheLoader;
     };
     const Case cases[] = {
-        { "Forest", true, false }, { "cave", true, false }, { "Bonus", true, true },
-        { "Nowhere", false, true }, { "Levels/Forest", false, true }, { "", false, true },
+        {"Forest", true, false},  {"cave", true, false},          {"Bonus", true, true},
+        {"Nowhere", false, true}, {"Levels/Forest", false, true}, {"", false, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         gLoader.calls.clear();
-        void* argument[] = { String(c.name) };
+        void* argument[] = {String(c.name)};
         EXPECT_EQ(CallFor<MonoBoolean>("CanStreamedLevelBeLoadedByName(string)", argument) != 0, c.loadable);
         EXPECT_EQ(gLoader.calls.size(), c.asksTheLoader ? 1u : 0u);
     }
@@ -308,7 +311,7 @@ TEST_F(ApplicationBindings, StreamedLevelByNameIsABuildSceneOrALateBoundLevel)
 TEST_F(ApplicationBindings, UnusedAssetCollectionGoesToTheLoader)
 {
     Call("GarbageCollectUnusedAssets()");
-    EXPECT_EQ(gLoader.calls, std::vector<std::string>{ "collect" });
+    EXPECT_EQ(gLoader.calls, std::vector<std::string>{"collect"});
 }
 
 TEST_F(ApplicationBindings, DontDestroyOnLoadKeepsTheObjectAndIgnoresNull)
@@ -318,13 +321,13 @@ TEST_F(ApplicationBindings, DontDestroyOnLoadKeepsTheObjectAndIgnoresNull)
     m_Objects.push_back(gameObject->GetInstanceID());
 
     LogCapture log;
-    void* nullArgument[] = { nullptr };
+    void* nullArgument[] = {nullptr};
     Call("DontDestroyOnLoad(TorvuEngine.Object)", nullArgument);
     EXPECT_TRUE(gLoader.keptObjects.empty());
 
-    void* argument[] = { ObjectToMonoObjectImpl(gameObject) };
+    void* argument[] = {ObjectToMonoObjectImpl(gameObject)};
     Call("DontDestroyOnLoad(TorvuEngine.Object)", argument);
-    EXPECT_EQ(gLoader.keptObjects, std::vector<int>{ gameObject->GetInstanceID() });
+    EXPECT_EQ(gLoader.keptObjects, std::vector<int>{gameObject->GetInstanceID()});
     EXPECT_EQ(log.Count(), 0u) << log.Dump();
 }
 
@@ -334,10 +337,10 @@ TEST_F(ApplicationBindings, RunInBackgroundIsThePlayerSettingsSwitchAndMarksThem
     const bool initial = m_PlayerSettings->GetRunInBackground();
     EXPECT_EQ(CallFor<MonoBoolean>("get_runInBackground()") != 0, initial);
 
-    for (bool value : { !initial, initial })
+    for (bool value : {!initial, initial})
     {
         m_PlayerSettings->ClearDirtyMarksInternal();
-        void* argument[] = { &value };
+        void* argument[] = {&value};
         Call("set_runInBackground(bool)", argument);
         EXPECT_EQ(m_PlayerSettings->GetRunInBackground(), value);
         EXPECT_EQ(CallFor<MonoBoolean>("get_runInBackground()") != 0, value);
@@ -359,16 +362,16 @@ TEST_F(ApplicationBindings, VersionsAreTheBuildsAndTheTextsPackedNumbers)
 {
     EXPECT_EQ(CallFor<int32_t>("GetBuildTorvuVersion()"), GetNumericVersion("2.1.2f3"));
     EXPECT_EQ(CallFor<int32_t>("GetBuildTorvuVersion()"), m_BuildSettings->GetNumericVersion());
-    for (const char* text : { "2.1.2f3", "1.0.1f3", "3.0b7", "" })
+    for (const char* text : {"2.1.2f3", "1.0.1f3", "3.0b7", ""})
     {
         SCOPED_TRACE(text);
-        void* argument[] = { String(text) };
+        void* argument[] = {String(text)};
         EXPECT_EQ(CallFor<int32_t>("GetNumericTorvuVersion(string)", argument), GetNumericVersion(text));
     }
-    void* nullArgument[] = { nullptr };
+    void* nullArgument[] = {nullptr};
     EXPECT_EQ(CallFor<int32_t>("GetNumericTorvuVersion(string)", nullArgument), 0);
     // A later version packs to a larger number.
-    void* older[] = { String("1.0.1f3") };
+    void* older[] = {String("1.0.1f3")};
     EXPECT_LT(CallFor<int32_t>("GetNumericTorvuVersion(string)", older), CallFor<int32_t>("GetBuildTorvuVersion()"));
 }
 

@@ -5,8 +5,8 @@
 #include "Runtime/Export/Generated/BaseClass.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Player/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Player/PlayerTestSupport.h"
@@ -21,8 +21,8 @@ namespace
 std::string NotInBuildMessage(int index)
 {
     return "Level " + std::to_string(index) +
-        " couldn't be loaded because it is not added to the build settings.\n"
-        "To add a level to the build settings use the menu File->Build Settings...";
+           " couldn't be loaded because it is not added to the build settings.\n"
+           "To add a level to the build settings use the menu File->Build Settings...";
 }
 } // namespace
 
@@ -41,7 +41,7 @@ TEST_F(PlayerTest, ScriptLoadOutsideTheBuildLogsTheLoadersMessage)
 {
     WriteStandardData(3);
     ASSERT_TRUE(StartPlayer());
-    for (int index : { 3, -1, 1000 })
+    for (int index : {3, -1, 1000})
     {
         SCOPED_TRACE(index);
         LogCapture log;

@@ -20,7 +20,8 @@ MonoObject* CallProbe(const char* method, int parameterCount, void** arguments)
     MonoObject* exception = nullptr;
     MonoObject* result = Invoke(FindManagedMethod(GetProbeClass("ConversionProbe"), method, parameterCount), nullptr,
                                 arguments, &exception);
-    EXPECT_EQ(exception, nullptr) << method << ": " << ExceptionClassName(exception) << " " << ExceptionMessage(exception);
+    EXPECT_EQ(exception, nullptr) << method << ": " << ExceptionClassName(exception) << " "
+                                  << ExceptionMessage(exception);
     return result;
 }
 
@@ -54,7 +55,8 @@ MonoObject* CallScript(const char* method, int parameterCount, void** arguments)
     MonoObject* exception = nullptr;
     MonoObject* result = Invoke(FindManagedMethod(GetProbeClass("ProbeScripts"), method, parameterCount), nullptr,
                                 arguments, &exception);
-    EXPECT_EQ(exception, nullptr) << method << ": " << ExceptionClassName(exception) << " " << ExceptionMessage(exception);
+    EXPECT_EQ(exception, nullptr) << method << ": " << ExceptionClassName(exception) << " "
+                                  << ExceptionMessage(exception);
     return result;
 }
 
@@ -73,12 +75,17 @@ MonoObject* GetStatic(const char* property)
 
 TEST(InternalCallBool, ArgumentArrivesAsNonZeroForTrue)
 {
-    struct Case { bool value; int bits; bool negated; };
-    for (const Case& c : { Case { true, 1, false }, Case { false, 0, true } })
+    struct Case
+    {
+        bool value;
+        int bits;
+        bool negated;
+    };
+    for (const Case& c : {Case{true, 1, false}, Case{false, 0, true}})
     {
         SCOPED_TRACE(c.value);
         MonoBoolean value = c.value;
-        void* arguments[1] = { &value };
+        void* arguments[1] = {&value};
         EXPECT_EQ(Unbox<int32_t>(CallProbe("BoolBits", 1, arguments)), c.bits);
         EXPECT_EQ(Unbox<MonoBoolean>(CallProbe("Not", 1, arguments)) != 0, c.negated);
     }
@@ -86,51 +93,61 @@ TEST(InternalCallBool, ArgumentArrivesAsNonZeroForTrue)
 
 TEST(InternalCallBool, ResultKeepsOnlyTheLowByte)
 {
-    struct Case { int32_t bits; bool expected; };
+    struct Case
+    {
+        int32_t bits;
+        bool expected;
+    };
     const Case cases[] = {
-        { 0, false }, { 1, true }, { 0x100, false }, { 0x101, true }, { 0x10000, false }, { 0x7F, true }, { -256, false },
+        {0, false}, {1, true}, {0x100, false}, {0x101, true}, {0x10000, false}, {0x7F, true}, {-256, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.bits);
         int32_t bits = c.bits;
-        void* arguments[1] = { &bits };
+        void* arguments[1] = {&bits};
         EXPECT_EQ(Unbox<MonoBoolean>(CallProbe("BoolFromBits", 1, arguments)) != 0, c.expected);
     }
 }
 
 TEST(InternalCallString, ManagedTextArrivesAsUtf8)
 {
-    struct Case { const char* label; std::u16string text; std::string utf8; };
+    struct Case
+    {
+        const char* label;
+        std::u16string text;
+        std::string utf8;
+    };
     const std::vector<Case> cases = {
-        { "empty", u"", "" },
-        { "ascii", u"Player", "Player" },
-        { "256 ascii", std::u16string(256, u'a'), std::string(256, 'a') },
+        {"empty", u"", ""},
+        {"ascii", u"Player", "Player"},
+        {"256 ascii", std::u16string(256, u'a'), std::string(256, 'a')},
         // Past the short-string path: the runtime's UTF-8 conversion takes over.
-        { "257 ascii", std::u16string(257, u'b'), std::string(257, 'b') },
-        { "accented", u"h\u00e9llo", "h\xc3\xa9llo" },
-        { "non-ascii at the end of 256", std::u16string(255, u'c') + u"\u00ff", std::string(255, 'c') + "\xc3\xbf" },
-        { "cjk", u"\u65e5\u672c", "\xe6\x97\xa5\xe6\x9c\xac" },
-        { "surrogate pair", u"\U0001F600", "\xf0\x9f\x98\x80" },
-        { "control", u"\u007f\u0001", "\x7f\x01" },
+        {"257 ascii", std::u16string(257, u'b'), std::string(257, 'b')},
+        {"accented", u"h\u00e9llo", "h\xc3\xa9llo"},
+        {"non-ascii at the end of 256", std::u16string(255, u'c') + u"\u00ff", std::string(255, 'c') + "\xc3\xbf"},
+        {"cjk", u"\u65e5\u672c", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"surrogate pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
+        {"control", u"\u007f\u0001", "\x7f\x01"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
-        void* arguments[1] = { FromUtf16(c.text) };
+        void* arguments[1] = {FromUtf16(c.text)};
         EXPECT_EQ(Unbox<int32_t>(CallProbe("Utf8Length", 1, arguments)), static_cast<int32_t>(c.utf8.size()));
         EXPECT_EQ(ToUtf8(reinterpret_cast<MonoString*>(CallProbe("Utf8Hex", 1, arguments))), Hex(c.utf8));
 
         MonoString* echoed = reinterpret_cast<MonoString*>(CallProbe("Echo", 1, arguments));
         ASSERT_NE(echoed, nullptr);
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(echoed)), mono_string_length(echoed)),
-                  c.text);
+        EXPECT_EQ(
+            std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(echoed)), mono_string_length(echoed)),
+            c.text);
     }
 }
 
 TEST(InternalCallString, NullArrivesAsEmpty)
 {
-    void* arguments[1] = { nullptr };
+    void* arguments[1] = {nullptr};
     EXPECT_EQ(Unbox<int32_t>(CallProbe("Utf8Length", 1, arguments)), 0);
     MonoString* echoed = reinterpret_cast<MonoString*>(CallProbe("Echo", 1, arguments));
     ASSERT_NE(echoed, nullptr);
@@ -139,24 +156,29 @@ TEST(InternalCallString, NullArrivesAsEmpty)
 
 TEST(InternalCallString, NativeTextBecomesManagedOrEmptyWhenNotUtf8)
 {
-    struct Case { const char* hex; std::u16string text; };
+    struct Case
+    {
+        const char* hex;
+        std::u16string text;
+    };
     const Case cases[] = {
-        { "", u"" },
-        { "616263", u"abc" },
-        { "c3a9", u"\u00e9" },
-        { "f09f9880", u"\U0001F600" },
+        {"", u""},
+        {"616263", u"abc"},
+        {"c3a9", u"\u00e9"},
+        {"f09f9880", u"\U0001F600"},
         // Not UTF-8: the empty string, never null.
-        { "ff", u"" },
-        { "61c3", u"" },
+        {"ff", u""},
+        {"61c3", u""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.hex);
-        void* arguments[1] = { mono_string_new(mono_domain_get(), c.hex) };
+        void* arguments[1] = {mono_string_new(mono_domain_get(), c.hex)};
         MonoString* result = reinterpret_cast<MonoString*>(CallProbe("FromUtf8Hex", 1, arguments));
         ASSERT_NE(result, nullptr);
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(result)), mono_string_length(result)),
-                  c.text);
+        EXPECT_EQ(
+            std::u16string(reinterpret_cast<const char16_t*>(mono_string_chars(result)), mono_string_length(result)),
+            c.text);
     }
 }
 
@@ -219,19 +241,19 @@ TEST(InternalCallValueType, MethodArgumentsGoByReferenceInOrder)
 {
     Vector3f value(1.0F, 2.0F, 3.0F);
     float factor = 2.0F;
-    void* scaleArguments[2] = { &value, &factor };
+    void* scaleArguments[2] = {&value, &factor};
     EXPECT_EQ(Unbox<Vector3f>(CallProbe("Scale", 2, scaleArguments)), Vector3f(2.0F, 4.0F, 6.0F));
     // The forwarder passed the address of its own copy: the caller's value is untouched.
     EXPECT_EQ(value, Vector3f(1.0F, 2.0F, 3.0F));
 
     Vector3f a(1.0F, 2.0F, 3.0F), b(4.0F, 5.0F, 6.0F), c(7.0F, 8.0F, 9.0F);
-    void* addArguments[3] = { &a, &b, &c };
+    void* addArguments[3] = {&a, &b, &c};
     EXPECT_EQ(Unbox<Vector3f>(CallProbe("AddThree", 3, addArguments)), Vector3f(147.0F, 258.0F, 369.0F));
 
     Matrix4x4f matrix;
     for (int i = 0; i < 16; i++)
         matrix.m_Data[i] = static_cast<float>(i);
-    void* transposeArguments[1] = { &matrix };
+    void* transposeArguments[1] = {&matrix};
     const Matrix4x4f transposed = Unbox<Matrix4x4f>(CallProbe("Transpose", 1, transposeArguments));
     for (int row = 0; row < 4; row++)
         for (int column = 0; column < 4; column++)
@@ -240,9 +262,9 @@ TEST(InternalCallValueType, MethodArgumentsGoByReferenceInOrder)
 
 TEST(InternalCallEnum, CrossesAsItsIntegerValue)
 {
-    for (int32_t value : { 1, 2, 0x12345678 })
+    for (int32_t value : {1, 2, 0x12345678})
     {
-        void* arguments[1] = { &value };
+        void* arguments[1] = {&value};
         EXPECT_EQ(Unbox<int32_t>(CallProbe("EnumValue", 1, arguments)), value);
     }
 }
@@ -274,22 +296,22 @@ TEST(InternalCallValueType, GeneratedForwardersCarryValuesToTheEngineMember)
 
     // World position in, the engine keeps it relative to the parent.
     Vector3f position(1.0F, 2.0F, 3.0F);
-    void* setArguments[2] = { wrapper, &position };
+    void* setArguments[2] = {wrapper, &position};
     CallScript("SetPosition", 2, setArguments);
     EXPECT_EQ(child->GetLocalPosition(), Vector3f(-9.0F, 2.0F, 3.0F));
-    void* getArguments[1] = { wrapper };
+    void* getArguments[1] = {wrapper};
     EXPECT_EQ(Unbox<Vector3f>(CallScript("GetPosition", 1, getArguments)), Vector3f(1.0F, 2.0F, 3.0F));
 
     // The setter forwards to the normalising member.
     Quaternionf rotation(0.0F, 0.0F, 0.0F, 2.0F);
-    void* rotationArguments[2] = { wrapper, &rotation };
+    void* rotationArguments[2] = {wrapper, &rotation};
     CallScript("SetLocalRotation", 2, rotationArguments);
     EXPECT_EQ(child->GetLocalRotation(), Quaternionf(0.0F, 0.0F, 0.0F, 1.0F));
     EXPECT_EQ(Unbox<Quaternionf>(CallScript("GetLocalRotation", 1, getArguments)), Quaternionf(0.0F, 0.0F, 0.0F, 1.0F));
 
     Vector3f point(0.0F, 1.0F, 0.0F);
     MonoObject* exception = nullptr;
-    void* pointArguments[1] = { &point };
+    void* pointArguments[1] = {&point};
     MonoObject* result = Invoke(FindManagedMethod(GetProbeClass("ProbeTransform"), "TransformPoint", 1), wrapper,
                                 pointArguments, &exception);
     ASSERT_EQ(exception, nullptr);

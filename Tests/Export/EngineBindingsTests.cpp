@@ -25,7 +25,10 @@ class ExportTestBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS_WITH_ID(ExportTestBehaviour, Behaviour, 230)
 public:
-    explicit ExportTestBehaviour(ObjectCreationMode mode) : Super(mode) {}
+    explicit ExportTestBehaviour(ObjectCreationMode mode)
+        : Super(mode)
+    {
+    }
 };
 
 IMPLEMENT_CLASS(ExportTestBehaviour, nullptr, nullptr)
@@ -69,8 +72,8 @@ protected:
     }
 
     // Calls a method of the engine class as a script would, with the arguments boxed or as objects.
-    static MonoObject* Call(MonoObject* instance, const char* className, const char* method, int count, void** arguments,
-                            MonoObject** exception)
+    static MonoObject* Call(MonoObject* instance, const char* className, const char* method, int count,
+                            void** arguments, MonoObject** exception)
     {
         return Invoke(FindManagedMethod(GetEngineClass(className), method, count), instance, arguments, exception);
     }
@@ -95,7 +98,8 @@ protected:
 
     static MonoObject* TypeOf(const char* className)
     {
-        return reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(GetEngineClass(className))));
+        return reinterpret_cast<MonoObject*>(
+            mono_type_get_object(mono_domain_get(), mono_class_get_type(GetEngineClass(className))));
     }
 
     template<class T>
@@ -125,11 +129,13 @@ TEST_F(EngineBindings, EveryMemberWithoutBindingIsReportedByName)
     // The probe assembly declares two members that nothing binds; its other rows resolve.
     LogCapture log;
     const InternalCallCheckResult result = CheckInternalCallsResolve(GetProbeImage());
-    const std::vector<std::string> expected = { "TorvuTests.ProbeScripts::Unbound", "TorvuTests.ProbeScripts/Nested::Missing" };
+    const std::vector<std::string> expected = {"TorvuTests.ProbeScripts::Unbound",
+                                               "TorvuTests.ProbeScripts/Nested::Missing"};
     EXPECT_EQ(result.unresolved, expected);
     EXPECT_GT(result.internalCallCount, 2);
     EXPECT_EQ(log.CountExact("The internal call TorvuTests.ProbeScripts::Unbound has no native binding.", kError), 1);
-    EXPECT_EQ(log.CountExact("The internal call TorvuTests.ProbeScripts/Nested::Missing has no native binding.", kError), 1);
+    EXPECT_EQ(
+        log.CountExact("The internal call TorvuTests.ProbeScripts/Nested::Missing has no native binding.", kError), 1);
 }
 
 TEST_F(EngineBindings, TheSameObjectAlwaysAnswersWithTheSameWrapper)
@@ -152,7 +158,7 @@ TEST_F(EngineBindings, NameCrossesBothWays)
     MonoObject* exception = nullptr;
     EXPECT_EQ(ToUtf8(reinterpret_cast<MonoString*>(Get(wrapper, "name", &exception))), "Hero");
 
-    for (const char* name : { "Villain", "", "Sch\xc3\xb6n" })
+    for (const char* name : {"Villain", "", "Sch\xc3\xb6n"})
     {
         SetProperty(wrapper, "name", String(name), &exception);
         ExpectNoException(exception);
@@ -214,18 +220,25 @@ TEST_F(EngineBindings, TagsByName)
     EXPECT_EQ(gameObject->GetTag(), static_cast<uint32_t>(kPlayerTag));
     EXPECT_EQ(ToUtf8(reinterpret_cast<MonoString*>(Get(transform, "tag", &exception))), "Player");
 
-    struct Case { MonoObject* instance; const char* className; const char* tag; bool expected; };
+    struct Case
+    {
+        MonoObject* instance;
+        const char* className;
+        const char* tag;
+        bool expected;
+    };
     const Case cases[] = {
-        { wrapper, "GameObject", "Player", true },
-        { wrapper, "GameObject", "Untagged", false },
-        { transform, "Component", "Player", true },
-        { transform, "Component", "Respawn", false },
+        {wrapper, "GameObject", "Player", true},
+        {wrapper, "GameObject", "Untagged", false},
+        {transform, "Component", "Player", true},
+        {transform, "Component", "Respawn", false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.className) + " " + c.tag);
-        void* arguments[1] = { String(c.tag) };
-        EXPECT_EQ(Unbox<MonoBoolean>(Call(c.instance, c.className, "CompareTag", 1, arguments, &exception)) != 0, c.expected);
+        void* arguments[1] = {String(c.tag)};
+        EXPECT_EQ(Unbox<MonoBoolean>(Call(c.instance, c.className, "CompareTag", 1, arguments, &exception)) != 0,
+                  c.expected);
         ExpectNoException(exception);
     }
 
@@ -245,11 +258,11 @@ TEST_F(EngineBindings, CompareTagChecksTheTagBeforeTheObject)
     DestroyObject(gameObject);
 
     MonoObject* exception = nullptr;
-    void* unknown[1] = { String("NoSuchTag") };
+    void* unknown[1] = {String("NoSuchTag")};
     Call(wrapper, "GameObject", "CompareTag", 1, unknown, &exception);
     ExpectTorvuException(exception, "Tag: NoSuchTag is not defined!");
 
-    void* known[1] = { String("Player") };
+    void* known[1] = {String("Player")};
     Call(wrapper, "GameObject", "CompareTag", 1, known, &exception);
     EXPECT_EQ(ExceptionClassName(exception), "System.NullReferenceException");
     EXPECT_EQ(ExceptionMessage(exception), "");
@@ -258,8 +271,9 @@ TEST_F(EngineBindings, CompareTagChecksTheTagBeforeTheObject)
 TEST_F(EngineBindings, FindingGameObjectsByTag)
 {
     MonoObject* exception = nullptr;
-    void* respawn[1] = { String("Respawn") };
-    MonoArray* none = reinterpret_cast<MonoArray*>(Call(nullptr, "GameObject", "FindGameObjectsWithTag", 1, respawn, &exception));
+    void* respawn[1] = {String("Respawn")};
+    MonoArray* none =
+        reinterpret_cast<MonoArray*>(Call(nullptr, "GameObject", "FindGameObjectsWithTag", 1, respawn, &exception));
     ExpectNoException(exception);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(mono_array_length(none), 0u);
@@ -268,15 +282,17 @@ TEST_F(EngineBindings, FindingGameObjectsByTag)
     Torvu::GameObject* first = NewGameObject("First");
     Torvu::GameObject* second = NewGameObject("Second");
     Torvu::GameObject* inactive = NewGameObject("Inactive");
-    for (Torvu::GameObject* gameObject : { first, second, inactive })
+    for (Torvu::GameObject* gameObject : {first, second, inactive})
         gameObject->SetTag(kRespawnTag);
     inactive->Deactivate();
 
-    MonoArray* found = reinterpret_cast<MonoArray*>(Call(nullptr, "GameObject", "FindGameObjectsWithTag", 1, respawn, &exception));
+    MonoArray* found =
+        reinterpret_cast<MonoArray*>(Call(nullptr, "GameObject", "FindGameObjectsWithTag", 1, respawn, &exception));
     ASSERT_NE(found, nullptr);
     ASSERT_EQ(mono_array_length(found), 2u);
-    EXPECT_STREQ(mono_class_get_name(mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(found)))),
-                 "GameObject");
+    EXPECT_STREQ(
+        mono_class_get_name(mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(found)))),
+        "GameObject");
     MonoObject* one = Call(nullptr, "GameObject", "FindGameObjectWithTag", 1, respawn, &exception);
     EXPECT_TRUE(one == Wrap(first) || one == Wrap(second));
     for (uintptr_t i = 0; i < 2; i++)
@@ -285,7 +301,7 @@ TEST_F(EngineBindings, FindingGameObjectsByTag)
         EXPECT_TRUE(element == Wrap(first) || element == Wrap(second));
     }
 
-    void* undefined[1] = { String("Nope") };
+    void* undefined[1] = {String("Nope")};
     Call(nullptr, "GameObject", "FindGameObjectsWithTag", 1, undefined, &exception);
     ExpectTorvuException(exception, "Tag: Nope is not defined!");
 }
@@ -298,8 +314,9 @@ TEST_F(EngineBindings, ComponentShortcutsAndGameObject)
 
     EXPECT_EQ(Get(Wrap(gameObject), "transform", &exception), Wrap(transform));
     EXPECT_EQ(Get(Wrap(transform), "transform", &exception), Wrap(transform));
-    for (const char* shortcut : { "rigidbody", "camera", "light", "animation", "constantForce", "renderer", "audio", "guiText",
-                                  "networkView", "guiElement", "guiTexture", "collider", "hingeJoint", "particleEmitter" })
+    for (const char* shortcut :
+         {"rigidbody", "camera", "light", "animation", "constantForce", "renderer", "audio", "guiText", "networkView",
+          "guiElement", "guiTexture", "collider", "hingeJoint", "particleEmitter"})
     {
         SCOPED_TRACE(shortcut);
         EXPECT_EQ(Get(Wrap(gameObject), shortcut, &exception), nullptr);
@@ -321,13 +338,13 @@ TEST_F(EngineBindings, DetachedComponentHasNoGameObjectAndRaisesForTheRest)
     EXPECT_EQ(Get(wrapper, "gameObject", &exception), nullptr);
     ExpectNoException(exception);
 
-    for (const char* property : { "transform", "rigidbody", "active", "tag" })
+    for (const char* property : {"transform", "rigidbody", "active", "tag"})
     {
         SCOPED_TRACE(property);
         Get(wrapper, property, &exception);
         ExpectTorvuException(exception, "The component is not attached to any game object!");
     }
-    void* arguments[1] = { TypeOf("Transform") };
+    void* arguments[1] = {TypeOf("Transform")};
     Call(wrapper, "Component", "GetComponent", 1, arguments, &exception);
     ExpectTorvuException(exception, "The component is not attached to any game object!");
 }
@@ -339,40 +356,44 @@ TEST_F(EngineBindings, GetComponentByEngineType)
     ExportTestBehaviour* behaviour = AddComponent<ExportTestBehaviour>(*gameObject);
     MonoObject* exception = nullptr;
 
-    struct Case { const char* type; Object* expected; };
+    struct Case
+    {
+        const char* type;
+        Object* expected;
+    };
     const Case cases[] = {
-        { "Transform", transform },
-        { "Component", transform },
-        { "Behaviour", behaviour },
-        { "Rigidbody", nullptr },
-        { "MonoBehaviour", nullptr },
+        {"Transform", transform}, {"Component", transform},   {"Behaviour", behaviour},
+        {"Rigidbody", nullptr},   {"MonoBehaviour", nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
-        void* arguments[1] = { TypeOf(c.type) };
+        void* arguments[1] = {TypeOf(c.type)};
         MonoObject* expected = c.expected ? Wrap(c.expected) : nullptr;
         EXPECT_EQ(Call(Wrap(gameObject), "GameObject", "GetComponent", 1, arguments, &exception), expected);
         ExpectNoException(exception);
         EXPECT_EQ(Call(Wrap(behaviour), "Component", "GetComponent", 1, arguments, &exception), expected);
     }
 
-    void* none[1] = { nullptr };
+    void* none[1] = {nullptr};
     EXPECT_EQ(Call(Wrap(gameObject), "GameObject", "GetComponent", 1, none, &exception), nullptr);
     ExpectNoException(exception);
     EXPECT_EQ(Call(Wrap(gameObject), "GameObject", "GetComponents", 1, none, &exception), nullptr);
 
-    void* components[1] = { TypeOf("Component") };
-    MonoArray* all = reinterpret_cast<MonoArray*>(Call(Wrap(gameObject), "GameObject", "GetComponents", 1, components, &exception));
+    void* components[1] = {TypeOf("Component")};
+    MonoArray* all =
+        reinterpret_cast<MonoArray*>(Call(Wrap(gameObject), "GameObject", "GetComponents", 1, components, &exception));
     ASSERT_NE(all, nullptr);
     ASSERT_EQ(mono_array_length(all), 2u);
     EXPECT_EQ(mono_array_get(all, MonoObject*, 0), Wrap(transform));
     EXPECT_EQ(mono_array_get(all, MonoObject*, 1), Wrap(behaviour));
-    EXPECT_STREQ(mono_class_get_name(mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(all)))),
-                 "Component");
+    EXPECT_STREQ(
+        mono_class_get_name(mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(all)))),
+        "Component");
 
-    void* rigidbodies[1] = { TypeOf("Rigidbody") };
-    MonoArray* empty = reinterpret_cast<MonoArray*>(Call(Wrap(transform), "Component", "GetComponents", 1, rigidbodies, &exception));
+    void* rigidbodies[1] = {TypeOf("Rigidbody")};
+    MonoArray* empty =
+        reinterpret_cast<MonoArray*>(Call(Wrap(transform), "Component", "GetComponents", 1, rigidbodies, &exception));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(mono_array_length(empty), 0u);
 }
@@ -404,15 +425,25 @@ TEST_F(EngineBindings, FindByPath)
     child->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>(), Transform::kWorldPositionStays);
     MonoObject* exception = nullptr;
 
-    struct Case { const char* path; Torvu::GameObject* expected; };
+    struct Case
+    {
+        const char* path;
+        Torvu::GameObject* expected;
+    };
     const Case cases[] = {
-        { "FindRoot", root }, { "/FindRoot", root }, { "FindRoot/FindChild", child }, { "/FindRoot/FindChild", child },
-        { "/FindChild", nullptr }, { "", nullptr }, { "/", nullptr }, { "Missing", nullptr },
+        {"FindRoot", root},
+        {"/FindRoot", root},
+        {"FindRoot/FindChild", child},
+        {"/FindRoot/FindChild", child},
+        {"/FindChild", nullptr},
+        {"", nullptr},
+        {"/", nullptr},
+        {"Missing", nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        void* arguments[1] = { String(c.path) };
+        void* arguments[1] = {String(c.path)};
         MonoObject* expected = c.expected ? Wrap(c.expected) : nullptr;
         EXPECT_EQ(Call(nullptr, "GameObject", "Find", 1, arguments, &exception), expected);
         ExpectNoException(exception);
@@ -426,7 +457,7 @@ TEST_F(EngineBindings, DestroyWaitsForTheDelayedCallThenTheWrapperIsDead)
     MonoObject* wrapper = Wrap(gameObject);
     MonoObject* exception = nullptr;
 
-    void* arguments[1] = { wrapper };
+    void* arguments[1] = {wrapper};
     Call(nullptr, "Object", "Destroy", 1, arguments, &exception);
     ExpectNoException(exception);
     EXPECT_NE(Object::IDToPointer(instanceID), nullptr);
@@ -435,7 +466,7 @@ TEST_F(EngineBindings, DestroyWaitsForTheDelayedCallThenTheWrapperIsDead)
     EXPECT_EQ(Object::IDToPointer(instanceID), nullptr);
 
     // A dead wrapper equals null and raises for its members.
-    void* compare[2] = { wrapper, nullptr };
+    void* compare[2] = {wrapper, nullptr};
     EXPECT_EQ(Unbox<MonoBoolean>(Call(nullptr, "Object", "op_Equality", 2, compare, &exception)), 1);
     Get(wrapper, "name", &exception);
     EXPECT_EQ(ExceptionClassName(exception), "System.NullReferenceException");
@@ -443,7 +474,7 @@ TEST_F(EngineBindings, DestroyWaitsForTheDelayedCallThenTheWrapperIsDead)
     // Destroying what is gone, or null, does nothing.
     Call(nullptr, "Object", "Destroy", 1, arguments, &exception);
     ExpectNoException(exception);
-    void* none[1] = { nullptr };
+    void* none[1] = {nullptr};
     Call(nullptr, "Object", "DestroyImmediate", 1, none, &exception);
     ExpectNoException(exception);
 }
@@ -455,7 +486,7 @@ TEST_F(EngineBindings, DestroyImmediateOfAComponentTakesItOutOfItsGameObject)
     const int behaviourID = behaviour->GetInstanceID();
     MonoObject* exception = nullptr;
 
-    void* arguments[1] = { Wrap(behaviour) };
+    void* arguments[1] = {Wrap(behaviour)};
     Call(nullptr, "Object", "DestroyImmediate", 1, arguments, &exception);
     ExpectNoException(exception);
     EXPECT_EQ(Object::IDToPointer(behaviourID), nullptr);
@@ -473,10 +504,13 @@ TEST_F(EngineBindings, AComponentOthersRequireIsNotRemoved)
 
     LogCapture log;
     MonoObject* exception = nullptr;
-    void* arguments[1] = { Wrap(transform) };
+    void* arguments[1] = {Wrap(transform)};
     Call(nullptr, "Object", "DestroyImmediate", 1, arguments, &exception);
     ExpectNoException(exception);
-    EXPECT_EQ(log.CountExact("Can't remove component.\nCan't remove Transform because ExportTestBehaviour depend on it!", kWarning), 1)
+    EXPECT_EQ(
+        log.CountExact("Can't remove component.\nCan't remove Transform because ExportTestBehaviour depend on it!",
+                       kWarning),
+        1)
         << log.Dump();
     EXPECT_EQ(gameObject->QueryComponent<Transform>(), transform);
 }
@@ -489,15 +523,16 @@ TEST_F(EngineBindings, DestroyImmediateIsRefusedDuringPhysicsCallbacks)
     MonoObject* exception = nullptr;
 
     SetDisableImmediateDestruction(true);
-    void* arguments[1] = { Wrap(gameObject) };
+    void* arguments[1] = {Wrap(gameObject)};
     Call(nullptr, "Object", "DestroyImmediate", 1, arguments, &exception);
     SetDisableImmediateDestruction(false);
 
     ExpectNoException(exception);
-    EXPECT_EQ(log.CountExact("Destroying object immediately is not permitted during physics trigger and contact callbacks. "
-                             "You must use Destroy instead.",
-                             kError),
-              1);
+    EXPECT_EQ(
+        log.CountExact("Destroying object immediately is not permitted during physics trigger and contact callbacks. "
+                       "You must use Destroy instead.",
+                       kError),
+        1);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].context, gameObject);
     EXPECT_NE(Object::IDToPointer(instanceID), nullptr);

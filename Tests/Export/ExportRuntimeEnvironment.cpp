@@ -33,8 +33,9 @@ class ExportRuntimeEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses, &RegisterMonoClasses },
-                              kObjectModelComplete);
+        InitializeObjectModel(
+            {&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses, &RegisterMonoClasses},
+            kObjectModelComplete);
 
         SetManagerPtrInContext(ManagerContext::kTimeManager, new TimeManager(kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, new DelayedCallManager(kCreateObjectDefault));
@@ -115,7 +116,7 @@ void SetProperty(MonoObject* instance, const char* name, void* value, MonoObject
 {
     MonoClass* klass = mono_object_get_class(instance);
     std::string setter = std::string("set_") + name;
-    void* arguments[1] = { value };
+    void* arguments[1] = {value};
     Invoke(FindManagedMethod(klass, setter.c_str(), 1), instance, arguments, exception);
 }
 
@@ -132,7 +133,8 @@ std::string ExceptionMessage(MonoObject* exception)
     if (exception == nullptr)
         return "(no exception)";
     MonoObject* inner = nullptr;
-    MonoObject* message = Invoke(FindManagedMethod(mono_object_get_class(exception), "get_Message", 0), exception, nullptr, &inner);
+    MonoObject* message =
+        Invoke(FindManagedMethod(mono_object_get_class(exception), "get_Message", 0), exception, nullptr, &inner);
     return ToUtf8(reinterpret_cast<MonoString*>(message));
 }
 

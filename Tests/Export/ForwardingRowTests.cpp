@@ -16,8 +16,8 @@ namespace
 MonoObject* CallStatic(const char* klass, const char* method, int parameterCount, void** arguments)
 {
     MonoObject* exception = nullptr;
-    MonoObject* result = Invoke(FindManagedMethod(GetProbeClass(klass), method, parameterCount), nullptr, arguments,
-                                &exception);
+    MonoObject* result =
+        Invoke(FindManagedMethod(GetProbeClass(klass), method, parameterCount), nullptr, arguments, &exception);
     EXPECT_EQ(exception, nullptr) << klass << "." << method << ": " << ExceptionMessage(exception);
     return result;
 }
@@ -38,11 +38,11 @@ struct ReceiverCase
 };
 
 const ReceiverCase kReceivers[] = {
-    { "ReferenceReceiverProbe", [] { return GetProbeCounter().Get(); }, [](int v) { GetProbeCounter().Set(v); }, true },
-    { "PointerReceiverProbe", [] { return GetProbeCounterPointer()->Get(); },
-      [](int v) { GetProbeCounterPointer()->Set(v); }, true },
-    { "ScopeReceiverProbe", [] { return probes::scoped::GetValue(); }, [](int v) { probes::scoped::SetValue(v); },
-      false },
+    {"ReferenceReceiverProbe", [] { return GetProbeCounter().Get(); }, [](int v) { GetProbeCounter().Set(v); }, true},
+    {"PointerReceiverProbe", [] { return GetProbeCounterPointer()->Get(); },
+     [](int v) { GetProbeCounterPointer()->Set(v); }, true},
+    {"ScopeReceiverProbe", [] { return probes::scoped::GetValue(); }, [](int v) { probes::scoped::SetValue(v); },
+     false},
 };
 } // namespace
 
@@ -56,7 +56,7 @@ TEST(GeneratedForwards, EachReceiverFormReachesItsOwnObject)
             kReceivers[i].setNativeValue(100 * (i + 1));
 
         int value = 7;
-        void* setArguments[1] = { &value };
+        void* setArguments[1] = {&value};
         CallStatic(c.klass, "set_value", 1, setArguments);
         for (int i = 0; i < 3; i++)
             EXPECT_EQ(kReceivers[i].nativeValue(), &kReceivers[i] == &c ? 7 : 100 * (i + 1)) << kReceivers[i].klass;
@@ -65,7 +65,7 @@ TEST(GeneratedForwards, EachReceiverFormReachesItsOwnObject)
         EXPECT_EQ(CallInt(c.klass, "get_value", 0, nullptr), 41);
 
         int amount = 5;
-        void* addArguments[1] = { &amount };
+        void* addArguments[1] = {&amount};
         EXPECT_EQ(CallInt(c.klass, "Add", 1, addArguments), 46);
         EXPECT_EQ(c.nativeValue(), 46);
         if (c.hasOverloadedAdd)
@@ -79,20 +79,30 @@ TEST(GeneratedForwards, EachReceiverFormReachesItsOwnObject)
 
 TEST(GeneratedForwards, DefaultsFillTheShorterOverloads)
 {
-    enum { kFirst = 1, kLarge = 0x12345678 };
-    struct Case { const char* helper; int times; int kind; const char* expected; };
+    enum
+    {
+        kFirst = 1,
+        kLarge = 0x12345678
+    };
+    struct Case
+    {
+        const char* helper;
+        int times;
+        int kind;
+        const char* expected;
+    };
     // -1: the overload leaves the argument out and the row's default applies
     // (times = 1, kind = ProbeKind.Second).
     const Case cases[] = {
-        { "DescribeAll", 2, kFirst, "h\xc3\xa9h\xc3\xa9:1" },
-        { "DescribeTimes", 3, -1, "h\xc3\xa9h\xc3\xa9h\xc3\xa9:2" },
-        { "DescribeText", -1, -1, "h\xc3\xa9:2" },
-        { "DescribeKind", -1, kLarge, "h\xc3\xa9:305419896" },
+        {"DescribeAll", 2, kFirst, "h\xc3\xa9h\xc3\xa9:1"},
+        {"DescribeTimes", 3, -1, "h\xc3\xa9h\xc3\xa9h\xc3\xa9:2"},
+        {"DescribeText", -1, -1, "h\xc3\xa9:2"},
+        {"DescribeKind", -1, kLarge, "h\xc3\xa9:305419896"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.helper);
-        void* arguments[3] = { mono_string_new(mono_domain_get(), "h\xc3\xa9") };
+        void* arguments[3] = {mono_string_new(mono_domain_get(), "h\xc3\xa9")};
         int times = c.times;
         int kind = c.kind;
         int count = 1;

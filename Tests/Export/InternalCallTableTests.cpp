@@ -10,8 +10,9 @@
 TEST(InternalCallRegistration, TwelveFunctionsInTheirFixedOrderThenNull)
 {
     const InternalCallRegistrationFunction expected[] = {
-        &ExportBaseClass, &ExportAnimations, &ExportGraphics, &ExportGUI, &ExportGUIUtility, &ExportHandles,
-        &ExportMath, &ExportNetworking, &ExportNewDynamics, &ExportScriptAssets, &ExportUtils, &ExportiPhoneInput,
+        &ExportBaseClass,   &ExportAnimations,   &ExportGraphics, &ExportGUI,
+        &ExportGUIUtility,  &ExportHandles,      &ExportMath,     &ExportNetworking,
+        &ExportNewDynamics, &ExportScriptAssets, &ExportUtils,    &ExportiPhoneInput,
     };
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(sMonoBindingsRegistration[i], expected[i]) << i;

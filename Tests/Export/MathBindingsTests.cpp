@@ -65,7 +65,8 @@ TEST(ExportMathTable, BindsTwentySixRowsInClassOrder)
         if (perClass[klass]++ == 0)
             order += klass + " ";
     }
-    EXPECT_EQ(order, "TorvuEngine.Vector3 TorvuEngine.Quaternion TorvuEngine.Matrix4x4 TorvuEngine.Bounds TorvuEngine.Mathf ");
+    EXPECT_EQ(order,
+              "TorvuEngine.Vector3 TorvuEngine.Quaternion TorvuEngine.Matrix4x4 TorvuEngine.Bounds TorvuEngine.Mathf ");
     EXPECT_EQ(perClass["TorvuEngine.Vector3"], 4);
     EXPECT_EQ(perClass["TorvuEngine.Quaternion"], 10);
     EXPECT_EQ(perClass["TorvuEngine.Matrix4x4"], 7);
@@ -87,9 +88,22 @@ TEST(MathBindings, ClosestPowerOfTwoTable)
         int value;
         int expected;
     } cases[] = {
-        {0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 4}, {6, 8}, {12, 16}, {100, 128}, {0x40000000, 0x40000000},
-        {0x5FFFFFFF, 0x40000000}, {0x60000000, INT32_MIN}, {INT32_MAX, INT32_MIN},
-        {-1, 0}, {-2, 0}, {-0x40000000, 0}, {INT32_MIN + 1, 0},
+        {0, 0},
+        {1, 1},
+        {2, 2},
+        {3, 4},
+        {5, 4},
+        {6, 8},
+        {12, 16},
+        {100, 128},
+        {0x40000000, 0x40000000},
+        {0x5FFFFFFF, 0x40000000},
+        {0x60000000, INT32_MIN},
+        {INT32_MAX, INT32_MIN},
+        {-1, 0},
+        {-2, 0},
+        {-0x40000000, 0},
+        {INT32_MIN + 1, 0},
         // The bit trick alone would hand the lowest integer back unchanged.
         {INT32_MIN, 0},
     };
@@ -166,7 +180,8 @@ TEST(MathBindings, LookRotationFallsBackAndWarnsOnlyForAZeroDirection)
 
 TEST(MathBindings, InverseFlipsSignBitsWithoutNormalising)
 {
-    ExpectSameBits(Quaternionf(-1.0F, -2.0F, -3.0F, 4.0F), Quaternion_CUSTOM_Inverse(Quaternionf(1.0F, 2.0F, 3.0F, 4.0F)));
+    ExpectSameBits(Quaternionf(-1.0F, -2.0F, -3.0F, 4.0F),
+                   Quaternion_CUSTOM_Inverse(Quaternionf(1.0F, 2.0F, 3.0F, 4.0F)));
     const Quaternionf identity = Quaternion_CUSTOM_Inverse(Quaternionf(0.0F, 0.0F, 0.0F, 1.0F));
     EXPECT_EQ(Bits(identity.x), 0x80000000u);
     EXPECT_EQ(Bits(identity.y), 0x80000000u);
@@ -190,7 +205,8 @@ TEST(MathBindings, EulerAndAxisAngleNormaliseFirst)
     Quaternion_CUSTOM_Internal_ToAxisAngleRad(Quaternionf(0.0F, 0.0F, 0.0F, 2.0F), &axis, &angle);
     EXPECT_EQ(axis, Vector3f(1.0F, 0.0F, 0.0F));
     EXPECT_EQ(angle, 0.0F);
-    Quaternion_CUSTOM_Internal_ToAxisAngleRad(Quaternion_CUSTOM_AngleAxis(90.0F, Vector3f(0.0F, -4.0F, 0.0F)), &axis, &angle);
+    Quaternion_CUSTOM_Internal_ToAxisAngleRad(Quaternion_CUSTOM_AngleAxis(90.0F, Vector3f(0.0F, -4.0F, 0.0F)), &axis,
+                                              &angle);
     ExpectNear(Vector3f(0.0F, -1.0F, 0.0F), axis);
     EXPECT_NEAR(angle, 1.5707964F, 1e-5F);
     // A tiny rotation is the identity once NormalizeSafe has seen it.
@@ -222,8 +238,9 @@ TEST(MathBindings, SingularMatricesAreLeftAlone)
     for (int i = 0; i < 16; i++)
         EXPECT_EQ(output[i], static_cast<float>(i) + 0.5F) << i;
 
-    const Matrix4x4f trs = Matrix4x4_CUSTOM_TRS(Vector3f(1.0F, 2.0F, 3.0F), Quaternion_CUSTOM_AngleAxis(30.0F, Vector3f(1.0F, 1.0F, 0.0F)),
-                                                Vector3f(2.0F, 2.0F, 0.5F));
+    const Matrix4x4f trs =
+        Matrix4x4_CUSTOM_TRS(Vector3f(1.0F, 2.0F, 3.0F), Quaternion_CUSTOM_AngleAxis(30.0F, Vector3f(1.0F, 1.0F, 0.0F)),
+                             Vector3f(2.0F, 2.0F, 0.5F));
     EXPECT_EQ(Matrix4x4_CUSTOM_Invert(trs, &output), 1);
     const Matrix4x4f fromInverse = Matrix4x4_CUSTOM_Inverse(trs);
     for (int i = 0; i < 16; i++)
@@ -240,8 +257,8 @@ TEST(MathBindings, IsIdentityIsStrictAtTheTolerance)
         float value;
         bool expected;
     } cases[] = {
-        {4, 0.00001F, false}, {4, 0.0000099F, true}, {4, -0.00001F, false}, {0, 1.00001F, false},
-        {15, 0.999991F, true}, {15, 0.99999F, false}, {12, kNaN, false}, {3, 0.0F, true},
+        {4, 0.00001F, false},  {4, 0.0000099F, true}, {4, -0.00001F, false}, {0, 1.00001F, false},
+        {15, 0.999991F, true}, {15, 0.99999F, false}, {12, kNaN, false},     {3, 0.0F, true},
     };
     for (const auto& c : cases)
     {
@@ -308,7 +325,8 @@ TEST(MathBindings, OrthoNormalizeAndRotateTowardsWorkInPlace)
     ExpectNear(Vector3f(1.0F, 0.0F, 0.0F), b);
     EXPECT_NEAR(std::fabs(c.z), 1.0F, 1e-5F);
 
-    const Vector3f turned = Vector3_CUSTOM_RotateTowards(Vector3f(2.0F, 0.0F, 0.0F), Vector3f(0.0F, 4.0F, 0.0F), 0.1F, 0.5F);
+    const Vector3f turned =
+        Vector3_CUSTOM_RotateTowards(Vector3f(2.0F, 0.0F, 0.0F), Vector3f(0.0F, 4.0F, 0.0F), 0.1F, 0.5F);
     EXPECT_NEAR(Magnitude(turned), 2.5F, 1e-5F);
     EXPECT_NEAR(std::atan2(turned.y, turned.x), 0.1F, 1e-5F);
 }

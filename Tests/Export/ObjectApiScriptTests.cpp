@@ -105,13 +105,13 @@ protected:
 
     void CallWithName(MonoBehaviour& behaviour, const char* scriptMethod, const char* name)
     {
-        void* arguments[1] = { MonoStringNew(name) };
+        void* arguments[1] = {MonoStringNew(name)};
         CallScript(behaviour, scriptMethod, arguments);
     }
 
     bool Pending(MonoBehaviour& behaviour, const char* name)
     {
-        void* arguments[1] = { MonoStringNew(name) };
+        void* arguments[1] = {MonoStringNew(name)};
         return *static_cast<MonoBoolean*>(mono_object_unbox(CallScript(behaviour, "Pending", arguments))) != 0;
     }
 
@@ -122,18 +122,18 @@ protected:
 
     std::string TryInvokeRepeating(MonoBehaviour& behaviour, const char* method, float time, float rate)
     {
-        void* arguments[3] = { MonoStringNew(method), &time, &rate };
+        void* arguments[3] = {MonoStringNew(method), &time, &rate};
         return ToString(CallScript(behaviour, "TryInvokeRepeating", arguments));
     }
 };
 
 // Checks that pass log nothing.
-#define OBJECT_API_CHECK(Name)                      \
-    TEST_F(ObjectApiScripts, Name)                  \
-    {                                               \
-        LogCapture log;                             \
-        CallCheck(#Name);                           \
-        EXPECT_EQ(log.Count(), 0u) << log.Dump();   \
+#define OBJECT_API_CHECK(Name)                                                                                         \
+    TEST_F(ObjectApiScripts, Name)                                                                                     \
+    {                                                                                                                  \
+        LogCapture log;                                                                                                \
+        CallCheck(#Name);                                                                                              \
+        EXPECT_EQ(log.Count(), 0u) << log.Dump();                                                                      \
     }
 
 OBJECT_API_CHECK(DestroyedWrapperComparesEqualToNull)
@@ -180,7 +180,8 @@ TEST_F(ObjectApiScripts, FindObjectsOfTypeOfANonEngineTypeLogsAndGivesNull)
 {
     LogCapture log;
     EXPECT_EQ(CallCheck("FindObjectsOfTypeOfString"), nullptr);
-    EXPECT_EQ(log.CountExact("FindAllObjectsOfType: The type has to be derived from Object. Type is String.", kError), 1)
+    EXPECT_EQ(log.CountExact("FindAllObjectsOfType: The type has to be derived from Object. Type is String.", kError),
+              1)
         << log.Dump();
     EXPECT_EQ(log.Count(), 1u);
 }
@@ -193,8 +194,8 @@ TEST_F(ObjectApiScripts, InstantiatePlacesTheCopyAtThePositionAndRotation)
     // Each component travels by itself, in managed order, through the
     // by-reference value-type arguments.
     MonoObject* wrapper = ObjectToMonoObjectImpl(&original);
-    float values[7] = { 1.5f, -2.25f, 3.0f, 0.0f, 0.6f, 0.0f, 0.8f };
-    void* arguments[8] = { wrapper, &values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6] };
+    float values[7] = {1.5f, -2.25f, 3.0f, 0.0f, 0.6f, 0.0f, 0.8f};
+    void* arguments[8] = {wrapper, &values[0], &values[1], &values[2], &values[3], &values[4], &values[5], &values[6]};
     MonoObject* copy = CallCheck("InstantiateAt", 8, arguments);
     ASSERT_EQ(ClassName(copy), "GameObject");
 
@@ -223,15 +224,19 @@ TEST_F(ObjectApiScripts, FindByAbsoluteAndRelativePath)
     innerA.QueryComponent<Transform>()->SetParent(x.QueryComponent<Transform>(), Transform::kWorldPositionStays);
     innerB.QueryComponent<Transform>()->SetParent(innerA.QueryComponent<Transform>(), Transform::kWorldPositionStays);
 
-    struct Case { const char* path; Torvu::GameObject* expected; };
+    struct Case
+    {
+        const char* path;
+        Torvu::GameObject* expected;
+    };
     const std::vector<Case> before = {
-        { "A/B", &innerB }, { "/A/B", nullptr }, { "/X/A/B", &innerB }, { "X/A", &innerA },
-        { "B", &innerB }, { "/B", nullptr }, { "", nullptr }, { "/", nullptr }, { "A/C", nullptr },
+        {"A/B", &innerB}, {"/A/B", nullptr}, {"/X/A/B", &innerB}, {"X/A", &innerA}, {"B", &innerB},
+        {"/B", nullptr},  {"", nullptr},     {"/", nullptr},      {"A/C", nullptr},
     };
     for (const Case& c : before)
     {
         SCOPED_TRACE(c.path);
-        void* arguments[1] = { MonoStringNew(c.path) };
+        void* arguments[1] = {MonoStringNew(c.path)};
         MonoObject* found = CallCheck("Find", 1, arguments);
         EXPECT_EQ(found, c.expected != nullptr ? ObjectToMonoObjectImpl(c.expected) : nullptr);
     }
@@ -239,7 +244,7 @@ TEST_F(ObjectApiScripts, FindByAbsoluteAndRelativePath)
     Torvu::GameObject& rootA = NewGameObjectWithTransform("A");
     Torvu::GameObject& rootB = NewGameObjectWithTransform("B");
     rootB.QueryComponent<Transform>()->SetParent(rootA.QueryComponent<Transform>(), Transform::kWorldPositionStays);
-    void* absolute[1] = { MonoStringNew("/A/B") };
+    void* absolute[1] = {MonoStringNew("/A/B")};
     EXPECT_EQ(CallCheck("Find", 1, absolute), ObjectToMonoObjectImpl(&rootB));
 
     // Inactive objects are not searched.
@@ -254,15 +259,11 @@ TEST_F(ObjectApiScripts, InvokeRepeatingRateTable)
     {
         float rate;
         const char* result;
-        int minTicks;   // in ten frames of 0.02 s, first due at 0.01 s
+        int minTicks; // in ten frames of 0.02 s, first due at 0.01 s
         int maxTicks;
     } cases[] = {
-        { 0.0f, "", 1, 1 },
-        { 0.000001f, refused, 0, 0 },
-        { -1.0f, refused, 0, 0 },
-        { 0.00001f, refused, 0, 0 },
-        { 0.00002f, "", 10, 1000000 },
-        { 0.1f, "", 2, 2 },
+        {0.0f, "", 1, 1},          {0.000001f, refused, 0, 0},  {-1.0f, refused, 0, 0},
+        {0.00001f, refused, 0, 0}, {0.00002f, "", 10, 1000000}, {0.1f, "", 2, 2},
     };
     for (const auto& c : cases)
     {
@@ -287,7 +288,7 @@ TEST_F(ObjectApiScripts, CancelInvokeSelectsByNameAndBehaviour)
     MonoBehaviour* first = AddScript(NewGameObject("First"), "ObjectApiInvoker");
     MonoBehaviour* second = AddScript(NewGameObject("Second"), "ObjectApiInvoker");
     ASSERT_TRUE(first != nullptr && second != nullptr);
-    for (MonoBehaviour* behaviour : { first, second })
+    for (MonoBehaviour* behaviour : {first, second})
     {
         EXPECT_EQ("", TryInvokeRepeating(*behaviour, "Tick", 0.05f, 0.0f));
         EXPECT_EQ("", TryInvokeRepeating(*behaviour, "Other", 0.05f, 0.0f));
@@ -332,11 +333,11 @@ TEST_F(ObjectApiScripts, CoroutinesFromAnEnumerator)
     MonoBehaviour* runner = AddScript(NewGameObject("Runner"), "ObjectApiCoroutines");
     ASSERT_NE(runner, nullptr);
 
-    void* endsAtOnce[1] = { MonoStringNew("EndsAtOnce") };
+    void* endsAtOnce[1] = {MonoStringNew("EndsAtOnce")};
     EXPECT_EQ(CallScript(*runner, "StartEnumerator", endsAtOnce), nullptr);
     EXPECT_EQ(1, IntField(*runner, "steps"));
 
-    void* yieldsOnce[1] = { MonoStringNew("YieldsOnce") };
+    void* yieldsOnce[1] = {MonoStringNew("YieldsOnce")};
     MonoObject* coroutine = CallScript(*runner, "StartEnumerator", yieldsOnce);
     EXPECT_EQ(ClassName(coroutine), "Coroutine");
     EXPECT_EQ(2, IntField(*runner, "steps"));
@@ -353,9 +354,10 @@ TEST_F(ObjectApiScripts, CoroutineOnAnInactiveGameObjectLogsAndGivesNull)
     holder.Deactivate(Torvu::kNormalDeactivate);
 
     LogCapture log;
-    void* yieldsOnce[1] = { MonoStringNew("YieldsOnce") };
+    void* yieldsOnce[1] = {MonoStringNew("YieldsOnce")};
     EXPECT_EQ(CallScript(*runner, "StartEnumerator", yieldsOnce), nullptr);
-    EXPECT_EQ(log.CountExact("Coroutine couldn't be started because the the game object 'Sleeper' is inactive!", kError), 1)
+    EXPECT_EQ(
+        log.CountExact("Coroutine couldn't be started because the the game object 'Sleeper' is inactive!", kError), 1)
         << log.Dump();
     EXPECT_EQ(0, IntField(*runner, "steps"));
 }
@@ -365,7 +367,7 @@ TEST_F(ObjectApiScripts, CoroutinesByNameStopByName)
     MonoBehaviour* runner = AddScript(NewGameObject("Counter"), "ObjectApiCoroutines");
     ASSERT_NE(runner, nullptr);
     int limit = 100;
-    void* counting[2] = { MonoStringNew("Counting"), mono_value_box(mono_domain_get(), mono_get_int32_class(), &limit) };
+    void* counting[2] = {MonoStringNew("Counting"), mono_value_box(mono_domain_get(), mono_get_int32_class(), &limit)};
     EXPECT_EQ(ClassName(CallScript(*runner, "StartByName", counting)), "Coroutine");
     EXPECT_EQ(1, IntField(*runner, "steps"));
 
@@ -374,14 +376,14 @@ TEST_F(ObjectApiScripts, CoroutinesByNameStopByName)
     const int running = IntField(*runner, "steps");
     EXPECT_LT(1, running);
 
-    void* stop[1] = { MonoStringNew("Counting") };
+    void* stop[1] = {MonoStringNew("Counting")};
     CallScript(*runner, "StopCoroutine", stop);
     driver.RunFrames(3);
     EXPECT_EQ(running, IntField(*runner, "steps"));
 
     // Every coroutine of the behaviour, whichever way it was started.
     CallScript(*runner, "StartByName", counting);
-    void* yieldsOnce[1] = { MonoStringNew("YieldsOnce") };
+    void* yieldsOnce[1] = {MonoStringNew("YieldsOnce")};
     CallScript(*runner, "StartEnumerator", yieldsOnce);
     const int beforeStop = IntField(*runner, "steps");
     CallScript(*runner, "StopAllCoroutines");
@@ -396,15 +398,15 @@ TEST_F(ObjectApiScripts, CreateInstanceFailuresLogAndGiveNull)
         const char* className;
         const char* message;
     } cases[] = {
-        { "NoSuchClass", "Instance of NoSuchClass couldn't be created because there is no script with that name." },
-        { "ObjectApiOtherScript",
-          "Instance of ObjectApiOtherScript couldn't be created. The the script class needs to derive from ScriptableObject." },
+        {"NoSuchClass", "Instance of NoSuchClass couldn't be created because there is no script with that name."},
+        {"ObjectApiOtherScript", "Instance of ObjectApiOtherScript couldn't be created. The the script class needs to "
+                                 "derive from ScriptableObject."},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.className);
         LogCapture log;
-        void* arguments[1] = { MonoStringNew(c.className) };
+        void* arguments[1] = {MonoStringNew(c.className)};
         EXPECT_EQ(CallCheck("CreateInstanceOf", 1, arguments), nullptr);
         EXPECT_EQ(log.CountExact(c.message, kError), 1) << log.Dump();
         EXPECT_EQ(log.Count(), 1u);
@@ -429,7 +431,8 @@ TEST_F(ObjectApiScripts, AScriptObjectWithoutAScriptIsLoggedAndStaysUnbound)
     EXPECT_EQ(GetWrapperInstanceID(made), 0);
     ASSERT_EQ(log.Count(), 1u) << log.Dump();
     EXPECT_EQ(log.Entries()[0].mode, kError);
-    EXPECT_TRUE(log.Contains("UnlistedData couldn't be created because there is no script with that name.")) << log.Dump();
+    EXPECT_TRUE(log.Contains("UnlistedData couldn't be created because there is no script with that name."))
+        << log.Dump();
 }
 
 namespace
@@ -446,7 +449,7 @@ TEST_F(ObjectApiScripts, DontDestroyOnLoadGoesToTheLevelLoader)
 {
     std::vector<int> kept;
     gKept = &kept;
-    static const DontDestroyOnLoadHooks kRecordKept = { &RecordKept };
+    static const DontDestroyOnLoadHooks kRecordKept = {&RecordKept};
     const DontDestroyOnLoadHooks* previous = InstallHooks(&kRecordKept);
 
     Torvu::GameObject& holder = NewGameObjectWithTransform("Keeper");
@@ -454,18 +457,19 @@ TEST_F(ObjectApiScripts, DontDestroyOnLoadGoesToTheLevelLoader)
     MonoObject* goneWrapper = ObjectToMonoObjectImpl(&gone);
     DestroyObject(&gone);
 
-    void* arguments[1] = { ObjectToMonoObjectImpl(&holder) };
+    void* arguments[1] = {ObjectToMonoObjectImpl(&holder)};
     CallCheck("DontDestroyOnLoad", 1, arguments);
-    void* none[1] = { nullptr };
+    void* none[1] = {nullptr};
     CallCheck("DontDestroyOnLoad", 1, none);
-    void* dead[1] = { goneWrapper };
+    void* dead[1] = {goneWrapper};
     CallCheck("DontDestroyOnLoad", 1, dead);
-    EXPECT_EQ(std::vector<int>{ holder.GetInstanceID() }, kept);
+    EXPECT_EQ(std::vector<int>{holder.GetInstanceID()}, kept);
 
     InstallHooks<DontDestroyOnLoadHooks>(nullptr);
     LogCapture log;
     CallCheck("DontDestroyOnLoad", 1, arguments);
-    EXPECT_EQ(log.CountExact("DontDestroyOnLoad: no level loader is installed to keep the object.", kError), 1) << log.Dump();
+    EXPECT_EQ(log.CountExact("DontDestroyOnLoad: no level loader is installed to keep the object.", kError), 1)
+        << log.Dump();
 
     InstallHooks(previous);
     gKept = nullptr;

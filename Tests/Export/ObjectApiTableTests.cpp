@@ -27,9 +27,9 @@ std::vector<std::string> RowsOf(const std::string& className)
 }
 
 const char* const kShortcutGetters[] = {
-    "get_transform", "get_rigidbody", "get_camera", "get_light", "get_animation", "get_constantForce",
-    "get_renderer", "get_audio", "get_guiText", "get_networkView", "get_guiElement", "get_guiTexture",
-    "get_collider", "get_hingeJoint", "get_particleEmitter",
+    "get_transform",     "get_rigidbody",  "get_camera",   "get_light",      "get_animation",
+    "get_constantForce", "get_renderer",   "get_audio",    "get_guiText",    "get_networkView",
+    "get_guiElement",    "get_guiTexture", "get_collider", "get_hingeJoint", "get_particleEmitter",
 };
 } // namespace
 
@@ -68,10 +68,23 @@ TEST(ObjectApiTable, GameObjectRowsInOrder)
     };
     expected.insert(expected.end(), std::begin(kShortcutGetters), std::end(kShortcutGetters));
     const char* const rest[] = {
-        "get_isStatic", "set_isStatic", "get_layer", "set_layer", "get_active", "set_active", "get_tag", "set_tag",
-        "INTERNAL_CALL_CompareTag", "INTERNAL_CALL_FindGameObjectWithTag", "INTERNAL_CALL_FindGameObjectsWithTag",
-        "INTERNAL_CALL_SendMessage", "INTERNAL_CALL_SendMessageUpwards", "INTERNAL_CALL_BroadcastMessage",
-        "INTERNAL_CALL_AddComponent", "INTERNAL_CALL_StopAnimation", "INTERNAL_CALL_Find",
+        "get_isStatic",
+        "set_isStatic",
+        "get_layer",
+        "set_layer",
+        "get_active",
+        "set_active",
+        "get_tag",
+        "set_tag",
+        "INTERNAL_CALL_CompareTag",
+        "INTERNAL_CALL_FindGameObjectWithTag",
+        "INTERNAL_CALL_FindGameObjectsWithTag",
+        "INTERNAL_CALL_SendMessage",
+        "INTERNAL_CALL_SendMessageUpwards",
+        "INTERNAL_CALL_BroadcastMessage",
+        "INTERNAL_CALL_AddComponent",
+        "INTERNAL_CALL_StopAnimation",
+        "INTERNAL_CALL_Find",
     };
     expected.insert(expected.end(), std::begin(rest), std::end(rest));
     EXPECT_EQ(expected, RowsOf("GameObject"));
@@ -82,8 +95,16 @@ TEST(ObjectApiTable, ComponentRowsInOrder)
 {
     std::vector<std::string> expected(std::begin(kShortcutGetters), std::end(kShortcutGetters));
     const char* const rest[] = {
-        "get_gameObject", "INTERNAL_CALL_GetComponent", "INTERNAL_CALL_GetComponents", "get_active", "set_active",
-        "get_tag", "set_tag", "INTERNAL_CALL_CompareTag", "INTERNAL_CALL_SendMessage", "INTERNAL_CALL_SendMessageUpwards",
+        "get_gameObject",
+        "INTERNAL_CALL_GetComponent",
+        "INTERNAL_CALL_GetComponents",
+        "get_active",
+        "set_active",
+        "get_tag",
+        "set_tag",
+        "INTERNAL_CALL_CompareTag",
+        "INTERNAL_CALL_SendMessage",
+        "INTERNAL_CALL_SendMessageUpwards",
         "INTERNAL_CALL_BroadcastMessage",
     };
     expected.insert(expected.end(), std::begin(rest), std::end(rest));
@@ -93,15 +114,15 @@ TEST(ObjectApiTable, ComponentRowsInOrder)
 
 TEST(ObjectApiTable, BehaviourScriptAndCoroutineRowsInOrder)
 {
-    const std::map<std::string, std::vector<std::string> > expected = {
-        { "Behaviour", { "get_enabled", "set_enabled" } },
-        { "MonoBehaviour",
-          { ".ctor", "INTERNAL_CALL_Invoke", "INTERNAL_CALL_InvokeRepeating", "INTERNAL_CALL_CancelInvoke",
-            "INTERNAL_CALL_Internal_CancelInvokeAll", "INTERNAL_CALL_IsInvoking", "INTERNAL_CALL_Internal_IsInvokingAll",
-            "INTERNAL_CALL_StartCoroutine_Auto", "INTERNAL_CALL_StartCoroutine", "INTERNAL_CALL_StopCoroutine",
-            "INTERNAL_CALL_StopAllCoroutines", "get_useGUILayout", "set_useGUILayout" } },
-        { "Coroutine", { "INTERNAL_CALL_ReleaseCoroutine" } },
-        { "ScriptableObject", { ".ctor", "INTERNAL_CALL_SetDirty", "INTERNAL_CALL_CreateInstance" } },
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"Behaviour", {"get_enabled", "set_enabled"}},
+        {"MonoBehaviour",
+         {".ctor", "INTERNAL_CALL_Invoke", "INTERNAL_CALL_InvokeRepeating", "INTERNAL_CALL_CancelInvoke",
+          "INTERNAL_CALL_Internal_CancelInvokeAll", "INTERNAL_CALL_IsInvoking", "INTERNAL_CALL_Internal_IsInvokingAll",
+          "INTERNAL_CALL_StartCoroutine_Auto", "INTERNAL_CALL_StartCoroutine", "INTERNAL_CALL_StopCoroutine",
+          "INTERNAL_CALL_StopAllCoroutines", "get_useGUILayout", "set_useGUILayout"}},
+        {"Coroutine", {"INTERNAL_CALL_ReleaseCoroutine"}},
+        {"ScriptableObject", {".ctor", "INTERNAL_CALL_SetDirty", "INTERNAL_CALL_CreateInstance"}},
     };
     for (const auto& entry : expected)
     {
@@ -115,8 +136,8 @@ TEST(ObjectApiTable, ClassesFollowEachOtherInRegistrationOrder)
 {
     // Object, GameObject, Component, Behaviour, (Transform), MonoBehaviour lead
     // the first table; Coroutine and ScriptableObject come later, in that order.
-    const std::vector<std::string> order = { "Object", "GameObject", "Component", "Behaviour", "MonoBehaviour",
-                                             "Coroutine", "ScriptableObject" };
+    const std::vector<std::string> order = {"Object",        "GameObject", "Component",       "Behaviour",
+                                            "MonoBehaviour", "Coroutine",  "ScriptableObject"};
     int previousLast = -1;
     const InternalCallTable& table = gExportBaseClassTable;
     for (const std::string& className : order)

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "Runtime/Export/ScriptingConversions.h"
+#include "Runtime/Mono/MonoStrings.h"
 #include "Tests/Export/ProbeReceivers.h"
 #include "Tests/Export/ProbeState.h"
-#include "Runtime/Mono/MonoStrings.h"
 
 namespace
 {

@@ -35,16 +35,18 @@ MonoObject* UncachedWrapper(const char* className, int instanceID)
 
 int ResolvedInstanceID(MonoObject* wrapper, MonoObject** exception)
 {
-    void* arguments[1] = { wrapper };
-    MonoObject* result = Invoke(FindManagedMethod(GetProbeClass("ProbeObject"), "ResolvedInstanceID", 1), nullptr, arguments, exception);
+    void* arguments[1] = {wrapper};
+    MonoObject* result =
+        Invoke(FindManagedMethod(GetProbeClass("ProbeObject"), "ResolvedInstanceID", 1), nullptr, arguments, exception);
     return result ? *static_cast<int32_t*>(mono_object_unbox(result)) : 0;
 }
 
 int OptionalInstanceID(MonoObject* wrapper)
 {
-    void* arguments[1] = { wrapper };
+    void* arguments[1] = {wrapper};
     MonoObject* exception = nullptr;
-    MonoObject* result = Invoke(FindManagedMethod(GetProbeClass("ProbeObject"), "OptionalInstanceID", 1), nullptr, arguments, &exception);
+    MonoObject* result = Invoke(FindManagedMethod(GetProbeClass("ProbeObject"), "OptionalInstanceID", 1), nullptr,
+                                arguments, &exception);
     EXPECT_EQ(exception, nullptr) << ExceptionMessage(exception);
     return result ? *static_cast<int32_t*>(mono_object_unbox(result)) : -1;
 }
@@ -115,13 +117,15 @@ TEST(Reference, ScriptsCatchTheEmptyNullReference)
     MonoObject* wrapper = ProbeGameObject(gameObject);
     DestroyObject(gameObject);
 
-    void* arguments[1] = { wrapper };
+    void* arguments[1] = {wrapper};
     MonoObject* exception = nullptr;
-    MonoObject* layer = Invoke(FindManagedMethod(GetProbeClass("ProbeScripts"), "CatchLayer", 1), nullptr, arguments, &exception);
+    MonoObject* layer =
+        Invoke(FindManagedMethod(GetProbeClass("ProbeScripts"), "CatchLayer", 1), nullptr, arguments, &exception);
     ASSERT_EQ(exception, nullptr);
     EXPECT_EQ(*static_cast<int32_t*>(mono_object_unbox(layer)), -1000);
 
-    MonoObject* name = Invoke(FindManagedMethod(GetProbeClass("ProbeScripts"), "CatchName", 1), nullptr, arguments, &exception);
+    MonoObject* name =
+        Invoke(FindManagedMethod(GetProbeClass("ProbeScripts"), "CatchName", 1), nullptr, arguments, &exception);
     ASSERT_EQ(exception, nullptr);
     EXPECT_EQ(ToUtf8(reinterpret_cast<MonoString*>(name)), "NullReferenceException:");
 }
@@ -157,13 +161,14 @@ Object* ReadFileObject(int instanceID)
     if (instanceID != kFileObjectID)
         return nullptr;
     gReads++;
-    Torvu::GameObject* gameObject = static_cast<Torvu::GameObject*>(Object::Produce(ClassID(GameObject), kFileObjectID));
+    Torvu::GameObject* gameObject =
+        static_cast<Torvu::GameObject*>(Object::Produce(ClassID(GameObject), kFileObjectID));
     gameObject->Reset();
     gameObject->SetLayer(7);
     return gameObject;
 }
 
-const PersistentManagerHooks kFileHooks = { &IsFileObject, &ReadFileObject, nullptr, nullptr, nullptr };
+const PersistentManagerHooks kFileHooks = {&IsFileObject, &ReadFileObject, nullptr, nullptr, nullptr};
 } // namespace
 
 TEST(Reference, ObjectOfAFileNotInMemoryIsLoadedAndTheCallProceeds)

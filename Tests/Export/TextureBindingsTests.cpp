@@ -58,7 +58,10 @@ std::set<int> LiveTextures()
 class TextureTest
 {
 public:
-    TextureTest() : m_Before(LiveTextures()) {}
+    TextureTest()
+        : m_Before(LiveTextures())
+    {
+    }
     ~TextureTest()
     {
         for (int id : LiveTextures())
@@ -85,36 +88,37 @@ struct ScriptCase
 };
 
 const ScriptCase kScriptCases[] = {
-    { "NewTexture2DHasTheAskedSizeAndFormat", {} },
-    { "CompressedFormatsAreRefusedAtCreation", {} },
-    { "InvalidParametersAreRefusedAtCreation", { kOutOfRange, kOutOfRange, "TextureFormat is invalid!" } },
-    { "PixelsRoundTripInEachFormat", {} },
-    { "SetPixelOutsideTheImageRepeatsOrClamps", {} },
-    { "BlocksRunRowByRowFromTheirCorner", {} },
-    { "RefusedReadsOfSensibleSizeAreAllZeros", { kOutOfBounds, kInvalidMip } },
-    { "OversizedReadsAreRefusedBeforeAllocating", { kOutOfBounds, kOutOfBounds, kNotPositive, kNotPositive } },
-    { "ShortOrMissingColourArraysWriteNothing",
-      { "Array size must be at least width*height", "Array size must be at least width*height" } },
-    { "WholeLevelOverloadsCoverTheLevel", { kInvalidMip } },
-    { "ApplyRebuildsTheMipChainOnlyWhenAsked", {} },
-    { "BilinearReadsBlendNeighbours", {} },
-    { "ResizeKeepsOrChangesTheFormat", { "Can't resize to a compressed texture format" } },
-    { "EncodeToPNGRoundTripsThroughLoadImage", {} },
-    { "EncodeToPNGOfAlpha8IsNull", { "Unsupported image format - the texture needs to be ARGB32 or RGB24" } },
-    { "EncodeToPNGOfADestroyedTextureIsNull", { "EncodeToPNG failed: texture is null" } },
-    { "DataNoDecoderTakesShowsThePlaceholder", {} },
-    { "PackTexturesPlacesEachTextureOnce", {} },
-    { "PackTexturesWithExtremeSpacing", {} },
-    { "SamplingSettingsReadBack", {} },
-    { "GlobalSettingsReadBack", {} },
-    { "SizeIsNotSetThroughWidthAndHeight", {} },
-    { "DestroyedTexturesRaiseNullReference", {} },
-    { "CubemapFacesHoldTheirOwnPixels", {} },
-    { "CubemapFacesOutsideTheSixAreRefused",
-      { "SetPixel called on an undefined image (valid values are 0 - 5", "SetPixel called on an undefined image (valid values are 0 - 5",
-        "GetPixel called on an undefined image (valid values are 0 - 5" } },
-    { "CubemapSizesArePowersOfTwo", { "Texture has non-power of two size" } },
-    { "UnboundMovieTextureRaisesNullReference", {} },
+    {"NewTexture2DHasTheAskedSizeAndFormat", {}},
+    {"CompressedFormatsAreRefusedAtCreation", {}},
+    {"InvalidParametersAreRefusedAtCreation", {kOutOfRange, kOutOfRange, "TextureFormat is invalid!"}},
+    {"PixelsRoundTripInEachFormat", {}},
+    {"SetPixelOutsideTheImageRepeatsOrClamps", {}},
+    {"BlocksRunRowByRowFromTheirCorner", {}},
+    {"RefusedReadsOfSensibleSizeAreAllZeros", {kOutOfBounds, kInvalidMip}},
+    {"OversizedReadsAreRefusedBeforeAllocating", {kOutOfBounds, kOutOfBounds, kNotPositive, kNotPositive}},
+    {"ShortOrMissingColourArraysWriteNothing",
+     {"Array size must be at least width*height", "Array size must be at least width*height"}},
+    {"WholeLevelOverloadsCoverTheLevel", {kInvalidMip}},
+    {"ApplyRebuildsTheMipChainOnlyWhenAsked", {}},
+    {"BilinearReadsBlendNeighbours", {}},
+    {"ResizeKeepsOrChangesTheFormat", {"Can't resize to a compressed texture format"}},
+    {"EncodeToPNGRoundTripsThroughLoadImage", {}},
+    {"EncodeToPNGOfAlpha8IsNull", {"Unsupported image format - the texture needs to be ARGB32 or RGB24"}},
+    {"EncodeToPNGOfADestroyedTextureIsNull", {"EncodeToPNG failed: texture is null"}},
+    {"DataNoDecoderTakesShowsThePlaceholder", {}},
+    {"PackTexturesPlacesEachTextureOnce", {}},
+    {"PackTexturesWithExtremeSpacing", {}},
+    {"SamplingSettingsReadBack", {}},
+    {"GlobalSettingsReadBack", {}},
+    {"SizeIsNotSetThroughWidthAndHeight", {}},
+    {"DestroyedTexturesRaiseNullReference", {}},
+    {"CubemapFacesHoldTheirOwnPixels", {}},
+    {"CubemapFacesOutsideTheSixAreRefused",
+     {"SetPixel called on an undefined image (valid values are 0 - 5",
+      "SetPixel called on an undefined image (valid values are 0 - 5",
+      "GetPixel called on an undefined image (valid values are 0 - 5"}},
+    {"CubemapSizesArePowersOfTwo", {"Texture has non-power of two size"}},
+    {"UnboundMovieTextureRaisesNullReference", {}},
 };
 
 // Failures name the C# test rather than dumping the record's bytes.
@@ -195,7 +199,7 @@ TEST(TextureBindings, ConstructorsBindANewEngineTexture)
     int height = 4;
     int format = kTexFormatRGB24;
     MonoBoolean mipmap = 1;
-    void* arguments[4] = { &width, &height, &format, &mipmap };
+    void* arguments[4] = {&width, &height, &format, &mipmap};
     MonoObject* exception = nullptr;
     MonoObject* wrapper = Construct("Texture2D", 4, arguments, &exception);
     ASSERT_EQ(exception, nullptr) << ExceptionMessage(exception);
@@ -214,7 +218,7 @@ TEST(TextureBindings, ConstructorsBindANewEngineTexture)
     int size = 16;
     format = kTexFormatARGB32;
     mipmap = 0;
-    void* cubeArguments[3] = { &size, &format, &mipmap };
+    void* cubeArguments[3] = {&size, &format, &mipmap};
     MonoObject* cubeWrapper = Construct("Cubemap", 3, cubeArguments, &exception);
     ASSERT_EQ(exception, nullptr) << ExceptionMessage(exception);
     Cubemap* cube = dynamic_cast<Cubemap*>(GetWrapperCachedPtr(cubeWrapper));
@@ -232,20 +236,27 @@ TEST(TextureBindings, RefusedCreationLeavesNoTextureBehind)
     const std::set<int> before = LiveTextures();
     LogCapture log;
 
-    struct Case { const char* className; int count; int side; int format; const char* message; };
+    struct Case
+    {
+        const char* className;
+        int count;
+        int side;
+        int format;
+        const char* message;
+    };
     const Case cases[] = {
-        { "Texture2D", 4, 20000, kTexFormatARGB32, "Failed to create texture because of invalid parameters." },
-        { "Texture2D", 4, 4, kTexFormatDXT5, "Failed to create texture (can't create with compressed format)." },
-        { "Cubemap", 3, 6, kTexFormatARGB32, "Failed to create texture because of invalid parameters." },
-        { "Cubemap", 3, -8, kTexFormatARGB32, "Failed to create texture because of invalid parameters." },
+        {"Texture2D", 4, 20000, kTexFormatARGB32, "Failed to create texture because of invalid parameters."},
+        {"Texture2D", 4, 4, kTexFormatDXT5, "Failed to create texture (can't create with compressed format)."},
+        {"Cubemap", 3, 6, kTexFormatARGB32, "Failed to create texture because of invalid parameters."},
+        {"Cubemap", 3, -8, kTexFormatARGB32, "Failed to create texture because of invalid parameters."},
     };
     for (const Case& c : cases)
     {
         int side = c.side;
         int format = c.format;
         MonoBoolean mipmap = 0;
-        void* texture2D[4] = { &side, &side, &format, &mipmap };
-        void* cubemap[3] = { &side, &format, &mipmap };
+        void* texture2D[4] = {&side, &side, &format, &mipmap};
+        void* cubemap[3] = {&side, &format, &mipmap};
         MonoObject* exception = nullptr;
         MonoObject* wrapper = Construct(c.className, c.count, c.count == 4 ? texture2D : cubemap, &exception);
         EXPECT_EQ(ExceptionClassName(exception), "TorvuEngine.TorvuException") << c.className << " " << c.side;
@@ -271,7 +282,7 @@ TEST(TextureBindings, MovieRowsAnswerForAMovieThatNeverPlays)
 
     MonoClass* calls = GetTestsClass("MovieTextureCalls");
     ASSERT_NE(calls, nullptr);
-    void* arguments[1] = { movie };
+    void* arguments[1] = {movie};
     LogCapture log;
     MonoObject* exception = nullptr;
     MonoObject* answers = Invoke(FindManagedMethod(calls, "Run", 1), nullptr, arguments, &exception);

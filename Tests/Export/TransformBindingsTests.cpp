@@ -203,7 +203,7 @@ protected:
     template<class T>
     static T GetValue(Transform* transform, const char* property)
     {
-        void* arguments[1] = { Wrap(transform) };
+        void* arguments[1] = {Wrap(transform)};
         MonoObject* boxed = CallAccessor(std::string("Get") + property, 1, arguments);
         EXPECT_NE(boxed, nullptr) << property;
         return boxed ? *static_cast<T*>(mono_object_unbox(boxed)) : T();
@@ -212,7 +212,7 @@ protected:
     template<class T>
     static void SetValue(Transform* transform, const char* property, T value)
     {
-        void* arguments[2] = { Wrap(transform), &value };
+        void* arguments[2] = {Wrap(transform), &value};
         CallAccessor(std::string("Set") + property, 2, arguments);
     }
 
@@ -288,9 +288,13 @@ TEST_F(TransformBindings, MatricesMatchTheEngineElementForElement)
     child->SetLocalPosition(Skewed(-4.0F, 5.0F, 0.5F));
     child->SetLocalScale(Skewed(2.0F, 1.0F, 3.0F));
 
-    const struct { const char* property; Matrix4x4f expected; } cases[] = {
-        { "LocalToWorldMatrix", child->GetLocalToWorldMatrix() },
-        { "WorldToLocalMatrix", child->GetWorldToLocalMatrix() },
+    const struct
+    {
+        const char* property;
+        Matrix4x4f expected;
+    } cases[] = {
+        {"LocalToWorldMatrix", child->GetLocalToWorldMatrix()},
+        {"WorldToLocalMatrix", child->GetWorldToLocalMatrix()},
     };
     for (const auto& c : cases)
     {
@@ -319,8 +323,9 @@ TEST_F(TransformBindings, ChildLinksThatNoLongerResolveAreSteppedOver)
     MonoObject* wrapper = Wrap(parent);
     MonoObject* exception = nullptr;
     int index = 1;
-    void* arguments[1] = { &index };
-    EXPECT_EQ(Invoke(FindManagedMethod(GetEngineClass("Transform"), "GetChild", 1), wrapper, arguments, &exception), nullptr)
+    void* arguments[1] = {&index};
+    EXPECT_EQ(Invoke(FindManagedMethod(GetEngineClass("Transform"), "GetChild", 1), wrapper, arguments, &exception),
+              nullptr)
         << "a dangling link comes back as null";
     EXPECT_EQ(exception, nullptr) << ExceptionMessage(exception);
 

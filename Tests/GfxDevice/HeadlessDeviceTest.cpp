@@ -10,74 +10,77 @@
 
 namespace
 {
-bool IsPortrait() { return true; }
+bool IsPortrait()
+{
+    return true;
+}
 
 void BindStageTexture(const TextureBinding& binding, int unit)
 {
-	GetGfxDevice().SetTexture(unit, binding.texEnvName, kTexDim2D, false);
+    GetGfxDevice().SetTexture(unit, binding.texEnvName, kTexDim2D, false);
 }
 } // namespace
 
 HeadlessDeviceTest::HeadlessDeviceTest()
 {
-	deviceHooks.orientation.isPortrait = IsPortrait;
-	m_StageHooks.applyTexEnv = BindStageTexture;
+    deviceHooks.orientation.isPortrait = IsPortrait;
+    m_StageHooks.applyTexEnv = BindStageTexture;
 }
 
 void HeadlessDeviceTest::SetUp()
 {
-	GLESSurfaceSettings settings;
-	settings.kind = kGLESSurfaceHeadless;
-	settings.width = kSize;
-	settings.height = kSize;
-	std::string why;
-	ASSERT_TRUE(OpenDevice(settings, why)) << why;
+    GLESSurfaceSettings settings;
+    settings.kind = kGLESSurfaceHeadless;
+    settings.width = kSize;
+    settings.height = kSize;
+    std::string why;
+    ASSERT_TRUE(OpenDevice(settings, why)) << why;
 }
 
 void HeadlessDeviceTest::TearDown()
 {
-	delete SetGfxDevice(nullptr);
-	CloseGLESSurface();
-	ResetTextureUploadCapsGLES();
+    delete SetGfxDevice(nullptr);
+    CloseGLESSurface();
+    ResetTextureUploadCapsGLES();
 }
 
 bool HeadlessDeviceTest::OpenDevice(const GLESSurfaceSettings& settings, std::string& why)
 {
-	SetGLESSurfaceSettings(settings);
-	InstallGLESSurfaceHooks();
-	bool opened;
-	{
-		LogCapture log;
-		opened = InitializeGfxDevice();
-		why = log.Dump();
-	}
-	if (!opened)
-		return false;
-	device = GetGfxDevicePtr();
-	// The caps are the new context's.
-	ResetTextureUploadCapsGLES();
+    SetGLESSurfaceSettings(settings);
+    InstallGLESSurfaceHooks();
+    bool opened;
+    {
+        LogCapture log;
+        opened = InitializeGfxDevice();
+        why = log.Dump();
+    }
+    if (!opened)
+        return false;
+    device = GetGfxDevicePtr();
+    // The caps are the new context's.
+    ResetTextureUploadCapsGLES();
 
-	float identity[16];
-	std::copy(Matrix4x4f::identity.m_Data, Matrix4x4f::identity.m_Data + 16, identity);
-	device->SetProjectionMatrix(identity, false);
-	device->SetIdentityMatrix();
-	device->SetCulling(kCullOff);
-	device->SetLighting(false, false);
-	device->SetBlending(kBlendOne, kBlendZero);
-	device->SetDepthParams(kDepthWriteOn, kFuncDisabled);
-	ClearTo(0, 0, 0);
-	return true;
+    float identity[16];
+    std::copy(Matrix4x4f::identity.m_Data, Matrix4x4f::identity.m_Data + 16, identity);
+    device->SetProjectionMatrix(identity, false);
+    device->SetIdentityMatrix();
+    device->SetCulling(kCullOff);
+    device->SetLighting(false, false);
+    device->SetBlending(kBlendOne, kBlendZero);
+    device->SetDepthParams(kDepthWriteOn, kFuncDisabled);
+    ClearTo(0, 0, 0);
+    return true;
 }
 
 void HeadlessDeviceTest::ClearTo(float r, float g, float b)
 {
-	const float color[4] = { r, g, b, 1.0F };
-	device->Clear(true, true, color, 1.0F);
+    const float color[4] = {r, g, b, 1.0F};
+    device->Clear(true, true, color, 1.0F);
 }
 
 HeadlessDeviceTest::Pixel HeadlessDeviceTest::ReadPixel(int x, int y)
 {
-	uint8_t rgba[4] = {};
-	EXPECT_TRUE(device->ReadPixelsRGBA(x, y, 1, 1, rgba));
-	return Pixel { rgba[0], rgba[1], rgba[2], rgba[3] };
+    uint8_t rgba[4] = {};
+    EXPECT_TRUE(device->ReadPixelsRGBA(x, y, 1, 1, rgba));
+    return Pixel{rgba[0], rgba[1], rgba[2], rgba[3]};
 }

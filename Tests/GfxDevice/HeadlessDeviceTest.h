@@ -20,28 +20,28 @@
 class HeadlessDeviceTest : public ::testing::Test
 {
 protected:
-	static constexpr int kSize = 64;
+    static constexpr int kSize = 64;
 
-	typedef std::array<int, 4> Pixel;
+    typedef std::array<int, 4> Pixel;
 
-	HeadlessDeviceTest();
+    HeadlessDeviceTest();
 
-	void SetUp() override;
-	void TearDown() override;
+    void SetUp() override;
+    void TearDown() override;
 
-	// Opens the device on the surface `settings` describes and puts it in the
-	// plain state. False, with what was logged in `why`, where it cannot open.
-	bool OpenDevice(const GLESSurfaceSettings& settings, std::string& why);
+    // Opens the device on the surface `settings` describes and puts it in the
+    // plain state. False, with what was logged in `why`, where it cannot open.
+    bool OpenDevice(const GLESSurfaceSettings& settings, std::string& why);
 
-	void ClearTo(float r, float g, float b);
-	// The RGBA of pixel (x, y), counted from the bottom left.
-	Pixel ReadPixel(int x, int y);
+    void ClearTo(float r, float g, float b);
+    // The RGBA of pixel (x, y), counted from the bottom left.
+    Pixel ReadPixel(int x, int y);
 
-	GfxDevice* device = nullptr;
-	// Set before the device opens: a fixture may replace the entries.
-	ScopedGfxDeviceHooks deviceHooks;
+    GfxDevice* device = nullptr;
+    // Set before the device opens: a fixture may replace the entries.
+    ScopedGfxDeviceHooks deviceHooks;
 
 private:
-	TextureStageHooks m_StageHooks;
-	ScopedHooks<TextureStageHooks> m_StageScope{ &m_StageHooks };
+    TextureStageHooks m_StageHooks;
+    ScopedHooks<TextureStageHooks> m_StageScope{&m_StageHooks};
 };

@@ -4,14 +4,14 @@
 
 void RecordedDeviceTest::SetUp()
 {
-	gGraphicsCaps.InitGLES();
-	device.reset(new GfxDevice());
-	m_PreviousDevice = SetGfxDevice(device.get());
-	gl.Clear();
+    gGraphicsCaps.InitGLES();
+    device.reset(new GfxDevice());
+    m_PreviousDevice = SetGfxDevice(device.get());
+    gl.Clear();
 }
 
 void RecordedDeviceTest::TearDown()
 {
-	SetGfxDevice(m_PreviousDevice);
-	device.reset();
+    SetGfxDevice(m_PreviousDevice);
+    device.reset();
 }

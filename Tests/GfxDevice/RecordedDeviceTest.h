@@ -14,13 +14,13 @@
 class RecordedDeviceTest : public ::testing::Test
 {
 protected:
-	void SetUp() override;
-	void TearDown() override;
+    void SetUp() override;
+    void TearDown() override;
 
-	RecordingGL gl;
-	std::unique_ptr<GfxDevice> device;
-	ScopedGfxDeviceHooks deviceHooks;
+    RecordingGL gl;
+    std::unique_ptr<GfxDevice> device;
+    ScopedGfxDeviceHooks deviceHooks;
 
 private:
-	GfxDevice* m_PreviousDevice = nullptr;
+    GfxDevice* m_PreviousDevice = nullptr;
 };

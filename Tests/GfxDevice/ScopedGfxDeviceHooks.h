@@ -7,14 +7,14 @@
 // this goes. Tests fill in the entries they probe.
 struct ScopedGfxDeviceHooks
 {
-	GfxSurfaceHooks surface;
-	GfxFrameTimingHooks frameTiming;
-	GfxOrientationHooks orientation;
-	GfxWindowRectHooks windowRect;
+    GfxSurfaceHooks surface;
+    GfxFrameTimingHooks frameTiming;
+    GfxOrientationHooks orientation;
+    GfxWindowRectHooks windowRect;
 
 private:
-	ScopedHooks<GfxSurfaceHooks> m_SurfaceScope{ &surface };
-	ScopedHooks<GfxFrameTimingHooks> m_FrameTimingScope{ &frameTiming };
-	ScopedHooks<GfxOrientationHooks> m_OrientationScope{ &orientation };
-	ScopedHooks<GfxWindowRectHooks> m_WindowRectScope{ &windowRect };
+    ScopedHooks<GfxSurfaceHooks> m_SurfaceScope{&surface};
+    ScopedHooks<GfxFrameTimingHooks> m_FrameTimingScope{&frameTiming};
+    ScopedHooks<GfxOrientationHooks> m_OrientationScope{&orientation};
+    ScopedHooks<GfxWindowRectHooks> m_WindowRectScope{&windowRect};
 };

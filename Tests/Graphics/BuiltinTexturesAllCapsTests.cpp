@@ -54,18 +54,10 @@ TEST(BuiltinTexturesAllCaps, NormalizerCubeFacesPointAlongTheirAxes)
         uint8_t rgb[3];
     };
     const Case cases[] = {
-        { 0, 128, 128, { 255, 127, 127 } },
-        { 1, 128, 128, { 0, 127, 128 } },
-        { 2, 128, 128, { 128, 255, 128 } },
-        { 3, 128, 128, { 128, 0, 127 } },
-        { 4, 128, 128, { 128, 127, 255 } },
-        { 5, 128, 128, { 127, 127, 0 } },
-        { 0, 0, 0, { 201, 201, 201 } },
-        { 1, 0, 0, { 54, 201, 54 } },
-        { 2, 0, 0, { 54, 201, 54 } },
-        { 3, 0, 0, { 54, 54, 201 } },
-        { 4, 0, 0, { 54, 201, 201 } },
-        { 5, 0, 0, { 201, 201, 54 } },
+        {0, 128, 128, {255, 127, 127}}, {1, 128, 128, {0, 127, 128}},   {2, 128, 128, {128, 255, 128}},
+        {3, 128, 128, {128, 0, 127}},   {4, 128, 128, {128, 127, 255}}, {5, 128, 128, {127, 127, 0}},
+        {0, 0, 0, {201, 201, 201}},     {1, 0, 0, {54, 201, 54}},       {2, 0, 0, {54, 201, 54}},
+        {3, 0, 0, {54, 54, 201}},       {4, 0, 0, {54, 201, 201}},      {5, 0, 0, {201, 201, 54}},
     };
     for (const Case& c : cases)
     {
@@ -98,15 +90,10 @@ TEST(BuiltinTexturesAllCaps, VolumeAttenuationFadesToZeroAtTheBorder)
         int value;
     };
     const Case cases[] = {
-        { 16, 16, 16, 239 }, // r^2 near 0: 1 / (1 + 25 r^2)
-        { 15, 15, 15, 239 },
-        { 20, 16, 16, 91 },
-        { 2, 16, 16, 15 },
-        { 30, 16, 16, 10 },  // inside the fade band 0.64 < r^2 < 1
-        { 0, 16, 16, 0 },    // border planes
-        { 31, 16, 16, 0 },
-        { 16, 16, 0, 0 },
-        { 30, 30, 30, 0 },   // r^2 > 1
+        {16, 16, 16, 239},                                                      // r^2 near 0: 1 / (1 + 25 r^2)
+        {15, 15, 15, 239}, {20, 16, 16, 91}, {2, 16, 16, 15}, {30, 16, 16, 10}, // inside the fade band 0.64 < r^2 < 1
+        {0, 16, 16, 0},                                                         // border planes
+        {31, 16, 16, 0},   {16, 16, 0, 0},   {30, 30, 30, 0},                   // r^2 > 1
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value, volume->GetRawImageData(c.z)[c.y * 32 + c.x]) << c.x << ", " << c.y << ", " << c.z;
@@ -134,10 +121,10 @@ TEST(BuiltinTexturesAllCaps, NeutralDefaultsForEveryDimension)
         int wrap;
     };
     const Case cases[] = {
-        { kTexDim2D, ClassID(Texture2D), 16, 16, 1, kTexWrapRepeat },
-        { kTexDim3D, ClassID(Texture3D), 1, 1, 1, kTexWrapClamp },
-        { kTexDimCUBE, ClassID(Cubemap), 1, 1, 6, kTexWrapClamp },
-        { kTexDimRect, ClassID(TextureRect), 2, 2, 1, kTexWrapClamp },
+        {kTexDim2D, ClassID(Texture2D), 16, 16, 1, kTexWrapRepeat},
+        {kTexDim3D, ClassID(Texture3D), 1, 1, 1, kTexWrapClamp},
+        {kTexDimCUBE, ClassID(Cubemap), 1, 1, 6, kTexWrapClamp},
+        {kTexDimRect, ClassID(TextureRect), 2, 2, 1, kTexWrapClamp},
     };
     for (const Case& c : cases)
     {

@@ -27,7 +27,7 @@ void RecordGlobalTexture(const builtintex::PublishedTexture& published, Texture&
     gHookIDs.push_back(texture.GetInstanceID());
 }
 
-const BuiltinTexturePublishHooks kRecordingHooks = { &RecordGlobalTexture };
+const BuiltinTexturePublishHooks kRecordingHooks = {&RecordGlobalTexture};
 
 class PublishHookEnvironment : public ::testing::Environment
 {
@@ -73,10 +73,22 @@ struct TextureCase
     std::vector<Probe> probes;
 };
 
-Texture2D* Get1DFalloff() { return dynamic_cast<Texture2D*>(builtintex::GetFalloffTexture(builtintex::kFalloff1D)); }
-Texture2D* GetSpot() { return builtintex::GetSpotFalloffTexture(builtintex::kSpotFalloffAttenuated); }
-Texture2D* GetSpotNoAttenuation() { return builtintex::GetSpotFalloffTexture(builtintex::kSpotFalloffNoAttenuation); }
-Texture2D* GetDefault2D() { return dynamic_cast<Texture2D*>(builtintex::GetDefaultTexture(kTexDim2D)); }
+Texture2D* Get1DFalloff()
+{
+    return dynamic_cast<Texture2D*>(builtintex::GetFalloffTexture(builtintex::kFalloff1D));
+}
+Texture2D* GetSpot()
+{
+    return builtintex::GetSpotFalloffTexture(builtintex::kSpotFalloffAttenuated);
+}
+Texture2D* GetSpotNoAttenuation()
+{
+    return builtintex::GetSpotFalloffTexture(builtintex::kSpotFalloffNoAttenuation);
+}
+Texture2D* GetDefault2D()
+{
+    return dynamic_cast<Texture2D*>(builtintex::GetDefaultTexture(kTexDim2D));
+}
 
 const int kRepeat = kTexWrapRepeat;
 const int kClamp = kTexWrapClamp;
@@ -88,34 +100,117 @@ TEST(BuiltinTextures, TexelValuesSizesAndSettings)
 {
     builtintex::GenerateBuiltinTextures();
     const std::vector<TextureCase> cases = {
-        { "_SpecFalloff", [] { return Published("_SpecFalloff"); }, 128, 64, kTexFormatAlpha8, kClamp, kBilinear,
-          { { 0, 0, { 0 } }, { 127, 0, { 255 } }, { 64, 0, { 181 } }, { 32, 1, { 32 } }, { 100, 10, { 20 } }, { 64, 63, { 0 } }, { 127, 63, { 255 } } } },
-        { "bump", [] { return Published("bump"); }, 4, 4, kTexFormatRGBA32, kRepeat, kBilinear,
-          { { 0, 0, { 127, 127, 255, 0 } }, { 3, 3, { 127, 127, 255, 0 } } } },
-        { "white", &builtintex::GetWhiteTexture, 4, 4, kTexFormatRGBA32, kRepeat, kBilinear,
-          { { 0, 0, { 255, 255, 255, 255 } }, { 2, 3, { 255, 255, 255, 255 } } } },
-        { "black", [] { return Published("black"); }, 4, 4, kTexFormatRGBA32, kRepeat, kBilinear,
-          { { 1, 1, { 0, 0, 0, 0 } } } },
-        { "red", [] { return Published("red"); }, 4, 4, kTexFormatRGBA32, kRepeat, kBilinear,
-          { { 3, 0, { 255, 0, 0, 0 } } } },
-        { "gray", [] { return Published("gray"); }, 4, 4, kTexFormatRGBA32, kRepeat, kBilinear,
-          { { 0, 3, { 127, 127, 127, 127 } } } },
-        { "greyscaleRamp", [] { return Published("greyscaleRamp"); }, 256, 2, kTexFormatRGBA32, kClamp, kBilinear,
-          { { 0, 0, { 0, 0, 0, 0 } }, { 77, 1, { 77, 77, 77, 77 } }, { 255, 0, { 255, 255, 255, 255 } } } },
-        { "RainbowRG", [] { return Published("RainbowRG"); }, 1024, 1, kTexFormatRGBA32, kRepeat, kPoint,
-          { { 33, 0, { 1, 1, 0, 0 } }, { 1000, 0, { 8, 31, 0, 0 } } } },
-        { "RainbowBA", [] { return Published("RainbowBA"); }, 1024, 1, kTexFormatRGBA32, kRepeat, kPoint,
-          { { 33, 0, { 0, 0, 1, 1 } }, { 1023, 0, { 0, 0, 31, 31 } } } },
-        { "1-D attenuation", &Get1DFalloff, 64, 16, kTexFormatAlpha8, kClamp, kBilinear,
-          { { 0, 0, { 0 } }, { 32, 0, { 255 } }, { 0, 15, { 0 } }, { 32, 15, { 255 } }, { 8, 7, { 64 } }, { 63, 3, { 8 } } } },
-        { "_2DFalloff", [] { return Published("_2DFalloff"); }, 64, 64, kTexFormatAlpha8, kClamp, kBilinear,
-          { { 0, 0, { 0 } }, { 63, 0, { 0 } }, { 0, 63, { 0 } }, { 63, 63, { 0 } }, { 32, 32, { 255 } }, { 40, 40, { 223 } } } },
-        { "spot falloff", &GetSpot, 64, 8, kTexFormatAlpha8, kClamp, kBilinear,
-          { { 0, 0, { 0 } }, { 1, 0, { 251 } }, { 63, 7, { 0 } } } },
-        { "spot falloff without attenuation", &GetSpotNoAttenuation, 64, 8, kTexFormatAlpha8, kClamp, kBilinear,
-          { { 0, 0, { 0 } }, { 1, 0, { 255 } }, { 63, 7, { 255 } } } },
-        { "2-D default", &GetDefault2D, 16, 16, kTexFormatRGBA32, kRepeat, kBilinear,
-          { { 0, 0, { 128, 128, 128, 128 } }, { 15, 15, { 128, 128, 128, 128 } } } },
+        {"_SpecFalloff",
+         [] { return Published("_SpecFalloff"); },
+         128,
+         64,
+         kTexFormatAlpha8,
+         kClamp,
+         kBilinear,
+         {{0, 0, {0}},
+          {127, 0, {255}},
+          {64, 0, {181}},
+          {32, 1, {32}},
+          {100, 10, {20}},
+          {64, 63, {0}},
+          {127, 63, {255}}}},
+        {"bump",
+         [] { return Published("bump"); },
+         4,
+         4,
+         kTexFormatRGBA32,
+         kRepeat,
+         kBilinear,
+         {{0, 0, {127, 127, 255, 0}}, {3, 3, {127, 127, 255, 0}}}},
+        {"white",
+         &builtintex::GetWhiteTexture,
+         4,
+         4,
+         kTexFormatRGBA32,
+         kRepeat,
+         kBilinear,
+         {{0, 0, {255, 255, 255, 255}}, {2, 3, {255, 255, 255, 255}}}},
+        {"black",
+         [] { return Published("black"); },
+         4,
+         4,
+         kTexFormatRGBA32,
+         kRepeat,
+         kBilinear,
+         {{1, 1, {0, 0, 0, 0}}}},
+        {"red", [] { return Published("red"); }, 4, 4, kTexFormatRGBA32, kRepeat, kBilinear, {{3, 0, {255, 0, 0, 0}}}},
+        {"gray",
+         [] { return Published("gray"); },
+         4,
+         4,
+         kTexFormatRGBA32,
+         kRepeat,
+         kBilinear,
+         {{0, 3, {127, 127, 127, 127}}}},
+        {"greyscaleRamp",
+         [] { return Published("greyscaleRamp"); },
+         256,
+         2,
+         kTexFormatRGBA32,
+         kClamp,
+         kBilinear,
+         {{0, 0, {0, 0, 0, 0}}, {77, 1, {77, 77, 77, 77}}, {255, 0, {255, 255, 255, 255}}}},
+        {"RainbowRG",
+         [] { return Published("RainbowRG"); },
+         1024,
+         1,
+         kTexFormatRGBA32,
+         kRepeat,
+         kPoint,
+         {{33, 0, {1, 1, 0, 0}}, {1000, 0, {8, 31, 0, 0}}}},
+        {"RainbowBA",
+         [] { return Published("RainbowBA"); },
+         1024,
+         1,
+         kTexFormatRGBA32,
+         kRepeat,
+         kPoint,
+         {{33, 0, {0, 0, 1, 1}}, {1023, 0, {0, 0, 31, 31}}}},
+        {"1-D attenuation",
+         &Get1DFalloff,
+         64,
+         16,
+         kTexFormatAlpha8,
+         kClamp,
+         kBilinear,
+         {{0, 0, {0}}, {32, 0, {255}}, {0, 15, {0}}, {32, 15, {255}}, {8, 7, {64}}, {63, 3, {8}}}},
+        {"_2DFalloff",
+         [] { return Published("_2DFalloff"); },
+         64,
+         64,
+         kTexFormatAlpha8,
+         kClamp,
+         kBilinear,
+         {{0, 0, {0}}, {63, 0, {0}}, {0, 63, {0}}, {63, 63, {0}}, {32, 32, {255}}, {40, 40, {223}}}},
+        {"spot falloff",
+         &GetSpot,
+         64,
+         8,
+         kTexFormatAlpha8,
+         kClamp,
+         kBilinear,
+         {{0, 0, {0}}, {1, 0, {251}}, {63, 7, {0}}}},
+        {"spot falloff without attenuation",
+         &GetSpotNoAttenuation,
+         64,
+         8,
+         kTexFormatAlpha8,
+         kClamp,
+         kBilinear,
+         {{0, 0, {0}}, {1, 0, {255}}, {63, 7, {255}}}},
+        {"2-D default",
+         &GetDefault2D,
+         16,
+         16,
+         kTexFormatRGBA32,
+         kRepeat,
+         kBilinear,
+         {{0, 0, {128, 128, 128, 128}}, {15, 15, {128, 128, 128, 128}}}},
     };
 
     for (const TextureCase& c : cases)
@@ -155,7 +250,7 @@ TEST(BuiltinTextures, DefaultTableOnADeviceWithoutCubeVolumeOrRectangleTextures)
     EXPECT_EQ(builtintex::GetDefaultTexture(2), builtintex::GetDefaultTexture(6));
     EXPECT_NE(nullptr, builtintex::GetDefaultTexture(2));
     EXPECT_EQ(Published("_SpecFalloff"), builtintex::GetDefaultTexture(builtintex::kDefaultSpecularFalloffSlot));
-    for (int slot : { -1, 0, 1, 3, 4, 5, 8, 9 })
+    for (int slot : {-1, 0, 1, 3, 4, 5, 8, 9})
         EXPECT_EQ(nullptr, builtintex::GetDefaultTexture(slot)) << "slot " << slot;
     EXPECT_EQ(nullptr, builtintex::GetFalloffTexture(builtintex::kFalloff3D));
     EXPECT_EQ(Published("_2DFalloff"), builtintex::GetFalloffTexture(builtintex::kFalloff2D));
@@ -180,8 +275,9 @@ TEST(BuiltinTextures, SecondGenerationMakesNothing)
 TEST(BuiltinTextures, PublishesUnderTheGlobalNamesInOrder)
 {
     builtintex::GenerateBuiltinTextures();
-    const std::vector<std::string> expected = { "_SpecFalloff", "bump", "white", "black", "lightmap", "red", "gray", "grey",
-                                                "greyscaleRamp", "grayscaleRamp", "RainbowRG", "RainbowBA", "_2DFalloff" };
+    const std::vector<std::string> expected = {
+        "_SpecFalloff", "bump",          "white",         "black",     "lightmap",  "red",       "gray",
+        "grey",         "greyscaleRamp", "grayscaleRamp", "RainbowRG", "RainbowBA", "_2DFalloff"};
     const std::vector<builtintex::PublishedTexture>& published = builtintex::GetPublishedTextures();
     std::vector<std::string> names;
     for (const builtintex::PublishedTexture& p : published)

@@ -83,8 +83,8 @@ class CloneObjectEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &ForceIncludeClass_CloneProbe,
-                                &ForceIncludeClass_CloneAsset },
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &ForceIncludeClass_CloneProbe,
+                               &ForceIncludeClass_CloneAsset},
                               kObjectModelRunning);
     }
 };
@@ -95,14 +95,15 @@ public:
 void CloneObjectTest::SetUp()
 {
     m_Before.clear();
-    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin(); i != Object::GetIDToPointerMap().end(); ++i)
+    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin();
+         i != Object::GetIDToPointerMap().end(); ++i)
         m_Before.insert(i->first);
     CloneProbe::Log().clear();
 }
 
 void CloneObjectTest::TearDown()
 {
-    for (bool gameObjectsFirst : { true, false })
+    for (bool gameObjectsFirst : {true, false})
     {
         for (;;)
         {
@@ -127,7 +128,8 @@ void CloneObjectTest::TearDown()
 std::set<int> CloneObjectTest::NewObjects() const
 {
     std::set<int> made;
-    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin(); i != Object::GetIDToPointerMap().end(); ++i)
+    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin();
+         i != Object::GetIDToPointerMap().end(); ++i)
     {
         if (m_Before.count(i->first) == 0)
             made.insert(i->first);

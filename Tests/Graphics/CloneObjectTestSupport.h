@@ -33,7 +33,7 @@ public:
     std::string m_Label;
     PPtr<Object> m_Target;
     PPtr<Object> m_Extra;
-    PPtr<Object> m_Cleared;   // kClearReferenceOnRemapMask
+    PPtr<Object> m_Cleared; // kClearReferenceOnRemapMask
 
     // Not stored: where the game object's transform stood when this awoke.
     Vector3f m_PositionAtAwake;

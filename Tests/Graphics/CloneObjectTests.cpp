@@ -66,7 +66,8 @@ protected:
         std::vector<CloneProbe*> probes;
         for (GameObject* go : sources)
             probes.push_back(ProbeOf(*go));
-        std::sort(probes.begin(), probes.end(), [](CloneProbe* a, CloneProbe* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        std::sort(probes.begin(), probes.end(),
+                  [](CloneProbe* a, CloneProbe* b) { return a->GetInstanceID() < b->GetInstanceID(); });
         std::vector<std::string> order;
         for (CloneProbe* probe : probes)
             order.push_back("awake " + probe->m_Label + " 0");
@@ -117,7 +118,7 @@ TEST_F(CloneHierarchyTest, CloningCopiesTheWholeHierarchyWithInternalReferencesR
     EXPECT_STREQ("Grandchild", grandchildCopy->GetName());
 
     // Each copied game object lists its own copied components, which point back at it.
-    for (GameObject* go : { copy, childCopy, grandchildCopy })
+    for (GameObject* go : {copy, childCopy, grandchildCopy})
     {
         SCOPED_TRACE(go->GetName());
         ASSERT_EQ(2, go->GetComponentCount());
@@ -162,21 +163,22 @@ TEST_F(CloneHierarchyTest, ComponentsAreActivatedBeforeAnyCopyAwakesAndCopiesAwa
     ASSERT_EQ(6u, log.size());
     std::vector<std::string> activations(log.begin(), log.begin() + 3);
     std::sort(activations.begin(), activations.end());
-    EXPECT_EQ((std::vector<std::string>{ "activate Child", "activate Grandchild", "activate Root" }), activations);
-    EXPECT_EQ(ExpectedAwakeOrder({ root, child, grandchild }), std::vector<std::string>(log.begin() + 3, log.end()));
+    EXPECT_EQ((std::vector<std::string>{"activate Child", "activate Grandchild", "activate Root"}), activations);
+    EXPECT_EQ(ExpectedAwakeOrder({root, child, grandchild}), std::vector<std::string>(log.begin() + 3, log.end()));
 }
 
 TEST_F(CloneHierarchyTest, CopiesAreProducedAndEnteredInAscendingSourceIDOrder)
 {
     InstanceIDRemap remap;
-    std::vector<Object*> roots = { root };
+    std::vector<Object*> roots = {root};
     CloneObjectImpl(roots, remap);
 
     std::set<int> island;
     for (int id : sourceObjects)
     {
         Object* object = Object::IDToPointer(id);
-        if (object != shared && object != elsewhere && object != TransformOf(*elsewhere) && object != ProbeOf(*elsewhere))
+        if (object != shared && object != elsewhere && object != TransformOf(*elsewhere) &&
+            object != ProbeOf(*elsewhere))
             island.insert(id);
     }
     std::set<int> keys;
@@ -253,7 +255,7 @@ TEST_F(CloneHierarchyTest, AnInactiveSourceGivesAnActiveCopyWhoseComponentsWereA
 TEST_F(CloneHierarchyTest, CopiesWaitInactiveAndUnawokenBetweenTheSteps)
 {
     InstanceIDRemap remap;
-    std::vector<Object*> roots = { nullptr, root, nullptr, shared };
+    std::vector<Object*> roots = {nullptr, root, nullptr, shared};
     CloneObjectImpl(roots, remap);
     EXPECT_EQ(nullptr, roots[0]);
     EXPECT_EQ(nullptr, roots[2]);
@@ -275,7 +277,7 @@ TEST_F(CloneHierarchyTest, CopiesWaitInactiveAndUnawokenBetweenTheSteps)
 
     AwakeAndActivateClonedObjects(remap);
     EXPECT_TRUE(copy->IsActive());
-    EXPECT_EQ((std::vector<int>{ kDefaultAwakeFromLoad }), assetCopy->m_AwakeModes);
+    EXPECT_EQ((std::vector<int>{kDefaultAwakeFromLoad}), assetCopy->m_AwakeModes);
 }
 
 TEST_F(CloneHierarchyTest, InstantiatePlacesTheCopyBeforeAnythingAwakes)
@@ -298,7 +300,8 @@ TEST_F(CloneHierarchyTest, InstantiatePlacesTheCopyBeforeAnythingAwakes)
 TEST_F(CloneHierarchyTest, InstantiatingAComponentPlacesItsGameObjectsTransform)
 {
     const Vector3f position(1.0F, 2.0F, 3.0F);
-    CloneProbe* copy = dynamic_cast<CloneProbe*>(InstantiateObject(*ProbeOf(*grandchild), position, Quaternionf::identity()));
+    CloneProbe* copy =
+        dynamic_cast<CloneProbe*>(InstantiateObject(*ProbeOf(*grandchild), position, Quaternionf::identity()));
     ASSERT_NE(nullptr, copy);
     EXPECT_STREQ("Grandchild(Clone)", copy->GetName());
     EXPECT_TRUE(NearlyEqual(position, copy->QueryComponent<Transform>()->GetPosition()));
@@ -309,7 +312,8 @@ TEST_F(CloneObjectTest, InstantiatingAGameObjectWithoutTransformCopiesAndNamesIt
 {
     GameObject* bare = MakeGameObject("Bare", nullptr, false);
     InstanceIDRemap remap;
-    GameObject* copy = AsGameObject(InstantiateObject(*bare, Vector3f(1.0F, 1.0F, 1.0F), Quaternionf::identity(), remap));
+    GameObject* copy =
+        AsGameObject(InstantiateObject(*bare, Vector3f(1.0F, 1.0F, 1.0F), Quaternionf::identity(), remap));
     ASSERT_NE(nullptr, copy);
     EXPECT_STREQ("Bare(Clone)", copy->GetName());
     EXPECT_EQ(nullptr, TransformOf(*copy));
@@ -319,7 +323,7 @@ TEST_F(CloneObjectTest, InstantiatingAGameObjectWithoutTransformCopiesAndNamesIt
     EXPECT_TRUE(CloneProbe::Log().empty());
     AwakeAndActivateClonedObjects(remap);
     EXPECT_TRUE(copy->IsActive());
-    EXPECT_EQ((std::vector<std::string>{ "activate Bare", "awake Bare 0" }), CloneProbe::Log());
+    EXPECT_EQ((std::vector<std::string>{"activate Bare", "awake Bare 0"}), CloneProbe::Log());
 }
 
 TEST_F(CloneObjectTest, CloningAnAssetGivesAnAwokenCopyWithoutHideFlags)
@@ -334,7 +338,7 @@ TEST_F(CloneObjectTest, CloningAnAssetGivesAnAwokenCopyWithoutHideFlags)
     EXPECT_EQ(77, copy->m_Payload);
     EXPECT_EQ(0, copy->GetHideFlags());
     EXPECT_EQ(0x3, copy->GetDirtyMarks());
-    EXPECT_EQ((std::vector<int>{ kDefaultAwakeFromLoad }), copy->m_AwakeModes);
+    EXPECT_EQ((std::vector<int>{kDefaultAwakeFromLoad}), copy->m_AwakeModes);
     EXPECT_TRUE(asset->m_AwakeModes.empty());
     EXPECT_EQ(kHideAndDontSave, asset->GetHideFlags());
 }

@@ -17,8 +17,8 @@ class GraphicsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &ForceIncludeClass_TransformChangeRecorder,
-                                &ForceIncludeClass_TemplateTransform },
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses,
+                               &ForceIncludeClass_TransformChangeRecorder, &ForceIncludeClass_TemplateTransform},
                               kObjectModelRunning);
     }
 };

@@ -17,257 +17,259 @@ namespace
 // per-texture setting whatever a test leaves.
 struct ScopedAnisoSetting
 {
-	~ScopedAnisoSetting()
-	{
-		Texture::SetAnisoLimit(1);
-		Texture::SetMasterTextureLimit(0);
-	}
+    ~ScopedAnisoSetting()
+    {
+        Texture::SetAnisoLimit(1);
+        Texture::SetMasterTextureLimit(0);
+    }
 };
 
 // Run-time textures have negative instance IDs; GL sees them as unsigned names.
 std::string Bind(int name)
 {
-	return GLCall("glBindTexture", GL_TEXTURE_2D, static_cast<GLuint>(name));
+    return GLCall("glBindTexture", GL_TEXTURE_2D, static_cast<GLuint>(name));
 }
 // Uploads recorded without their pixel pointer: how many of `calls` are
 // glTexImage2D(target, level, internal format, width, height, border, format, type, ...).
 int CountUploads(const std::vector<std::string>& calls, int level, int width, int height)
 {
-	std::string prefix = GLCall("glTexImage2D", GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE);
-	prefix.back() = ',';
-	int count = 0;
-	for (const std::string& call : calls)
-		count += call.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
-	return count;
+    std::string prefix =
+        GLCall("glTexImage2D", GL_TEXTURE_2D, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE);
+    prefix.back() = ',';
+    int count = 0;
+    for (const std::string& call : calls)
+        count += call.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    return count;
 }
 } // namespace
 
 class TextureDevice : public RecordedDeviceTest
 {
 protected:
-	void SetUp() override
-	{
-		RecordedDeviceTest::SetUp();
-		gGraphicsCaps.hasAnisoFilter = true;
-		gGraphicsCaps.maxAnisoLevel = 16;
-		gl.isTextureAnswer = GL_TRUE;
-	}
+    void SetUp() override
+    {
+        RecordedDeviceTest::SetUp();
+        gGraphicsCaps.hasAnisoFilter = true;
+        gGraphicsCaps.maxAnisoLevel = 16;
+        gl.isTextureAnswer = GL_TRUE;
+    }
 
-	std::vector<std::string> AnisoCalls() const
-	{
-		std::vector<std::string> calls;
-		for (const std::string& call : gl.CallsNamed("glTexParameterf"))
-			calls.push_back(call);
-		return calls;
-	}
+    std::vector<std::string> AnisoCalls() const
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : gl.CallsNamed("glTexParameterf"))
+            calls.push_back(call);
+        return calls;
+    }
 
-	std::string Aniso(float level) const { return GLCall("glTexParameterf", GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level); }
+    std::string Aniso(float level) const
+    {
+        return GLCall("glTexParameterf", GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, level);
+    }
 
-	ScopedAnisoSetting anisoSetting;
+    ScopedAnisoSetting anisoSetting;
 };
 
 TEST_F(TextureDevice, NonPowerOfTwoTextureGetsAScaledAndAnUnscaledCopy)
 {
-	TextureHolder texture = MakeTexture2D();
-	gl.Clear();
-	ASSERT_TRUE(texture->InitTexture(300, 200, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
+    TextureHolder texture = MakeTexture2D();
+    gl.Clear();
+    ASSERT_TRUE(texture->InitTexture(300, 200, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
 
-	const Texture2D::TextureRepresentation& device = texture->GetDeviceRepresentation();
-	EXPECT_EQ(512, device.width);
-	EXPECT_EQ(256, device.height);
-	EXPECT_EQ(kTexFormatARGB32, device.format);
-	EXPECT_EQ(10, CalculateMipMapCount3D(device.width, device.height, 1));
-	EXPECT_FLOAT_EQ(1.0f / 512, texture->GetTexelSizeX());
-	EXPECT_FLOAT_EQ(1.0f / 256, texture->GetTexelSizeY());
-	EXPECT_EQ(texture->GetInstanceID() + 1, texture->GetUnscaledGLTextureName());
-	EXPECT_EQ(9, texture->CountDataMipmaps());
+    const Texture2D::TextureRepresentation& device = texture->GetDeviceRepresentation();
+    EXPECT_EQ(512, device.width);
+    EXPECT_EQ(256, device.height);
+    EXPECT_EQ(kTexFormatARGB32, device.format);
+    EXPECT_EQ(10, CalculateMipMapCount3D(device.width, device.height, 1));
+    EXPECT_FLOAT_EQ(1.0f / 512, texture->GetTexelSizeX());
+    EXPECT_FLOAT_EQ(1.0f / 256, texture->GetTexelSizeY());
+    EXPECT_EQ(texture->GetInstanceID() + 1, texture->GetUnscaledGLTextureName());
+    EXPECT_EQ(9, texture->CountDataMipmaps());
 
-	// Both copies go up with the device copy's ten levels.
-	const int id = texture->GetInstanceID();
-	EXPECT_LE(1, gl.Count(Bind(id))) << gl.Dump();
-	EXPECT_LE(1, gl.Count(Bind(id + 1))) << gl.Dump();
-	EXPECT_EQ(20u, gl.CallsNamed("glTexImage2D").size());
-	EXPECT_EQ(1, CountUploads(gl.CallsNamed("glTexImage2D"), 0, 300, 200));
-	EXPECT_EQ(1, CountUploads(gl.CallsNamed("glTexImage2D"), 8, 1, 1));
-	EXPECT_EQ(2, CountUploads(gl.CallsNamed("glTexImage2D"), 9, 1, 1)) << "the unscaled copy's last levels are 1 x 1";
+    // Both copies go up with the device copy's ten levels.
+    const int id = texture->GetInstanceID();
+    EXPECT_LE(1, gl.Count(Bind(id))) << gl.Dump();
+    EXPECT_LE(1, gl.Count(Bind(id + 1))) << gl.Dump();
+    EXPECT_EQ(20u, gl.CallsNamed("glTexImage2D").size());
+    EXPECT_EQ(1, CountUploads(gl.CallsNamed("glTexImage2D"), 0, 300, 200));
+    EXPECT_EQ(1, CountUploads(gl.CallsNamed("glTexImage2D"), 8, 1, 1));
+    EXPECT_EQ(2, CountUploads(gl.CallsNamed("glTexImage2D"), 9, 1, 1)) << "the unscaled copy's last levels are 1 x 1";
 }
 
 TEST_F(TextureDevice, EachDeviceLevelIsScaledFromTheClosestDataLevel)
 {
-	// Level 0 red, level 1 green, the rest blue: each device level shows which
-	// data level it came from.
-	TextureHolder texture = MakeTexture2D();
-	ASSERT_TRUE(texture->InitTexture(300, 200, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
-	const ColorRGBAf colors[3] = { ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(0, 0, 1, 1) };
-	for (int level = 0; level < texture->CountDataMipmaps(); ++level)
-	{
-		const int w = std::max(300 >> level, 1);
-		const int h = std::max(200 >> level, 1);
-		std::vector<ColorRGBAf> fill(w * h, colors[std::min(level, 2)]);
-		texture->SetPixels(0, 0, w, h, int(fill.size()), fill.data(), level);
-	}
-	texture->UpdateImageDataDontTouchMipmap();
+    // Level 0 red, level 1 green, the rest blue: each device level shows which
+    // data level it came from.
+    TextureHolder texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(300, 200, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
+    const ColorRGBAf colors[3] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+    for (int level = 0; level < texture->CountDataMipmaps(); ++level)
+    {
+        const int w = std::max(300 >> level, 1);
+        const int h = std::max(200 >> level, 1);
+        std::vector<ColorRGBAf> fill(w * h, colors[std::min(level, 2)]);
+        texture->SetPixels(0, 0, w, h, int(fill.size()), fill.data(), level);
+    }
+    texture->UpdateImageDataDontTouchMipmap();
 
-	const Texture2D::TextureRepresentation& device = texture->GetDeviceRepresentation();
-	struct Probe
-	{
-		int level;
-		int expected;   // index into colors
-	};
-	// 512 x 256 <- 300 x 200; 256 x 128 <- 150 x 100; 128 x 64 <- 75 x 50.
-	const Probe probes[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 9, 2 } };
-	for (const Probe& probe : probes)
-	{
-		const int w = std::max(device.width >> probe.level, 1);
-		const int h = std::max(device.height >> probe.level, 1);
-		int offset = 0;
-		for (int i = 0; i < probe.level; ++i)
-			offset += std::max(device.width >> i, 1) * std::max(device.height >> i, 1) * 4;
-		const uint8_t* centre = device.data + offset + ((h / 2) * w + w / 2) * 4;
-		const ColorRGBAf& c = colors[probe.expected];
-		EXPECT_EQ(255, centre[0]) << "level " << probe.level;
-		EXPECT_EQ(c.r * 255, centre[1]) << "level " << probe.level;
-		EXPECT_EQ(c.g * 255, centre[2]) << "level " << probe.level;
-		EXPECT_EQ(c.b * 255, centre[3]) << "level " << probe.level;
-	}
+    const Texture2D::TextureRepresentation& device = texture->GetDeviceRepresentation();
+    struct Probe
+    {
+        int level;
+        int expected; // index into colors
+    };
+    // 512 x 256 <- 300 x 200; 256 x 128 <- 150 x 100; 128 x 64 <- 75 x 50.
+    const Probe probes[] = {{0, 0}, {1, 1}, {2, 2}, {9, 2}};
+    for (const Probe& probe : probes)
+    {
+        const int w = std::max(device.width >> probe.level, 1);
+        const int h = std::max(device.height >> probe.level, 1);
+        int offset = 0;
+        for (int i = 0; i < probe.level; ++i)
+            offset += std::max(device.width >> i, 1) * std::max(device.height >> i, 1) * 4;
+        const uint8_t* centre = device.data + offset + ((h / 2) * w + w / 2) * 4;
+        const ColorRGBAf& c = colors[probe.expected];
+        EXPECT_EQ(255, centre[0]) << "level " << probe.level;
+        EXPECT_EQ(c.r * 255, centre[1]) << "level " << probe.level;
+        EXPECT_EQ(c.g * 255, centre[2]) << "level " << probe.level;
+        EXPECT_EQ(c.b * 255, centre[3]) << "level " << probe.level;
+    }
 
-	// The unscaled copy holds the data levels exactly, padded on.
-	const Texture2D::TextureRepresentation& unscaled = texture->GetUnscaledRepresentation();
-	EXPECT_EQ(0, std::memcmp(unscaled.data, texture->GetRawImageData(), texture->GetCompleteImageSize()));
+    // The unscaled copy holds the data levels exactly, padded on.
+    const Texture2D::TextureRepresentation& unscaled = texture->GetUnscaledRepresentation();
+    EXPECT_EQ(0, std::memcmp(unscaled.data, texture->GetRawImageData(), texture->GetCompleteImageSize()));
 }
 
 TEST_F(TextureDevice, PowerOfTwoTextureIsItsOwnDeviceCopy)
 {
-	TextureHolder texture = MakeTexture2D();
-	ASSERT_TRUE(texture->InitTexture(64, 16, kTexFormatRGB24, 0, 1));
-	EXPECT_FALSE(texture->IsNonPowerOfTwo());
-	EXPECT_EQ(texture->GetRawImageData(), texture->GetDeviceRepresentation().data);
-	EXPECT_EQ(texture->GetInstanceID(), texture->GetUnscaledGLTextureName());
-	EXPECT_FLOAT_EQ(1.0f / 64, texture->GetTexelSizeX());
-	EXPECT_FLOAT_EQ(1.0f / 16, texture->GetTexelSizeY());
+    TextureHolder texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(64, 16, kTexFormatRGB24, 0, 1));
+    EXPECT_FALSE(texture->IsNonPowerOfTwo());
+    EXPECT_EQ(texture->GetRawImageData(), texture->GetDeviceRepresentation().data);
+    EXPECT_EQ(texture->GetInstanceID(), texture->GetUnscaledGLTextureName());
+    EXPECT_FLOAT_EQ(1.0f / 64, texture->GetTexelSizeX());
+    EXPECT_FLOAT_EQ(1.0f / 16, texture->GetTexelSizeY());
 }
 
 TEST_F(TextureDevice, AnisotropyFollowsTheQualitySettingAndTheFilter)
 {
-	struct Case
-	{
-		int setting;
-		int filter;
-		int aniso;
-		float expected;
-	};
-	const Case cases[] = {
-		{ 1, kTexFilterBilinear, 4, 4 },
-		{ 1, kTexFilterBilinear, 40, 16 },
-		{ 2, kTexFilterBilinear, 1, 9 },
-		{ 2, kTexFilterTrilinear, 12, 12 },
-		{ 0, kTexFilterTrilinear, 8, 1 },
-		{ 2, kTexFilterNearest, 8, 1 },
-		{ 3, kTexFilterBilinear, 0, 1 },
-	};
-	TextureHolder texture = MakeTexture2D();
-	ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatARGB32, 0, 1));
-	for (const Case& c : cases)
-	{
-		Texture::SetAnisoLimit(c.setting);
-		texture->GetSettings().m_FilterMode = c.filter;
-		texture->GetSettings().m_Aniso = c.aniso;
-		gl.Clear();
-		texture->ApplySettings();
-		EXPECT_EQ(std::vector<std::string>{ Aniso(c.expected) }, AnisoCalls())
-			<< "setting " << c.setting << ", filter " << c.filter << ", aniso " << c.aniso << "\n" << gl.Dump();
-	}
+    struct Case
+    {
+        int setting;
+        int filter;
+        int aniso;
+        float expected;
+    };
+    const Case cases[] = {
+        {1, kTexFilterBilinear, 4, 4},    {1, kTexFilterBilinear, 40, 16}, {2, kTexFilterBilinear, 1, 9},
+        {2, kTexFilterTrilinear, 12, 12}, {0, kTexFilterTrilinear, 8, 1},  {2, kTexFilterNearest, 8, 1},
+        {3, kTexFilterBilinear, 0, 1},
+    };
+    TextureHolder texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatARGB32, 0, 1));
+    for (const Case& c : cases)
+    {
+        Texture::SetAnisoLimit(c.setting);
+        texture->GetSettings().m_FilterMode = c.filter;
+        texture->GetSettings().m_Aniso = c.aniso;
+        gl.Clear();
+        texture->ApplySettings();
+        EXPECT_EQ(std::vector<std::string>{Aniso(c.expected)}, AnisoCalls())
+            << "setting " << c.setting << ", filter " << c.filter << ", aniso " << c.aniso << "\n"
+            << gl.Dump();
+    }
 }
 
 TEST_F(TextureDevice, ChangingTheAnisoSettingReappliesEveryTexture)
 {
-	TextureHolder a = MakeTexture2D();
-	TextureHolder b = MakeTexture2D();
-	a->InitTexture(4, 4, kTexFormatARGB32, 0, 1);
-	b->InitTexture(4, 4, kTexFormatARGB32, 0, 1);
-	gl.Clear();
-	Texture::SetAnisoLimit(2);
-	EXPECT_EQ(2, gl.Count(Aniso(9))) << gl.Dump();
-	gl.Clear();
-	Texture::SetAnisoLimit(2);
-	EXPECT_TRUE(gl.Calls().empty()) << "the same setting again changes nothing\n" << gl.Dump();
+    TextureHolder a = MakeTexture2D();
+    TextureHolder b = MakeTexture2D();
+    a->InitTexture(4, 4, kTexFormatARGB32, 0, 1);
+    b->InitTexture(4, 4, kTexFormatARGB32, 0, 1);
+    gl.Clear();
+    Texture::SetAnisoLimit(2);
+    EXPECT_EQ(2, gl.Count(Aniso(9))) << gl.Dump();
+    gl.Clear();
+    Texture::SetAnisoLimit(2);
+    EXPECT_TRUE(gl.Calls().empty()) << "the same setting again changes nothing\n" << gl.Dump();
 }
 
 TEST_F(TextureDevice, OutOfRangeAnisoLimitsAreLoggedButKept)
 {
-	LogCapture log;
-	TextureSettings::SetAnisoLimits(0, 17);
-	EXPECT_EQ(1, log.CountExact("gUserMinAniso < 1", kError));
-	EXPECT_EQ(1, log.CountExact("gUserMaxAniso > 16", kError));
-	EXPECT_EQ(0, TextureSettings::GetUserMinAniso());
-	EXPECT_EQ(17, TextureSettings::GetUserMaxAniso());
-	TextureSettings::SetAnisoLimits(1, 16);
+    LogCapture log;
+    TextureSettings::SetAnisoLimits(0, 17);
+    EXPECT_EQ(1, log.CountExact("gUserMinAniso < 1", kError));
+    EXPECT_EQ(1, log.CountExact("gUserMaxAniso > 16", kError));
+    EXPECT_EQ(0, TextureSettings::GetUserMinAniso());
+    EXPECT_EQ(17, TextureSettings::GetUserMaxAniso());
+    TextureSettings::SetAnisoLimits(1, 16);
 }
 
 TEST_F(TextureDevice, SettersReapplyOnlyOnChange)
 {
-	TextureHolder texture = MakeTexture2D();
-	ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatARGB32, 0, 1));
-	TextureUserRecord user;
-	texture->AddUser(user);
-	const int counter = user.changeCount;
+    TextureHolder texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatARGB32, 0, 1));
+    TextureUserRecord user;
+    texture->AddUser(user);
+    const int counter = user.changeCount;
 
-	struct Step
-	{
-		const char* what;
-		void (*apply)(Texture2D&);
-		bool reapplies;
-	};
-	const Step steps[] = {
-		{ "same filter", [](Texture2D& t) { t.SetFilterMode(kTexFilterBilinear); }, false },
-		{ "new filter", [](Texture2D& t) { t.SetFilterMode(kTexFilterNearest); }, true },
-		{ "same wrap", [](Texture2D& t) { t.SetWrapMode(kTexWrapRepeat); }, false },
-		{ "new wrap", [](Texture2D& t) { t.SetWrapMode(kTexWrapClamp); }, true },
-		{ "same aniso", [](Texture2D& t) { t.SetAnisoLevel(1); }, false },
-		{ "new aniso", [](Texture2D& t) { t.SetAnisoLevel(2); }, true },
-		{ "same mip bias", [](Texture2D& t) { t.SetMipMapBias(0); }, true },
-	};
-	int expectedCounter = counter;
-	for (const Step& step : steps)
-	{
-		gl.Clear();
-		step.apply(*texture);
-		EXPECT_EQ(step.reapplies, !gl.CallsNamed("glTexParameteri").empty()) << step.what << "\n" << gl.Dump();
-		if (step.reapplies)
-			expectedCounter++;
-		EXPECT_EQ(expectedCounter, user.changeCount) << step.what << ": users hear the mip bias on every re-apply";
-	}
-	texture->SetMipMapBias(-1.5f);
-	EXPECT_EQ(-1.5f, user.mipBias);
+    struct Step
+    {
+        const char* what;
+        void (*apply)(Texture2D&);
+        bool reapplies;
+    };
+    const Step steps[] = {
+        {"same filter", [](Texture2D& t) { t.SetFilterMode(kTexFilterBilinear); }, false},
+        {"new filter", [](Texture2D& t) { t.SetFilterMode(kTexFilterNearest); }, true},
+        {"same wrap", [](Texture2D& t) { t.SetWrapMode(kTexWrapRepeat); }, false},
+        {"new wrap", [](Texture2D& t) { t.SetWrapMode(kTexWrapClamp); }, true},
+        {"same aniso", [](Texture2D& t) { t.SetAnisoLevel(1); }, false},
+        {"new aniso", [](Texture2D& t) { t.SetAnisoLevel(2); }, true},
+        {"same mip bias", [](Texture2D& t) { t.SetMipMapBias(0); }, true},
+    };
+    int expectedCounter = counter;
+    for (const Step& step : steps)
+    {
+        gl.Clear();
+        step.apply(*texture);
+        EXPECT_EQ(step.reapplies, !gl.CallsNamed("glTexParameteri").empty()) << step.what << "\n" << gl.Dump();
+        if (step.reapplies)
+            expectedCounter++;
+        EXPECT_EQ(expectedCounter, user.changeCount) << step.what << ": users hear the mip bias on every re-apply";
+    }
+    texture->SetMipMapBias(-1.5f);
+    EXPECT_EQ(-1.5f, user.mipBias);
 
-	texture->RemoveUser(user);
-	texture->SetMipMapBias(2);
-	EXPECT_EQ(-1.5f, user.mipBias) << "a removed user hears nothing";
+    texture->RemoveUser(user);
+    texture->SetMipMapBias(2);
+    EXPECT_EQ(-1.5f, user.mipBias) << "a removed user hears nothing";
 }
 
 TEST_F(TextureDevice, MasterTextureLimitReloadsEveryTextureOnce)
 {
-	TextureHolder texture = MakeTexture2D();
-	ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
-	gl.Clear();
-	Texture::SetMasterTextureLimit(2);
-	EXPECT_EQ(1, gl.Count(GLCall("glDeleteTextures", 1, GLInts{ static_cast<GLuint>(texture->GetInstanceID()) }))) << gl.Dump();
-	// 8 x 8 has four levels; the two largest are skipped.
-	EXPECT_EQ(2u, gl.CallsNamed("glTexImage2D").size()) << gl.Dump();
-	EXPECT_EQ(1, CountUploads(gl.CallsNamed("glTexImage2D"), 0, 2, 2)) << gl.Dump();
+    TextureHolder texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
+    gl.Clear();
+    Texture::SetMasterTextureLimit(2);
+    EXPECT_EQ(1, gl.Count(GLCall("glDeleteTextures", 1, GLInts{static_cast<GLuint>(texture->GetInstanceID())})))
+        << gl.Dump();
+    // 8 x 8 has four levels; the two largest are skipped.
+    EXPECT_EQ(2u, gl.CallsNamed("glTexImage2D").size()) << gl.Dump();
+    EXPECT_EQ(1, CountUploads(gl.CallsNamed("glTexImage2D"), 0, 2, 2)) << gl.Dump();
 
-	gl.Clear();
-	Texture::SetMasterTextureLimit(2);
-	EXPECT_TRUE(gl.Calls().empty()) << gl.Dump();
+    gl.Clear();
+    Texture::SetMasterTextureLimit(2);
+    EXPECT_TRUE(gl.Calls().empty()) << gl.Dump();
 }
 
 TEST_F(TextureDevice, DestroyingATextureDeletesBothDeviceNames)
 {
-	TextureHolder texture = MakeTexture2D();
-	ASSERT_TRUE(texture->InitTexture(3, 3, kTexFormatRGB24, 0, 1));
-	const int id = texture->GetInstanceID();
-	gl.Clear();
-	texture.reset();
-	EXPECT_EQ(1, gl.Count(GLCall("glDeleteTextures", 1, GLInts{ static_cast<GLuint>(id) }))) << gl.Dump();
-	EXPECT_EQ(1, gl.Count(GLCall("glDeleteTextures", 1, GLInts{ static_cast<GLuint>(id + 1) }))) << gl.Dump();
+    TextureHolder texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(3, 3, kTexFormatRGB24, 0, 1));
+    const int id = texture->GetInstanceID();
+    gl.Clear();
+    texture.reset();
+    EXPECT_EQ(1, gl.Count(GLCall("glDeleteTextures", 1, GLInts{static_cast<GLuint>(id)}))) << gl.Dump();
+    EXPECT_EQ(1, gl.Count(GLCall("glDeleteTextures", 1, GLInts{static_cast<GLuint>(id + 1)}))) << gl.Dump();
 }

@@ -37,9 +37,9 @@ struct KindCase
 };
 
 const KindCase kKinds[] = {
-    { ClassID(Cubemap), "Cubemap", kTexDimCUBE },
-    { ClassID(Texture3D), "Texture3D", kTexDim3D },
-    { ClassID(TextureRect), "TextureRect", kTexDimRect },
+    {ClassID(Cubemap), "Cubemap", kTexDimCUBE},
+    {ClassID(Texture3D), "Texture3D", kTexDim3D},
+    {ClassID(TextureRect), "TextureRect", kTexDimRect},
 };
 
 // Every size asked of a texture that already holds a 4 x 4 RGBA32 image set.
@@ -48,22 +48,22 @@ struct InitCase
     int classID;
     int width;
     int height;
-    int count;          // image count, or the depth of a volume
-    const char* error;  // null: accepted
-    int images;         // images held afterwards
+    int count;         // image count, or the depth of a volume
+    const char* error; // null: accepted
+    int images;        // images held afterwards
 };
 
 const InitCase kInitCases[] = {
-    { ClassID(Cubemap), 64, 32, 6, "Cubemap faces must be square", 6 },
-    { ClassID(Cubemap), 48, 48, 6, "Texture has non-power of two size", 6 },
-    { ClassID(Cubemap), 0, 0, 6, "Texture has non-power of two size", 6 },
-    { ClassID(Cubemap), 64, 64, 1, nullptr, 6 },
-    { ClassID(Cubemap), 16, 16, 9, nullptr, 6 },
-    { ClassID(Texture3D), 8, 8, 3, "Texture has non-power of two size", 2 },
-    { ClassID(Texture3D), 6, 8, 2, "Texture has non-power of two size", 2 },
-    { ClassID(Texture3D), 8, 4, 4, nullptr, 4 },
-    { ClassID(TextureRect), 12, 8, 1, "Texture has non-power of two size", 2 },
-    { ClassID(TextureRect), 16, 8, 3, nullptr, 3 },
+    {ClassID(Cubemap), 64, 32, 6, "Cubemap faces must be square", 6},
+    {ClassID(Cubemap), 48, 48, 6, "Texture has non-power of two size", 6},
+    {ClassID(Cubemap), 0, 0, 6, "Texture has non-power of two size", 6},
+    {ClassID(Cubemap), 64, 64, 1, nullptr, 6},
+    {ClassID(Cubemap), 16, 16, 9, nullptr, 6},
+    {ClassID(Texture3D), 8, 8, 3, "Texture has non-power of two size", 2},
+    {ClassID(Texture3D), 6, 8, 2, "Texture has non-power of two size", 2},
+    {ClassID(Texture3D), 8, 4, 4, nullptr, 4},
+    {ClassID(TextureRect), 12, 8, 1, "Texture has non-power of two size", 2},
+    {ClassID(TextureRect), 16, 8, 3, nullptr, 3},
 };
 } // namespace
 
@@ -84,7 +84,8 @@ TEST(TextureKinds, InitTextureChecksSizesAndKeepsTheTextureOnRefusal)
 {
     for (const InitCase& c : kInitCases)
     {
-        SCOPED_TRACE(Object::ClassIDToString(c.classID) + " " + std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.count));
+        SCOPED_TRACE(Object::ClassIDToString(c.classID) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height) + "x" + std::to_string(c.count));
         TextureHolder texture = Make(c.classID);
         // Cube maps always make 6 faces; the others keep the 2 asked for.
         ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 2));
@@ -122,9 +123,9 @@ TEST(TextureKinds, UploadClampsRectanglesButLeavesCubeMapsAloneWithoutCubeSuppor
         int expectedWrap;
     };
     const Case cases[] = {
-        { ClassID(TextureRect), kTexWrapClamp },
-        { ClassID(Cubemap), kTexWrapRepeat },
-        { ClassID(Texture3D), kTexWrapRepeat },
+        {ClassID(TextureRect), kTexWrapClamp},
+        {ClassID(Cubemap), kTexWrapRepeat},
+        {ClassID(Texture3D), kTexWrapRepeat},
     };
     for (const Case& c : cases)
     {
@@ -158,7 +159,8 @@ TEST(TextureKinds, RoundTripThroughASerializedFile)
         ASSERT_TRUE(writer.WriteToMemory(stored, SerializedFileWriter::kLittleEndian));
 
         SerializedFile file;
-        ASSERT_TRUE(file.InitializeMemory(kind.className, stored.data(), static_cast<int>(stored.size()), 0)) << file.GetLastError();
+        ASSERT_TRUE(file.InitializeMemory(kind.className, stored.data(), static_cast<int>(stored.size()), 0))
+            << file.GetLastError();
         ASSERT_NE(nullptr, file.GetStoredTypeTree(kind.classID));
         EXPECT_EQ(kind.className, file.GetStoredTypeTree(kind.classID)->m_TypeName);
 

@@ -14,7 +14,7 @@ class TextureKindsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses }, kObjectModelRunning);
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses}, kObjectModelRunning);
     }
 };
 

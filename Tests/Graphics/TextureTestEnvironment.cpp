@@ -9,10 +9,10 @@ namespace
 class TextureEnvironment : public ::testing::Environment
 {
 public:
-	void SetUp() override
-	{
-		InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses }, kObjectModelRunning);
-	}
+    void SetUp() override
+    {
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses}, kObjectModelRunning);
+    }
 };
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TextureEnvironment());

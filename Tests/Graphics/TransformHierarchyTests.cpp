@@ -38,8 +38,8 @@ TEST(TransformHierarchy, RootDepthAndAncestry)
         bool expected;
     };
     const Case cases[] = {
-        { a1, a1, true }, { a1, a, true }, { a1, root, true },
-        { a, a1, false }, { a1, b, false }, { root, a, false }, { b, a, false },
+        {a1, a1, true}, {a1, a, true},    {a1, root, true}, {a, a1, false},
+        {a1, b, false}, {root, a, false}, {b, a, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, IsChildOrSameTransform(*c.transform, *c.parent))
@@ -74,11 +74,11 @@ TEST(TransformHierarchy, DestroyingAGameObjectTakesItsSubtreeLastChildFirst)
     Transform* b = scope.Make("b", root);
     scope.Make("b1", b);
     std::vector<int> ids;
-    for (Transform* t : { root, a, b })
+    for (Transform* t : {root, a, b})
         ids.push_back(t->GetGameObject().GetInstanceID());
 
     DestroyObject(&root->GetGameObject());
-    EXPECT_EQ(Lines({ "destroy root", "destroy b", "destroy b1", "destroy a", "destroy a2", "destroy a1" }),
+    EXPECT_EQ(Lines({"destroy root", "destroy b", "destroy b1", "destroy a", "destroy a2", "destroy a1"}),
               TransformChangeRecorder::Log());
     for (int id : ids)
         EXPECT_FALSE(IsAlive(id));

@@ -46,24 +46,30 @@ struct SetterCase
 };
 
 const SetterCase kSetterCases[] = {
-    { "SetLocalPosition", [](Transform& t) { t.SetLocalPosition(Vector3f(1, 1, 1)); }, 1, 1, true },
-    { "SetLocalRotationSafe", [](Transform& t) { t.SetLocalRotationSafe(AxisAngleDegrees(kYAxis, 10)); }, 2, 3, true },
-    { "SetLocalScale", [](Transform& t) { t.SetLocalScale(Vector3f(3, 3, 3)); }, 11, 11, true },
-    { "SetPosition", [](Transform& t) { t.SetPosition(Vector3f(4, 5, 6)); }, 1, 1, true },
-    { "SetRotation", [](Transform& t) { t.SetRotation(AxisAngleDegrees(kYAxis, 10)); }, 2, 3, true },
-    { "SetRotationSafe", [](Transform& t) { t.SetRotationSafe(AxisAngleDegrees(kYAxis, 10)); }, 2, 3, true },
-    { "SetPositionAndRotationSafe", [](Transform& t) { t.SetPositionAndRotationSafe(Vector3f(1, 0, 0), AxisAngleDegrees(kYAxis, 10)); }, 3, 3, true },
-    { "SetWorldRotationAndScale", [](Transform& t) { t.SetWorldRotationAndScale(Matrix3x3f(2, 0, 0, 0, 2, 0, 0, 0, 2)); }, 11, 11, true },
-    { "RotateAroundLocal", [](Transform& t) { t.RotateAroundLocal(kYAxis, 0.5F); }, 2, 3, true },
-    { "RotateAroundLocalSafe", [](Transform& t) { t.RotateAroundLocalSafe(kYAxis, 0.5F); }, 2, 3, true },
-    { "RotateAroundSafe", [](Transform& t) { t.RotateAroundSafe(kYAxis, 0.5F); }, 2, 3, true },
-    { "SendTransformChanged(16)", [](Transform& t) { t.SendTransformChanged(16); }, 16, 17, false },
-    { "SendTransformChanged(18)", [](Transform& t) { t.SendTransformChanged(18); }, 18, 19, false },
-    { "SetPositionWithoutNotification", [](Transform& t) { t.SetPositionWithoutNotification(Vector3f(9, 9, 9)); }, 0, 0, false },
-    { "SetPositionAndRotationSafeWithoutNotification",
-      [](Transform& t) { t.SetPositionAndRotationSafeWithoutNotification(Vector3f(9, 9, 9), AxisAngleDegrees(kYAxis, 10)); }, 0, 0, false },
-    { "RotateAroundSafe with no axis", [](Transform& t) { t.RotateAroundSafe(Vector3f(0, 0, 0), 0.5F); }, 0, 0, false },
-    { "RotateAroundLocalSafe with no axis", [](Transform& t) { t.RotateAroundLocalSafe(Vector3f(0, 0, 0), 0.5F); }, 0, 0, false },
+    {"SetLocalPosition", [](Transform& t) { t.SetLocalPosition(Vector3f(1, 1, 1)); }, 1, 1, true},
+    {"SetLocalRotationSafe", [](Transform& t) { t.SetLocalRotationSafe(AxisAngleDegrees(kYAxis, 10)); }, 2, 3, true},
+    {"SetLocalScale", [](Transform& t) { t.SetLocalScale(Vector3f(3, 3, 3)); }, 11, 11, true},
+    {"SetPosition", [](Transform& t) { t.SetPosition(Vector3f(4, 5, 6)); }, 1, 1, true},
+    {"SetRotation", [](Transform& t) { t.SetRotation(AxisAngleDegrees(kYAxis, 10)); }, 2, 3, true},
+    {"SetRotationSafe", [](Transform& t) { t.SetRotationSafe(AxisAngleDegrees(kYAxis, 10)); }, 2, 3, true},
+    {"SetPositionAndRotationSafe",
+     [](Transform& t) { t.SetPositionAndRotationSafe(Vector3f(1, 0, 0), AxisAngleDegrees(kYAxis, 10)); }, 3, 3, true},
+    {"SetWorldRotationAndScale",
+     [](Transform& t) { t.SetWorldRotationAndScale(Matrix3x3f(2, 0, 0, 0, 2, 0, 0, 0, 2)); }, 11, 11, true},
+    {"RotateAroundLocal", [](Transform& t) { t.RotateAroundLocal(kYAxis, 0.5F); }, 2, 3, true},
+    {"RotateAroundLocalSafe", [](Transform& t) { t.RotateAroundLocalSafe(kYAxis, 0.5F); }, 2, 3, true},
+    {"RotateAroundSafe", [](Transform& t) { t.RotateAroundSafe(kYAxis, 0.5F); }, 2, 3, true},
+    {"SendTransformChanged(16)", [](Transform& t) { t.SendTransformChanged(16); }, 16, 17, false},
+    {"SendTransformChanged(18)", [](Transform& t) { t.SendTransformChanged(18); }, 18, 19, false},
+    {"SetPositionWithoutNotification", [](Transform& t) { t.SetPositionWithoutNotification(Vector3f(9, 9, 9)); }, 0, 0,
+     false},
+    {"SetPositionAndRotationSafeWithoutNotification",
+     [](Transform& t)
+     { t.SetPositionAndRotationSafeWithoutNotification(Vector3f(9, 9, 9), AxisAngleDegrees(kYAxis, 10)); },
+     0, 0, false},
+    {"RotateAroundSafe with no axis", [](Transform& t) { t.RotateAroundSafe(Vector3f(0, 0, 0), 0.5F); }, 0, 0, false},
+    {"RotateAroundLocalSafe with no axis", [](Transform& t) { t.RotateAroundLocalSafe(Vector3f(0, 0, 0), 0.5F); }, 0, 0,
+     false},
 };
 
 Lines Expected(const char* self, int selfMask, const std::vector<const char*>& descendants, int descendantMask)
@@ -88,7 +94,7 @@ TEST(TransformChanged, EachSetterSendsItsMaskToSelfAndDescendants)
         Chain chain;
         chain.root->ClearDirtyMarksInternal();
         c.apply(*chain.root);
-        EXPECT_EQ(Expected("root", c.selfMask, { "middle", "leaf" }, c.descendantMask), TransformChangeRecorder::Log());
+        EXPECT_EQ(Expected("root", c.selfMask, {"middle", "leaf"}, c.descendantMask), TransformChangeRecorder::Log());
         EXPECT_EQ(c.marksDirty, chain.root->GetDirtyMarks() != 0);
     }
 }
@@ -100,7 +106,7 @@ TEST(TransformChanged, AChangeInTheMiddleSkipsTheAncestors)
         SCOPED_TRACE(c.name);
         Chain chain;
         c.apply(*chain.middle);
-        EXPECT_EQ(Expected("middle", c.selfMask, { "leaf" }, c.descendantMask), TransformChangeRecorder::Log());
+        EXPECT_EQ(Expected("middle", c.selfMask, {"leaf"}, c.descendantMask), TransformChangeRecorder::Log());
     }
 }
 
@@ -115,7 +121,7 @@ TEST(TransformChanged, DescendantsHearInDepthFirstChildOrder)
     scope.Make("b1", b);
 
     root->SetLocalPosition(Vector3f(1, 0, 0));
-    EXPECT_EQ(Lines({ "root:1", "a:1", "a1:1", "a2:1", "b:1", "b1:1" }), TransformChangeRecorder::Log());
+    EXPECT_EQ(Lines({"root:1", "a:1", "a1:1", "a2:1", "b:1", "b1:1"}), TransformChangeRecorder::Log());
 }
 
 TEST(TransformChanged, ASilentGameObjectStillPassesTheChangeToItsChildren)
@@ -129,7 +135,7 @@ TEST(TransformChanged, ASilentGameObjectStillPassesTheChangeToItsChildren)
     EXPECT_EQ(0, root->GetGameObject().GetSupportedMessages() & Torvu::kTransformChangedMessage);
 
     root->SetLocalRotationSafe(AxisAngleDegrees(kYAxis, 45));
-    EXPECT_EQ(Lines({ "leaf:3" }), TransformChangeRecorder::Log());
+    EXPECT_EQ(Lines({"leaf:3"}), TransformChangeRecorder::Log());
 }
 
 TEST(TransformChanged, SupportedMessagesFollowTheListeningComponents)
@@ -139,7 +145,8 @@ TEST(TransformChanged, SupportedMessagesFollowTheListeningComponents)
     Torvu::GameObject& go = transform->GetGameObject();
     EXPECT_EQ(0, go.GetSupportedMessages() & Torvu::kTransformChangedMessage);
 
-    Torvu::Component* recorder = static_cast<Torvu::Component*>(Object::Produce(TransformChangeRecorder::GetClassIDStatic()));
+    Torvu::Component* recorder =
+        static_cast<Torvu::Component*>(Object::Produce(TransformChangeRecorder::GetClassIDStatic()));
     go.AddComponent(recorder);
     EXPECT_EQ(Torvu::kTransformChangedMessage, transform->CalculateSupportedMessages());
     EXPECT_NE(0, go.GetSupportedMessages() & Torvu::kTransformChangedMessage);
@@ -163,7 +170,7 @@ TEST(TransformChanged, TheMaskTravelsAsAnInt)
               Torvu::GameObject::GetMessageHandler().MessageNameToID("OnTransformChanged"));
 
     transform->SetLocalScale(Vector3f(2, 1, 1));
-    EXPECT_EQ(std::vector<int>({ 11 }), HierarchyScope::RecorderOf(transform)->m_Masks);
+    EXPECT_EQ(std::vector<int>({11}), HierarchyScope::RecorderOf(transform)->m_Masks);
 }
 
 TEST(TransformChanged, ActivationAndCreationAnnounceEverything)
@@ -176,11 +183,11 @@ TEST(TransformChanged, ActivationAndCreationAnnounceEverything)
     go.Deactivate();
     EXPECT_TRUE(TransformChangeRecorder::Log().empty());
     go.Activate();
-    EXPECT_EQ(Lines({ "root:11", "child:11" }), TransformChangeRecorder::Log());
+    EXPECT_EQ(Lines({"root:11", "child:11"}), TransformChangeRecorder::Log());
 
     TransformChangeRecorder::Log().clear();
     root->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(Lines({ "root:11", "child:11" }), TransformChangeRecorder::Log());
+    EXPECT_EQ(Lines({"root:11", "child:11"}), TransformChangeRecorder::Log());
 
     TransformChangeRecorder::Log().clear();
     root->AwakeFromLoad(kDidLoadFromDisk);
@@ -198,7 +205,7 @@ TEST(TransformChanged, BroadcastReachesTheWholeSubtreeDepthFirst)
     MessageData data;
     data.SetData(5);
     root->BroadcastMessageAny(kTransformChanged, data);
-    EXPECT_EQ(Lines({ "root:5", "a:5", "a1:5", "b:5" }), TransformChangeRecorder::Log());
+    EXPECT_EQ(Lines({"root:5", "a:5", "a1:5", "b:5"}), TransformChangeRecorder::Log());
 }
 
 TEST(TransformChanged, AListenerMayDestroyASiblingDuringTheWalk)
@@ -208,12 +215,11 @@ TEST(TransformChanged, AListenerMayDestroyASiblingDuringTheWalk)
     Transform* first = scope.Make("first", root);
     Transform* second = scope.Make("second", root);
     const int secondGameObject = second->GetGameObject().GetInstanceID();
-    HierarchyScope::RecorderOf(first)->m_OnChanged = [secondGameObject](TransformChangeRecorder&, int) {
-        DestroyObject(Object::IDToPointer(secondGameObject));
-    };
+    HierarchyScope::RecorderOf(first)->m_OnChanged = [secondGameObject](TransformChangeRecorder&, int)
+    { DestroyObject(Object::IDToPointer(secondGameObject)); };
 
     root->SetLocalPosition(Vector3f(1, 0, 0));
-    EXPECT_EQ(Lines({ "first:1", "destroy second" }), TransformChangeRecorder::Log());
+    EXPECT_EQ(Lines({"first:1", "destroy second"}), TransformChangeRecorder::Log());
     EXPECT_EQ(1, root->GetChildrenCount());
 }
 
@@ -239,7 +245,7 @@ TEST(TransformSetParent, KeepingTheWorldPoseSendsRotationPositionThenScale)
     TransformChangeRecorder::Log().clear();
 
     ASSERT_TRUE(t->SetParent(nullptr, Transform::kWorldPositionStays));
-    EXPECT_EQ(Lines({ "t:2", "child:3", "t:1", "child:1", "t:11", "child:11" }), TransformChangeRecorder::Log());
+    EXPECT_EQ(Lines({"t:2", "child:3", "t:1", "child:1", "t:11", "child:11"}), TransformChangeRecorder::Log());
     EXPECT_EQ(nullptr, t->GetParent());
     EXPECT_EQ(0, father->GetChildrenCount());
     EXPECT_TRUE(VectorNear(worldPosition, t->GetLocalPosition()));
@@ -261,7 +267,7 @@ TEST(TransformSetParent, WithoutKeepingThePoseTheLocalValuesStay)
     TransformChangeRecorder::Log().clear();
 
     ASSERT_TRUE(t->SetParent(newFather, 0));
-    EXPECT_EQ(Lines({ "t:11", "child:11" }), TransformChangeRecorder::Log());
+    EXPECT_EQ(Lines({"t:11", "child:11"}), TransformChangeRecorder::Log());
     EXPECT_EQ(Vector3f(1, 2, 3), t->GetLocalPosition());
     EXPECT_TRUE(VectorNear(Vector3f(11, 2, 3), t->GetPosition()));
 }
@@ -321,7 +327,7 @@ TEST(TransformSetParent, RefusesItselfAndItsDescendantsSilently)
     TransformChangeRecorder::Log().clear();
     LogCapture log;
 
-    for (Transform* refused : { t, child, grandchild })
+    for (Transform* refused : {t, child, grandchild})
     {
         EXPECT_FALSE(t->SetParent(refused, Transform::kWorldPositionStays));
         EXPECT_FALSE(t->SetParent(refused, 0));
@@ -337,7 +343,8 @@ TEST(TransformSetParent, RefusesItselfAndItsDescendantsSilently)
 
 TEST(TransformSetParent, RefusesPrefabDataWithAnError)
 {
-    const char* kMessage = "Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.";
+    const char* kMessage =
+        "Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.";
     HierarchyScope scope;
     Transform* plain = scope.Make("plain");
     Transform* prefab = scope.MakeWith<TemplateTransform>("prefab", nullptr, HierarchyScope::kListens);

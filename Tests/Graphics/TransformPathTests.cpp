@@ -53,34 +53,35 @@ TEST(TransformPath, RelativeLookups)
         Transform* expected;
     };
     const Case cases[] = {
-        { scene.root, "a", scene.firstA },
-        { scene.root, "x", scene.x },
-        { scene.root, "x/y", scene.y },
-        { scene.secondA, "b", scene.b },
-        { scene.root, "x/z", nullptr },
-        { scene.root, "y", nullptr },
-        { scene.root, "X", nullptr },
-        { scene.root, "xy", nullptr },
+        {scene.root, "a", scene.firstA},
+        {scene.root, "x", scene.x},
+        {scene.root, "x/y", scene.y},
+        {scene.secondA, "b", scene.b},
+        {scene.root, "x/z", nullptr},
+        {scene.root, "y", nullptr},
+        {scene.root, "X", nullptr},
+        {scene.root, "xy", nullptr},
         // The first namesake decides; the second a, which has the b, is not tried.
-        { scene.root, "a/b", nullptr },
+        {scene.root, "a/b", nullptr},
         // ".." is the father; "..name" is a plain child name.
-        { scene.firstA, "..", scene.root },
-        { scene.root, "..", nullptr },
-        { scene.firstA, "../x", scene.x },
-        { scene.y, "../../a", scene.firstA },
-        { scene.root, "../x", nullptr },
-        { scene.root, "..x", scene.dotName },
-        { scene.x, "..x", nullptr },
+        {scene.firstA, "..", scene.root},
+        {scene.root, "..", nullptr},
+        {scene.firstA, "../x", scene.x},
+        {scene.y, "../../a", scene.firstA},
+        {scene.root, "../x", nullptr},
+        {scene.root, "..x", scene.dotName},
+        {scene.x, "..x", nullptr},
         // After "a/" an empty component leaves "/root": looked up from the roots.
-        { scene.root, "x//root", scene.root },
-        { scene.root, "/root/x/y", scene.y },
-        { scene.root, "/x", nullptr },
-        { scene.root, nullptr, nullptr },
+        {scene.root, "x//root", scene.root},
+        {scene.root, "/root/x/y", scene.y},
+        {scene.root, "/x", nullptr},
+        {scene.root, nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "from " << NameOf(c.from) << ", path " << (c.path ? c.path : "(null)"));
-        EXPECT_EQ(c.expected, FindRelativeTransformWithPath(*c.from, c.path)) << "found " << NameOf(FindRelativeTransformWithPath(*c.from, c.path));
+        EXPECT_EQ(c.expected, FindRelativeTransformWithPath(*c.from, c.path))
+            << "found " << NameOf(FindRelativeTransformWithPath(*c.from, c.path));
     }
 }
 
@@ -95,26 +96,27 @@ TEST(TransformPath, ActiveLookups)
         Transform* expected;
     };
     const Case cases[] = {
-        { "", nullptr },
-        { "/", nullptr },
-        { nullptr, nullptr },
-        { "root", scene.root },
-        { "/root", scene.root },
-        { "root/x/y", scene.y },
-        { "/root/x/y", scene.y },
-        { "root/a/b", nullptr },
+        {"", nullptr},
+        {"/", nullptr},
+        {nullptr, nullptr},
+        {"root", scene.root},
+        {"/root", scene.root},
+        {"root/x/y", scene.y},
+        {"/root/x/y", scene.y},
+        {"root/a/b", nullptr},
         // Not rooted: any active game object of that name, here the child of root.
-        { "y", scene.y },
-        { "/y", nullptr },
-        { "Cube/x", cubeChild },
-        { "Cubes/x", nullptr },
-        { "Cub/x", nullptr },
-        { "Cube/", nullptr },
+        {"y", scene.y},
+        {"/y", nullptr},
+        {"Cube/x", cubeChild},
+        {"Cubes/x", nullptr},
+        {"Cub/x", nullptr},
+        {"Cube/", nullptr},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "path " << (c.path ? c.path : "(null)"));
-        EXPECT_EQ(c.expected, FindActiveTransformWithPath(c.path)) << "found " << NameOf(FindActiveTransformWithPath(c.path));
+        EXPECT_EQ(c.expected, FindActiveTransformWithPath(c.path))
+            << "found " << NameOf(FindActiveTransformWithPath(c.path));
     }
 }
 

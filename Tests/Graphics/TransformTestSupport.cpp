@@ -78,7 +78,8 @@ Transform* HierarchyScope::Attach(Transform* transform, const std::string& name,
     go->AddComponent(transform);
     if (listening == kListens)
     {
-        TransformChangeRecorder* recorder = static_cast<TransformChangeRecorder*>(Object::Produce(TransformChangeRecorder::GetClassIDStatic()));
+        TransformChangeRecorder* recorder =
+            static_cast<TransformChangeRecorder*>(Object::Produce(TransformChangeRecorder::GetClassIDStatic()));
         recorder->m_Label = name;
         go->AddComponent(recorder);
     }
@@ -100,8 +101,8 @@ TransformChangeRecorder* HierarchyScope::RecorderOf(Transform* transform)
     for (int i = 0; i < 3; i++)
     {
         if (!(std::fabs(expected[i] - actual[i]) <= tolerance))
-            return ::testing::AssertionFailure() << Format("expected (%g, %g, %g), got (%g, %g, %g)",
-                expected.x, expected.y, expected.z, actual.x, actual.y, actual.z);
+            return ::testing::AssertionFailure() << Format("expected (%g, %g, %g), got (%g, %g, %g)", expected.x,
+                                                           expected.y, expected.z, actual.x, actual.y, actual.z);
     }
     return ::testing::AssertionSuccess();
 }
@@ -118,8 +119,9 @@ TransformChangeRecorder* HierarchyScope::RecorderOf(Transform* transform)
     }
     if (std::min(same, flipped) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Format("expected (%g, %g, %g, %g), got (%g, %g, %g, %g)",
-        expected.x, expected.y, expected.z, expected.w, actual.x, actual.y, actual.z, actual.w);
+    return ::testing::AssertionFailure() << Format("expected (%g, %g, %g, %g), got (%g, %g, %g, %g)", expected.x,
+                                                   expected.y, expected.z, expected.w, actual.x, actual.y, actual.z,
+                                                   actual.w);
 }
 
 ::testing::AssertionResult MatrixNear(const Matrix4x4f& expected, const Matrix4x4f& actual, float tolerance)
@@ -127,8 +129,8 @@ TransformChangeRecorder* HierarchyScope::RecorderOf(Transform* transform)
     for (int i = 0; i < 16; i++)
     {
         if (!(std::fabs(expected[i] - actual[i]) <= tolerance))
-            return ::testing::AssertionFailure() << Format("element %d (row %d, column %d): expected %g, got %g",
-                i, i % 4, i / 4, expected[i], actual[i]);
+            return ::testing::AssertionFailure() << Format("element %d (row %d, column %d): expected %g, got %g", i,
+                                                           i % 4, i / 4, expected[i], actual[i]);
     }
     return ::testing::AssertionSuccess();
 }
@@ -138,8 +140,8 @@ TransformChangeRecorder* HierarchyScope::RecorderOf(Transform* transform)
     for (int i = 0; i < 9; i++)
     {
         if (!(std::fabs(expected[i] - actual[i]) <= tolerance))
-            return ::testing::AssertionFailure() << Format("element %d (row %d, column %d): expected %g, got %g",
-                i, i % 3, i / 3, expected[i], actual[i]);
+            return ::testing::AssertionFailure() << Format("element %d (row %d, column %d): expected %g, got %g", i,
+                                                           i % 3, i / 3, expected[i], actual[i]);
     }
     return ::testing::AssertionSuccess();
 }

@@ -82,7 +82,8 @@ T* HierarchyScope::MakeWith(const std::string& name, Transform* father, Listenin
 
 // Helpers for comparing math values in assertions.
 ::testing::AssertionResult VectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4F);
-::testing::AssertionResult RotationNear(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-4F);
+::testing::AssertionResult RotationNear(const Quaternionf& expected, const Quaternionf& actual,
+                                        float tolerance = 1e-4F);
 ::testing::AssertionResult MatrixNear(const Matrix4x4f& expected, const Matrix4x4f& actual, float tolerance = 1e-4F);
 ::testing::AssertionResult MatrixNear(const Matrix3x3f& expected, const Matrix3x3f& actual, float tolerance = 1e-4F);
 

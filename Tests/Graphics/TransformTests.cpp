@@ -27,9 +27,10 @@ void Apply(Transform& transform, const LocalPose& pose)
     transform.SetLocalScale(pose.scale);
 }
 
-LocalPose Pose(Vector3f position, Quaternionf rotation = Quaternionf::identity(), Vector3f scale = Vector3f(1.0F, 1.0F, 1.0F))
+LocalPose Pose(Vector3f position, Quaternionf rotation = Quaternionf::identity(),
+               Vector3f scale = Vector3f(1.0F, 1.0F, 1.0F))
 {
-    return LocalPose{ position, rotation, scale };
+    return LocalPose{position, rotation, scale};
 }
 
 struct WorldCase
@@ -48,21 +49,20 @@ const Vector3f kZero(0.0F, 0.0F, 0.0F);
 const Vector3f kOne(1.0F, 1.0F, 1.0F);
 
 const WorldCase kWorldCases[] = {
-    { "translation only",
-      Pose(Vector3f(1, 2, 3)), Pose(Vector3f(1, 0, 0)), Pose(Vector3f(0, 1, 0)),
-      Vector3f(2, 2, 3), Vector3f(2, 3, 3), Quaternionf::identity(), kOne },
-    { "root turned 90 degrees about y",
-      Pose(kZero, AxisAngleDegrees(kYAxis, 90)), Pose(Vector3f(1, 0, 0)), Pose(Vector3f(1, 0, 0), AxisAngleDegrees(kXAxis, 90)),
-      Vector3f(0, 0, -1), Vector3f(0, 0, -2), AxisAngleDegrees(kYAxis, 90) * AxisAngleDegrees(kXAxis, 90), kOne },
-    { "scaled root and stretched child",
-      Pose(kZero, Quaternionf::identity(), Vector3f(2, 2, 2)), Pose(Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(1, 3, 1)), Pose(Vector3f(0, 1, 0)),
-      Vector3f(2, 0, 0), Vector3f(2, 6, 0), Quaternionf::identity(), Vector3f(2, 6, 2) },
-    { "moved, turned and stretched root",
-      Pose(Vector3f(10, 0, 0), AxisAngleDegrees(kZAxis, 90), Vector3f(1, 2, 1)), Pose(Vector3f(1, 1, 0)), Pose(Vector3f(0, 0, 5)),
-      Vector3f(8, 1, 0), Vector3f(8, 1, 5), AxisAngleDegrees(kZAxis, 90), Vector3f(1, 2, 1) },
-    { "mirrored root",
-      Pose(kZero, Quaternionf::identity(), Vector3f(-1, 1, 1)), Pose(Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 2)), Pose(Vector3f(1, 0, 0)),
-      Vector3f(-1, 0, 0), Vector3f(-2, 0, 0), Quaternionf::identity(), Vector3f(-1, 1, 2) },
+    {"translation only", Pose(Vector3f(1, 2, 3)), Pose(Vector3f(1, 0, 0)), Pose(Vector3f(0, 1, 0)), Vector3f(2, 2, 3),
+     Vector3f(2, 3, 3), Quaternionf::identity(), kOne},
+    {"root turned 90 degrees about y", Pose(kZero, AxisAngleDegrees(kYAxis, 90)), Pose(Vector3f(1, 0, 0)),
+     Pose(Vector3f(1, 0, 0), AxisAngleDegrees(kXAxis, 90)), Vector3f(0, 0, -1), Vector3f(0, 0, -2),
+     AxisAngleDegrees(kYAxis, 90) * AxisAngleDegrees(kXAxis, 90), kOne},
+    {"scaled root and stretched child", Pose(kZero, Quaternionf::identity(), Vector3f(2, 2, 2)),
+     Pose(Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(1, 3, 1)), Pose(Vector3f(0, 1, 0)), Vector3f(2, 0, 0),
+     Vector3f(2, 6, 0), Quaternionf::identity(), Vector3f(2, 6, 2)},
+    {"moved, turned and stretched root", Pose(Vector3f(10, 0, 0), AxisAngleDegrees(kZAxis, 90), Vector3f(1, 2, 1)),
+     Pose(Vector3f(1, 1, 0)), Pose(Vector3f(0, 0, 5)), Vector3f(8, 1, 0), Vector3f(8, 1, 5),
+     AxisAngleDegrees(kZAxis, 90), Vector3f(1, 2, 1)},
+    {"mirrored root", Pose(kZero, Quaternionf::identity(), Vector3f(-1, 1, 1)),
+     Pose(Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 2)), Pose(Vector3f(1, 0, 0)), Vector3f(-1, 0, 0),
+     Vector3f(-2, 0, 0), Quaternionf::identity(), Vector3f(-1, 1, 2)},
 };
 } // namespace
 
@@ -127,7 +127,8 @@ TEST(Transform, ConversionsAndMatricesAgreeWithTheWorldWalk)
         Matrix4x4f expectedNoScale;
         expectedNoScale.SetTR(grandchild->GetPosition(), grandchild->GetRotation());
         EXPECT_TRUE(MatrixNear(expectedNoScale, grandchild->GetLocalToWorldMatrixNoScale()));
-        EXPECT_TRUE(MatrixNear(Matrix4x4f::identity, grandchild->GetWorldToLocalMatrixNoScale() * grandchild->GetLocalToWorldMatrixNoScale()));
+        EXPECT_TRUE(MatrixNear(Matrix4x4f::identity, grandchild->GetWorldToLocalMatrixNoScale() *
+                                                         grandchild->GetLocalToWorldMatrixNoScale()));
 
         // The rotation-and-scale block of the world matrix.
         Matrix3x3f rotationAndScale = grandchild->GetWorldRotationAndScale();
@@ -144,18 +145,10 @@ TEST(Transform, LocalScaleClassification)
         int type;
     };
     const Case cases[] = {
-        { Vector3f(1, 1, 1), 0 },
-        { Vector3f(1, 1 + 5e-7F, 1), 0 },
-        { Vector3f(1 + 5e-7F, 1 + 5e-7F, 1 + 5e-7F), 0 },
-        { Vector3f(1, 1, 1 + 2e-6F), 4 },
-        { Vector3f(2, 2, 2), 2 },
-        { Vector3f(0, 0, 0), 2 },
-        { Vector3f(-1, -1, -1), 10 },
-        { Vector3f(1, -1, 1), 12 },
-        { Vector3f(-1, -1, 1), 12 },
-        { Vector3f(1, 2, 3), 4 },
-        { Vector3f(nan, nan, nan), 4 },
-        { Vector3f(1, nan, 1), 4 },
+        {Vector3f(1, 1, 1), 0},         {Vector3f(1, 1 + 5e-7F, 1), 0}, {Vector3f(1 + 5e-7F, 1 + 5e-7F, 1 + 5e-7F), 0},
+        {Vector3f(1, 1, 1 + 2e-6F), 4}, {Vector3f(2, 2, 2), 2},         {Vector3f(0, 0, 0), 2},
+        {Vector3f(-1, -1, -1), 10},     {Vector3f(1, -1, 1), 12},       {Vector3f(-1, -1, 1), 12},
+        {Vector3f(1, 2, 3), 4},         {Vector3f(nan, nan, nan), 4},   {Vector3f(1, nan, 1), 4},
     };
     HierarchyScope scope;
     Transform* transform = scope.Make("t");
@@ -177,18 +170,16 @@ TEST(Transform, CombinedTypeKeepsMirroringOnlyForAnOddNumberOfNegativeAxes)
         int fatherCombined;
     };
     const Case cases[] = {
-        { Vector3f(1, 1, 1), Vector3f(1, 1, 1), 0, 0 },
-        { Vector3f(2, 2, 2), Vector3f(1, 1, 1), 2, 2 },
-        { Vector3f(2, 2, 2), Vector3f(1, 2, 3), 6, 2 },
-        { Vector3f(-1, 1, 1), Vector3f(1, 1, 1), 12, 12 },
-        { Vector3f(-1, 1, 1), Vector3f(1, -1, 1), 4, 12 },
-        { Vector3f(-1, -1, -1), Vector3f(1, 1, 1), 10, 10 },
-        { Vector3f(-2, -2, -2), Vector3f(-1, 1, 1), 6, 10 },
+        {Vector3f(1, 1, 1), Vector3f(1, 1, 1), 0, 0},      {Vector3f(2, 2, 2), Vector3f(1, 1, 1), 2, 2},
+        {Vector3f(2, 2, 2), Vector3f(1, 2, 3), 6, 2},      {Vector3f(-1, 1, 1), Vector3f(1, 1, 1), 12, 12},
+        {Vector3f(-1, 1, 1), Vector3f(1, -1, 1), 4, 12},   {Vector3f(-1, -1, -1), Vector3f(1, 1, 1), 10, 10},
+        {Vector3f(-2, -2, -2), Vector3f(-1, 1, 1), 6, 10},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "father (" << c.fatherScale.x << ", " << c.fatherScale.y << ", " << c.fatherScale.z
-                                        << ") child (" << c.childScale.x << ", " << c.childScale.y << ", " << c.childScale.z << ")");
+        SCOPED_TRACE(testing::Message() << "father (" << c.fatherScale.x << ", " << c.fatherScale.y << ", "
+                                        << c.fatherScale.z << ") child (" << c.childScale.x << ", " << c.childScale.y
+                                        << ", " << c.childScale.z << ")");
         HierarchyScope scope;
         Transform* father = scope.Make("father");
         Transform* child = scope.Make("child", father);
@@ -334,12 +325,14 @@ TEST(Transform, RotateAroundLocalTurnsInTheFathersSpace)
     Transform* transform = scope.Make("t");
     transform->SetLocalRotationSafe(AxisAngleDegrees(kXAxis, 90));
     transform->RotateAroundLocal(kYAxis, kHalfPi);
-    EXPECT_TRUE(RotationNear(AxisAngleDegrees(kYAxis, 90) * AxisAngleDegrees(kXAxis, 90), transform->GetLocalRotation()));
+    EXPECT_TRUE(
+        RotationNear(AxisAngleDegrees(kYAxis, 90) * AxisAngleDegrees(kXAxis, 90), transform->GetLocalRotation()));
 
     // The safe form normalizes the axis first.
     transform->SetLocalRotationSafe(AxisAngleDegrees(kXAxis, 90));
     transform->RotateAroundLocalSafe(Vector3f(0, 2, 0), kHalfPi);
-    EXPECT_TRUE(RotationNear(AxisAngleDegrees(kYAxis, 90) * AxisAngleDegrees(kXAxis, 90), transform->GetLocalRotation()));
+    EXPECT_TRUE(
+        RotationNear(AxisAngleDegrees(kYAxis, 90) * AxisAngleDegrees(kXAxis, 90), transform->GetLocalRotation()));
 }
 
 TEST(Transform, RotateAroundSafeTurnsAboutAWorldAxis)
@@ -357,7 +350,7 @@ TEST(Transform, RotateAroundSafeTurnsAboutAWorldAxis)
 
 TEST(Transform, SafeRotationsIgnoreAxesTooShortToTurnAbout)
 {
-    const Vector3f shortAxes[] = { Vector3f(0, 0, 0), Vector3f(1e-3F, 0, 0), Vector3f(0, 0.003F, 0) };
+    const Vector3f shortAxes[] = {Vector3f(0, 0, 0), Vector3f(1e-3F, 0, 0), Vector3f(0, 0.003F, 0)};
     HierarchyScope scope;
     Transform* transform = scope.Make("t");
     transform->SetLocalRotationSafe(AxisAngleDegrees(kXAxis, 10));

@@ -25,7 +25,10 @@ struct LooseTransform
 {
     Transform* transform;
 
-    LooseTransform() : transform(static_cast<Transform*>(Object::Produce(ClassID(Transform)))) {}
+    LooseTransform()
+        : transform(static_cast<Transform*>(Object::Produce(ClassID(Transform))))
+    {
+    }
     ~LooseTransform()
     {
         transform->GetChildrenInternal().clear();
@@ -67,7 +70,7 @@ public:
     }
 
     std::map<int, int> remap;
-    std::vector<std::pair<int, int> > seen;
+    std::vector<std::pair<int, int>> seen;
 };
 
 std::vector<std::uint8_t> Floats(std::initializer_list<float> values)
@@ -93,12 +96,12 @@ TEST(TransformTransfer, TypeTreeFieldsTypesAndFlags)
         int metaFlags;
     };
     const Field fields[] = {
-        { "m_GameObject", "PPtr<GameObject>", 0x10061 },
-        { "m_LocalRotation", "Quaternionf", 0x800 },
-        { "m_LocalPosition", "Vector3f", 0x800 },
-        { "m_LocalScale", "Vector3f", 0x800 },
-        { "m_Children", "vector", 0x10061 },
-        { "m_Father", "PPtr<Transform>", 0x10081 },
+        {"m_GameObject", "PPtr<GameObject>", 0x10061},
+        {"m_LocalRotation", "Quaternionf", 0x800},
+        {"m_LocalPosition", "Vector3f", 0x800},
+        {"m_LocalScale", "Vector3f", 0x800},
+        {"m_Children", "vector", 0x10061},
+        {"m_Father", "PPtr<Transform>", 0x10081},
     };
     ASSERT_EQ(6u, tree.m_Children.size()) << tree.DebugString();
     TypeTree::const_iterator node = tree.m_Children.begin();
@@ -117,7 +120,7 @@ TEST(TransformTransfer, TypeTreeFieldsTypesAndFlags)
     const TypeTree* element = FindAttributeInTypeTree(tree, "m_Children.Array.data");
     ASSERT_NE(nullptr, element) << tree.DebugString();
     EXPECT_EQ("PPtr<Transform>", element->m_TypeName);
-    for (const char* path : { "m_Father.m_FileID", "m_Father.m_PathID", "m_Children.Array.data.m_PathID" })
+    for (const char* path : {"m_Father.m_FileID", "m_Father.m_PathID", "m_Children.Array.data.m_PathID"})
     {
         const TypeTree* id = FindAttributeInTypeTree(tree, path);
         ASSERT_NE(nullptr, id) << path;
@@ -201,12 +204,12 @@ TEST(TransformTransfer, StreamedRoundTripKeepsValuesAndLinks)
 
 TEST(TransformTransfer, ReadingRecalculatesTheScaleType)
 {
-    const Vector3f scales[] = { Vector3f(1, -1, 1), Vector3f(3, 3, 3), Vector3f(1, 1, 1), Vector3f(1, 2, 3) };
-    const int types[] = { 12, 2, 0, 4 };
+    const Vector3f scales[] = {Vector3f(1, -1, 1), Vector3f(3, 3, 3), Vector3f(1, 1, 1), Vector3f(1, 2, 3)};
+    const int types[] = {12, 2, 0, 4};
     LooseTransform copy;
     for (int i = 0; i < 4; i++)
     {
-        std::vector<std::uint8_t> bytes = Floats({ 0, 0, 0, 1, 0, 0, 0, scales[i].x, scales[i].y, scales[i].z });
+        std::vector<std::uint8_t> bytes = Floats({0, 0, 0, 1, 0, 0, 0, scales[i].x, scales[i].y, scales[i].z});
         ReadDataFromBuffer(*copy.transform, bytes.data(), static_cast<int>(bytes.size()), kSkipGameObjectReference);
         EXPECT_EQ(types[i], copy.transform->GetTransformType()) << i;
     }
@@ -223,11 +226,11 @@ TEST(TransformTransfer, RemappingVisitsEveryReferenceWhateverTheOptions)
     remap.SetGenerateIDFunctor(&functor);
     scene.t->Transfer(remap);
 
-    const std::vector<std::pair<int, int> > expected = {
-        { scene.t->GetGameObject().GetInstanceID(), 0x10061 },
-        { scene.c1->GetInstanceID(), 0x10061 },
-        { scene.c2->GetInstanceID(), 0x10061 },
-        { scene.father->GetInstanceID(), 0x10081 },
+    const std::vector<std::pair<int, int>> expected = {
+        {scene.t->GetGameObject().GetInstanceID(), 0x10061},
+        {scene.c1->GetInstanceID(), 0x10061},
+        {scene.c2->GetInstanceID(), 0x10061},
+        {scene.father->GetInstanceID(), 0x10081},
     };
     ASSERT_EQ(expected.size(), functor.seen.size());
     for (size_t i = 0; i < expected.size(); i++)
@@ -248,7 +251,7 @@ TEST(TransformCheckConsistency, RepairsNonFiniteValuesAndADegenerateRotation)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     LooseTransform copy;
-    std::vector<std::uint8_t> bytes = Floats({ 0, 0, 0, 0, nan, inf, 1, -inf, 2, 2 });
+    std::vector<std::uint8_t> bytes = Floats({0, 0, 0, 0, nan, inf, 1, -inf, 2, 2});
     ReadDataFromBuffer(*copy.transform, bytes.data(), static_cast<int>(bytes.size()), kSkipGameObjectReference);
 
     copy.transform->CheckConsistency();
@@ -257,7 +260,7 @@ TEST(TransformCheckConsistency, RepairsNonFiniteValuesAndADegenerateRotation)
     EXPECT_EQ(Vector3f(0, 2, 2), copy.transform->GetLocalScale());
 
     // A rotation that is merely long is brought back to unit length.
-    bytes = Floats({ 0, 0, 3, 4, 0, 0, 0, 1, 1, 1 });
+    bytes = Floats({0, 0, 3, 4, 0, 0, 0, 1, 1, 1});
     ReadDataFromBuffer(*copy.transform, bytes.data(), static_cast<int>(bytes.size()), kSkipGameObjectReference);
     copy.transform->CheckConsistency();
     EXPECT_TRUE(RotationNear(Quaternionf(0, 0, 0.6F, 0.8F), copy.transform->GetLocalRotation(), 1e-6F));

@@ -6,12 +6,12 @@
 #include "Runtime/Input/DeviceSettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/OpenURL.h"
-#include "Runtime/Misc/PlayerPrefs.h"
-#include "Runtime/Utilities/Sha256.h"
 #include "Runtime/Input/SystemInfo.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Sha256.h"
 #include "Tests/Input/ScriptingTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
@@ -31,13 +31,13 @@ bool RecordOpened(const std::string& url)
 
 MonoObject* Call1(const char* className, const char* method, void* argument, MonoObject** exception)
 {
-    void* arguments[1] = { argument };
+    void* arguments[1] = {argument};
     return CallStatic(className, method, 1, arguments, exception);
 }
 
 MonoObject* Call2(const char* className, const char* method, void* first, void* second, MonoObject** exception)
 {
-    void* arguments[2] = { first, second };
+    void* arguments[2] = {first, second};
     return CallStatic(className, method, 2, arguments, exception);
 }
 } // namespace
@@ -60,7 +60,8 @@ TEST(ApplicationScripting, FixedFacts)
     EXPECT_TRUE(Unbox<bool>(GetStatic("Application", "isPlayer", &exception)));
     EXPECT_TRUE(Unbox<bool>(GetStatic("Application", "isPlaying", &exception)));
     EXPECT_EQ(0, Unbox<int>(GetStatic("Application", "streamedBytes", &exception)));
-    EXPECT_EQ(1.0F, Unbox<float>(Call1("Application", "GetStreamProgressForLevelByName", NewString("Any"), &exception)));
+    EXPECT_EQ(1.0F,
+              Unbox<float>(Call1("Application", "GetStreamProgressForLevelByName", NewString("Any"), &exception)));
     const std::string dataPath = ToUtf8(GetStatic("Application", "dataPath", &exception));
     ASSERT_GE(dataPath.size(), 5u);
     EXPECT_EQ("/Data", dataPath.substr(dataPath.size() - 5));
@@ -78,7 +79,7 @@ TEST(ApplicationScripting, ExternalCallsAreOnlyLogged)
 TEST(ApplicationScripting, OpenURLOnlyHandsOnWebAndMailAddresses)
 {
     gOpened.clear();
-    static const URLOpenerHooks kRecordingOpener = { &RecordOpened };
+    static const URLOpenerHooks kRecordingOpener = {&RecordOpened};
     InstallHooks(&kRecordingOpener);
     LogCapture log;
     MonoObject* exception = nullptr;
@@ -151,7 +152,7 @@ TEST(DebugScripting, LogLevelsAndTheirModes)
 
     // Any level past 1 is an error.
     int level = 7;
-    void* arguments[3] = { &level, NewString("seven"), nullptr };
+    void* arguments[3] = {&level, NewString("seven"), nullptr};
     CallStatic("Debug", "Internal_Log", 3, arguments, &exception);
     EXPECT_EQ(1, log.CountExact("seven", 0x4100)) << log.Dump();
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Input/DeviceSettings.h"
-#include "Runtime/Utilities/Sha256.h"
 #include "Runtime/Input/SystemInfo.h"
+#include "Runtime/Utilities/Sha256.h"
 #include "Tests/TestSupport/TempFolder.h"
 
 TEST(Sha256, KnownDigests)

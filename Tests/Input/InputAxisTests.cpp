@@ -17,11 +17,11 @@ struct AxisCase
 {
     const char* what;
     InputAxis axis;
-    std::vector<int> held;        // keys held during the update
+    std::vector<int> held; // keys held during the update
     float startValue;
     float deltaTime;
     float expectedValue;
-    float expectedRaw;            // what GetValueRaw reports
+    float expectedRaw; // what GetValueRaw reports
 };
 
 InputAxis KeyAxis(float gravity, float sensitivity, bool snap, bool invert = false)
@@ -52,25 +52,31 @@ class InputAxisUpdate : public InputManagerTest
 TEST_F(InputAxisUpdate, KeyAxisTable)
 {
     const AxisCase cases[] = {
-        { "positive key rises by sensitivity", KeyAxis(3, 3, true), { kRight }, 0.0F, 0.1F, 0.3F, 1.0F },
-        { "alternative positive key counts", KeyAxis(3, 3, true), { kD }, 0.0F, 0.1F, 0.3F, 1.0F },
-        { "value is capped at 1", KeyAxis(3, 3, true), { kRight }, 0.9F, 0.1F, 1.0F, 1.0F },
-        { "negative key falls", KeyAxis(3, 3, true), { kLeft }, 0.0F, 0.1F, -0.3F, -1.0F },
-        { "alternative negative key counts", KeyAxis(3, 3, true), { kA }, 0.0F, 0.1F, -0.3F, -1.0F },
-        { "value is capped at -1", KeyAxis(3, 3, true), { kA }, -0.9F, 0.1F, -1.0F, -1.0F },
-        { "both held keep the value, raw 0", KeyAxis(3, 3, true), { kRight, kLeft }, 0.4F, 0.1F, 0.4F, 0.0F },
-        { "snap jumps to exactly 0 on reversal", KeyAxis(3, 3, true), { kRight }, -0.8F, 0.1F, 0.0F, 1.0F },
-        { "snap jumps to exactly 0 the other way", KeyAxis(3, 3, true), { kLeft }, 0.8F, 0.1F, 0.0F, -1.0F },
-        { "without snap gravity helps the way back", KeyAxis(2, 3, false), { kRight }, -0.8F, 0.1F, -0.3F, 1.0F },
-        { "without snap, helped only while below 0", KeyAxis(2, 3, false), { kRight }, -0.2F, 0.1F, 0.1F, 1.0F },
-        { "mirror: helped back from above 0", KeyAxis(2, 3, false), { kLeft }, 0.8F, 0.1F, 0.3F, -1.0F },
-        { "no key: gravity pulls a positive value", KeyAxis(2, 3, true), {}, 0.5F, 0.1F, 0.3F, 0.0F },
-        { "no key: gravity pulls a negative value", KeyAxis(2, 3, true), {}, -0.5F, 0.1F, -0.3F, 0.0F },
-        { "no key: gravity stops at 0", KeyAxis(2, 3, true), {}, 0.1F, 0.1F, 0.0F, 0.0F },
-        { "no key: gravity stops at 0 from below", KeyAxis(2, 3, true), {}, -0.1F, 0.1F, 0.0F, 0.0F },
-        { "no key and no gravity: value stays", KeyAxis(0, 3, true), {}, 0.5F, 0.1F, 0.5F, 0.0F },
-        { "inverted: positive key gives negative values", KeyAxis(3, 3, true, true), { kRight }, -0.3F, 0.1F, -0.6F, -1.0F },
-        { "inverted: gravity works on the stored value", KeyAxis(2, 3, true, true), {}, -0.5F, 0.1F, -0.3F, 0.0F },
+        {"positive key rises by sensitivity", KeyAxis(3, 3, true), {kRight}, 0.0F, 0.1F, 0.3F, 1.0F},
+        {"alternative positive key counts", KeyAxis(3, 3, true), {kD}, 0.0F, 0.1F, 0.3F, 1.0F},
+        {"value is capped at 1", KeyAxis(3, 3, true), {kRight}, 0.9F, 0.1F, 1.0F, 1.0F},
+        {"negative key falls", KeyAxis(3, 3, true), {kLeft}, 0.0F, 0.1F, -0.3F, -1.0F},
+        {"alternative negative key counts", KeyAxis(3, 3, true), {kA}, 0.0F, 0.1F, -0.3F, -1.0F},
+        {"value is capped at -1", KeyAxis(3, 3, true), {kA}, -0.9F, 0.1F, -1.0F, -1.0F},
+        {"both held keep the value, raw 0", KeyAxis(3, 3, true), {kRight, kLeft}, 0.4F, 0.1F, 0.4F, 0.0F},
+        {"snap jumps to exactly 0 on reversal", KeyAxis(3, 3, true), {kRight}, -0.8F, 0.1F, 0.0F, 1.0F},
+        {"snap jumps to exactly 0 the other way", KeyAxis(3, 3, true), {kLeft}, 0.8F, 0.1F, 0.0F, -1.0F},
+        {"without snap gravity helps the way back", KeyAxis(2, 3, false), {kRight}, -0.8F, 0.1F, -0.3F, 1.0F},
+        {"without snap, helped only while below 0", KeyAxis(2, 3, false), {kRight}, -0.2F, 0.1F, 0.1F, 1.0F},
+        {"mirror: helped back from above 0", KeyAxis(2, 3, false), {kLeft}, 0.8F, 0.1F, 0.3F, -1.0F},
+        {"no key: gravity pulls a positive value", KeyAxis(2, 3, true), {}, 0.5F, 0.1F, 0.3F, 0.0F},
+        {"no key: gravity pulls a negative value", KeyAxis(2, 3, true), {}, -0.5F, 0.1F, -0.3F, 0.0F},
+        {"no key: gravity stops at 0", KeyAxis(2, 3, true), {}, 0.1F, 0.1F, 0.0F, 0.0F},
+        {"no key: gravity stops at 0 from below", KeyAxis(2, 3, true), {}, -0.1F, 0.1F, 0.0F, 0.0F},
+        {"no key and no gravity: value stays", KeyAxis(0, 3, true), {}, 0.5F, 0.1F, 0.5F, 0.0F},
+        {"inverted: positive key gives negative values",
+         KeyAxis(3, 3, true, true),
+         {kRight},
+         -0.3F,
+         0.1F,
+         -0.6F,
+         -1.0F},
+        {"inverted: gravity works on the stored value", KeyAxis(2, 3, true, true), {}, -0.5F, 0.1F, -0.3F, 0.0F},
     };
     for (const AxisCase& c : cases)
     {
@@ -106,17 +112,17 @@ TEST_F(InputAxisUpdate, JoystickTable)
         float position;
         float expectedValue;
     } cases[] = {
-        { "beyond 1 is capped", JoystickAxis(0.2F, 2.0F), 0.6F, 1.0F },
-        { "beyond -1 is capped", JoystickAxis(0.2F, 2.0F), -0.6F, -1.0F },
-        { "inside the dead zone reads 0", JoystickAxis(0.2F, 1.0F), 0.1F, 0.0F },
-        { "inside the dead zone reads 0 below", JoystickAxis(0.2F, 1.0F), -0.19F, 0.0F },
-        { "exactly the dead value is rescaled to 0", JoystickAxis(0.25F, 1.0F), 0.25F, 0.0F },
-        { "exactly minus the dead value is rescaled to 0", JoystickAxis(0.25F, 1.0F), -0.25F, 0.0F },
-        { "the rest is stretched to reach 1", JoystickAxis(0.25F, 1.0F), 0.625F, 0.5F },
-        { "the rest is stretched to reach -1", JoystickAxis(0.25F, 1.0F), -0.625F, -0.5F },
-        { "full deflection reads 1", JoystickAxis(0.25F, 1.0F), 1.0F, 1.0F },
-        { "sensitivity scales before the dead zone", JoystickAxis(0.25F, 0.5F), 1.0F, 1.0F / 3.0F },
-        { "inverted", JoystickAxis(0.25F, 1.0F, true), 0.625F, -0.5F },
+        {"beyond 1 is capped", JoystickAxis(0.2F, 2.0F), 0.6F, 1.0F},
+        {"beyond -1 is capped", JoystickAxis(0.2F, 2.0F), -0.6F, -1.0F},
+        {"inside the dead zone reads 0", JoystickAxis(0.2F, 1.0F), 0.1F, 0.0F},
+        {"inside the dead zone reads 0 below", JoystickAxis(0.2F, 1.0F), -0.19F, 0.0F},
+        {"exactly the dead value is rescaled to 0", JoystickAxis(0.25F, 1.0F), 0.25F, 0.0F},
+        {"exactly minus the dead value is rescaled to 0", JoystickAxis(0.25F, 1.0F), -0.25F, 0.0F},
+        {"the rest is stretched to reach 1", JoystickAxis(0.25F, 1.0F), 0.625F, 0.5F},
+        {"the rest is stretched to reach -1", JoystickAxis(0.25F, 1.0F), -0.625F, -0.5F},
+        {"full deflection reads 1", JoystickAxis(0.25F, 1.0F), 1.0F, 1.0F},
+        {"sensitivity scales before the dead zone", JoystickAxis(0.25F, 0.5F), 1.0F, 1.0F / 3.0F},
+        {"inverted", JoystickAxis(0.25F, 1.0F, true), 0.625F, -0.5F},
     };
     for (const auto& c : cases)
     {
@@ -140,13 +146,13 @@ TEST_F(InputAxisUpdate, MouseAndWindowAxesScaleTheirComponent)
         InputAxis axis;
         float expectedRaw;
     } cases[] = {
-        { InputAxis::MakeMouse("x", 0), 10.0F },
-        { InputAxis::MakeMouse("y", 1), -20.0F },
-        { InputAxis::MakeMouse("wheel", 2), 3.0F },
-        { InputAxis::MakeMouse("any other axis is the wheel", 7), 3.0F },
-        { InputAxis::MakeWindowMovement("x", 0), 4.0F },
-        { InputAxis::MakeWindowMovement("y", 1), 8.0F },
-        { InputAxis::MakeWindowMovement("any other axis is y", 5), 8.0F },
+        {InputAxis::MakeMouse("x", 0), 10.0F},
+        {InputAxis::MakeMouse("y", 1), -20.0F},
+        {InputAxis::MakeMouse("wheel", 2), 3.0F},
+        {InputAxis::MakeMouse("any other axis is the wheel", 7), 3.0F},
+        {InputAxis::MakeWindowMovement("x", 0), 4.0F},
+        {InputAxis::MakeWindowMovement("y", 1), 8.0F},
+        {InputAxis::MakeWindowMovement("any other axis is y", 5), 8.0F},
     };
     for (const auto& c : cases)
     {

@@ -129,8 +129,8 @@ TEST(InputManagerSerialization, KeysWithoutNamesAreStoredEmptyAndReadAsNoKey)
     ObjectHandle manager(Object::Produce(ClassID(InputManager)));
     AsInput(*manager).GetAxes().clear();
     InputAxis axis("Unnamed");
-    axis.m_PositiveButton = 37;          // a code without a name
-    axis.m_NegativeButton = 600;         // outside the table
+    axis.m_PositiveButton = 37;  // a code without a name
+    axis.m_NegativeButton = 600; // outside the table
     axis.m_AltPositiveButton = StringToKey("space");
     AsInput(*manager).GetAxes().push_back(axis);
     const Bytes data = WriteNative(*manager);

@@ -113,7 +113,7 @@ TEST_F(InputManagerKeys, GetAxisTakesTheLargestMagnitudeOfTheName)
 TEST_F(InputManagerKeys, ButtonsOfEveryAxisOfTheName)
 {
     // "Fire1" is left ctrl or mouse 0, and joystick button 0 on a second axis.
-    const int keys[] = { StringToKey("left ctrl"), StringToKey("mouse 0"), StringToKey("joystick button 0") };
+    const int keys[] = {StringToKey("left ctrl"), StringToKey("mouse 0"), StringToKey("joystick button 0")};
     for (int key : keys)
     {
         SCOPED_TRACE(KeyToString(key));
@@ -197,7 +197,7 @@ TEST_F(InputManagerKeys, JoystickTableIsBounded)
 {
     Input().SetJoystickPosition(9, 19, 0.75F);
     EXPECT_EQ(0.75F, Input().GetJoystickPosition(9, 19));
-    const int outside[][2] = { { -1, 0 }, { 10, 0 }, { 0, -1 }, { 0, 20 } };
+    const int outside[][2] = {{-1, 0}, {10, 0}, {0, -1}, {0, 20}};
     for (const auto& index : outside)
     {
         Input().SetJoystickPosition(index[0], index[1], 1.0F);
@@ -237,23 +237,23 @@ TEST_F(InputManagerKeys, DefaultAxes)
         int axis;
         bool invert;
     } expected[] = {
-        { "Horizontal", 0, "right", "left", "d", "a", 3, 0.001F, 3, true, 0, false },
-        { "Vertical", 0, "up", "down", "w", "s", 3, 0.001F, 3, true, 0, false },
-        { "Fire1", 0, "left ctrl", "", "mouse 0", "", 1000, 0.001F, 1000, false, 0, false },
-        { "Fire2", 0, "left alt", "", "mouse 1", "", 1000, 0.001F, 1000, false, 0, false },
-        { "Fire3", 0, "left cmd", "", "mouse 2", "", 1000, 0.001F, 1000, false, 0, false },
-        { "Jump", 0, "space", "", "", "", 1000, 0.001F, 1000, false, 0, false },
-        { "Mouse X", 1, "", "", "", "", 0, 0, 0.1F, false, 0, false },
-        { "Mouse Y", 1, "", "", "", "", 0, 0, 0.1F, false, 1, false },
-        { "Mouse ScrollWheel", 1, "", "", "", "", 0, 0, 0.1F, false, 2, false },
-        { "Window Shake X", 3, "", "", "", "", 0, 0, 0.1F, false, 0, false },
-        { "Window Shake Y", 3, "", "", "", "", 0, 0, 0.1F, false, 1, false },
-        { "Horizontal", 2, "", "", "", "", 0, 0.19F, 1, false, 0, false },
-        { "Vertical", 2, "", "", "", "", 0, 0.19F, 1, false, 1, true },
-        { "Fire1", 0, "joystick button 0", "", "", "", 1000, 0.001F, 1000, false, 0, false },
-        { "Fire2", 0, "joystick button 1", "", "", "", 1000, 0.001F, 1000, false, 0, false },
-        { "Fire3", 0, "joystick button 2", "", "", "", 1000, 0.001F, 1000, false, 0, false },
-        { "Jump", 0, "joystick button 3", "", "", "", 1000, 0.001F, 1000, false, 0, false },
+        {"Horizontal", 0, "right", "left", "d", "a", 3, 0.001F, 3, true, 0, false},
+        {"Vertical", 0, "up", "down", "w", "s", 3, 0.001F, 3, true, 0, false},
+        {"Fire1", 0, "left ctrl", "", "mouse 0", "", 1000, 0.001F, 1000, false, 0, false},
+        {"Fire2", 0, "left alt", "", "mouse 1", "", 1000, 0.001F, 1000, false, 0, false},
+        {"Fire3", 0, "left cmd", "", "mouse 2", "", 1000, 0.001F, 1000, false, 0, false},
+        {"Jump", 0, "space", "", "", "", 1000, 0.001F, 1000, false, 0, false},
+        {"Mouse X", 1, "", "", "", "", 0, 0, 0.1F, false, 0, false},
+        {"Mouse Y", 1, "", "", "", "", 0, 0, 0.1F, false, 1, false},
+        {"Mouse ScrollWheel", 1, "", "", "", "", 0, 0, 0.1F, false, 2, false},
+        {"Window Shake X", 3, "", "", "", "", 0, 0, 0.1F, false, 0, false},
+        {"Window Shake Y", 3, "", "", "", "", 0, 0, 0.1F, false, 1, false},
+        {"Horizontal", 2, "", "", "", "", 0, 0.19F, 1, false, 0, false},
+        {"Vertical", 2, "", "", "", "", 0, 0.19F, 1, false, 1, true},
+        {"Fire1", 0, "joystick button 0", "", "", "", 1000, 0.001F, 1000, false, 0, false},
+        {"Fire2", 0, "joystick button 1", "", "", "", 1000, 0.001F, 1000, false, 0, false},
+        {"Fire3", 0, "joystick button 2", "", "", "", 1000, 0.001F, 1000, false, 0, false},
+        {"Jump", 0, "joystick button 3", "", "", "", 1000, 0.001F, 1000, false, 0, false},
     };
     // Reset restores exactly the defaults.
     Input().GetAxes().clear();

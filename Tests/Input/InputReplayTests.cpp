@@ -34,15 +34,14 @@ protected:
 
 TEST(InputReplay, ReadsTouchesAndTilt)
 {
-    const std::string text =
-        "# a tap while the device lies flat\n"
-        "torvu-input-replay 1\n"
-        "\n"
-        "0 tilt 0 0 -1\n"
-        "0.010 touch 1 began 160 240\n"
-        "0.02\ttouch 1 moved 161.5 -2e1 2   # dragged up\r\n"
-        "0.05 touch 1 ended 161.5 -20\n"
-        "0.05 touch 18446744073709551615 began 0 0 0";
+    const std::string text = "# a tap while the device lies flat\n"
+                             "torvu-input-replay 1\n"
+                             "\n"
+                             "0 tilt 0 0 -1\n"
+                             "0.010 touch 1 began 160 240\n"
+                             "0.02\ttouch 1 moved 161.5 -2e1 2   # dragged up\r\n"
+                             "0.05 touch 1 ended 161.5 -20\n"
+                             "0.05 touch 18446744073709551615 began 0 0 0";
     InputReplay replay;
     std::string error;
     ASSERT_TRUE(Parse(text, replay, error)) << error;
@@ -73,36 +72,38 @@ TEST(InputReplay, RefusesWhatItCannotRead)
         std::string text;
         const char* error;
     } cases[] = {
-        { "", "line 0: the replay has no \"torvu-input-replay 1\" header" },
-        { "# nothing\n\n", "line 2: the replay has no \"torvu-input-replay 1\" header" },
-        { "torvu-input-replay\n", "line 1: expected the header \"torvu-input-replay 1\"" },
-        { "torvu-input-replay 2\n", "line 1: version 2 is not supported" },
-        { "0 tilt 0 0 1\n", "line 1: expected the header \"torvu-input-replay 1\"" },
-        { header + "-1 tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number" },
-        { header + "inf tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number" },
-        { header + "nan tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number" },
-        { header + "+1 tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number" },
-        { header + "1e999 tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number" },
-        { header + "0x10 tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number" },
-        { header + "2 tilt 0 0 1\n1 tilt 0 0 1\n", "line 3: the time goes backwards" },
-        { header + "1 shake 0 0 1\n", "line 2: expected \"touch\" or \"tilt\" after the time" },
-        { header + "1\n", "line 2: expected \"touch\" or \"tilt\" after the time" },
-        { header + "1 tilt 0 0\n", "line 2: expected <time> tilt <x> <y> <z>" },
-        { header + "1 tilt 0 0 1001\n", "line 2: the tilt must be three decimal numbers of at most 1000" },
-        { header + "1 tilt 0 0 a\n", "line 2: the tilt must be three decimal numbers of at most 1000" },
-        { header + "1 touch 1 began 0\n", "line 2: expected <time> touch <finger> <phase> <x> <y> [<tap count>]" },
-        { header + "1 touch -1 began 0 0\n", "line 2: the finger must be a number from 0 to 18446744073709551615" },
-        { header + "1 touch 18446744073709551616 began 0 0\n", "line 2: the finger must be a number from 0 to 18446744073709551615" },
-        { header + "1 touch 1 Began 0 0\n", "line 2: the phase must be began, moved, stationary, ended or cancelled" },
-        { header + "1 touch 1 began 0 1e7\n", "line 2: the position must be two decimal numbers of at most 1e6" },
-        { header + "1 touch 1 began 0 0 1001\n", "line 2: the tap count must be a number from 0 to 1000" },
-        { header + "1 touch 1 began 0 0 -1\n", "line 2: the tap count must be a number from 0 to 1000" },
-        { header + "1 touch 1 moved 0 0\n", "line 2: finger 1 is not down" },
-        { header + "1 touch 1 began 0 0\n2 touch 1 began 0 0\n", "line 3: finger 1 begins while it is down" },
-        { header + "1 touch 1 began 0 0\n2 touch 1 ended 0 0\n3 touch 1 ended 0 0\n", "line 4: finger 1 is not down" },
-        { header + "1 tilt 0 0 1 0 0 0 0 0\n", "line 2: too many fields" },
-        { header + std::string(1025, '#') + "\n", "line 2: the line is longer than 1024 bytes" },
-        { header + std::string("1 tilt 0\0 0 1\n", 14), "line 2: the tilt must be three decimal numbers of at most 1000" },
+        {"", "line 0: the replay has no \"torvu-input-replay 1\" header"},
+        {"# nothing\n\n", "line 2: the replay has no \"torvu-input-replay 1\" header"},
+        {"torvu-input-replay\n", "line 1: expected the header \"torvu-input-replay 1\""},
+        {"torvu-input-replay 2\n", "line 1: version 2 is not supported"},
+        {"0 tilt 0 0 1\n", "line 1: expected the header \"torvu-input-replay 1\""},
+        {header + "-1 tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number"},
+        {header + "inf tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number"},
+        {header + "nan tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number"},
+        {header + "+1 tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number"},
+        {header + "1e999 tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number"},
+        {header + "0x10 tilt 0 0 1\n", "line 2: the time must be a non-negative decimal number"},
+        {header + "2 tilt 0 0 1\n1 tilt 0 0 1\n", "line 3: the time goes backwards"},
+        {header + "1 shake 0 0 1\n", "line 2: expected \"touch\" or \"tilt\" after the time"},
+        {header + "1\n", "line 2: expected \"touch\" or \"tilt\" after the time"},
+        {header + "1 tilt 0 0\n", "line 2: expected <time> tilt <x> <y> <z>"},
+        {header + "1 tilt 0 0 1001\n", "line 2: the tilt must be three decimal numbers of at most 1000"},
+        {header + "1 tilt 0 0 a\n", "line 2: the tilt must be three decimal numbers of at most 1000"},
+        {header + "1 touch 1 began 0\n", "line 2: expected <time> touch <finger> <phase> <x> <y> [<tap count>]"},
+        {header + "1 touch -1 began 0 0\n", "line 2: the finger must be a number from 0 to 18446744073709551615"},
+        {header + "1 touch 18446744073709551616 began 0 0\n",
+         "line 2: the finger must be a number from 0 to 18446744073709551615"},
+        {header + "1 touch 1 Began 0 0\n", "line 2: the phase must be began, moved, stationary, ended or cancelled"},
+        {header + "1 touch 1 began 0 1e7\n", "line 2: the position must be two decimal numbers of at most 1e6"},
+        {header + "1 touch 1 began 0 0 1001\n", "line 2: the tap count must be a number from 0 to 1000"},
+        {header + "1 touch 1 began 0 0 -1\n", "line 2: the tap count must be a number from 0 to 1000"},
+        {header + "1 touch 1 moved 0 0\n", "line 2: finger 1 is not down"},
+        {header + "1 touch 1 began 0 0\n2 touch 1 began 0 0\n", "line 3: finger 1 begins while it is down"},
+        {header + "1 touch 1 began 0 0\n2 touch 1 ended 0 0\n3 touch 1 ended 0 0\n", "line 4: finger 1 is not down"},
+        {header + "1 tilt 0 0 1 0 0 0 0 0\n", "line 2: too many fields"},
+        {header + std::string(1025, '#') + "\n", "line 2: the line is longer than 1024 bytes"},
+        {header + std::string("1 tilt 0\0 0 1\n", 14),
+         "line 2: the tilt must be three decimal numbers of at most 1000"},
     };
     for (const auto& c : cases)
     {
@@ -118,12 +119,11 @@ TEST(InputReplay, RefusesWhatItCannotRead)
 
 TEST(InputReplay, WrittenReplaysReadBackTheSame)
 {
-    const std::string text =
-        "torvu-input-replay 1\n"
-        "0 tilt 0.1 -0.30000001 1e-7\n"
-        "0.016666666666666666 touch 3 began 123.456 78.9 2\n"
-        "0.1 touch 3 stationary 123.456 78.9\n"
-        "0.2 touch 3 cancelled 1e6 -1e6\n";
+    const std::string text = "torvu-input-replay 1\n"
+                             "0 tilt 0.1 -0.30000001 1e-7\n"
+                             "0.016666666666666666 touch 3 began 123.456 78.9 2\n"
+                             "0.1 touch 3 stationary 123.456 78.9\n"
+                             "0.2 touch 3 cancelled 1e6 -1e6\n";
     InputReplay first;
     std::string error;
     ASSERT_TRUE(Parse(text, first, error)) << error;
@@ -158,7 +158,8 @@ TEST(InputReplay, LoadingAFileReportsItsPath)
     InputReplay replay;
     EXPECT_FALSE(LoadInputReplay(path, replay));
     ASSERT_EQ(1u, log.Count());
-    EXPECT_EQ(std::string("The input replay '") + path + "' is not valid: line 3: the time goes backwards", log.Entries()[0].message);
+    EXPECT_EQ(std::string("The input replay '") + path + "' is not valid: line 3: the time goes backwards",
+              log.Entries()[0].message);
     EXPECT_EQ(kError, log.Entries()[0].mode);
     unlink(path.c_str());
 
@@ -170,18 +171,17 @@ TEST(InputReplay, LoadingAFileReportsItsPath)
 TEST_F(InputReplayPlayback, FeedsTheReplayFrameByFrame)
 {
     // At 60 ticks a second: tick k runs at k/60 s and takes what is due by then.
-    const std::string text =
-        "torvu-input-replay 1\n"
-        "0.000 tilt 0 0 -1\n"
-        "0.010 touch 1 began 100 400\n"        // tick 1 (0.0167)
-        "0.010 touch 2 began 200 400\n"
-        "0.020 touch 1 moved 110 400\n"        // tick 2 (0.0333)
-        "0.025 tilt 0.5 0 -1\n"
-        "0.030 touch 1 moved 120 390\n"
-        "0.040 touch 3 began 300 100\n"        // tick 3 (0.05)
-        "0.060 touch 1 ended 120 390\n"        // tick 4 (0.0667)
-        "0.060 touch 2 ended 200 400\n"
-        "0.060 touch 3 ended 300 100\n";
+    const std::string text = "torvu-input-replay 1\n"
+                             "0.000 tilt 0 0 -1\n"
+                             "0.010 touch 1 began 100 400\n" // tick 1 (0.0167)
+                             "0.010 touch 2 began 200 400\n"
+                             "0.020 touch 1 moved 110 400\n" // tick 2 (0.0333)
+                             "0.025 tilt 0.5 0 -1\n"
+                             "0.030 touch 1 moved 120 390\n"
+                             "0.040 touch 3 began 300 100\n" // tick 3 (0.05)
+                             "0.060 touch 1 ended 120 390\n" // tick 4 (0.0667)
+                             "0.060 touch 2 ended 200 400\n"
+                             "0.060 touch 3 ended 300 100\n";
     InputReplay replay;
     std::string error;
     ASSERT_TRUE(ParseInputReplay(text.data(), text.size(), replay, error)) << error;

@@ -36,7 +36,7 @@ protected:
 
     static MonoObject* Call1(const char* className, const char* method, void* argument, MonoObject** exception)
     {
-        void* arguments[1] = { argument };
+        void* arguments[1] = {argument};
         return CallStatic(className, method, 1, arguments, exception);
     }
 
@@ -88,11 +88,11 @@ struct ManagedTouch
 
 TEST_F(InputScripting, KeyCodesOutsideTheTableRaise)
 {
-    const int invalid[] = { 0, 530, -1 };
+    const int invalid[] = {0, 530, -1};
     for (int code : invalid)
     {
         SCOPED_TRACE(code);
-        const char* methods[] = { "GetKeyInt", "GetKeyDownInt", "GetKeyUpInt" };
+        const char* methods[] = {"GetKeyInt", "GetKeyDownInt", "GetKeyUpInt"};
         for (const char* method : methods)
         {
             MonoObject* exception = nullptr;
@@ -137,8 +137,8 @@ TEST_F(InputScripting, TouchesDriveTheMouseScriptsRead)
     int button = 0;
     EXPECT_FALSE(CallBool("Input", "GetMouseButton", &button, &exception));
 
-    const TorvuPlatformTouch down[] = { Touch(1, iphone::kTouchBegan, 100, 380) };
-    const uint64_t all[] = { 1 };
+    const TorvuPlatformTouch down[] = {Touch(1, iphone::kTouchBegan, 100, 380)};
+    const uint64_t all[] = {1};
     TorvuSendTouchesBegin(down, 1, all, 1);
     iphone::InputProcess();
     GetInputManager()->ProcessInput(0.02F);
@@ -171,11 +171,11 @@ TEST_F(InputScripting, TouchRecordsReachScripts)
     ASSERT_NE(nullptr, empty);
     EXPECT_EQ(0u, mono_array_length(reinterpret_cast<MonoArray*>(empty)));
 
-    const TorvuPlatformTouch down[] = { Touch(1, iphone::kTouchBegan, 10, 470), Touch(2, iphone::kTouchBegan, 30, 440) };
-    const uint64_t all[] = { 1, 2 };
+    const TorvuPlatformTouch down[] = {Touch(1, iphone::kTouchBegan, 10, 470), Touch(2, iphone::kTouchBegan, 30, 440)};
+    const uint64_t all[] = {1, 2};
     TorvuSendTouchesBegin(down, 2, all, 2);
     iphone::InputProcess();
-    const TorvuPlatformTouch moved[] = { { 2, iphone::kTouchMoved, 34, 437, 30, 440, 1, 1.5 } };
+    const TorvuPlatformTouch moved[] = {{2, iphone::kTouchMoved, 34, 437, 30, 440, 1, 1.5}};
     TorvuSendTouchesMoved(moved, 1, all, 2);
     iphone::InputProcess();
 
@@ -198,8 +198,9 @@ TEST_F(InputScripting, TouchRecordsReachScripts)
     int index = 1;
     MonoObject* boxed = Call1("iPhoneInput", "GetTouch", &index, &exception);
     ASSERT_NE(nullptr, boxed);
-    MonoObject* movement = mono_runtime_invoke(mono_class_get_method_from_name(mono_object_get_class(boxed), "get_frameMovement", 0),
-                                               mono_object_unbox(boxed), nullptr, &exception);
+    MonoObject* movement =
+        mono_runtime_invoke(mono_class_get_method_from_name(mono_object_get_class(boxed), "get_frameMovement", 0),
+                            mono_object_unbox(boxed), nullptr, &exception);
     EXPECT_EQ(Vector2f(4, 3), Unbox<Vector2f>(movement));
 
     index = 2;
@@ -219,8 +220,8 @@ TEST_F(InputScripting, MultipleTouchesCanBeSwitchedOff)
     EXPECT_FALSE(Unbox<bool>(GetStatic("iPhoneInput", "multiTouchEnabled", &exception)));
     EXPECT_FALSE(iphone::IsMultiTouchEnabled());
 
-    const TorvuPlatformTouch down[] = { Touch(1, iphone::kTouchBegan, 10, 10), Touch(2, iphone::kTouchBegan, 20, 20) };
-    const uint64_t all[] = { 1, 2 };
+    const TorvuPlatformTouch down[] = {Touch(1, iphone::kTouchBegan, 10, 10), Touch(2, iphone::kTouchBegan, 20, 20)};
+    const uint64_t all[] = {1, 2};
     TorvuSendTouchesBegin(down, 2, all, 2);
     iphone::InputProcess();
     EXPECT_EQ(1, Unbox<int>(GetStatic("iPhoneInput", "touchCount", &exception)));

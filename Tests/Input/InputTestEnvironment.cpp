@@ -13,7 +13,8 @@ class InputEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMiscClasses, &RegisterInputClasses }, kObjectModelRunning);
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterMiscClasses, &RegisterInputClasses},
+                              kObjectModelRunning);
     }
 };
 

@@ -14,7 +14,7 @@ void InputManagerTest::SetUp()
     iphone::SetMultiTouchEnabled(true);
     ResetTouchEntryPoints();
     ms_GUIEvents.clear();
-    static const InputEventQueueHooks kRecordGUIEvents = { &RecordGUIEvent };
+    static const InputEventQueueHooks kRecordGUIEvents = {&RecordGUIEvent};
     InstallHooks(&kRecordGUIEvents);
 }
 
@@ -49,7 +49,8 @@ void InputManagerTest::RecordGUIEvent(InputEvent& event)
     ms_GUIEvents.push_back(event);
 }
 
-TorvuPlatformTouch MakeTouch(uint64_t id, int phase, float x, float y, float previousX, float previousY, double timestamp, int tapCount)
+TorvuPlatformTouch MakeTouch(uint64_t id, int phase, float x, float y, float previousX, float previousY,
+                             double timestamp, int tapCount)
 {
     TorvuPlatformTouch touch;
     touch.id = id;

@@ -35,4 +35,5 @@ private:
 };
 
 // A finger as the platform would report it.
-TorvuPlatformTouch MakeTouch(uint64_t id, int phase, float x, float y, float previousX, float previousY, double timestamp, int tapCount = 1);
+TorvuPlatformTouch MakeTouch(uint64_t id, int phase, float x, float y, float previousX, float previousY,
+                             double timestamp, int tapCount = 1);

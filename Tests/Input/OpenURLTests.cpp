@@ -21,7 +21,7 @@ bool RecordOpened(const std::string& url)
     return true;
 }
 
-const URLOpenerHooks kRecordingOpener = { &RecordOpened };
+const URLOpenerHooks kRecordingOpener = {&RecordOpened};
 
 // Every address handed to the opener is recorded instead of opened.
 class RecordedOpener : public ::testing::Test
@@ -72,27 +72,27 @@ TEST(OpenURL, OnlyWebAndMailAddressesAreOpenable)
         const char* url;
         bool openable;
     } cases[] = {
-        { "http://example.com", true },
-        { "https://example.com/path?q=1&r=2#top", true },
-        { "HTTPS://EXAMPLE.COM", true },
-        { "mailto:someone@example.com?subject=Hi", true },
-        { "http://example.com/caf\xc3\xa9", true },
-        { "", false },
-        { "http://", false },
-        { "https://", false },
-        { "mailto:", false },
-        { "http:///etc/passwd", false },
-        { "file:///etc/passwd", false },
-        { "javascript:alert(1)", false },
-        { "ftp://example.com", false },
-        { "example.com", false },
-        { "-http://example.com", false },
-        { "--help", false },
-        { "http://example.com/a b", false },
-        { "http://example.com/\ttab", false },
-        { "http://example.com/\nline", false },
-        { "http://example.com/\x7f", false },
-        { " http://example.com", false },
+        {"http://example.com", true},
+        {"https://example.com/path?q=1&r=2#top", true},
+        {"HTTPS://EXAMPLE.COM", true},
+        {"mailto:someone@example.com?subject=Hi", true},
+        {"http://example.com/caf\xc3\xa9", true},
+        {"", false},
+        {"http://", false},
+        {"https://", false},
+        {"mailto:", false},
+        {"http:///etc/passwd", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com", false},
+        {"example.com", false},
+        {"-http://example.com", false},
+        {"--help", false},
+        {"http://example.com/a b", false},
+        {"http://example.com/\ttab", false},
+        {"http://example.com/\nline", false},
+        {"http://example.com/\x7f", false},
+        {" http://example.com", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.openable, IsOpenableURL(c.url)) << c.url;
@@ -114,14 +114,15 @@ TEST_F(RecordedOpener, OtherAddressesAreRefusedWithAWarning)
     EXPECT_TRUE(gOpened.empty());
     ASSERT_EQ(1u, log.Count());
     EXPECT_EQ(kWarning, log.Entries()[0].mode);
-    EXPECT_EQ("OpenURL only opens http, https and mailto addresses; the address was not opened.", log.Entries()[0].message);
+    EXPECT_EQ("OpenURL only opens http, https and mailto addresses; the address was not opened.",
+              log.Entries()[0].message);
 }
 
 TEST_F(RecordedOpener, TheWebViewOpensOutsideAndClosesItself)
 {
     static std::vector<bool> pauses;
     pauses.clear();
-    static const WebViewPauseHooks kRecordPauses = { [](bool pause) { pauses.push_back(pause); } };
+    static const WebViewPauseHooks kRecordPauses = {[](bool pause) { pauses.push_back(pause); }};
     WebViewController controller;
     {
         ScopedHooks<WebViewPauseHooks> recordPauses(&kRecordPauses);
@@ -160,7 +161,8 @@ TEST_F(FakeOpenerProgram, NoShellSeesTheAddress)
 {
     // Were the address given to a shell, this would make a file.
     const std::string marker = m_Folder / "pwned";
-    const std::string url = "http://example.com/;touch${IFS}" + marker + ";`touch${IFS}" + marker + "`$(touch${IFS}" + marker + ")";
+    const std::string url =
+        "http://example.com/;touch${IFS}" + marker + ";`touch${IFS}" + marker + "`$(touch${IFS}" + marker + ")";
     ASSERT_TRUE(OpenURL(url));
     ReapURLOpeners(true);
     EXPECT_EQ("1\n" + url + "\n", Opened());

@@ -59,32 +59,37 @@ void Store(const std::string& key, const ConversionCase& c)
 {
     switch (c.storedAs)
     {
-        case kAsInt: EXPECT_TRUE(PlayerPrefs::SetInt(key, c.intValue)); break;
-        case kAsFloat: EXPECT_TRUE(PlayerPrefs::SetFloat(key, c.floatValue)); break;
-        case kAsString: EXPECT_TRUE(PlayerPrefs::SetString(key, c.stringValue)); break;
+    case kAsInt: EXPECT_TRUE(PlayerPrefs::SetInt(key, c.intValue)); break;
+    case kAsFloat: EXPECT_TRUE(PlayerPrefs::SetFloat(key, c.floatValue)); break;
+    case kAsString: EXPECT_TRUE(PlayerPrefs::SetString(key, c.stringValue)); break;
     }
 }
 
 const ConversionCase kConversions[] = {
-    { "int", kAsInt, 42, 0, "", 42, 42.0F, "42" },
-    { "negative int", kAsInt, -7, 0, "", -7, -7.0F, "-7" },
-    { "largest int", kAsInt, 2147483647, 0, "", 2147483647, 2147483648.0F, "2147483647" },
-    { "int read as float", kAsInt, 3, 0, "", 3, 3.0F, "3" },
-    { "float read as int", kAsFloat, 0, 1.75F, "", 1, 1.75F, "1.75" },
-    { "negative float read as int", kAsFloat, 0, -2.5F, "", -2, -2.5F, "-2.5" },
-    { "float keeps every bit", kAsFloat, 0, 0.1F, "", 0, 0.1F, "0.1" },
-    { "whole float", kAsFloat, 0, 3.0F, "", 3, 3.0F, "3" },
-    { "large float reads its leading digits", kAsFloat, 0, 1e10F, "", 1, 1e10F, "1e+10" },
-    { "text without a number", kAsString, 0, 0, "abc", 0, 0.0F, "abc" },
-    { "text with a leading number", kAsString, 0, 0, "12abc", 12, 12.0F, "12abc" },
-    { "blanks and a sign", kAsString, 0, 0, "  -3.5e1x", -3, -35.0F, "  -3.5e1x" },
-    { "plus sign", kAsString, 0, 0, "+8", 8, 8.0F, "+8" },
-    { "an int past the range is clamped", kAsString, 0, 0, "99999999999", 2147483647, 99999999999.0F, "99999999999" },
-    { "and below it", kAsString, 0, 0, "-99999999999", -2147483647 - 1, -99999999999.0F, "-99999999999" },
-    { "a float past the range", kAsString, 0, 0, "1e99", 1, std::numeric_limits<float>::infinity(), "1e99" },
-    { "empty text", kAsString, 0, 0, "", 0, 0.0F, "" },
-    { "text with tabs, newlines and backslashes", kAsString, 0, 0, "a\tb\nc\\d\re", 0, 0.0F, "a\tb\nc\\d\re" },
-    { "UTF-8 text", kAsString, 0, 0, "Gr\xc3\xbc\xc3\x9f" "e", 0, 0.0F, "Gr\xc3\xbc\xc3\x9f" "e" },
+    {"int", kAsInt, 42, 0, "", 42, 42.0F, "42"},
+    {"negative int", kAsInt, -7, 0, "", -7, -7.0F, "-7"},
+    {"largest int", kAsInt, 2147483647, 0, "", 2147483647, 2147483648.0F, "2147483647"},
+    {"int read as float", kAsInt, 3, 0, "", 3, 3.0F, "3"},
+    {"float read as int", kAsFloat, 0, 1.75F, "", 1, 1.75F, "1.75"},
+    {"negative float read as int", kAsFloat, 0, -2.5F, "", -2, -2.5F, "-2.5"},
+    {"float keeps every bit", kAsFloat, 0, 0.1F, "", 0, 0.1F, "0.1"},
+    {"whole float", kAsFloat, 0, 3.0F, "", 3, 3.0F, "3"},
+    {"large float reads its leading digits", kAsFloat, 0, 1e10F, "", 1, 1e10F, "1e+10"},
+    {"text without a number", kAsString, 0, 0, "abc", 0, 0.0F, "abc"},
+    {"text with a leading number", kAsString, 0, 0, "12abc", 12, 12.0F, "12abc"},
+    {"blanks and a sign", kAsString, 0, 0, "  -3.5e1x", -3, -35.0F, "  -3.5e1x"},
+    {"plus sign", kAsString, 0, 0, "+8", 8, 8.0F, "+8"},
+    {"an int past the range is clamped", kAsString, 0, 0, "99999999999", 2147483647, 99999999999.0F, "99999999999"},
+    {"and below it", kAsString, 0, 0, "-99999999999", -2147483647 - 1, -99999999999.0F, "-99999999999"},
+    {"a float past the range", kAsString, 0, 0, "1e99", 1, std::numeric_limits<float>::infinity(), "1e99"},
+    {"empty text", kAsString, 0, 0, "", 0, 0.0F, ""},
+    {"text with tabs, newlines and backslashes", kAsString, 0, 0, "a\tb\nc\\d\re", 0, 0.0F, "a\tb\nc\\d\re"},
+    {"UTF-8 text", kAsString, 0, 0,
+     "Gr\xc3\xbc\xc3\x9f"
+     "e",
+     0, 0.0F,
+     "Gr\xc3\xbc\xc3\x9f"
+     "e"},
 };
 
 void ExpectConversions(const std::string& key, const ConversionCase& c)
@@ -172,13 +177,12 @@ TEST_F(PlayerPrefsStore, TheFileIsTypedTextReplacedWhole)
     PlayerPrefs::SetString("name\tx", "a\\b\n");
     ASSERT_TRUE(PlayerPrefs::Sync());
     EXPECT_EQ(m_Folder / "Product/playerprefs", PlayerPrefs::GetStorePath());
-    EXPECT_EQ(
-        "TorvuPlayerPrefs 1\n"
-        "i\tScreenmanager Resolution Width\t480\n"
-        "i\tTorvuGraphicsQuality\t3\n"
-        "s\tname\\tx\ta\\\\b\\n\n"
-        "f\tvolume\t0.75\n",
-        TempFolder::ReadFile(PlayerPrefs::GetStorePath()));
+    EXPECT_EQ("TorvuPlayerPrefs 1\n"
+              "i\tScreenmanager Resolution Width\t480\n"
+              "i\tTorvuGraphicsQuality\t3\n"
+              "s\tname\\tx\ta\\\\b\\n\n"
+              "f\tvolume\t0.75\n",
+              TempFolder::ReadFile(PlayerPrefs::GetStorePath()));
     // Only the file is left behind: the temporary one was renamed over it.
     EXPECT_EQ("playerprefs", TempFolder::ListFolder(m_Folder / "Product"));
 
@@ -215,15 +219,14 @@ TEST_F(PlayerPrefsStore, AFailedSyncLeavesTheOldFile)
 TEST_F(PlayerPrefsStore, UnreadableLinesAreDroppedWithAWarning)
 {
     PlayerPrefs::SetStoreFolder(m_Folder.Path());
-    TempFolder::WriteFile(PlayerPrefs::GetStorePath(),
-                          "TorvuPlayerPrefs 1\n"
-                          "i\tgood\t12\n"
-                          "i\tbad int\t12x\n"
-                          "x\tbad type\t1\n"
-                          "s\tbad escape\t\\q\n"
-                          "s\tno value\n"
-                          "f\tgood float\t-0.5\n"
-                          "\n");
+    TempFolder::WriteFile(PlayerPrefs::GetStorePath(), "TorvuPlayerPrefs 1\n"
+                                                       "i\tgood\t12\n"
+                                                       "i\tbad int\t12x\n"
+                                                       "x\tbad type\t1\n"
+                                                       "s\tbad escape\t\\q\n"
+                                                       "s\tno value\n"
+                                                       "f\tgood float\t-0.5\n"
+                                                       "\n");
     LogCapture log;
     EXPECT_EQ(12, PlayerPrefs::GetInt("good"));
     EXPECT_EQ(-0.5F, PlayerPrefs::GetFloat("good float"));
@@ -281,20 +284,20 @@ TEST(PlayerPrefsText, IntAndFloatParsingOfText)
         int expectedInt;
         float expectedFloat;
     } cases[] = {
-        { "", 0, 0.0F },
-        { "   ", 0, 0.0F },
-        { "-", 0, 0.0F },
-        { ".5", 0, 0.5F },
-        { "5.", 5, 5.0F },
-        { "1e3", 1, 1000.0F },
-        { "1e", 1, 1.0F },
-        { "1e+", 1, 1.0F },
-        { "-0", 0, -0.0F },
-        { "\t\n 42", 42, 42.0F },
-        { "0x1A", 0, 0.0F },
-        { "1e-99", 1, 0.0F },
-        { "inf", 0, std::numeric_limits<float>::infinity() },
-        { "-inf", 0, -std::numeric_limits<float>::infinity() },
+        {"", 0, 0.0F},
+        {"   ", 0, 0.0F},
+        {"-", 0, 0.0F},
+        {".5", 0, 0.5F},
+        {"5.", 5, 5.0F},
+        {"1e3", 1, 1000.0F},
+        {"1e", 1, 1.0F},
+        {"1e+", 1, 1.0F},
+        {"-0", 0, -0.0F},
+        {"\t\n 42", 42, 42.0F},
+        {"0x1A", 0, 0.0F},
+        {"1e-99", 1, 0.0F},
+        {"inf", 0, std::numeric_limits<float>::infinity()},
+        {"-inf", 0, -std::numeric_limits<float>::infinity()},
     };
     for (const auto& c : cases)
     {

@@ -38,7 +38,7 @@ float Value()
 float Range(float min, float max)
 {
     MonoObject* exception = nullptr;
-    void* arguments[2] = { &min, &max };
+    void* arguments[2] = {&min, &max};
     MonoMethod* method = nullptr;
     MonoClass* klass = GetEngineClass("Random");
     void* iterator = nullptr;
@@ -60,15 +60,15 @@ float Range(float min, float max)
 int RangeInt(int min, int max)
 {
     MonoObject* exception = nullptr;
-    void* arguments[2] = { &min, &max };
+    void* arguments[2] = {&min, &max};
     return Unbox<int>(CallStatic("Random", "RandomRangeInt", 2, arguments, &exception));
 }
 } // namespace
 
 TEST(RandomScripting, ValuesOfASeedMatchTheGoldenSequence)
 {
-    const float expected[] = { 0.231452376F, 0.584856689F, 0.787224948F, 0.675222039F,
-                               0.177861869F, 0.714285731F, 0.838557065F, 0.165196687F };
+    const float expected[] = {0.231452376F, 0.584856689F, 0.787224948F, 0.675222039F,
+                              0.177861869F, 0.714285731F, 0.838557065F, 0.165196687F};
     for (int pass = 0; pass < 2; pass++)
     {
         SetSeed(12345);
@@ -89,19 +89,19 @@ TEST(RandomScripting, ValuesOfASeedMatchTheGoldenSequence)
 TEST(RandomScripting, RangesMatchTheGoldenSequence)
 {
     SetSeed(777);
-    const float expected[] = { 8.42829704F, 7.93023491F, 5.07614326F, -3.34940696F };
+    const float expected[] = {8.42829704F, 7.93023491F, 5.07614326F, -3.34940696F};
     for (float value : expected)
         EXPECT_EQ(value, Range(-10.0F, 10.0F));
 
     SetSeed(2024);
-    const int below6[] = { 0, 0, 1, 4, 1, 2, 4, 3 };
+    const int below6[] = {0, 0, 1, 4, 1, 2, 4, 3};
     for (int value : below6)
         EXPECT_EQ(value, RangeInt(0, 6));
     // A reversed range counts down from min, never reaching max.
-    const int down[] = { 1, 5, 7, 3 };
+    const int down[] = {1, 5, 7, 3};
     for (int value : down)
         EXPECT_EQ(value, RangeInt(10, 0));
-    const int around0[] = { -4, 4, 1, 4 };
+    const int around0[] = {-4, 4, 1, 4};
     for (int value : around0)
         EXPECT_EQ(value, RangeInt(-5, 5));
     EXPECT_EQ(-1250354056, GetSeed());

@@ -29,8 +29,8 @@ class ScriptingEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses, &RegisterMonoClasses,
-                                &RegisterInputClasses },
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses,
+                               &RegisterMonoClasses, &RegisterInputClasses},
                               kObjectModelComplete);
 
         SetManagerPtrInContext(ManagerContext::kTimeManager, new TimeManager(kCreateObjectDefault));
@@ -69,7 +69,8 @@ MonoClass* GetEngineClass(const char* name)
     return klass;
 }
 
-MonoObject* CallStatic(const char* className, const char* method, int parameterCount, void** arguments, MonoObject** exception)
+MonoObject* CallStatic(const char* className, const char* method, int parameterCount, void** arguments,
+                       MonoObject** exception)
 {
     *exception = nullptr;
     MonoMethod* found = FindMethod(GetEngineClass(className), method, parameterCount);
@@ -91,7 +92,7 @@ MonoObject* GetStatic(const char* className, const char* property, MonoObject** 
 
 void SetStatic(const char* className, const char* property, void* value, MonoObject** exception)
 {
-    void* arguments[1] = { value };
+    void* arguments[1] = {value};
     CallStatic(className, (std::string("set_") + property).c_str(), 1, arguments, exception);
 }
 

@@ -12,7 +12,8 @@ MonoClass* GetEngineClass(const char* name);
 
 // Invokes a static method of the engine class by name and parameter count;
 // a managed exception lands in *exception instead of being logged.
-MonoObject* CallStatic(const char* className, const char* method, int parameterCount, void** arguments, MonoObject** exception);
+MonoObject* CallStatic(const char* className, const char* method, int parameterCount, void** arguments,
+                       MonoObject** exception);
 MonoObject* GetStatic(const char* className, const char* property, MonoObject** exception);
 void SetStatic(const char* className, const char* property, void* value, MonoObject** exception);
 

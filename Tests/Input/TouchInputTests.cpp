@@ -68,7 +68,7 @@ TEST_F(TouchInput, NothingBeforeTheFirstTouch)
 
 TEST_F(TouchInput, ATouchBeginsMovesAndIsStationary)
 {
-    Send({ Began(7, 100, 400, 1.0) }, { 7 });
+    Send({Began(7, 100, 400, 1.0)}, {7});
     Tick();
     std::vector<iphone::Touch> touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -78,7 +78,7 @@ TEST_F(TouchInput, ATouchBeginsMovesAndIsStationary)
     EXPECT_EQ(Vector2f(0, 0), touches[0].deltaPos);
     EXPECT_EQ(1, touches[0].tapCount);
 
-    Send({ Moved(7, 110, 390, 100, 400, 1.25) }, { 7 });
+    Send({Moved(7, 110, 390, 100, 400, 1.25)}, {7});
     Tick();
     touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -101,8 +101,8 @@ TEST_F(TouchInput, ATouchBeginsMovesAndIsStationary)
 
 TEST_F(TouchInput, BeganAndEndedBetweenTicksIsReportedOnceAsEnded)
 {
-    Send({ Began(1, 50, 50, 1.0) }, { 1 });
-    Send({ Ended(1, 50, 50, 1.01) }, { 1 });
+    Send({Began(1, 50, 50, 1.0)}, {1});
+    Send({Ended(1, 50, 50, 1.01)}, {1});
     Tick();
     std::vector<iphone::Touch> touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -114,7 +114,7 @@ TEST_F(TouchInput, BeganAndEndedBetweenTicksIsReportedOnceAsEnded)
 
     // The first callback of a later event frame frees the slot: the next
     // finger takes slot 0 again.
-    Send({ Began(2, 60, 60, 2.0) }, { 2 });
+    Send({Began(2, 60, 60, 2.0)}, {2});
     Tick();
     touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -124,9 +124,9 @@ TEST_F(TouchInput, BeganAndEndedBetweenTicksIsReportedOnceAsEnded)
 
 TEST_F(TouchInput, TheSameFingerBeganAgainAfterEndingTakesANewSlot)
 {
-    Send({ Began(1, 50, 50, 1.0) }, { 1 });
-    Send({ Ended(1, 50, 50, 1.01) }, { 1 });
-    Send({ Began(1, 70, 70, 1.02) }, { 1 });
+    Send({Began(1, 50, 50, 1.0)}, {1});
+    Send({Ended(1, 50, 50, 1.01)}, {1});
+    Send({Began(1, 70, 70, 1.02)}, {1});
     Tick();
     std::vector<iphone::Touch> touches = Touches();
     ASSERT_EQ(2u, touches.size());
@@ -138,10 +138,10 @@ TEST_F(TouchInput, TheSameFingerBeganAgainAfterEndingTakesANewSlot)
 
 TEST_F(TouchInput, MovesWithinOneFrameAccumulateAndABeganResets)
 {
-    Send({ Began(1, 100, 100, 1.0) }, { 1 });
+    Send({Began(1, 100, 100, 1.0)}, {1});
     Tick();
-    Send({ Moved(1, 105, 100, 100, 100, 1.1) }, { 1 });
-    Send({ Moved(1, 112, 97, 105, 100, 1.2) }, { 1 });
+    Send({Moved(1, 105, 100, 100, 100, 1.1)}, {1});
+    Send({Moved(1, 112, 97, 105, 100, 1.2)}, {1});
     Tick();
     std::vector<iphone::Touch> touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -149,8 +149,8 @@ TEST_F(TouchInput, MovesWithinOneFrameAccumulateAndABeganResets)
     EXPECT_EQ(Vector2f(12, 3), touches[0].deltaPos);
     EXPECT_NEAR(0.2F, touches[0].deltaTime, 1e-6F);
 
-    Send({ Moved(1, 120, 97, 112, 97, 1.3) }, { 1 });
-    Send({ MakeTouch(1, iphone::kTouchBegan, 130, 97, 130, 97, 1.4) }, { 1 });
+    Send({Moved(1, 120, 97, 112, 97, 1.3)}, {1});
+    Send({MakeTouch(1, iphone::kTouchBegan, 130, 97, 130, 97, 1.4)}, {1});
     Tick();
     touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -160,12 +160,12 @@ TEST_F(TouchInput, MovesWithinOneFrameAccumulateAndABeganResets)
 
 TEST_F(TouchInput, AStationaryReportThenAMoveWithinOneFrameReadsMoved)
 {
-    Send({ Began(1, 100, 100, 1.0) }, { 1 });
+    Send({Began(1, 100, 100, 1.0)}, {1});
     Tick();
-    Send({ MakeTouch(1, iphone::kTouchStationary, 100, 100, 100, 100, 1.1) }, { 1 });
-    Send({ Moved(1, 104, 100, 100, 100, 1.2) }, { 1 });
+    Send({MakeTouch(1, iphone::kTouchStationary, 100, 100, 100, 100, 1.1)}, {1});
+    Send({Moved(1, 104, 100, 100, 100, 1.2)}, {1});
     // A stationary report after the move does not hide it.
-    Send({ MakeTouch(1, iphone::kTouchStationary, 104, 100, 104, 100, 1.3) }, { 1 });
+    Send({MakeTouch(1, iphone::kTouchStationary, 104, 100, 104, 100, 1.3)}, {1});
     Tick();
     std::vector<iphone::Touch> touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -193,17 +193,17 @@ TEST_F(TouchInput, ASeventeenthTouchIsIgnored)
     }
     // The ignored finger is not cancelled as stale later on either.
     LogCapture log;
-    Send({ Moved(116, 1, 1, 0, 0, 1.1) }, all);
+    Send({Moved(116, 1, 1, 0, 0, 1.1)}, all);
     EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
 
 TEST_F(TouchInput, AStaleTouchIsCancelledAndReported)
 {
-    Send({ Began(1, 10, 10, 1.0), Began(2, 20, 20, 1.0) }, { 1, 2 });
+    Send({Began(1, 10, 10, 1.0), Began(2, 20, 20, 1.0)}, {1, 2});
     Tick();
     LogCapture log;
     // Finger 1 vanished from the platform's set without an ended report.
-    Send({ Moved(2, 25, 20, 20, 20, 1.1) }, { 2 });
+    Send({Moved(2, 25, 20, 20, 20, 1.1)}, {2});
     ASSERT_EQ(1u, log.Count());
     EXPECT_EQ("Stale touch detected!", log.Entries()[0].message);
     EXPECT_EQ(kError, log.Entries()[0].mode);
@@ -221,7 +221,7 @@ TEST_F(TouchInput, AStaleTouchIsCancelledAndReported)
 
 TEST_F(TouchInput, FingersHoldSimulatedMouseButtonsAtTheirMeanPosition)
 {
-    Send({ Began(1, 10, 380, 1.0), Began(2, 30, 380, 1.0), Began(3, 50, 320, 1.0) }, { 1, 2, 3 });
+    Send({Began(1, 10, 380, 1.0), Began(2, 30, 380, 1.0), Began(3, 50, 320, 1.0)}, {1, 2, 3});
     Tick();
     EXPECT_TRUE(Held(kMouse0));
     EXPECT_TRUE(Held(kMouse1));
@@ -233,7 +233,7 @@ TEST_F(TouchInput, FingersHoldSimulatedMouseButtonsAtTheirMeanPosition)
     EXPECT_TRUE(Input().GetButton("Fire3"));
 
     // Lifting the third finger releases mouse 2 only.
-    Send({ Ended(3, 50, 320, 1.1) }, { 1, 2, 3 });
+    Send({Ended(3, 50, 320, 1.1)}, {1, 2, 3});
     Tick();
     EXPECT_TRUE(Held(kMouse0));
     EXPECT_TRUE(Held(kMouse1));
@@ -245,7 +245,7 @@ TEST_F(TouchInput, FingersHoldSimulatedMouseButtonsAtTheirMeanPosition)
     TakeGUIEvents();
 
     // Lifting the rest releases both buttons once; the mouse stays put.
-    Send({ Ended(1, 10, 380, 1.2), Ended(2, 30, 380, 1.2) }, { 1, 2 });
+    Send({Ended(1, 10, 380, 1.2), Ended(2, 30, 380, 1.2)}, {1, 2});
     Tick();
     EXPECT_FALSE(Held(kMouse0));
     EXPECT_FALSE(Held(kMouse1));
@@ -271,7 +271,7 @@ TEST_F(TouchInput, FingersHoldSimulatedMouseButtonsAtTheirMeanPosition)
 
 TEST_F(TouchInput, GUIEventsOfTheSimulatedMouse)
 {
-    Send({ Began(1, 100, 380, 1.0) }, { 1 });
+    Send({Began(1, 100, 380, 1.0)}, {1});
     Tick();
     std::vector<InputEvent> events = TakeGUIEvents();
     // The first finger moves the mouse from (0, 0) and presses button 0.
@@ -284,12 +284,12 @@ TEST_F(TouchInput, GUIEventsOfTheSimulatedMouse)
     EXPECT_EQ(1, events[1].clickCount);
     EXPECT_EQ(1.0F, events[1].pressure);
     EXPECT_EQ(0, events[1].modifiers);
-    const float captured[12] = { 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1 };
+    const float captured[12] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     for (int i = 0; i < 12; i++)
         EXPECT_EQ(captured[i], events[1].state[i]);
 
     // A second finger: button 1 goes down; the mean moved, so a drag with button 1.
-    Send({ Began(2, 200, 380, 1.1) }, { 1, 2 });
+    Send({Began(2, 200, 380, 1.1)}, {1, 2});
     Tick();
     events = TakeGUIEvents();
     ASSERT_EQ(2u, events.size());
@@ -306,12 +306,13 @@ TEST_F(TouchInput, GUIEventsOfTheSimulatedMouse)
 
 TEST_F(TouchInput, LandscapeSwapsTheViewsCoordinates)
 {
-    static const InputScreenHooks kLandscape = { [](bool& portrait, int& height) {
-        portrait = false;
-        height = 320;
-    } };
+    static const InputScreenHooks kLandscape = {[](bool& portrait, int& height)
+                                                {
+                                                    portrait = false;
+                                                    height = 320;
+                                                }};
     InstallHooks(&kLandscape);
-    Send({ Began(1, 30, 200, 1.0) }, { 1 });
+    Send({Began(1, 30, 200, 1.0)}, {1});
     Tick();
     std::vector<iphone::Touch> touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -323,14 +324,14 @@ TEST_F(TouchInput, LandscapeSwapsTheViewsCoordinates)
 
 TEST_F(TouchInput, DeltaTimeOfABeginIsMeasuredFromTheSlotsLastTouch)
 {
-    Send({ Began(1, 10, 10, 2.5) }, { 1 });
+    Send({Began(1, 10, 10, 2.5)}, {1});
     Tick();
     // A slot never used measures from the clock's origin.
     EXPECT_FLOAT_EQ(2.5F, Touches()[0].deltaTime);
-    Send({ Ended(1, 10, 10, 3.0) }, { 1 });
+    Send({Ended(1, 10, 10, 3.0)}, {1});
     Tick();
     Tick();
-    Send({ Began(2, 10, 10, 4.25) }, { 2 });
+    Send({Began(2, 10, 10, 4.25)}, {2});
     Tick();
     std::vector<iphone::Touch> touches = Touches();
     ASSERT_EQ(1u, touches.size());
@@ -338,7 +339,7 @@ TEST_F(TouchInput, DeltaTimeOfABeginIsMeasuredFromTheSlotsLastTouch)
     EXPECT_FLOAT_EQ(1.25F, touches[0].deltaTime);
 
     // Time stamps that go backwards add nothing.
-    Send({ Moved(2, 12, 10, 10, 10, 4.0) }, { 2 });
+    Send({Moved(2, 12, 10, 10, 10, 4.0)}, {2});
     Tick();
     EXPECT_EQ(0.0F, Touches()[0].deltaTime);
 }
@@ -397,8 +398,8 @@ TEST_F(TouchInput, TouchRecordLayoutMatchesTheScriptRecord)
 TEST_F(TouchInput, EntryPointsPassEveryFingerWhenMultipleTouchesAreOn)
 {
     EXPECT_TRUE(iphone::IsMultiTouchEnabled());
-    const TorvuPlatformTouch touches[] = { Began(1, 10, 10, 1.0), Began(2, 20, 20, 1.0) };
-    const uint64_t all[] = { 1, 2 };
+    const TorvuPlatformTouch touches[] = {Began(1, 10, 10, 1.0), Began(2, 20, 20, 1.0)};
+    const uint64_t all[] = {1, 2};
     TorvuSendTouchesBegin(touches, 2, all, 2);
     Tick();
     EXPECT_EQ(2, iphone::GetTouchCount());
@@ -409,8 +410,8 @@ TEST_F(TouchInput, SwitchingMultipleTouchesOffKeepsToTheFirstFinger)
     iphone::SetMultiTouchEnabled(false);
     EXPECT_FALSE(iphone::IsMultiTouchEnabled());
 
-    const TorvuPlatformTouch first[] = { Began(1, 10, 10, 1.0), Began(2, 20, 20, 1.0) };
-    const uint64_t both[] = { 1, 2 };
+    const TorvuPlatformTouch first[] = {Began(1, 10, 10, 1.0), Began(2, 20, 20, 1.0)};
+    const uint64_t both[] = {1, 2};
     TorvuSendTouchesBegin(first, 2, both, 2);
     Tick();
     std::vector<iphone::Touch> touches = Touches();
@@ -419,16 +420,16 @@ TEST_F(TouchInput, SwitchingMultipleTouchesOffKeepsToTheFirstFinger)
     EXPECT_FALSE(Held(kMouse1));
 
     // The dropped finger's later reports are dropped too.
-    const TorvuPlatformTouch moves[] = { Moved(1, 11, 10, 10, 10, 1.1), Moved(2, 21, 20, 20, 20, 1.1) };
+    const TorvuPlatformTouch moves[] = {Moved(1, 11, 10, 10, 10, 1.1), Moved(2, 21, 20, 20, 20, 1.1)};
     TorvuSendTouchesMoved(moves, 2, both, 2);
     Tick();
     ASSERT_EQ(1, iphone::GetTouchCount());
 
     // Once the first finger lifts, a new one is taken.
-    const TorvuPlatformTouch lift[] = { Ended(1, 11, 10, 1.2) };
+    const TorvuPlatformTouch lift[] = {Ended(1, 11, 10, 1.2)};
     TorvuSendTouchesEnded(lift, 1, both, 2);
-    const TorvuPlatformTouch third[] = { Began(3, 30, 30, 1.3) };
-    const uint64_t remaining[] = { 2, 3 };
+    const TorvuPlatformTouch third[] = {Began(3, 30, 30, 1.3)};
+    const uint64_t remaining[] = {2, 3};
     TorvuSendTouchesBegin(third, 1, remaining, 2);
     Tick();
     touches = Touches();
@@ -438,8 +439,8 @@ TEST_F(TouchInput, SwitchingMultipleTouchesOffKeepsToTheFirstFinger)
     EXPECT_EQ(Vector2f(30, 450), touches[1].pos);
 
     iphone::SetMultiTouchEnabled(true);
-    const TorvuPlatformTouch fourth[] = { Began(4, 40, 40, 1.4) };
-    const uint64_t three[] = { 2, 3, 4 };
+    const TorvuPlatformTouch fourth[] = {Began(4, 40, 40, 1.4)};
+    const uint64_t three[] = {2, 3, 4};
     TorvuSendTouchesBegin(fourth, 1, three, 3);
     Tick();
     EXPECT_EQ(2, iphone::GetTouchCount());

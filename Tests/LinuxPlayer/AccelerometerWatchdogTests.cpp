@@ -24,7 +24,7 @@ TEST(AccelerometerWatchdog, SilentSourceIsForcedOnFirstTickThenEveryNinety)
 {
     AccelerometerWatchdog watchdog;
     StdoutCapture output;
-    EXPECT_EQ((std::vector<int>{ 1, 91, 181 }), ForcedTicks(watchdog, 200, true));
+    EXPECT_EQ((std::vector<int>{1, 91, 181}), ForcedTicks(watchdog, 200, true));
     const std::string printed = output.Stop();
     size_t count = 0;
     for (size_t at = printed.find("-> force accelerometer registration\n"); at != std::string::npos;
@@ -47,9 +47,9 @@ TEST(AccelerometerWatchdog, SampleWithoutRegistrationKeepsItArmed)
 {
     AccelerometerWatchdog watchdog;
     StdoutCapture output;
-    EXPECT_EQ((std::vector<int>{ 1 }), ForcedTicks(watchdog, 10, true));
+    EXPECT_EQ((std::vector<int>{1}), ForcedTicks(watchdog, 10, true));
     watchdog.OnSample();
     // Losing the receiver re-arms the countdown from where it stood.
-    EXPECT_EQ((std::vector<int>{ 81 }), ForcedTicks(watchdog, 90, false));
+    EXPECT_EQ((std::vector<int>{81}), ForcedTicks(watchdog, 90, false));
     output.Stop();
 }

@@ -51,7 +51,7 @@ protected:
         return options;
     }
 
-    TempFolder m_Temp{ "torvu-databuilder" };
+    TempFolder m_Temp{"torvu-databuilder"};
     const std::string m_Root = m_Temp.Path();
 };
 
@@ -84,8 +84,8 @@ TEST(SceneRecipe, BenchSceneHoldsThreeHundredBehaviours)
 TEST_F(DataBuilderTest, WritesEveryFileOfTheDataFolder)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
-    for (const char* file : { "mainData", "level0", "level1", "torvu default resources", "TorvuEngine.dll", "TorvuDomainLoad.exe",
-                              "GameScripts.dll" })
+    for (const char* file : {"mainData", "level0", "level1", "torvu default resources", "TorvuEngine.dll",
+                             "TorvuDomainLoad.exe", "GameScripts.dll"})
         EXPECT_EQ(0, access((m_Root + "/Data/" + file).c_str(), R_OK)) << file;
     EXPECT_NE(0, access((m_Root + "/Data/level2").c_str(), F_OK));
 }
@@ -163,10 +163,10 @@ TEST_F(DataBuilderTest, BuiltinResourcesHoldTheComputedTexturesUnderTheirCatalog
         const char* name;
     };
     const Expected expected[] = {
-        { 10001, "Soft.psd" },
-        { 10300, "Default-Particle.psd" },
-        { 10401, "EscToExit_back.png" },
-        { 10402, "EscToExit_text.png" },
+        {10001, "Soft.psd"},
+        {10300, "Default-Particle.psd"},
+        {10401, "EscToExit_back.png"},
+        {10402, "EscToExit_text.png"},
     };
     for (const Expected& e : expected)
     {
@@ -201,14 +201,16 @@ TEST_F(DataBuilderTest, BuiltinTexturesLoadThroughTheResourceCatalogue)
     };
     const Case cases[] = {
         // Bright in the middle, dark at the rim of the cone.
-        { "Soft.psd", 64, 64, true, 32, 32, ColorRGBAf(1, 1, 1, 1), 0, 0, ColorRGBAf(0, 0, 0, 0) },
+        {"Soft.psd", 64, 64, true, 32, 32, ColorRGBAf(1, 1, 1, 1), 0, 0, ColorRGBAf(0, 0, 0, 0)},
         // White everywhere, opaque in the middle, clear at the edge.
-        { "Default-Particle.psd", 64, 64, true, 31, 32, ColorRGBAf(1, 1, 1, 1), 63, 32, ColorRGBAf(1, 1, 1, 0) },
+        {"Default-Particle.psd", 64, 64, true, 31, 32, ColorRGBAf(1, 1, 1, 1), 63, 32, ColorRGBAf(1, 1, 1, 0)},
         // A dark half-transparent panel with rounded corners.
-        { "EscToExit_back.png", 256, 64, false, 128, 32, ColorRGBAf(0.1f, 0.1f, 0.1f, 0.6f), 0, 0, ColorRGBAf(0.1f, 0.1f, 0.1f, 0) },
+        {"EscToExit_back.png", 256, 64, false, 128, 32, ColorRGBAf(0.1f, 0.1f, 0.1f, 0.6f), 0, 0,
+         ColorRGBAf(0.1f, 0.1f, 0.1f, 0)},
         // White letters: the top-left texel of the "P" (row 22 from the
         // bottom) is on, the space between the first two words is clear.
-        { "EscToExit_text.png", 256, 32, false, 27, 22, ColorRGBAf(1, 1, 1, 1), 27 + 5 * 12 + 2, 16, ColorRGBAf(1, 1, 1, 0) },
+        {"EscToExit_text.png", 256, 32, false, 27, 22, ColorRGBAf(1, 1, 1, 1), 27 + 5 * 12 + 2, 16,
+         ColorRGBAf(1, 1, 1, 0)},
     };
     std::vector<Object*> loaded;
     LogCapture log;
@@ -227,8 +229,8 @@ TEST_F(DataBuilderTest, BuiltinTexturesLoadThroughTheResourceCatalogue)
         EXPECT_EQ(c.mipMaps, texture.HasMipMap());
         EXPECT_EQ(1, texture.GetImageCount());
         EXPECT_EQ(kTexWrapClamp, texture.GetWrapMode());
-        const ColorRGBAf probes[2] = { texture.GetPixel(0, c.x, c.y), texture.GetPixel(0, c.otherX, c.otherY) };
-        const ColorRGBAf wanted[2] = { c.texel, c.otherTexel };
+        const ColorRGBAf probes[2] = {texture.GetPixel(0, c.x, c.y), texture.GetPixel(0, c.otherX, c.otherY)};
+        const ColorRGBAf wanted[2] = {c.texel, c.otherTexel};
         for (int i = 0; i < 2; i++)
         {
             EXPECT_NEAR(wanted[i].r, probes[i].r, 2.0 / 255) << "probe " << i;

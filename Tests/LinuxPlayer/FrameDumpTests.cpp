@@ -16,7 +16,7 @@ class FrameDumpTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_FALSE(m_Folder.empty()); }
 
-    TempFolder m_Temp{ "torvu-framedump" };
+    TempFolder m_Temp{"torvu-framedump"};
     const std::string m_Folder = m_Temp.Path();
 };
 } // namespace
@@ -28,7 +28,8 @@ TEST_F(FrameDumpTest, WrittenImageReadsBackPixelForPixel)
     std::vector<uint8_t> pixels;
     for (int i = 0; i < width * height; i++)
     {
-        const uint8_t pixel[4] = { static_cast<uint8_t>(i * 40), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i), 255 };
+        const uint8_t pixel[4] = {static_cast<uint8_t>(i * 40), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i),
+                                  255};
         pixels.insert(pixels.end(), pixel, pixel + 4);
     }
     const std::string path = GetFrameDumpPath(m_Folder, 12);
@@ -53,10 +54,10 @@ TEST_F(FrameDumpTest, RefusesSizesThatDoNotMatchThePixels)
         int height;
         size_t bytes;
     } cases[] = {
-        { 0, 4, 0 },
-        { 4, -1, 0 },
-        { 2, 2, 15 },
-        { 100000, 1, 400000 },
+        {0, 4, 0},
+        {4, -1, 0},
+        {2, 2, 15},
+        {100000, 1, 400000},
     };
     for (const auto& test : cases)
     {

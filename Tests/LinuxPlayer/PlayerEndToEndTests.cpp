@@ -26,22 +26,19 @@ protected:
         s_Temp.reset(new TempFolder("torvu-player"));
         s_Bundle = s_Temp->Path();
         ASSERT_FALSE(s_Bundle.empty());
-        s_Built = RunProcess({ TORVU_DATABUILDER_PATH, s_Bundle + "/Data" }, kTimeoutSeconds);
+        s_Built = RunProcess({TORVU_DATABUILDER_PATH, s_Bundle + "/Data"}, kTimeoutSeconds);
     }
 
     static void TearDownTestSuite() { s_Temp.reset(); }
 
-    void SetUp() override
-    {
-        ASSERT_EQ(0, s_Built.exitStatus) << s_Built.output << s_Built.errors;
-    }
+    void SetUp() override { ASSERT_EQ(0, s_Built.exitStatus) << s_Built.output << s_Built.errors; }
 
     // Without a display, whatever the environment of the test run has.
     static ProcessResult RunPlayer(std::vector<std::string> arguments,
                                    std::vector<std::string> environment = std::vector<std::string>())
     {
         arguments.insert(arguments.begin(), TORVU_PLAYER_PATH);
-        environment.insert(environment.begin(), { "DISPLAY=", "WAYLAND_DISPLAY=", PlayerSanitizerOptions() });
+        environment.insert(environment.begin(), {"DISPLAY=", "WAYLAND_DISPLAY=", PlayerSanitizerOptions()});
         return RunProcess(arguments, kTimeoutSeconds, environment);
     }
 
@@ -50,8 +47,8 @@ protected:
     static std::string PlayerSanitizerOptions()
     {
         const char* options = getenv("ASAN_OPTIONS");
-        return std::string("ASAN_OPTIONS=") + (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") +
-               "detect_leaks=0";
+        return std::string("ASAN_OPTIONS=") +
+               (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") + "detect_leaks=0";
     }
 
     // Whether lines starting with these texts appear in this order. Script
@@ -89,9 +86,10 @@ std::string Describe(const ProcessResult& result)
 
 TEST_F(PlayerEndToEnd, HelpListsTheOptionsAndExits)
 {
-    const ProcessResult result = RunPlayer({ "--help" });
+    const ProcessResult result = RunPlayer({"--help"});
     EXPECT_EQ(0, result.exitStatus) << Describe(result);
-    for (const char* option : { "--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats" })
+    for (const char* option :
+         {"--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats"})
         EXPECT_NE(std::string::npos, result.output.find(option)) << option;
     // Nothing starts.
     EXPECT_EQ(std::string::npos, result.output.find("-> applicationDidFinishLaunching()"));
@@ -99,7 +97,7 @@ TEST_F(PlayerEndToEnd, HelpListsTheOptionsAndExits)
 
 TEST_F(PlayerEndToEnd, UnknownOptionIsAUsageError)
 {
-    const ProcessResult result = RunPlayer({ "--frobnicate" });
+    const ProcessResult result = RunPlayer({"--frobnicate"});
     EXPECT_EQ(2, result.exitStatus) << Describe(result);
     EXPECT_NE(std::string::npos, result.errors.find("unknown option --frobnicate")) << Describe(result);
 }
@@ -111,24 +109,26 @@ TEST_F(PlayerEndToEnd, FolderWithoutMainDataQuits)
     ASSERT_FALSE(empty.empty());
     bundle.MakeFolder("Data");
 
-    const ProcessResult result = RunPlayer({ "--data", empty, "--headless", "--frames", "5", "--unpaced" });
+    const ProcessResult result = RunPlayer({"--data", empty, "--headless", "--frames", "5", "--unpaced"});
     EXPECT_EQ(1, result.exitStatus) << Describe(result);
-    EXPECT_NE(std::string::npos, result.output.find("No mainData file was found, quitting player!")) << Describe(result);
+    EXPECT_NE(std::string::npos, result.output.find("No mainData file was found, quitting player!"))
+        << Describe(result);
     EXPECT_EQ(std::string::npos, result.output.find("-> applicationWillTerminate()")) << Describe(result);
 }
 
 TEST_F(PlayerEndToEnd, HeadlessRunGoesThroughTheLifeCycle)
 {
-    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--headless", "--frames", "5", "--stats" });
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "5", "--stats"});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
-    EXPECT_TRUE(InOrder(result.output, { "-> registered torvu classes", "-> registered mono modules",
-                                         "-> applicationDidFinishLaunching()", "LevelAnnouncer: First started",
-                                         "-> force accelerometer registration", "-> applicationWillTerminate()",
-                                         "frame statistics:", "  frames: 5" }))
+    EXPECT_TRUE(InOrder(result.output, {"-> registered torvu classes", "-> registered mono modules",
+                                        "-> applicationDidFinishLaunching()", "LevelAnnouncer: First started",
+                                        "-> force accelerometer registration", "-> applicationWillTerminate()",
+                                        "frame statistics:", "  frames: 5"}))
         << Describe(result);
     EXPECT_NE(std::string::npos, result.output.find("Torvu runtime class registered ")) << Describe(result);
     // Five ticks: the watchdog forces registration once, on the first.
-    EXPECT_EQ(result.output.find("-> force accelerometer registration"), result.output.rfind("-> force accelerometer registration"));
+    EXPECT_EQ(result.output.find("-> force accelerometer registration"),
+              result.output.rfind("-> force accelerometer registration"));
 }
 
 TEST_F(PlayerEndToEnd, ReplayedTapLoadsTheNextLevel)
@@ -141,14 +141,17 @@ TEST_F(PlayerEndToEnd, ReplayedTapLoadsTheNextLevel)
                 "0.040 touch 1 began 160 240\n"
                 "0.080 touch 1 ended 160 240\n";
     }
-    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--headless", "--frames", "12", "--unpaced", "--replay", replay });
+    const ProcessResult result =
+        RunPlayer({"--data", s_Bundle, "--headless", "--frames", "12", "--unpaced", "--replay", replay});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
-    EXPECT_TRUE(InOrder(result.output, { "LevelAnnouncer: First started", "LevelSwitcher: tap at (160, 240), loading level 1" }))
+    EXPECT_TRUE(
+        InOrder(result.output, {"LevelAnnouncer: First started", "LevelSwitcher: tap at (160, 240), loading level 1"}))
         << Describe(result);
     // The replay's tilt sample arrived before the first tick's check.
     EXPECT_EQ(std::string::npos, result.output.find("-> force accelerometer registration")) << Describe(result);
-    EXPECT_TRUE(InOrder(result.output, { "LevelSwitcher: tap at (160, 240), loading level 1", "LevelAnnouncer: level 1 was loaded",
-                                         "LevelAnnouncer: Second started", "-> applicationWillTerminate()" }))
+    EXPECT_TRUE(InOrder(result.output,
+                        {"LevelSwitcher: tap at (160, 240), loading level 1", "LevelAnnouncer: level 1 was loaded",
+                         "LevelAnnouncer: Second started", "-> applicationWillTerminate()"}))
         << Describe(result);
 }
 
@@ -159,7 +162,7 @@ TEST_F(PlayerEndToEnd, BrokenReplayIsRefusedBeforeStartUp)
         std::ofstream file(replay);
         file << "not a replay\n";
     }
-    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--headless", "--frames", "2", "--replay", replay });
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "2", "--replay", replay});
     EXPECT_EQ(2, result.exitStatus) << Describe(result);
     EXPECT_EQ(std::string::npos, result.output.find("-> applicationDidFinishLaunching()")) << Describe(result);
 }
@@ -167,10 +170,10 @@ TEST_F(PlayerEndToEnd, BrokenReplayIsRefusedBeforeStartUp)
 TEST_F(PlayerEndToEnd, DumpedFramesArePNGsOfTheSurfaceSize)
 {
     const std::string dumps = s_Bundle + "/dumps";
-    const ProcessResult result =
-        RunPlayer({ "--data", s_Bundle, "--headless", "--frames", "4", "--unpaced", "--dump-frames", "1,3", "--dump-dir", dumps });
+    const ProcessResult result = RunPlayer(
+        {"--data", s_Bundle, "--headless", "--frames", "4", "--unpaced", "--dump-frames", "1,3", "--dump-dir", dumps});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
-    for (int frame : { 1, 3 })
+    for (int frame : {1, 3})
     {
         char name[32];
         snprintf(name, sizeof(name), "/frame-%06d.png", frame);
@@ -192,8 +195,8 @@ TEST_F(PlayerEndToEnd, RelativePathsMeanWhereThePlayerStarted)
     char previous[4096];
     ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
     ASSERT_EQ(0, chdir(s_Bundle.c_str()));
-    const ProcessResult result =
-        RunPlayer({ "--data", ".", "--headless", "--frames", "2", "--unpaced", "--dump-frames", "2", "--dump-dir", "relative-dumps" });
+    const ProcessResult result = RunPlayer({"--data", ".", "--headless", "--frames", "2", "--unpaced", "--dump-frames",
+                                            "2", "--dump-dir", "relative-dumps"});
     ASSERT_EQ(0, chdir(previous));
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
     int width = 0;
@@ -205,8 +208,8 @@ TEST_F(PlayerEndToEnd, RelativePathsMeanWhereThePlayerStarted)
 TEST_F(PlayerEndToEnd, WithoutADisplayTheDefaultIsHeadless)
 {
     // No --headless: the missing display decides.
-    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--frames", "3", "--unpaced", "--dump-frames", "3", "--dump-dir",
-                                             s_Bundle + "/no-display" });
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--frames", "3", "--unpaced", "--dump-frames", "3",
+                                            "--dump-dir", s_Bundle + "/no-display"});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
     int width = 0;
     int height = 0;
@@ -219,11 +222,11 @@ TEST_F(PlayerEndToEnd, WindowRunFeedsTiltFromTheKeyboard)
     // SDL's offscreen video stands in for a display: the player opens its
     // window through SDL, and the keyboard tilt answers from the first tick,
     // so the watchdog never has to force a registration.
-    const ProcessResult result = RunPlayer({ "--data", s_Bundle, "--frames", "4", "--unpaced" },
-                                           { "DISPLAY=:torvu-test", "SDL_VIDEODRIVER=offscreen" });
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--frames", "4", "--unpaced"},
+                                           {"DISPLAY=:torvu-test", "SDL_VIDEODRIVER=offscreen"});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
-    EXPECT_TRUE(InOrder(result.output, { "-> applicationDidFinishLaunching()", "LevelAnnouncer: First started",
-                                         "-> applicationWillTerminate()" }))
+    EXPECT_TRUE(InOrder(result.output, {"-> applicationDidFinishLaunching()", "LevelAnnouncer: First started",
+                                        "-> applicationWillTerminate()"}))
         << Describe(result);
     EXPECT_EQ(std::string::npos, result.output.find("-> force accelerometer registration")) << Describe(result);
 }
@@ -232,9 +235,10 @@ TEST_F(PlayerEndToEnd, TerminationSignalEndsAnOpenEndedRunCleanly)
 {
     // Without --frames a headless run goes on until it is told to stop.
     const ProcessResult result =
-        RunProcessAndTerminate({ TORVU_PLAYER_PATH, "--data", s_Bundle, "--headless", "--stats" }, "-> force accelerometer registration",
-                               kTimeoutSeconds, { PlayerSanitizerOptions() });
+        RunProcessAndTerminate({TORVU_PLAYER_PATH, "--data", s_Bundle, "--headless", "--stats"},
+                               "-> force accelerometer registration", kTimeoutSeconds, {PlayerSanitizerOptions()});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
-    EXPECT_TRUE(InOrder(result.output, { "-> force accelerometer registration", "-> applicationWillTerminate()", "frame statistics:" }))
+    EXPECT_TRUE(InOrder(result.output,
+                        {"-> force accelerometer registration", "-> applicationWillTerminate()", "frame statistics:"}))
         << Describe(result);
 }

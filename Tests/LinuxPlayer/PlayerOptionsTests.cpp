@@ -31,14 +31,14 @@ TEST(PlayerOptions, ReadsEveryOption)
 {
     PlayerOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({ "--data", "/bundle", "--headless", "--frames", "600", "--dump-frames", "1,3-4", "--dump-dir", "/tmp/d",
-                        "--replay", "tap.replay", "--stats", "--unpaced", "--help" },
+    ASSERT_TRUE(Parse({"--data", "/bundle", "--headless", "--frames", "600", "--dump-frames", "1,3-4", "--dump-dir",
+                       "/tmp/d", "--replay", "tap.replay", "--stats", "--unpaced", "--help"},
                       options, error))
         << error;
     EXPECT_EQ("/bundle", options.bundleFolder);
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(600, options.frames);
-    EXPECT_EQ((std::set<int>{ 1, 3, 4 }), options.dumpFrames);
+    EXPECT_EQ((std::set<int>{1, 3, 4}), options.dumpFrames);
     EXPECT_EQ("/tmp/d", options.dumpFolder);
     EXPECT_EQ("tap.replay", options.replayPath);
     EXPECT_TRUE(options.stats);
@@ -53,15 +53,15 @@ TEST(PlayerOptions, RefusesWhatItCannotUse)
         std::vector<const char*> arguments;
         const char* error;
     } cases[] = {
-        { { "--frames" }, "--frames needs a value" },
-        { { "--frames", "-1" }, "--frames wants a frame count, not \"-1\"" },
-        { { "--frames", "ten" }, "--frames wants a frame count, not \"ten\"" },
-        { { "--frames", "99999999999999999999" }, "--frames wants a frame count, not \"99999999999999999999\"" },
-        { { "--dump-frames", "1" }, "--dump-frames needs --dump-dir" },
-        { { "--dump-frames", "0", "--dump-dir", "d" }, "--dump-frames wants frame numbers like 1,5,10-12, not \"0\"" },
-        { { "--data" }, "--data needs a value" },
-        { { "--window" }, "unknown option --window" },
-        { { "mainData" }, "unknown option mainData" },
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "-1"}, "--frames wants a frame count, not \"-1\""},
+        {{"--frames", "ten"}, "--frames wants a frame count, not \"ten\""},
+        {{"--frames", "99999999999999999999"}, "--frames wants a frame count, not \"99999999999999999999\""},
+        {{"--dump-frames", "1"}, "--dump-frames needs --dump-dir"},
+        {{"--dump-frames", "0", "--dump-dir", "d"}, "--dump-frames wants frame numbers like 1,5,10-12, not \"0\""},
+        {{"--data"}, "--data needs a value"},
+        {{"--window"}, "unknown option --window"},
+        {{"mainData"}, "unknown option mainData"},
     };
     for (const auto& test : cases)
     {
@@ -80,22 +80,22 @@ TEST(PlayerOptions, FrameListsAndTheirMistakes)
         bool valid;
         std::set<int> frames;
     } cases[] = {
-        { "7", true, { 7 } },
-        { "1,5,10-12", true, { 1, 5, 10, 11, 12 } },
-        { "3-3", true, { 3 } },
-        { "2,2", true, { 2 } },
-        { "", false, {} },
-        { "0", false, {} },
-        { "5-3", false, {} },
-        { "1,", false, {} },
-        { ",1", false, {} },
-        { "1-", false, {} },
-        { "-4", false, {} },
-        { "1-2-3", false, {} },
-        { "x", false, {} },
-        { "1 ,2", false, {} },
+        {"7", true, {7}},
+        {"1,5,10-12", true, {1, 5, 10, 11, 12}},
+        {"3-3", true, {3}},
+        {"2,2", true, {2}},
+        {"", false, {}},
+        {"0", false, {}},
+        {"5-3", false, {}},
+        {"1,", false, {}},
+        {",1", false, {}},
+        {"1-", false, {}},
+        {"-4", false, {}},
+        {"1-2-3", false, {}},
+        {"x", false, {}},
+        {"1 ,2", false, {}},
         // A range that would fill memory with frame numbers.
-        { "1-99999999", false, {} },
+        {"1-99999999", false, {}},
     };
     for (const auto& test : cases)
     {
@@ -108,6 +108,7 @@ TEST(PlayerOptions, FrameListsAndTheirMistakes)
 TEST(PlayerOptions, UsageNamesEveryOption)
 {
     const std::string usage = GetPlayerUsage();
-    for (const char* option : { "--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats", "--help" })
+    for (const char* option :
+         {"--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats", "--help"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }

@@ -18,8 +18,8 @@ double Now()
     return now.tv_sec + now.tv_nsec * 1e-9;
 }
 
-ProcessResult Run(const std::vector<std::string>& arguments, double timeoutSeconds, const std::vector<std::string>& environment,
-                  const std::string& terminateMarker)
+ProcessResult Run(const std::vector<std::string>& arguments, double timeoutSeconds,
+                  const std::vector<std::string>& environment, const std::string& terminateMarker)
 {
     ProcessResult result;
     int out[2];
@@ -67,8 +67,8 @@ ProcessResult Run(const std::vector<std::string>& arguments, double timeoutSecon
     }
 
     const double deadline = Now() + timeoutSeconds;
-    struct pollfd fds[2] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
-    std::string* sinks[2] = { &result.output, &result.errors };
+    struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.output, &result.errors};
     int open = 2;
     bool terminated = false;
     while (open > 0)
@@ -128,8 +128,8 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments, double timeo
     return Run(arguments, timeoutSeconds, environment, std::string());
 }
 
-ProcessResult RunProcessAndTerminate(const std::vector<std::string>& arguments, const std::string& marker, double timeoutSeconds,
-                                     const std::vector<std::string>& environment)
+ProcessResult RunProcessAndTerminate(const std::vector<std::string>& arguments, const std::string& marker,
+                                     double timeoutSeconds, const std::vector<std::string>& environment)
 {
     return Run(arguments, timeoutSeconds, environment, marker);
 }

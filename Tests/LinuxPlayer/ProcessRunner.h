@@ -10,8 +10,8 @@ struct ProcessResult
     // The exit status; -1 when it did not exit normally (signal, timeout).
     int exitStatus = -1;
     bool timedOut = false;
-    std::string output;     // standard output
-    std::string errors;     // standard error
+    std::string output; // standard output
+    std::string errors; // standard error
 };
 
 // `arguments[0]` is the program's path; `environment` holds "NAME=value"
@@ -23,5 +23,6 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments, double timeo
 // The same, but once `marker` has appeared in the program's standard output
 // the program is sent SIGTERM (a run that never prints it is killed at the
 // timeout).
-ProcessResult RunProcessAndTerminate(const std::vector<std::string>& arguments, const std::string& marker, double timeoutSeconds,
+ProcessResult RunProcessAndTerminate(const std::vector<std::string>& arguments, const std::string& marker,
+                                     double timeoutSeconds,
                                      const std::vector<std::string>& environment = std::vector<std::string>());

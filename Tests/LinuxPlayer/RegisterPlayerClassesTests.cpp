@@ -13,21 +13,92 @@ namespace
 // The player's class groups in order, as the shell names them; the particle
 // group repeats three classes of the rendering group.
 const char* const kGroupClasses[] = {
-    "Animation", "AnimationClip", "AnimationManager",
-    "AudioClip", "AudioListener", "AudioManager", "AudioSource",
-    "BaseBehaviourManager", "Behaviour", "BehaviourManager", "FixedBehaviourManager", "DelayedCallManager",
-    "LateBehaviourManager", "MasterServerInterface", "MonoBehaviour", "MonoManager", "MonoScript", "ScriptMapper", "TagManager",
-    "CharacterController", "CharacterJoint", "BoxCollider", "CapsuleCollider", "Collider", "ConstantForce", "FixedJoint",
-    "HingeJoint", "Joint", "MeshCollider", "RaycastCollider", "Rigidbody", "PhysicMaterial", "PhysicsManager", "SphereCollider",
-    "WheelCollider", "WorldParticleCollider",
-    "Filter", "CGProgram", "Camera", "Cubemap", "Flare", "FlareLayer", "Font", "Halo", "HaloLayer", "HaloManager", "LensFlare",
-    "Light", "LineRenderer", "Mesh", "MeshFilter", "MeshRenderer", "Projector", "PlayerSettings", "QualitySettings", "RenderLayer",
-    "RenderManager", "RenderSettings", "RenderTexture", "Renderer", "Shader", "SkinnedMeshRenderer", "Skybox", "TextAsset",
-    "TextMesh", "Texture", "Texture2D", "Texture3D", "TextureRect", "TrailRenderer", "EllipsoidParticleEmitter",
-    "MeshParticleEmitter", "ParticleRenderer",
-    "BuildSettings", "EditorExtension", "Pipeline", "PipelineManager",
-    "EllipsoidParticleEmitter", "MeshParticleEmitter", "ParticleAnimator", "ParticleEmitter", "ParticleRenderer",
-    "GUIElement", "GUILayer", "GUIText", "GUITexture",
+    "Animation",
+    "AnimationClip",
+    "AnimationManager",
+    "AudioClip",
+    "AudioListener",
+    "AudioManager",
+    "AudioSource",
+    "BaseBehaviourManager",
+    "Behaviour",
+    "BehaviourManager",
+    "FixedBehaviourManager",
+    "DelayedCallManager",
+    "LateBehaviourManager",
+    "MasterServerInterface",
+    "MonoBehaviour",
+    "MonoManager",
+    "MonoScript",
+    "ScriptMapper",
+    "TagManager",
+    "CharacterController",
+    "CharacterJoint",
+    "BoxCollider",
+    "CapsuleCollider",
+    "Collider",
+    "ConstantForce",
+    "FixedJoint",
+    "HingeJoint",
+    "Joint",
+    "MeshCollider",
+    "RaycastCollider",
+    "Rigidbody",
+    "PhysicMaterial",
+    "PhysicsManager",
+    "SphereCollider",
+    "WheelCollider",
+    "WorldParticleCollider",
+    "Filter",
+    "CGProgram",
+    "Camera",
+    "Cubemap",
+    "Flare",
+    "FlareLayer",
+    "Font",
+    "Halo",
+    "HaloLayer",
+    "HaloManager",
+    "LensFlare",
+    "Light",
+    "LineRenderer",
+    "Mesh",
+    "MeshFilter",
+    "MeshRenderer",
+    "Projector",
+    "PlayerSettings",
+    "QualitySettings",
+    "RenderLayer",
+    "RenderManager",
+    "RenderSettings",
+    "RenderTexture",
+    "Renderer",
+    "Shader",
+    "SkinnedMeshRenderer",
+    "Skybox",
+    "TextAsset",
+    "TextMesh",
+    "Texture",
+    "Texture2D",
+    "Texture3D",
+    "TextureRect",
+    "TrailRenderer",
+    "EllipsoidParticleEmitter",
+    "MeshParticleEmitter",
+    "ParticleRenderer",
+    "BuildSettings",
+    "EditorExtension",
+    "Pipeline",
+    "PipelineManager",
+    "EllipsoidParticleEmitter",
+    "MeshParticleEmitter",
+    "ParticleAnimator",
+    "ParticleEmitter",
+    "ParticleRenderer",
+    "GUIElement",
+    "GUILayer",
+    "GUIText",
+    "GUITexture",
 };
 
 size_t CountOccurrences(const std::string& text, const std::string& fragment)
@@ -58,8 +129,9 @@ TEST(RegisterPlayerClasses, PrintsOneLinePerBuiltClassOfTheGroups)
     EXPECT_EQ(built, CountOccurrences(printed, "Torvu runtime class registered "));
     EXPECT_EQ(CountOccurrences(printed, "\n"), CountOccurrences(printed, "Torvu runtime class registered "));
     // The groups' classes that exist today.
-    for (const char* name : { "MonoBehaviour", "MonoManager", "TagManager", "PlayerSettings", "QualitySettings", "BuildSettings",
-                              "Pipeline", "PipelineManager", "MasterServerInterface", "TextAsset", "DelayedCallManager" })
+    for (const char* name :
+         {"MonoBehaviour", "MonoManager", "TagManager", "PlayerSettings", "QualitySettings", "BuildSettings",
+          "Pipeline", "PipelineManager", "MasterServerInterface", "TextAsset", "DelayedCallManager"})
         EXPECT_NE(-1, Object::StringToClassID(name)) << name;
 }
 
@@ -97,7 +169,8 @@ TEST(RegisterPlayerClasses, TablesNameExactlyTheRegisteredClasses)
             EXPECT_TRUE(listed.insert(entry.className).second) << entry.className << " is listed twice";
             if (entry.playerGroup != PlayerClassGroup::kNone)
             {
-                EXPECT_TRUE(places.insert(std::make_pair(entry.playerGroup, entry.placeInGroup)).second) << entry.className;
+                EXPECT_TRUE(places.insert(std::make_pair(entry.playerGroup, entry.placeInGroup)).second)
+                    << entry.className;
             }
         }
     }

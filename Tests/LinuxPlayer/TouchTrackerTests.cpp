@@ -16,7 +16,7 @@ TEST(TouchTracker, FingerKeepsItsIdAndPreviousPositionThroughItsLife)
     EXPECT_FLOAT_EQ(10.0F, touch.previousX);
     EXPECT_FLOAT_EQ(20.0F, touch.previousY);
     EXPECT_EQ(1, touch.tapCount);
-    EXPECT_EQ((std::vector<uint64_t>{ 7 }), all);
+    EXPECT_EQ((std::vector<uint64_t>{7}), all);
 
     ASSERT_TRUE(tracker.Update(7, iphone::kTouchMoved, 15.0F, 25.0F, 1.1, touch, all));
     EXPECT_FLOAT_EQ(10.0F, touch.previousX);
@@ -27,7 +27,7 @@ TEST(TouchTracker, FingerKeepsItsIdAndPreviousPositionThroughItsLife)
     ASSERT_TRUE(tracker.Update(7, iphone::kTouchEnded, 16.0F, 26.0F, 1.2, touch, all));
     EXPECT_FLOAT_EQ(15.0F, touch.previousX);
     // A finger that lifts is still in the set of the callback that reports it.
-    EXPECT_EQ((std::vector<uint64_t>{ 7 }), all);
+    EXPECT_EQ((std::vector<uint64_t>{7}), all);
     EXPECT_FALSE(tracker.IsDown(7));
 }
 
@@ -51,10 +51,10 @@ TEST(TouchTracker, QuickTapsAtOneSpotCountUp)
         float secondX;
         int expectedCount;
     } cases[] = {
-        { 0.25, 100.0F, 2 },                  // quick, same spot
-        { 0.25, 100.0F + 19.0F, 2 },          // quick, near
-        { 0.25, 100.0F + 40.0F, 1 },          // quick, elsewhere
-        { 0.70, 100.0F, 1 },                  // slow
+        {0.25, 100.0F, 2},         // quick, same spot
+        {0.25, 100.0F + 19.0F, 2}, // quick, near
+        {0.25, 100.0F + 40.0F, 1}, // quick, elsewhere
+        {0.70, 100.0F, 1},         // slow
     };
     for (const auto& test : cases)
     {
@@ -77,11 +77,11 @@ TEST(TouchTracker, TwoFingersShareTheCompleteSet)
     std::vector<uint64_t> all;
     tracker.Update(3, iphone::kTouchBegan, 0.0F, 0.0F, 0.0, touch, all);
     tracker.Update(9, iphone::kTouchBegan, 50.0F, 0.0F, 0.0, touch, all);
-    EXPECT_EQ((std::vector<uint64_t>{ 3, 9 }), all);
+    EXPECT_EQ((std::vector<uint64_t>{3, 9}), all);
     tracker.Update(3, iphone::kTouchEnded, 0.0F, 0.0F, 0.1, touch, all);
-    EXPECT_EQ((std::vector<uint64_t>{ 3, 9 }), all);
+    EXPECT_EQ((std::vector<uint64_t>{3, 9}), all);
     tracker.Update(9, iphone::kTouchMoved, 60.0F, 0.0F, 0.2, touch, all);
-    EXPECT_EQ((std::vector<uint64_t>{ 9 }), all);
+    EXPECT_EQ((std::vector<uint64_t>{9}), all);
 }
 
 TEST(TouchTracker, CancelAllLiftsEveryFingerWhereItWas)

@@ -14,7 +14,7 @@
 
 namespace
 {
-typedef std::vector<std::pair<int, int> > FileIDsAndClasses;
+typedef std::vector<std::pair<int, int>> FileIDsAndClasses;
 
 FileIDsAndClasses EntriesNamed(const BuiltinResourceManager& manager, const std::string& name)
 {
@@ -31,7 +31,8 @@ std::string MissingMessage(const std::string& name)
 }
 
 // What the scripting runtime's start-up installs.
-void SetupScript(Object& script, const std::string& className, const std::string& assemblyIdentifier, bool isEditorScript)
+void SetupScript(Object& script, const std::string& className, const std::string& assemblyIdentifier,
+                 bool isEditorScript)
 {
     MonoScript& monoScript = static_cast<MonoScript&>(script);
     monoScript.Init("", 0, className, assemblyIdentifier, isEditorScript);
@@ -40,13 +41,17 @@ void SetupScript(Object& script, const std::string& className, const std::string
 
 struct ScriptSetupScope
 {
-    explicit ScriptSetupScope(SetupBuiltinScriptFunction* function) : m_Hooks{ function } { InstallHooks(&m_Hooks); }
+    explicit ScriptSetupScope(SetupBuiltinScriptFunction* function)
+        : m_Hooks{function}
+    {
+        InstallHooks(&m_Hooks);
+    }
     ~ScriptSetupScope() { InstallHooks<SetupBuiltinScriptHooks>(nullptr); }
     const SetupBuiltinScriptHooks m_Hooks;
 };
 
-const char* const kBuiltinScriptNames[] = { "Terrain", "GUISkin", "ViewArea", "BoundingVolumeArea" };
-const int kBuiltinScriptFileIDs[] = { 12000, 12001, 13001, 13002 };
+const char* const kBuiltinScriptNames[] = {"Terrain", "GUISkin", "ViewArea", "BoundingVolumeArea"};
+const int kBuiltinScriptFileIDs[] = {12000, 12001, 13001, 13002};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -63,7 +68,8 @@ TEST(BuiltinResourceManager, CatalogueHoldsEveryEntryUnderItsNameFileIDAndClass)
     EXPECT_EQ(119u, manager.GetUsedFileIDs().size());
 
     std::map<int, int> perClass;
-    for (BuiltinResourceManager::Resources::const_iterator i = manager.GetResources().begin(); i != manager.GetResources().end(); ++i)
+    for (BuiltinResourceManager::Resources::const_iterator i = manager.GetResources().begin();
+         i != manager.GetResources().end(); ++i)
         perClass[i->second.classID]++;
     EXPECT_EQ(3, perClass[ClassID(Material)]);
     EXPECT_EQ(1, perClass[ClassID(Font)]);
@@ -78,33 +84,33 @@ TEST(BuiltinResourceManager, CatalogueHoldsEveryEntryUnderItsNameFileIDAndClass)
         FileIDsAndClasses entries;
     };
     const Case cases[] = {
-        { "Arial Rounded Bold.ttf", { { 10100, ClassID(Material) }, { 10102, ClassID(Font) }, { 10103, ClassID(Texture2D) } } },
-        { "Normal-VertexLit.shader", { { 6, shader } } },
-        { "Normal-DiffuseFast.shader", { { 1, shader } } },
-        { "skybox cubed.shader", { { 103, shader } } },
-        { "Particle VertexLit Blended.shader", { { 208, shader } } },
-        { "Font.shader", { { 10101, shader } } },
-        { "Soft.psd", { { 10001, ClassID(Texture2D) } } },
-        { "Cube.mb", { { 10202, mesh } } },
-        { "Capsule.mb", { { 10205, mesh } } },
-        { "Default-Particle.mat", { { 10301, ClassID(Material) } } },
-        { "Default-Diffuse.mat", { { 10302, ClassID(Material) } } },
-        { "EscToExit_text.png", { { 10402, ClassID(Texture2D) } } },
-        { "TerrainShaders/Trees/SH-Tree Bark rendertex.shader", { { 10508, shader } } },
-        { "TerrainShaders/Splats/BaseMapRealtime.shader", { { 10519, shader } } },
-        { "GameSkin/GameSkin.guiskin", { { 11000, behaviour } } },
-        { "GameSkin/slidert humb hover.png", { { 11012, ClassID(Texture2D) } } },
-        { "GameSkin/textfield hover.png", { { 11026, ClassID(Texture2D) } } },
+        {"Arial Rounded Bold.ttf", {{10100, ClassID(Material)}, {10102, ClassID(Font)}, {10103, ClassID(Texture2D)}}},
+        {"Normal-VertexLit.shader", {{6, shader}}},
+        {"Normal-DiffuseFast.shader", {{1, shader}}},
+        {"skybox cubed.shader", {{103, shader}}},
+        {"Particle VertexLit Blended.shader", {{208, shader}}},
+        {"Font.shader", {{10101, shader}}},
+        {"Soft.psd", {{10001, ClassID(Texture2D)}}},
+        {"Cube.mb", {{10202, mesh}}},
+        {"Capsule.mb", {{10205, mesh}}},
+        {"Default-Particle.mat", {{10301, ClassID(Material)}}},
+        {"Default-Diffuse.mat", {{10302, ClassID(Material)}}},
+        {"EscToExit_text.png", {{10402, ClassID(Texture2D)}}},
+        {"TerrainShaders/Trees/SH-Tree Bark rendertex.shader", {{10508, shader}}},
+        {"TerrainShaders/Splats/BaseMapRealtime.shader", {{10519, shader}}},
+        {"GameSkin/GameSkin.guiskin", {{11000, behaviour}}},
+        {"GameSkin/slidert humb hover.png", {{11012, ClassID(Texture2D)}}},
+        {"GameSkin/textfield hover.png", {{11026, ClassID(Texture2D)}}},
         // Built-in scripts are placed in the file but never catalogued.
-        { "GUISkin", {} },
-        { "Terrain", {} },
+        {"GUISkin", {}},
+        {"Terrain", {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.entries, EntriesNamed(manager, c.name));
     }
-    for (int unused : { 17, 102, 204, 10201, 10513, 10514, 12000, 12001 })
+    for (int unused : {17, 102, 204, 10201, 10513, 10514, 12000, 12001})
         EXPECT_EQ(0u, manager.GetUsedFileIDs().count(unused)) << unused;
 }
 
@@ -173,11 +179,11 @@ TEST_F(BuiltinResourceLookupTest, SharedNamesAreToldApartByClassAndTheFirstMatch
         int expectedClassID;
     };
     const Case cases[] = {
-        { ClassID(Font), 10102, ClassID(Font) },
-        { ClassID(Texture2D), 10103, ClassID(Texture2D) },
-        { ClassID(Material), 10100, ClassID(Material) },
-        { ClassID(Object), 10100, ClassID(Material) },
-        { ClassID(NamedObject), 10100, ClassID(Material) },
+        {ClassID(Font), 10102, ClassID(Font)},
+        {ClassID(Texture2D), 10103, ClassID(Texture2D)},
+        {ClassID(Material), 10100, ClassID(Material)},
+        {ClassID(Object), 10100, ClassID(Material)},
+        {ClassID(NamedObject), 10100, ClassID(Material)},
     };
     for (const Case& c : cases)
     {
@@ -211,13 +217,14 @@ TEST_F(BuiltinResourceLookupTest, FailuresAreReportedOncePerMatchingEntryAndCall
         int messages;
     };
     const Case cases[] = {
-        { "not in the catalogue", ClassID(Texture2D), "Nothing.png", 0 },
-        { "names are case-sensitive", ClassID(Font), "arial rounded bold.ttf", 0 },
-        { "registered as another class", ClassID(Texture2D), "Default-Diffuse.mat", 0 },
-        { "missing from the file", ClassID(Texture2D), "Default-Particle.psd", 1 },
-        { "the file holds another class", ClassID(Material), "Default-Particle.mat", 1 },
+        {"not in the catalogue", ClassID(Texture2D), "Nothing.png", 0},
+        {"names are case-sensitive", ClassID(Font), "arial rounded bold.ttf", 0},
+        {"registered as another class", ClassID(Texture2D), "Default-Diffuse.mat", 0},
+        {"missing from the file", ClassID(Texture2D), "Default-Particle.psd", 1},
+        {"the file holds another class", ClassID(Material), "Default-Particle.mat", 1},
         // Shaders come with their subsystem; until then the entries never match.
-        { "an entry of an unregistered class", ClassID(Shader), "Flare.shader", Object::StringToClassID("Shader") == -1 ? 0 : 1 },
+        {"an entry of an unregistered class", ClassID(Shader), "Flare.shader",
+         Object::StringToClassID("Shader") == -1 ? 0 : 1},
     };
     for (const Case& c : cases)
     {
@@ -271,7 +278,8 @@ TEST_F(ResourceTest, TheResourcePathIsRedirectedToTheFileOfTheDataFolder)
     Object* font = catalogue.GetResource(ClassID(Font), "Arial Rounded Bold.ttf", 0);
     ASSERT_NE(nullptr, font);
     EXPECT_EQ(ClassID(Font), font->GetClassID());
-    EXPECT_EQ(m_Manager->GetInstanceIDFromPathAndFileID("library/torvu default resources", 10102), font->GetInstanceID());
+    EXPECT_EQ(m_Manager->GetInstanceIDFromPathAndFileID("library/torvu default resources", 10102),
+              font->GetInstanceID());
 }
 
 // ---------------------------------------------------------------------------
@@ -327,7 +335,8 @@ TEST_F(ResourceTest, ADataFileReferringToABuiltinScriptGetsItWithoutReadingTheRe
 
     ASSERT_TRUE(m_Manager->LoadMemoryStream("level0", level.data(), static_cast<int>(level.size())));
     LogCapture log;
-    ReferenceHolder* holder = dynamic_cast<ReferenceHolder*>(static_cast<Object*>(PPtr<Object>(m_Manager->GetInstanceIDFromPathAndFileID("level0", 1))));
+    ReferenceHolder* holder = dynamic_cast<ReferenceHolder*>(
+        static_cast<Object*>(PPtr<Object>(m_Manager->GetInstanceIDFromPathAndFileID("level0", 1))));
     ASSERT_NE(nullptr, holder);
     MonoScript* script = dynamic_cast<MonoScript*>(static_cast<Object*>(holder->m_Reference));
     ASSERT_NE(nullptr, script);

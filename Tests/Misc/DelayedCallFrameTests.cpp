@@ -35,14 +35,14 @@ protected:
     // Records "frame:point" for every run of the probe.
     void Track(FrameDriver& driver, DelayedCallProbe& probe, std::vector<std::string>& runs)
     {
-        probe.action = [&driver, &runs](Object*) {
-            runs.push_back(std::to_string(driver.GetFrame()) + ":" + FrameDriver::PointName(driver.GetPoint()));
-        };
+        probe.action = [&driver, &runs](Object*)
+        { runs.push_back(std::to_string(driver.GetFrame()) + ":" + FrameDriver::PointName(driver.GetPoint())); };
     }
 
     void Schedule(DelayedCallProbe& probe, float delay, int mode, float repeatRate = 0.0f)
     {
-        CallDelayed(&DelayedCallProbe::Call, PPtr<Object>(m_Object), delay, &probe, repeatRate, &DelayedCallProbe::Cleanup, mode);
+        CallDelayed(&DelayedCallProbe::Call, PPtr<Object>(m_Object), delay, &probe, repeatRate,
+                    &DelayedCallProbe::Cleanup, mode);
     }
 
     ScheduledObject* m_Object = nullptr;
@@ -54,9 +54,9 @@ struct WhereCase
 {
     int mode;
     float delay;
-    int frame;              // where it is scheduled: frame ...
-    Point point;            // ... and point; at a pass point, by a call running in that pass
-    const char* expected;   // "frame:point" of its run, or "never"
+    int frame;            // where it is scheduled: frame ...
+    Point point;          // ... and point; at a pass point, by a call running in that pass
+    const char* expected; // "frame:point" of its run, or "never"
 };
 
 std::string Describe(const WhereCase& c)
@@ -70,40 +70,40 @@ TEST_F(DelayedCallFrameTest, WhereACallRunsByModeDelayAndWhereItWasScheduled)
 {
     const WhereCase cases[] = {
         // From a script's Update, due at once.
-        { 2, 0.0f, 2, FrameDriver::kScriptUpdate, "2:AfterUpdate" },
-        { 10, 0.0f, 2, FrameDriver::kScriptUpdate, "3:AfterUpdate" },
-        { 1, 0.0f, 2, FrameDriver::kScriptUpdate, "3:Fixed" },
-        { 4, 0.0f, 2, FrameDriver::kScriptUpdate, "3:Start" },
-        { 4, -1.0f, 2, FrameDriver::kScriptUpdate, "3:Start" },
-        { 32, 0.0f, 2, FrameDriver::kScriptUpdate, "2:EndOfFrame" },
-        { 7, -1000.0f, 2, FrameDriver::kScriptUpdate, "2:AfterUpdate" },
-        { 16, 0.0f, 2, FrameDriver::kScriptUpdate, "never" },
-        { 8, 0.0f, 2, FrameDriver::kScriptUpdate, "never" },
+        {2, 0.0f, 2, FrameDriver::kScriptUpdate, "2:AfterUpdate"},
+        {10, 0.0f, 2, FrameDriver::kScriptUpdate, "3:AfterUpdate"},
+        {1, 0.0f, 2, FrameDriver::kScriptUpdate, "3:Fixed"},
+        {4, 0.0f, 2, FrameDriver::kScriptUpdate, "3:Start"},
+        {4, -1.0f, 2, FrameDriver::kScriptUpdate, "3:Start"},
+        {32, 0.0f, 2, FrameDriver::kScriptUpdate, "2:EndOfFrame"},
+        {7, -1000.0f, 2, FrameDriver::kScriptUpdate, "2:AfterUpdate"},
+        {16, 0.0f, 2, FrameDriver::kScriptUpdate, "never"},
+        {8, 0.0f, 2, FrameDriver::kScriptUpdate, "never"},
         // From a script's LateUpdate.
-        { 3, 0.0f, 2, FrameDriver::kScriptLateUpdate, "2:AfterLateUpdate" },
-        { 10, 0.0f, 2, FrameDriver::kScriptLateUpdate, "3:AfterUpdate" },
+        {3, 0.0f, 2, FrameDriver::kScriptLateUpdate, "2:AfterLateUpdate"},
+        {10, 0.0f, 2, FrameDriver::kScriptLateUpdate, "3:AfterUpdate"},
         // By a call running in a pass.
-        { 2, 0.0f, 2, FrameDriver::kAfterUpdate, "2:AfterLateUpdate" },
-        { 3, 0.0f, 2, FrameDriver::kAfterUpdate, "2:AfterLateUpdate" },
-        { 10, 0.0f, 2, FrameDriver::kAfterUpdate, "3:AfterUpdate" },
-        { 2, 0.0f, 2, FrameDriver::kAfterLateUpdate, "3:AfterUpdate" },
-        { 1, -1.0f, 2, FrameDriver::kAfterLateUpdate, "3:Fixed" },
-        { 32, 0.0f, 2, FrameDriver::kAfterLateUpdate, "2:EndOfFrame" },
-        { 1, 0.0f, 2, FrameDriver::kStart, "2:Fixed" },
-        { 10, 0.0f, 2, FrameDriver::kStart, "3:AfterUpdate" },
-        { 4, 0.0f, 2, FrameDriver::kStart, "3:Start" },
-        { 1, 0.0f, 2, FrameDriver::kFixed, "3:Fixed" },
-        { 3, 0.0f, 2, FrameDriver::kFixed, "2:AfterUpdate" },
-        { 32, 0.0f, 2, FrameDriver::kEndOfFrame, "3:EndOfFrame" },
-        { 3, 0.0f, 2, FrameDriver::kEndOfFrame, "3:Fixed" },
-        { 7, -10.0f, 2, FrameDriver::kEndOfFrame, "3:Start" },
+        {2, 0.0f, 2, FrameDriver::kAfterUpdate, "2:AfterLateUpdate"},
+        {3, 0.0f, 2, FrameDriver::kAfterUpdate, "2:AfterLateUpdate"},
+        {10, 0.0f, 2, FrameDriver::kAfterUpdate, "3:AfterUpdate"},
+        {2, 0.0f, 2, FrameDriver::kAfterLateUpdate, "3:AfterUpdate"},
+        {1, -1.0f, 2, FrameDriver::kAfterLateUpdate, "3:Fixed"},
+        {32, 0.0f, 2, FrameDriver::kAfterLateUpdate, "2:EndOfFrame"},
+        {1, 0.0f, 2, FrameDriver::kStart, "2:Fixed"},
+        {10, 0.0f, 2, FrameDriver::kStart, "3:AfterUpdate"},
+        {4, 0.0f, 2, FrameDriver::kStart, "3:Start"},
+        {1, 0.0f, 2, FrameDriver::kFixed, "3:Fixed"},
+        {3, 0.0f, 2, FrameDriver::kFixed, "2:AfterUpdate"},
+        {32, 0.0f, 2, FrameDriver::kEndOfFrame, "3:EndOfFrame"},
+        {3, 0.0f, 2, FrameDriver::kEndOfFrame, "3:Fixed"},
+        {7, -10.0f, 2, FrameDriver::kEndOfFrame, "3:Start"},
         // Delays in game time: made at time 0.04, due at 0.09, first reached
         // in frame 5 (time 0.10).
-        { 3, 0.05f, 2, FrameDriver::kScriptUpdate, "5:Fixed" },
-        { 2, 0.05f, 2, FrameDriver::kScriptUpdate, "5:AfterUpdate" },
-        { 10, 0.05f, 2, FrameDriver::kAfterUpdate, "5:AfterUpdate" },
-        { 4, 0.05f, 2, FrameDriver::kEndOfFrame, "5:Start" },
-        { 32, 0.05f, 2, FrameDriver::kScriptUpdate, "5:EndOfFrame" },
+        {3, 0.05f, 2, FrameDriver::kScriptUpdate, "5:Fixed"},
+        {2, 0.05f, 2, FrameDriver::kScriptUpdate, "5:AfterUpdate"},
+        {10, 0.05f, 2, FrameDriver::kAfterUpdate, "5:AfterUpdate"},
+        {4, 0.05f, 2, FrameDriver::kEndOfFrame, "5:Start"},
+        {32, 0.05f, 2, FrameDriver::kScriptUpdate, "5:EndOfFrame"},
     };
 
     for (const WhereCase& c : cases)
@@ -120,7 +120,8 @@ TEST_F(DelayedCallFrameTest, WhereACallRunsByModeDelayAndWhereItWasScheduled)
         trigger.action = [&](Object*) { Schedule(probe, c.delay, c.mode); };
 
         bool scheduled = false;
-        driver.beforePoint = [&](int frame, Point point) {
+        driver.beforePoint = [&](int frame, Point point)
+        {
             if (frame != c.frame || point != c.point || scheduled)
                 return;
             scheduled = true;
@@ -154,7 +155,8 @@ TEST_F(DelayedCallFrameTest, FixedStepCallWaitsThroughFramesWithoutFixedSteps)
     std::vector<std::string> runs;
     DelayedCallProbe& probe = m_Probes.Add("fixed");
     Track(driver, probe, runs);
-    driver.beforePoint = [&](int frame, Point point) {
+    driver.beforePoint = [&](int frame, Point point)
+    {
         if (frame == 2 && point == FrameDriver::kScriptUpdate)
         {
             Schedule(probe, 0.0f, 1);
@@ -171,7 +173,7 @@ TEST_F(DelayedCallFrameTest, FixedStepCallWaitsThroughFramesWithoutFixedSteps)
             EXPECT_EQ(0, driver.GetFixedStepsOfLastFrame());
         }
     }
-    EXPECT_EQ((std::vector<std::string>{ "5:Fixed" }), runs);
+    EXPECT_EQ((std::vector<std::string>{"5:Fixed"}), runs);
 }
 
 TEST_F(DelayedCallFrameTest, InvokeRepeatingKeepsItsRateAcrossFrames)

@@ -39,7 +39,8 @@ protected:
     void Schedule(DelayedCallProbe& probe, float delay, int mode, float repeatRate = 0.0f, Object* object = nullptr,
                   DelayedFunctionCall* call = &DelayedCallProbe::Call)
     {
-        CallDelayed(call, PPtr<Object>(object ? object : m_Object), delay, &probe, repeatRate, &DelayedCallProbe::Cleanup, mode);
+        CallDelayed(call, PPtr<Object>(object ? object : m_Object), delay, &probe, repeatRate,
+                    &DelayedCallProbe::Cleanup, mode);
     }
 
     // The names logged since the last call.
@@ -66,13 +67,18 @@ TEST_F(DelayedCallTest, ManagerIsInSlotNineAndInstallsTheObjectModelHook)
 
 TEST_F(DelayedCallTest, DueTimeIsTheActiveTimePlusTheDelay)
 {
-    struct Case { double now; float delay; int mode; float repeatRate; float expectedTime; };
+    struct Case
+    {
+        double now;
+        float delay;
+        int mode;
+        float repeatRate;
+        float expectedTime;
+    };
     const Case cases[] = {
-        { 5.0, 0.0f, 2, 0.0f, 4.0f },        // 0 means a second in the past
-        { 5.0, -10.0f, 2, 0.0f, -5.0f },
-        { 1.25, 0.5f, 3, 0.0f, 1.75f },
-        { 1.25, 0.5f, 3, 0.25f, 1.75f },
-        { 0.1, 1e-7f, 10, -1.0f, static_cast<float>(0.1 + static_cast<double>(1e-7f)) },
+        {5.0, 0.0f, 2, 0.0f, 4.0f}, // 0 means a second in the past
+        {5.0, -10.0f, 2, 0.0f, -5.0f}, {1.25, 0.5f, 3, 0.0f, 1.75f},
+        {1.25, 0.5f, 3, 0.25f, 1.75f}, {0.1, 1e-7f, 10, -1.0f, static_cast<float>(0.1 + static_cast<double>(1e-7f))},
     };
     for (const Case& c : cases)
     {
@@ -102,7 +108,7 @@ TEST_F(DelayedCallTest, NegativeDelaysSortBeforeDelayZeroAndEqualTimesKeepTheirO
     Schedule(Probe("zero-c"), 0.0f, 2);
     Schedule(Probe("minus-one"), -1.0f, 2); // due as delay 0, made later
     Calls().Update(2);
-    EXPECT_EQ((Names{ "awake", "start", "zero-a", "zero-b", "zero-c", "minus-one" }), TakeLog());
+    EXPECT_EQ((Names{"awake", "start", "zero-a", "zero-b", "zero-c", "minus-one"}), TakeLog());
     EXPECT_TRUE(Calls().GetCalls().empty());
 }
 
@@ -114,13 +120,13 @@ TEST_F(DelayedCallTest, CallWaitsUntilItsDueTime)
     EXPECT_TRUE(TakeLog().empty());
     Time().SetTime(1.0);
     Calls().Update(2);
-    EXPECT_EQ((Names{ "later" }), TakeLog());
+    EXPECT_EQ((Names{"later"}), TakeLog());
 }
 
 TEST_F(DelayedCallTest, RunsOnlyWhereModeAndMaskShareABit)
 {
-    const int modes[] = { 1, 2, 3, 4, 7, 8, 10, 16, 32, 36 };
-    const int masks[] = { 1, 2, 4, 16, 32 };
+    const int modes[] = {1, 2, 3, 4, 7, 8, 10, 16, 32, 36};
+    const int masks[] = {1, 2, 4, 16, 32};
     for (int mode : modes)
     {
         for (int mask : masks)
@@ -161,10 +167,10 @@ TEST_F(DelayedCallTest, CallMadeDuringAPassWaitsForALaterPass)
     Schedule(Probe("tail"), -1.0f, 2);
     // Made outside a pass: they run in the next matching pass.
     Calls().Update(2);
-    EXPECT_EQ((Names{ "outer", "tail" }), TakeLog());
+    EXPECT_EQ((Names{"outer", "tail"}), TakeLog());
     // Made by a call of that pass: the pass after.
     Calls().Update(2);
-    EXPECT_EQ((Names{ "inner" }), TakeLog());
+    EXPECT_EQ((Names{"inner"}), TakeLog());
 }
 
 TEST_F(DelayedCallTest, OneShotCallIsRemovedBeforeItRunsAndCleanedUpAfter)
@@ -172,7 +178,8 @@ TEST_F(DelayedCallTest, OneShotCallIsRemovedBeforeItRunsAndCleanedUpAfter)
     DelayedCallProbe& probe = Probe("once");
     bool pendingWhileRunning = true;
     int cleanupsWhileRunning = -1;
-    probe.action = [&](Object* object) {
+    probe.action = [&](Object* object)
+    {
         pendingWhileRunning = Calls().HasDelayedCall(PPtr<Object>(object), &DelayedCallProbe::Call, nullptr, nullptr);
         cleanupsWhileRunning = probe.cleanups;
     };
@@ -215,8 +222,12 @@ TEST_F(DelayedCallTest, RepeatingCallMovesOnByItsRateAndCleansUpOnlyWhenCancelle
 {
     DelayedCallProbe& probe = Probe("repeat");
     Schedule(probe, 0.5f, 3, 0.5f);
-    struct Step { double time; int runs; };
-    const Step steps[] = { { 0.4, 0 }, { 0.5, 1 }, { 0.9, 1 }, { 1.0, 2 }, { 1.0, 2 }, { 1.6, 3 }, { 2.0, 4 } };
+    struct Step
+    {
+        double time;
+        int runs;
+    };
+    const Step steps[] = {{0.4, 0}, {0.5, 1}, {0.9, 1}, {1.0, 2}, {1.0, 2}, {1.6, 3}, {2.0, 4}};
     for (const Step& step : steps)
     {
         Time().SetTime(step.time);
@@ -234,15 +245,15 @@ TEST_F(DelayedCallTest, RepeatingCallMovesOnByItsRateAndCleansUpOnlyWhenCancelle
 TEST_F(DelayedCallTest, LateRepeatingCallRunsAgainInThePassWhenItSortsAfterTheNextCall)
 {
     DelayedCallProbe& repeat = Probe("repeat");
-    Schedule(repeat, 0.1f, 2, 0.1f);   // due 0.1, then 0.2, 0.3 ...
+    Schedule(repeat, 0.1f, 2, 0.1f); // due 0.1, then 0.2, 0.3 ...
     Schedule(Probe("between"), 0.15f, 2);
     Time().SetTime(0.35);
     // 0.2 sorts after "between", the next call when the first run happened;
     // 0.3 would sort after the end, so it waits for the next pass.
     Calls().Update(2);
-    EXPECT_EQ((Names{ "repeat", "between", "repeat" }), TakeLog());
+    EXPECT_EQ((Names{"repeat", "between", "repeat"}), TakeLog());
     Calls().Update(2);
-    EXPECT_EQ((Names{ "repeat" }), TakeLog());
+    EXPECT_EQ((Names{"repeat"}), TakeLog());
     Calls().Update(2);
     EXPECT_TRUE(TakeLog().empty());
 }
@@ -263,7 +274,7 @@ TEST_F(DelayedCallTest, WaitingRepeatWithNegativeRateRunsOncePerFrameUntilCancel
         Calls().Update(32);
         runsPerFrame.push_back(probe.runs - before);
     }
-    EXPECT_EQ((std::vector<int>{ 0, 1, 1, 1 }), runsPerFrame);
+    EXPECT_EQ((std::vector<int>{0, 1, 1, 1}), runsPerFrame);
     EXPECT_EQ(0, probe.cleanups);
     Calls().CancelCallDelayed(PPtr<Object>(m_Object), &DelayedCallProbe::Call, nullptr, nullptr);
     EXPECT_EQ(1, probe.cleanups);
@@ -362,14 +373,15 @@ TEST_F(DelayedCallTest, LoadingThatCancelsTheCallBeingResolvedSkipsIt)
     DelayedCallProbe& after = Probe("after");
     CallDelayed(&DelayedCallProbe::Call, PPtr<Object>(fileBoundID), -2.0f, &probe, 0.0f, &DelayedCallProbe::Cleanup, 2);
     Schedule(after, 0.0f, 2);
-    gOnLoad = [&]() {
+    gOnLoad = [&]()
+    {
         gOnLoad = nullptr;
         Calls().CancelCallDelayed(PPtr<Object>(fileBoundID), &DelayedCallProbe::Call, nullptr, nullptr);
     };
     Calls().Update(2);
     EXPECT_EQ(0, probe.runs);
     EXPECT_EQ(1, probe.cleanups);
-    EXPECT_EQ((Names{ "after" }), TakeLog());
+    EXPECT_EQ((Names{"after"}), TakeLog());
 }
 
 TEST_F(DelayedCallTest, HasDelayedCallMatchesObjectFunctionAndPredicate)
@@ -381,11 +393,14 @@ TEST_F(DelayedCallTest, HasDelayedCallMatchesObjectFunctionAndPredicate)
 
     PPtr<Object> mine(m_Object);
     EXPECT_TRUE(Calls().HasDelayedCall(mine, &DelayedCallProbe::Call, nullptr, nullptr));
-    EXPECT_TRUE(Calls().HasDelayedCall(mine, &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("fire")));
-    EXPECT_FALSE(Calls().HasDelayedCall(mine, &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("jump")));
+    EXPECT_TRUE(
+        Calls().HasDelayedCall(mine, &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("fire")));
+    EXPECT_FALSE(
+        Calls().HasDelayedCall(mine, &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("jump")));
     EXPECT_TRUE(Calls().HasDelayedCall(mine, &DelayedCallProbe::OtherCall, nullptr, nullptr));
     EXPECT_FALSE(Calls().HasDelayedCall(mine, &DelayedCallProbe::ThirdCall, nullptr, nullptr));
-    EXPECT_FALSE(Calls().HasDelayedCall(mine, &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("walk")));
+    EXPECT_FALSE(
+        Calls().HasDelayedCall(mine, &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("walk")));
     EXPECT_TRUE(Calls().HasDelayedCall(PPtr<Object>(other), &DelayedCallProbe::Call, nullptr, nullptr));
     EXPECT_FALSE(Calls().HasDelayedCall(PPtr<Object>(), &DelayedCallProbe::Call, nullptr, nullptr));
     DestroyObject(other);
@@ -396,15 +411,15 @@ TEST_F(DelayedCallTest, CancelCallDelayedRemovesMatchingCallsWithCleanup)
     ScheduledObject* other = new ScheduledObject(kCreateObjectDefault);
     struct Case
     {
-        const char* name;   // predicate value, or null for no predicate
-        int cancelled;      // probes of (m_Object, Call) cancelled
+        const char* name; // predicate value, or null for no predicate
+        int cancelled;    // probes of (m_Object, Call) cancelled
     };
-    const Case cases[] = { { "a", 2 }, { "b", 1 }, { "c", 0 }, { nullptr, 3 } };
+    const Case cases[] = {{"a", 2}, {"b", 1}, {"c", 0}, {nullptr, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name ? c.name : "(all)");
         Calls().ClearAll();
-        DelayedCallProbe* mine[] = { &Probe("a"), &Probe("b"), &Probe("a") };
+        DelayedCallProbe* mine[] = {&Probe("a"), &Probe("b"), &Probe("a")};
         for (DelayedCallProbe* probe : mine)
             Schedule(*probe, 1.0f, 3);
         DelayedCallProbe& otherObject = Probe("a");
@@ -413,7 +428,8 @@ TEST_F(DelayedCallTest, CancelCallDelayedRemovesMatchingCallsWithCleanup)
         Schedule(otherFunction, 1.0f, 3, 0.0f, nullptr, &DelayedCallProbe::OtherCall);
 
         if (c.name)
-            Calls().CancelCallDelayed(PPtr<Object>(m_Object), &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>(c.name));
+            Calls().CancelCallDelayed(PPtr<Object>(m_Object), &DelayedCallProbe::Call, &DelayedCallProbe::HasName,
+                                      const_cast<char*>(c.name));
         else
             Calls().CancelCallDelayed(PPtr<Object>(m_Object), &DelayedCallProbe::Call, nullptr, nullptr);
 
@@ -471,7 +487,7 @@ TEST_F(DelayedCallTest, CancelCallDelayed2RemovesEitherFunctionOfTheObject)
 
 TEST_F(DelayedCallTest, ClearAllCleansUpEveryCallOnce)
 {
-    DelayedCallProbe* probes[] = { &Probe("a"), &Probe("b"), &Probe("c") };
+    DelayedCallProbe* probes[] = {&Probe("a"), &Probe("b"), &Probe("c")};
     Schedule(*probes[0], 1.0f, 3);
     Schedule(*probes[1], 0.0f, 10, 0.5f);
     Schedule(*probes[2], 100.0f, 32);
@@ -511,7 +527,7 @@ TEST_F(DelayedCallTest, AfterLoadingModeRunsOnlyInTheLevelLoadedPass)
 {
     DelayedCallProbe& probe = Probe("after-load");
     Schedule(probe, 0.0f, 16);
-    for (int mask : { 1, 2, 4, 32 })
+    for (int mask : {1, 2, 4, 32})
         Calls().Update(mask);
     EXPECT_EQ(0, probe.runs);
     Calls().Update(16);
@@ -528,7 +544,8 @@ TEST_F(DelayedCallTest, CallbackCancellingTheNextAndOtherCallsDoesNotDerailThePa
     DelayedCallProbe& c = Probe("c");
     DelayedCallProbe& d = Probe("d");
     DelayedCallProbe& e = Probe("e");
-    a.action = [&](Object*) {
+    a.action = [&](Object*)
+    {
         // b is the next position of the walk; c comes later.
         Calls().CancelCallDelayed(PPtr<Object>(other), &DelayedCallProbe::Call, nullptr, nullptr);
         Schedule(e, -100.0f, 2);
@@ -539,7 +556,7 @@ TEST_F(DelayedCallTest, CallbackCancellingTheNextAndOtherCallsDoesNotDerailThePa
     Schedule(d, -1.0f, 2);
 
     Calls().Update(2);
-    EXPECT_EQ((Names{ "a", "d" }), TakeLog());
+    EXPECT_EQ((Names{"a", "d"}), TakeLog());
     EXPECT_EQ(0, b.runs + c.runs);
     EXPECT_EQ(1, b.cleanups);
     EXPECT_EQ(1, c.cleanups);
@@ -547,7 +564,7 @@ TEST_F(DelayedCallTest, CallbackCancellingTheNextAndOtherCallsDoesNotDerailThePa
     EXPECT_EQ(1, d.cleanups);
     // Made during the pass, so it waited for this one.
     Calls().Update(2);
-    EXPECT_EQ((Names{ "e" }), TakeLog());
+    EXPECT_EQ((Names{"e"}), TakeLog());
     EXPECT_EQ(1, e.cleanups);
     DestroyObject(other);
 }
@@ -556,15 +573,17 @@ TEST_F(DelayedCallTest, RepeatingCallCancellingItselfStopsAfterOneCleanup)
 {
     DelayedCallProbe& self = Probe("self");
     DelayedCallProbe& next = Probe("next");
-    self.action = [&](Object* object) {
-        Calls().CancelCallDelayed(PPtr<Object>(object), &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("self"));
+    self.action = [&](Object* object)
+    {
+        Calls().CancelCallDelayed(PPtr<Object>(object), &DelayedCallProbe::Call, &DelayedCallProbe::HasName,
+                                  const_cast<char*>("self"));
     };
     // The repeat stays due, so it would run again in the next pass.
     Schedule(self, -5.0f, 2, 0.001f);
     Schedule(next, -1.0f, 2);
     Calls().Update(2);
     Calls().Update(2);
-    EXPECT_EQ((Names{ "self", "next" }), TakeLog());
+    EXPECT_EQ((Names{"self", "next"}), TakeLog());
     EXPECT_EQ(1, self.cleanups);
     EXPECT_TRUE(Calls().GetCalls().empty());
 }
@@ -575,7 +594,8 @@ TEST_F(DelayedCallTest, CallbackClearingEverythingEndsThePass)
     DelayedCallProbe& b = Probe("b");
     DelayedCallProbe& c = Probe("c");
     DelayedCallProbe& late = Probe("late");
-    a.action = [&](Object*) {
+    a.action = [&](Object*)
+    {
         Calls().ClearAll();
         Schedule(late, -50.0f, 2);
     };
@@ -583,12 +603,12 @@ TEST_F(DelayedCallTest, CallbackClearingEverythingEndsThePass)
     Schedule(b, -2.0f, 2);
     Schedule(c, -1.0f, 2);
     Calls().Update(2);
-    EXPECT_EQ((Names{ "a" }), TakeLog());
+    EXPECT_EQ((Names{"a"}), TakeLog());
     EXPECT_EQ(1, a.cleanups);
     EXPECT_EQ(1, b.cleanups);
     EXPECT_EQ(1, c.cleanups);
     Calls().Update(2);
-    EXPECT_EQ((Names{ "late" }), TakeLog());
+    EXPECT_EQ((Names{"late"}), TakeLog());
 }
 
 TEST_F(DelayedCallTest, CleanupThatCancelsDuringACancelKeepsTheWalkValid)
@@ -605,10 +625,11 @@ TEST_F(DelayedCallTest, CleanupThatCancelsDuringACancelKeepsTheWalkValid)
     Schedule(a2, 3.0f, 3);
     Schedule(b2, 4.0f, 3, 0.0f, other);
     Schedule(kept, 5.0f, 3, 0.0f, nullptr, &DelayedCallProbe::OtherCall);
-    a1.cleanupAction = [&]() { Calls().CancelCallDelayed(PPtr<Object>(other), &DelayedCallProbe::Call, nullptr, nullptr); };
+    a1.cleanupAction = [&]()
+    { Calls().CancelCallDelayed(PPtr<Object>(other), &DelayedCallProbe::Call, nullptr, nullptr); };
 
     Calls().CancelCallDelayed(PPtr<Object>(m_Object), &DelayedCallProbe::Call, nullptr, nullptr);
-    for (DelayedCallProbe* probe : { &a1, &a2, &b1, &b2 })
+    for (DelayedCallProbe* probe : {&a1, &a2, &b1, &b2})
         EXPECT_EQ(1, probe->cleanups) << probe->name;
     EXPECT_EQ(0, kept.cleanups);
     ASSERT_EQ(1u, Calls().GetCalls().size());
@@ -620,14 +641,16 @@ TEST_F(DelayedCallTest, CleanupAfterARunMayCancelTheNextCall)
     DelayedCallProbe& a = Probe("a");
     DelayedCallProbe& b = Probe("b");
     DelayedCallProbe& c = Probe("c");
-    a.cleanupAction = [&]() {
-        Calls().CancelCallDelayed(PPtr<Object>(m_Object), &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("b"));
+    a.cleanupAction = [&]()
+    {
+        Calls().CancelCallDelayed(PPtr<Object>(m_Object), &DelayedCallProbe::Call, &DelayedCallProbe::HasName,
+                                  const_cast<char*>("b"));
     };
     Schedule(a, -3.0f, 2);
     Schedule(b, -2.0f, 2);
     Schedule(c, -1.0f, 2);
     Calls().Update(2);
-    EXPECT_EQ((Names{ "a", "c" }), TakeLog());
+    EXPECT_EQ((Names{"a", "c"}), TakeLog());
     EXPECT_EQ(1, b.cleanups);
 }
 
@@ -648,10 +671,10 @@ TEST_F(DelayedCallTest, PassRunFromInsideACallDoesNotRunCallsTwice)
     Calls().Update(2);
     // The inner pass took the calls it matched out of the outer walk's way;
     // the outer pass left alone what the inner pass made.
-    EXPECT_EQ((Names{ "outer", "start-only", "both", "after-outer" }), TakeLog());
+    EXPECT_EQ((Names{"outer", "start-only", "both", "after-outer"}), TakeLog());
     EXPECT_EQ(1u, Calls().GetCalls().size());
     Calls().Update(2);
-    EXPECT_EQ((Names{ "made-inside" }), TakeLog());
+    EXPECT_EQ((Names{"made-inside"}), TakeLog());
 }
 
 TEST_F(DelayedCallTest, DueTimeThatIsNotANumberNeverComesDueButCanBeCancelled)
@@ -673,9 +696,10 @@ TEST_F(DelayedCallTest, DueTimeThatIsNotANumberNeverComesDueButCanBeCancelled)
     Time().SetTime(1e6);
     Calls().Update(2);
     Calls().Update(2);
-    EXPECT_EQ((Names{ "nan-rate", "y", "z", "x" }), TakeLog());
+    EXPECT_EQ((Names{"nan-rate", "y", "z", "x"}), TakeLog());
     EXPECT_EQ(0, bad.runs);
-    EXPECT_TRUE(Calls().HasDelayedCall(PPtr<Object>(m_Object), &DelayedCallProbe::Call, &DelayedCallProbe::HasName, const_cast<char*>("nan")));
+    EXPECT_TRUE(Calls().HasDelayedCall(PPtr<Object>(m_Object), &DelayedCallProbe::Call, &DelayedCallProbe::HasName,
+                                       const_cast<char*>("nan")));
     Calls().CancelCallDelayed(PPtr<Object>(m_Object), &DelayedCallProbe::Call, nullptr, nullptr);
     EXPECT_EQ(1, bad.cleanups);
     EXPECT_EQ(1, badRate.cleanups);
@@ -688,7 +712,10 @@ TEST_F(DelayedCallTest, CallDelayedWithoutAManagerReportsAndDropsTheCall)
     DelayedCallProbe& probe = Probe("lost");
     LogCapture log;
     Schedule(probe, 0.0f, 2);
-    EXPECT_EQ(1, log.CountExact("CallDelayed: the delayed-call manager or the time manager is missing; the call is dropped.", kError)) << log.Dump();
+    EXPECT_EQ(
+        1, log.CountExact("CallDelayed: the delayed-call manager or the time manager is missing; the call is dropped.",
+                          kError))
+        << log.Dump();
     SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Calls);
     Calls().Update(2);
     EXPECT_EQ(0, probe.runs);

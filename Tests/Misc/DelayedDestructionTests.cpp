@@ -23,9 +23,10 @@ TEST_F(DelayedDestructionTest, DestroyAfterOneAndAHalfSecondsHappensAtTheFirstUp
     const int id = object->GetInstanceID();
     int destroyedInFrame = 0;
     const char* destroyedBefore = nullptr;
-    driver.beforePoint = [&](int frame, FrameDriver::Point point) {
+    driver.beforePoint = [&](int frame, FrameDriver::Point point)
+    {
         if (frame == 2 && point == FrameDriver::kScriptUpdate)
-            DestroyObjectDelayed(object, 1.5f);    // at time 0.04: due at 1.54
+            DestroyObjectDelayed(object, 1.5f); // at time 0.04: due at 1.54
         if (destroyedInFrame == 0 && frame > 2 && !IsAlive(id))
         {
             destroyedInFrame = frame;

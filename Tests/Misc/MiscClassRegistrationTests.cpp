@@ -6,10 +6,15 @@
 
 TEST(MiscClassRegistration, ManagersRegisterUnderTheirIDsAndBindTheirSlots)
 {
-    struct Case { int classID; const char* name; int slot; };
+    struct Case
+    {
+        int classID;
+        const char* name;
+        int slot;
+    };
     const Case cases[] = {
-        { ClassID(TimeManager), "TimeManager", ManagerContext::kTimeManager },
-        { ClassID(DelayedCallManager), "DelayedCallManager", ManagerContext::kDelayedCallManager },
+        {ClassID(TimeManager), "TimeManager", ManagerContext::kTimeManager},
+        {ClassID(DelayedCallManager), "DelayedCallManager", ManagerContext::kDelayedCallManager},
     };
     EXPECT_EQ(5, ClassID(TimeManager));
     EXPECT_EQ(98, ClassID(DelayedCallManager));

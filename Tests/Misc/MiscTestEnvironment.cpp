@@ -14,7 +14,7 @@ class MiscEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMiscClasses, &ForceIncludeClass_ScheduledObject },
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterMiscClasses, &ForceIncludeClass_ScheduledObject},
                               kObjectModelRunning);
     }
 };

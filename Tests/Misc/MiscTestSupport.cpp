@@ -10,7 +10,7 @@ uint64_t FakeClock::ms_Nanoseconds = 0;
 FakeClock::FakeClock()
 {
     ms_Nanoseconds = 0;
-    static const MonotonicClockHooks kFakeClock = { &FakeClock::Now };
+    static const MonotonicClockHooks kFakeClock = {&FakeClock::Now};
     m_Previous = InstallMonotonicClock(&kFakeClock);
     // Pin the start-up origin at 0.
     GetTimeSinceStartup();
@@ -76,14 +76,13 @@ void ManagersTest::TearDown()
 const char* FrameDriver::PointName(Point point)
 {
     static const char* const names[kPointCount] = {
-        "Start", "Fixed", "ScriptUpdate", "AfterUpdate", "ScriptLateUpdate", "AfterLateUpdate", "EndOfFrame"
-    };
+        "Start", "Fixed", "ScriptUpdate", "AfterUpdate", "ScriptLateUpdate", "AfterLateUpdate", "EndOfFrame"};
     return names[point];
 }
 
 int FrameDriver::PointMask(Point point)
 {
-    static const int masks[kPointCount] = { 4, 1, 0, 2, 0, 2, 32 };
+    static const int masks[kPointCount] = {4, 1, 0, 2, 0, 2, 32};
     return masks[point];
 }
 
@@ -130,6 +129,7 @@ void FrameDriver::RunFrame()
 
 void RunLog::Record(const std::string& what)
 {
-    std::string where = driver ? std::to_string(driver->GetFrame()) + ":" + FrameDriver::PointName(driver->GetPoint()) : "";
+    std::string where =
+        driver ? std::to_string(driver->GetFrame()) + ":" + FrameDriver::PointName(driver->GetPoint()) : "";
     runs.push_back(what.empty() ? where : what + "@" + where);
 }

@@ -5,13 +5,19 @@
 namespace
 {
 uint64_t gTicks = 0;
-uint64_t TestClock() { return gTicks; }
-const MonotonicClockHooks kTestClock = { &TestClock };
+uint64_t TestClock()
+{
+    return gTicks;
+}
+const MonotonicClockHooks kTestClock = {&TestClock};
 
 // Installs TestClock for one test and puts back whatever was there.
 struct TestClockScope
 {
-    TestClockScope() : previous(InstallMonotonicClock(&kTestClock)) {}
+    TestClockScope()
+        : previous(InstallMonotonicClock(&kTestClock))
+    {
+    }
     ~TestClockScope() { InstallMonotonicClock(previous); }
     const MonotonicClockHooks* previous;
 };

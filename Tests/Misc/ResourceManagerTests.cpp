@@ -8,16 +8,16 @@
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
-#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Tests/Misc/ResourceTestSupport.h"
 
 namespace
 {
-std::vector<std::pair<std::string, int> > Entries(ResourceManager::range range)
+std::vector<std::pair<std::string, int>> Entries(ResourceManager::range range)
 {
-    std::vector<std::pair<std::string, int> > entries;
+    std::vector<std::pair<std::string, int>> entries;
     for (ResourceManager::iterator i = range.first; i != range.second; ++i)
         entries.push_back(std::make_pair(i->first, i->second.GetInstanceID()));
     return entries;
@@ -43,8 +43,8 @@ TEST_F(ResourceTest, ResourceAndBundleClassesRegisterUnderTheirIDs)
         int baseClassID;
     };
     const Case cases[] = {
-        { 147, "ResourceManager", ClassID(GlobalGameManager) },
-        { 142, "AssetBundle", ClassID(NamedObject) },
+        {147, "ResourceManager", ClassID(GlobalGameManager)},
+        {142, "AssetBundle", ClassID(NamedObject)},
     };
     for (const Case& c : cases)
     {
@@ -77,30 +77,30 @@ TEST_F(ResourceTest, PathLookupLowerCasesTheQueryAndKeepsStoredOrder)
 {
     ResourceManager* manager = Make<ResourceManager>();
     FillContainer(*manager);
-    typedef std::vector<std::pair<std::string, int> > Found;
-    const Found wood = { { "textures/wood", 102 }, { "textures/wood", 106 } };
+    typedef std::vector<std::pair<std::string, int>> Found;
+    const Found wood = {{"textures/wood", 102}, {"textures/wood", 106}};
     struct Case
     {
         const char* query;
         Found expected;
     };
     const Case cases[] = {
-        { "textures/wood", wood },
-        { "Textures/Wood", wood },
-        { "TEXTURES/WOOD", wood },
-        { "sounds/Bang", { { "sounds/bang", 104 } } },
+        {"textures/wood", wood},
+        {"Textures/Wood", wood},
+        {"TEXTURES/WOOD", wood},
+        {"sounds/Bang", {{"sounds/bang", 104}}},
         // A key stored with capitals can never be found.
-        { "Upper/Key", {} },
-        { "upper/key", {} },
-        { "textures", {} },
-        { "", {} },
+        {"Upper/Key", {}},
+        {"upper/key", {}},
+        {"textures", {}},
+        {"", {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.query);
         EXPECT_EQ(c.expected, Entries(manager->GetPathRange(c.query)));
     }
-    const Found all = { { "Upper/Key", 108 }, { "sounds/bang", 104 }, { "textures/wood", 102 }, { "textures/wood", 106 } };
+    const Found all = {{"Upper/Key", 108}, {"sounds/bang", 104}, {"textures/wood", 102}, {"textures/wood", 106}};
     EXPECT_EQ(all, Entries(ResourceManager::range(manager->GetAll().begin(), manager->GetAll().end())));
 }
 
@@ -109,20 +109,19 @@ TEST_F(ResourceTest, ResourceManagerTypeTree)
     ResourceManager* manager = Make<ResourceManager>();
     TypeTree tree;
     GenerateTypeTree(*manager, tree);
-    EXPECT_EQ(
-        "ResourceManager Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-        "  map m_Container // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x28000}\n"
-        "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x28000}\n"
-        "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
-        "      pair data // ByteSize{-1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x28000}\n"
-        "        string first // ByteSize{-1}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x28000}\n"
-        "          Array Array // ByteSize{-1}, Index{6}, IsArray{1}, Version{1}, MetaFlags{0x24001}\n"
-        "            SInt32 size // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
-        "            char data // ByteSize{1}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
-        "        PPtr<Object> second // ByteSize{8}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
-        "          SInt32 m_FileID // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
-        "          SInt32 m_PathID // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n",
-        tree.DebugString());
+    EXPECT_EQ("ResourceManager Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+              "  map m_Container // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x28000}\n"
+              "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x28000}\n"
+              "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
+              "      pair data // ByteSize{-1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x28000}\n"
+              "        string first // ByteSize{-1}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x28000}\n"
+              "          Array Array // ByteSize{-1}, Index{6}, IsArray{1}, Version{1}, MetaFlags{0x24001}\n"
+              "            SInt32 size // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
+              "            char data // ByteSize{1}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
+              "        PPtr<Object> second // ByteSize{8}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
+              "          SInt32 m_FileID // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
+              "          SInt32 m_PathID // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n",
+              tree.DebugString());
 }
 
 TEST_F(ResourceTest, ResourceManagerRoundTripsInBothByteOrdersKeepingDuplicates)
@@ -142,13 +141,14 @@ TEST_F(ResourceTest, ResourceManagerRoundTripsInBothByteOrdersKeepingDuplicates)
         const std::vector<std::uint8_t>* data;
         int options;
     };
-    const Case cases[] = { { "native", &native, 0 }, { "byte-swapped", &swapped, kSwapEndianess } };
+    const Case cases[] = {{"native", &native, 0}, {"byte-swapped", &swapped, kSwapEndianess}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         ResourceManager* copy = Make<ResourceManager>();
         copy->GetContainerInternal().insert(std::make_pair(std::string("stale"), PPtr<Object>(2)));
-        EXPECT_EQ(static_cast<int>(c.data->size()), ReadObjectFromBuffer(*copy, c.data->data(), static_cast<int>(c.data->size()), c.options));
+        EXPECT_EQ(static_cast<int>(c.data->size()),
+                  ReadObjectFromBuffer(*copy, c.data->data(), static_cast<int>(c.data->size()), c.options));
         EXPECT_EQ(Entries(ResourceManager::range(source->GetAll().begin(), source->GetAll().end())),
                   Entries(ResourceManager::range(copy->GetAll().begin(), copy->GetAll().end())));
     }
@@ -165,6 +165,6 @@ TEST_F(ResourceTest, RemappingVisitsTheContainersValuesWithItsFlag)
     FillContainer(*manager);
     ReferenceRecorder recorder;
     RemapObjectReferences(*manager, recorder);
-    const std::vector<std::pair<int, int> > expected = { { 108, 0x20000 }, { 104, 0x20000 }, { 102, 0x20000 }, { 106, 0x20000 } };
+    const std::vector<std::pair<int, int>> expected = {{108, 0x20000}, {104, 0x20000}, {102, 0x20000}, {106, 0x20000}};
     EXPECT_EQ(expected, recorder.visits);
 }

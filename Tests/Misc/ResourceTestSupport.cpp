@@ -64,10 +64,10 @@ class ResourceEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMiscClasses, &ForceIncludeClass_MonoScript,
-                                &BuiltinStandIn::ForceIncludeClass_Material, &BuiltinStandIn::ForceIncludeClass_Font,
-                                &BuiltinStandIn::ForceIncludeClass_Texture2D, &ForceIncludeClass_ReferenceHolder,
-                                &ForceIncludeClass_AssetBundleVersion1 },
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterMiscClasses, &ForceIncludeClass_MonoScript,
+                               &BuiltinStandIn::ForceIncludeClass_Material, &BuiltinStandIn::ForceIncludeClass_Font,
+                               &BuiltinStandIn::ForceIncludeClass_Texture2D, &ForceIncludeClass_ReferenceHolder,
+                               &ForceIncludeClass_AssetBundleVersion1},
                               kObjectModelRunning);
     }
 };
@@ -90,7 +90,8 @@ void ResourceTest::TearDown()
         if (Object* object = Object::IDToPointer(m_Made[i]))
             doomed.push_back(object);
     }
-    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin(); i != Object::GetIDToPointerMap().end(); ++i)
+    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin();
+         i != Object::GetIDToPointerMap().end(); ++i)
     {
         if (i->first > 0)
             doomed.push_back(i->second);
@@ -128,11 +129,9 @@ std::vector<std::uint8_t> ResourceTest::WriteBuiltinResourceFile()
         int fileID;
     };
     const Entry entries[] = {
-        { ClassID(Material), "Arial Rounded Bold.ttf", 10100 },
-        { ClassID(Font), "Arial Rounded Bold.ttf", 10102 },
-        { ClassID(Texture2D), "Arial Rounded Bold.ttf", 10103 },
-        { ClassID(Texture2D), "Not the particle material", 10301 },
-        { ClassID(Material), "Default-Diffuse.mat", 10302 },
+        {ClassID(Material), "Arial Rounded Bold.ttf", 10100},  {ClassID(Font), "Arial Rounded Bold.ttf", 10102},
+        {ClassID(Texture2D), "Arial Rounded Bold.ttf", 10103}, {ClassID(Texture2D), "Not the particle material", 10301},
+        {ClassID(Material), "Default-Diffuse.mat", 10302},
     };
     SerializedFileWriter writer;
     std::vector<Object*> objects;

@@ -24,7 +24,10 @@ class Material : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Material, NamedObject)
 public:
-    explicit Material(ObjectCreationMode mode) : NamedObject(mode) {}
+    explicit Material(ObjectCreationMode mode)
+        : NamedObject(mode)
+    {
+    }
     ~Material() override {}
 };
 
@@ -32,7 +35,10 @@ class Font : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Font, NamedObject)
 public:
-    explicit Font(ObjectCreationMode mode) : NamedObject(mode) {}
+    explicit Font(ObjectCreationMode mode)
+        : NamedObject(mode)
+    {
+    }
     ~Font() override {}
 };
 
@@ -40,7 +46,10 @@ class Texture2D : public NamedObject
 {
     REGISTER_DERIVED_CLASS(Texture2D, NamedObject)
 public:
-    explicit Texture2D(ObjectCreationMode mode) : NamedObject(mode) {}
+    explicit Texture2D(ObjectCreationMode mode)
+        : NamedObject(mode)
+    {
+    }
     ~Texture2D() override {}
 };
 } // namespace BuiltinStandIn
@@ -67,7 +76,7 @@ public:
     explicit AssetBundleVersion1(ObjectCreationMode mode);
     ~AssetBundleVersion1() override;
 
-    std::multimap<std::string, PPtr<Object> > m_Container;
+    std::multimap<std::string, PPtr<Object>> m_Container;
     PPtr<Object> m_MainAsset;
 };
 
@@ -79,7 +88,7 @@ struct ReferenceRecorder : public GenerateIDFunctor
         visits.push_back(std::make_pair(instanceID, metaFlags));
         return instanceID;
     }
-    std::vector<std::pair<int, int> > visits;
+    std::vector<std::pair<int, int>> visits;
 };
 
 // A data folder of its own as the engine's current directory, and a
@@ -112,7 +121,7 @@ protected:
 
     std::vector<int> m_Made;
     PathNamePersistentManager* m_Manager = nullptr;
-    TempFolder m_Temp{ "torvu-resources" };
+    TempFolder m_Temp{"torvu-resources"};
     const std::string m_Root = m_Temp.Path();
     std::string m_PreviousCurrentDirectory;
 };

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
@@ -48,7 +48,7 @@ TEST_P(SettingsFile, GlobalSettingsReadBackFromAWrittenFile)
 
     ObjectHandle build(Object::Produce(ClassID(BuildSettings)));
     BuildSettings& buildSettings = static_cast<BuildSettings&>(*build);
-    buildSettings.SetLevels({ "Assets/Menu.scene", "Assets/Mountain.scene", "Assets/Results.scene" });
+    buildSettings.SetLevels({"Assets/Menu.scene", "Assets/Mountain.scene", "Assets/Results.scene"});
     buildSettings.SetVersion("2.1.2f3");
     buildSettings.SetReservedFlag(1, false);
 

@@ -18,7 +18,8 @@ PlayerSettings& AsPlayer(Object& object)
 class CurrentDirectory
 {
 public:
-    explicit CurrentDirectory(const std::string& path) : m_Previous(File::GetCurrentDirectory())
+    explicit CurrentDirectory(const std::string& path)
+        : m_Previous(File::GetCurrentDirectory())
     {
         File::SetCurrentDirectory(path);
     }
@@ -64,12 +65,12 @@ TEST(PlayerSettings, LoadingAndCheckingRepairTheNames)
         const char* expectedCompany;
         const char* expectedProduct;
     } cases[] = {
-        { "", "", "YourCompanyName", "Data" },
-        { "Snow Co", "TorvuPlayer", "Snow Co", "Data" },
-        { "Snow Co", "Downhill", "Snow Co", "Downhill" },
+        {"", "", "YourCompanyName", "Data"},
+        {"Snow Co", "TorvuPlayer", "Snow Co", "Data"},
+        {"Snow Co", "Downhill", "Snow Co", "Downhill"},
         // Only the exact placeholder is replaced.
-        { "Snow Co", "torvuplayer", "Snow Co", "torvuplayer" },
-        { " ", "TorvuPlayer ", " ", "TorvuPlayer " },
+        {"Snow Co", "torvuplayer", "Snow Co", "torvuplayer"},
+        {" ", "TorvuPlayer ", " ", "TorvuPlayer "},
     };
     for (int check = 0; check < 2; check++)
     {
@@ -130,14 +131,14 @@ TEST(PlayerSettingsSerialization, StoresFieldsInOrderWithTheirFlags)
     AsPlayer(*settings).SetProductName("Ride");
     AsPlayer(*settings).SetRunInBackground(true);
     AsPlayer(*settings).captureSingleScreen = true;
-    EXPECT_EQ(PrintBytes({ 0x02, 0x00, 0x00, 0x00, 'C', 'o', 0x00, 0x00,         // companyName, aligned
-                           0x04, 0x00, 0x00, 0x00, 'R', 'i', 'd', 'e',           // productName
-                           0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,       // 1024, 768
-                           0x58, 0x02, 0x00, 0x00, 0xc2, 0x01, 0x00, 0x00,       // 600, 450
-                           0x01, 0x00, 0x00, 0x00,                               // displayResolutionDialog
-                           0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00,       // five flags, aligned
-                           0x00, 0x00, 0x00, 0x00,                               // firstStreamedLevelWithResources
-                           0x00, 0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 }),
+    EXPECT_EQ(PrintBytes({0x02, 0x00, 0x00, 0x00, 'C',  'o',  0x00, 0x00, // companyName, aligned
+                          0x04, 0x00, 0x00, 0x00, 'R',  'i',  'd',  'e',  // productName
+                          0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, // 1024, 768
+                          0x58, 0x02, 0x00, 0x00, 0xc2, 0x01, 0x00, 0x00, // 600, 450
+                          0x01, 0x00, 0x00, 0x00,                         // displayResolutionDialog
+                          0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, // five flags, aligned
+                          0x00, 0x00, 0x00, 0x00,                         // firstStreamedLevelWithResources
+                          0x00, 0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}),
               PrintBytes(WriteNative(*settings)));
 
     TypeTree tree;
@@ -174,7 +175,8 @@ TEST(PlayerSettingsSerialization, RoundTripsThroughEveryReader)
     SerializedClassCase c;
     c.name = "PlayerSettings";
     c.classID = ClassID(PlayerSettings);
-    c.make = [] {
+    c.make = []
+    {
         PlayerSettings* settings = static_cast<PlayerSettings*>(Object::Produce(ClassID(PlayerSettings)));
         settings->SetCompanyName("Snow Company");
         settings->SetProductName("Downhill");
@@ -193,7 +195,8 @@ TEST(PlayerSettingsSerialization, RoundTripsThroughEveryReader)
         settings->torvuStandardAssetsVersion = 9;
         return settings;
     };
-    c.expectSame = [](Object& original, Object& copy) {
+    c.expectSame = [](Object& original, Object& copy)
+    {
         EXPECT_EQ(AsPlayer(original).GetCompanyName(), AsPlayer(copy).GetCompanyName());
         EXPECT_EQ(AsPlayer(original).GetProductName(), AsPlayer(copy).GetProductName());
         EXPECT_TRUE(AsPlayer(copy).GetRunInBackground());

@@ -25,12 +25,12 @@ QualitySettings& AsQuality(Object& object)
 // Records what the settings push to the textures.
 struct TextureLimits
 {
-    static std::vector<std::pair<int, int> > ms_Applied;   // (aniso, master)
+    static std::vector<std::pair<int, int>> ms_Applied; // (aniso, master)
     static int ms_PendingAniso;
     static void SetAniso(int aniso) { ms_PendingAniso = aniso; }
     static void SetMaster(int master) { ms_Applied.push_back(std::make_pair(ms_PendingAniso, master)); }
 };
-std::vector<std::pair<int, int> > TextureLimits::ms_Applied;
+std::vector<std::pair<int, int>> TextureLimits::ms_Applied;
 int TextureLimits::ms_PendingAniso = -100;
 
 // A fresh preference store and the texture probe for each test.
@@ -41,7 +41,7 @@ protected:
     {
         PlayerPrefs::DeleteAll();
         TextureLimits::ms_Applied.clear();
-        static const QualitySettingsHooks kTextureLimits = { &TextureLimits::SetAniso, &TextureLimits::SetMaster };
+        static const QualitySettingsHooks kTextureLimits = {&TextureLimits::SetAniso, &TextureLimits::SetMaster};
         m_PreviousHooks = InstallHooks(&kTextureLimits);
     }
     void TearDown() override
@@ -84,15 +84,12 @@ void ExpectLevel(const Level& expected, const Level& actual)
 TEST_F(QualityTest, DefaultsAreTheSevenNamedLevelsWithGoodInUse)
 {
     const Level expected[QualitySettings::kLevelCount] = {
-        { 0, 0, 0, 1, 30.0F, 1, 1, 0, 0, false, false },
-        { 0, 0, 0, 1, 30.0F, 2, 0, 0, 0, false, false },
-        { 1, 1, 0, 1, 30.0F, 2, 0, 1, 0, false, false },
-        { 2, 2, 1, 2, 100.0F, 2, 0, 1, 0, false, true },
-        { 3, 2, 2, 2, 150.0F, 4, 0, 2, 2, false, true },
-        { 4, 2, 2, 4, 300.0F, 4, 0, 2, 2, false, true },
-        { 2, 1, 1, 1, 150.0F, 2, 0, 1, 2, false, true },
+        {0, 0, 0, 1, 30.0F, 1, 1, 0, 0, false, false}, {0, 0, 0, 1, 30.0F, 2, 0, 0, 0, false, false},
+        {1, 1, 0, 1, 30.0F, 2, 0, 1, 0, false, false}, {2, 2, 1, 2, 100.0F, 2, 0, 1, 0, false, true},
+        {3, 2, 2, 2, 150.0F, 4, 0, 2, 2, false, true}, {4, 2, 2, 4, 300.0F, 4, 0, 2, 2, false, true},
+        {2, 1, 1, 1, 150.0F, 2, 0, 1, 2, false, true},
     };
-    const char* const names[] = { "Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic", "WebPlayer" };
+    const char* const names[] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic", "WebPlayer"};
 
     ObjectHandle settings(Object::Produce(ClassID(QualitySettings)));
     QualitySettings& quality = AsQuality(*settings);
@@ -125,13 +122,13 @@ TEST_F(QualityTest, LoadingTakesTheStoredPreferenceOverTheData)
         int stored;
         int expected;
     } cases[] = {
-        { "no preference: the data's level", false, 0, 1, 1 },
-        { "no preference, data level too high", false, 0, 6, 5 },
-        { "no preference, data level negative", false, 0, -4, 0 },
-        { "preference wins", true, 4, 1, 4 },
-        { "preference of 9", true, 9, 2, 5 },
-        { "negative preference", true, -1, 2, 0 },
-        { "preference of 0", true, 0, 5, 0 },
+        {"no preference: the data's level", false, 0, 1, 1},
+        {"no preference, data level too high", false, 0, 6, 5},
+        {"no preference, data level negative", false, 0, -4, 0},
+        {"preference wins", true, 4, 1, 4},
+        {"preference of 9", true, 9, 2, 5},
+        {"negative preference", true, -1, 2, 0},
+        {"preference of 0", true, 0, 5, 0},
     };
     for (const auto& c : cases)
     {
@@ -158,7 +155,7 @@ TEST_F(QualityTest, SelectingALevelClampsStoresAndApplies)
         int requested;
         int expected;
     } cases[] = {
-        { -3, 0 }, { 0, 0 }, { 1, 1 }, { 4, 4 }, { 5, 5 }, { 6, 5 }, { 100, 5 },
+        {-3, 0}, {0, 0}, {1, 1}, {4, 4}, {5, 5}, {6, 5}, {100, 5},
     };
     for (const auto& c : cases)
     {
@@ -211,7 +208,7 @@ TEST_F(QualityTest, ApplyPushesTheCurrentTextureLimitsWhateverItsArgument)
     quality.Apply(-1);
     quality.Apply(0);
     quality.SetCurrentIndex(0);
-    const std::vector<std::pair<int, int> > expected = { { 3, 2 }, { 3, 2 }, { 1, 3 } };
+    const std::vector<std::pair<int, int>> expected = {{3, 2}, {3, 2}, {1, 3}};
     EXPECT_EQ(expected, TextureLimits::ms_Applied);
 
     // Without textures to tell, applying is harmless.
@@ -232,10 +229,14 @@ TEST_F(QualityTest, FieldSettersChangeTheCurrentLevelUnclamped)
         void (*set)(QualitySettings&);
         bool (*check)(const Level&);
     } cases[] = {
-        { "pixel lights", [](QualitySettings& q) { q.SetPixelLightCount(-1); }, [](const Level& l) { return l.pixelLightCount == -1; } },
-        { "cascades", [](QualitySettings& q) { q.SetShadowCascades(9); }, [](const Level& l) { return l.shadowCascades == 9; } },
-        { "distance", [](QualitySettings& q) { q.SetShadowDistance(-5.5F); }, [](const Level& l) { return l.shadowDistance == -5.5F; } },
-        { "soft vegetation", [](QualitySettings& q) { q.SetSoftVegetation(true); }, [](const Level& l) { return l.softVegetation; } },
+        {"pixel lights", [](QualitySettings& q) { q.SetPixelLightCount(-1); },
+         [](const Level& l) { return l.pixelLightCount == -1; }},
+        {"cascades", [](QualitySettings& q) { q.SetShadowCascades(9); },
+         [](const Level& l) { return l.shadowCascades == 9; }},
+        {"distance", [](QualitySettings& q) { q.SetShadowDistance(-5.5F); },
+         [](const Level& l) { return l.shadowDistance == -5.5F; }},
+        {"soft vegetation", [](QualitySettings& q) { q.SetSoftVegetation(true); },
+         [](const Level& l) { return l.softVegetation; }},
     };
     for (const auto& c : cases)
     {
@@ -263,12 +264,20 @@ TEST_F(QualityTest, CheckingClampsEveryLevel)
         Level stored;
         Level expected;
     } cases[] = {
-        { "in range stays", { 2, 1, 2, 3, 50.0F, 4, 3, 3, 8, true, false }, { 2, 1, 2, 3, 50.0F, 4, 3, 3, 8, true, false } },
-        { "below range", { -3, -1, -2, 0, -10.0F, 0, -1, -7, -2, false, true }, { 0, 0, 0, 1, -10.0F, 1, 0, 0, -2, false, true } },
-        { "above range", { 50, 3, 9, 5, 1e9F, 5, 4, 4, 99, true, true }, { 50, 2, 2, 4, 1e9F, 4, 3, 3, 99, true, true } },
-        { "three blend weights", { 0, 0, 0, 1, 1.0F, 3, 0, 0, 0, false, false }, { 0, 0, 0, 1, 1.0F, 2, 0, 0, 0, false, false } },
-        { "seven blend weights", { 0, 0, 0, 1, 1.0F, 7, 0, 0, 0, false, false }, { 0, 0, 0, 1, 1.0F, 4, 0, 0, 0, false, false } },
-        { "two blend weights", { 0, 0, 0, 1, 1.0F, 2, 0, 0, 0, false, false }, { 0, 0, 0, 1, 1.0F, 2, 0, 0, 0, false, false } },
+        {"in range stays", {2, 1, 2, 3, 50.0F, 4, 3, 3, 8, true, false}, {2, 1, 2, 3, 50.0F, 4, 3, 3, 8, true, false}},
+        {"below range",
+         {-3, -1, -2, 0, -10.0F, 0, -1, -7, -2, false, true},
+         {0, 0, 0, 1, -10.0F, 1, 0, 0, -2, false, true}},
+        {"above range", {50, 3, 9, 5, 1e9F, 5, 4, 4, 99, true, true}, {50, 2, 2, 4, 1e9F, 4, 3, 3, 99, true, true}},
+        {"three blend weights",
+         {0, 0, 0, 1, 1.0F, 3, 0, 0, 0, false, false},
+         {0, 0, 0, 1, 1.0F, 2, 0, 0, 0, false, false}},
+        {"seven blend weights",
+         {0, 0, 0, 1, 1.0F, 7, 0, 0, 0, false, false},
+         {0, 0, 0, 1, 1.0F, 4, 0, 0, 0, false, false}},
+        {"two blend weights",
+         {0, 0, 0, 1, 1.0F, 2, 0, 0, 0, false, false},
+         {0, 0, 0, 1, 1.0F, 2, 0, 0, 0, false, false}},
     };
     for (const auto& c : cases)
     {
@@ -288,7 +297,7 @@ TEST_F(QualityTest, CheckingClampsEveryLevel)
 
 TEST_F(QualityTest, LoadedBlendWeightsReadBackChecked)
 {
-    const int cases[][2] = { { 3, 2 }, { 7, 4 }, { 0, 1 }, { 1, 1 }, { 4, 4 } };
+    const int cases[][2] = {{3, 2}, {7, 4}, {0, 1}, {1, 1}, {4, 4}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c[0]);
@@ -305,7 +314,7 @@ TEST_F(QualityTest, LoadedBlendWeightsReadBackChecked)
 
 TEST_F(QualityTest, CheckingClampsTheCurrentLevelAndTheWebPlayerLevelIsNeverCurrent)
 {
-    const int cases[][2] = { { 6, 5 }, { 42, 5 }, { -1, 0 }, { 2, 2 } };
+    const int cases[][2] = {{6, 5}, {42, 5}, {-1, 0}, {2, 2}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c[0]);
@@ -340,33 +349,32 @@ TEST(QualitySettingsSerialization, StoresIndicesThenTheSevenLevels)
     std::string head;
     for (size_t i = 0; i < 16; i++)
         head += lines[i] + "\n";
-    EXPECT_EQ(
-        "QualitySettings Base // ByteSize{278}, Index{0}, IsArray{0}, Version{2}, MetaFlags{0x8000}\n"
-        "  int m_DefaultStandaloneQuality // ByteSize{4}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "  int m_DefaultWebPlayerQuality // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "  int m_EditorQuality // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "  QualitySetting Fastest // ByteSize{38}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x8800}\n"
-        "    int pixelLightCount // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    int shadows // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    int shadowResolution // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    int shadowCascades // ByteSize{4}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    float shadowDistance // ByteSize{4}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    int blendWeights // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    int textureQuality // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    int anisotropicTextures // ByteSize{4}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    int antiAliasing // ByteSize{4}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    bool softVegetation // ByteSize{1}, Index{14}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "    bool syncToVBL // ByteSize{1}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x4800}\n",
-        head);
+    EXPECT_EQ("QualitySettings Base // ByteSize{278}, Index{0}, IsArray{0}, Version{2}, MetaFlags{0x8000}\n"
+              "  int m_DefaultStandaloneQuality // ByteSize{4}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "  int m_DefaultWebPlayerQuality // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "  int m_EditorQuality // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "  QualitySetting Fastest // ByteSize{38}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x8800}\n"
+              "    int pixelLightCount // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    int shadows // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    int shadowResolution // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    int shadowCascades // ByteSize{4}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    float shadowDistance // ByteSize{4}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    int blendWeights // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    int textureQuality // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    int anisotropicTextures // ByteSize{4}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    int antiAliasing // ByteSize{4}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    bool softVegetation // ByteSize{1}, Index{14}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "    bool syncToVBL // ByteSize{1}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x4800}\n",
+              head);
 
     // Every level has the same fields; the web player's level is hidden.
-    const char* const names[] = { "Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic", "WebPlayer" };
+    const char* const names[] = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic", "WebPlayer"};
     for (int level = 0; level < 7; level++)
     {
         SCOPED_TRACE(names[level]);
         const size_t index = 4 + 12 * static_cast<size_t>(level);
-        EXPECT_EQ(Format("  QualitySetting %s // ByteSize{38}, Index{%d}, IsArray{0}, Version{1}, MetaFlags{%s}", names[level],
-                         static_cast<int>(index), level == 6 ? "0x8801" : "0x8800"),
+        EXPECT_EQ(Format("  QualitySetting %s // ByteSize{38}, Index{%d}, IsArray{0}, Version{1}, MetaFlags{%s}",
+                         names[level], static_cast<int>(index), level == 6 ? "0x8801" : "0x8800"),
                   lines[index]);
         for (size_t field = 1; field < 12; field++)
         {
@@ -398,9 +406,11 @@ TEST(QualitySettingsSerialization, StoresSoftVegetationBeforeSync)
     const Bytes data = WriteNative(*settings);
     const size_t kLevelSize = 40;
     const size_t firstFlags = 12 + 36;
-    EXPECT_EQ(PrintBytes({ 0x00, 0x01, 0x00, 0x00 }), PrintBytes(Bytes(data.begin() + firstFlags, data.begin() + firstFlags + 4)));
+    EXPECT_EQ(PrintBytes({0x00, 0x01, 0x00, 0x00}),
+              PrintBytes(Bytes(data.begin() + firstFlags, data.begin() + firstFlags + 4)));
     const size_t secondFlags = firstFlags + kLevelSize;
-    EXPECT_EQ(PrintBytes({ 0x01, 0x00, 0x00, 0x00 }), PrintBytes(Bytes(data.begin() + secondFlags, data.begin() + secondFlags + 4)));
+    EXPECT_EQ(PrintBytes({0x01, 0x00, 0x00, 0x00}),
+              PrintBytes(Bytes(data.begin() + secondFlags, data.begin() + secondFlags + 4)));
 }
 
 TEST(QualitySettingsSerialization, RoundTripsThroughEveryReader)
@@ -408,7 +418,8 @@ TEST(QualitySettingsSerialization, RoundTripsThroughEveryReader)
     SerializedClassCase c;
     c.name = "QualitySettings";
     c.classID = ClassID(QualitySettings);
-    c.make = [] {
+    c.make = []
+    {
         QualitySettings* settings = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
         for (int i = 0; i < QualitySettings::kLevelCount; i++)
         {
@@ -421,7 +432,8 @@ TEST(QualitySettingsSerialization, RoundTripsThroughEveryReader)
         }
         return settings;
     };
-    c.expectSame = [](Object& original, Object& copy) {
+    c.expectSame = [](Object& original, Object& copy)
+    {
         EXPECT_EQ(AsQuality(original).GetCurrentIndex(), AsQuality(copy).GetCurrentIndex());
         for (int i = 0; i < QualitySettings::kLevelCount; i++)
             ExpectLevel(AsQuality(original).GetQualityForIndex(i), AsQuality(copy).GetQualityForIndex(i));

@@ -14,9 +14,9 @@ TEST(SettingsRegistration, SettingsRegisterUnderTheirIDsAndBindTheirSlots)
         const char* name;
         int slot;
     } cases[] = {
-        { ClassID(PlayerSettings), 129, "PlayerSettings", ManagerContext::kPlayerSettings },
-        { ClassID(BuildSettings), 141, "BuildSettings", ManagerContext::kBuildSettings },
-        { ClassID(QualitySettings), 47, "QualitySettings", ManagerContext::kQualitySettings },
+        {ClassID(PlayerSettings), 129, "PlayerSettings", ManagerContext::kPlayerSettings},
+        {ClassID(BuildSettings), 141, "BuildSettings", ManagerContext::kBuildSettings},
+        {ClassID(QualitySettings), 47, "QualitySettings", ManagerContext::kQualitySettings},
     };
     for (const auto& c : cases)
     {
@@ -38,10 +38,10 @@ TEST(SettingsRegistration, SettingsRegisterUnderTheirIDsAndBindTheirSlots)
         // The accessor answers from the slot, and nothing while it is empty.
         Object* previous = GetManagerPtrFromContext(c.slot);
         SetManagerPtrInContext(c.slot, produced);
-        const Object* found = c.slot == ManagerContext::kPlayerSettings
-                                  ? static_cast<const Object*>(GetPlayerSettings())
-                                  : c.slot == ManagerContext::kBuildSettings ? static_cast<const Object*>(GetBuildSettings())
-                                                                             : static_cast<const Object*>(GetQualitySettings());
+        const Object* found =
+            c.slot == ManagerContext::kPlayerSettings  ? static_cast<const Object*>(GetPlayerSettings())
+            : c.slot == ManagerContext::kBuildSettings ? static_cast<const Object*>(GetBuildSettings())
+                                                       : static_cast<const Object*>(GetQualitySettings());
         EXPECT_EQ(produced, found);
         SetManagerPtrInContext(c.slot, nullptr);
         EXPECT_EQ(nullptr, GetManagerPtrFromContext(c.slot));

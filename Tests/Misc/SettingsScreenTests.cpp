@@ -5,19 +5,19 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
-#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Player/SettingsServices.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
+#include "Runtime/Player/SettingsServices.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace
 {
-std::vector<std::pair<Rectf, Rectf> > gWindowRects;
+std::vector<std::pair<Rectf, Rectf>> gWindowRects;
 
 void RecordWindowRect(const Rectf& window, const Rectf& device)
 {
@@ -62,7 +62,8 @@ protected:
     }
     static bool HasPreferences()
     {
-        return PlayerPrefs::HasKey("Screenmanager Resolution Width") || PlayerPrefs::HasKey("Screenmanager Resolution Height") ||
+        return PlayerPrefs::HasKey("Screenmanager Resolution Width") ||
+               PlayerPrefs::HasKey("Screenmanager Resolution Height") ||
                PlayerPrefs::HasKey("Screenmanager Is Fullscreen mode");
     }
 
@@ -96,9 +97,8 @@ TEST_F(ScreenTest, ResolutionsSetTheOrientationByTheirAspect)
         bool supported;
         bool portrait;
     } cases[] = {
-        { 320, 480, true, true },     { 480, 320, true, false },   { 1024, 768, false, false },
-        { 100, 200, false, true },    { 500, 500, false, false },  { 0, 0, false, false },
-        { -480, -320, false, true },  { 320, 320, false, false },
+        {320, 480, true, true},   {480, 320, true, false}, {1024, 768, false, false}, {100, 200, false, true},
+        {500, 500, false, false}, {0, 0, false, false},    {-480, -320, false, true}, {320, 320, false, false},
     };
     for (const auto& c : cases)
     {
@@ -218,10 +218,10 @@ TEST_F(ScreenTest, TheMouseIsInTheWindowOnTheScreenEdgesIncluded)
         float y;
         bool inside;
     } cases[] = {
-        { true, 0.0F, 0.0F, true },       { true, 320.0F, 480.0F, true },   { true, 160.0F, 240.0F, true },
-        { true, -0.5F, 10.0F, false },    { true, 10.0F, -0.01F, false },   { true, 320.5F, 10.0F, false },
-        { true, 10.0F, 481.0F, false },   { true, 400.0F, 300.0F, false },  { false, 400.0F, 300.0F, true },
-        { false, 480.0F, 320.0F, true },  { false, 300.0F, 400.0F, false },
+        {true, 0.0F, 0.0F, true},      {true, 320.0F, 480.0F, true},   {true, 160.0F, 240.0F, true},
+        {true, -0.5F, 10.0F, false},   {true, 10.0F, -0.01F, false},   {true, 320.5F, 10.0F, false},
+        {true, 10.0F, 481.0F, false},  {true, 400.0F, 300.0F, false},  {false, 400.0F, 300.0F, true},
+        {false, 480.0F, 320.0F, true}, {false, 300.0F, 400.0F, false},
     };
     for (const auto& c : cases)
     {
@@ -241,7 +241,7 @@ TEST_F(ScreenTest, TheShellSetsTheSurfaceSize)
     {
         int width;
         int height;
-    } sizes[] = { { 600, 800 }, { 800, 600 } };
+    } sizes[] = {{600, 800}, {800, 600}};
     for (const auto& size : sizes)
     {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
@@ -279,7 +279,7 @@ TEST_F(ScreenTest, TheShellSetsTheSurfaceSize)
 
 TEST_F(ScreenTest, ImpossibleSurfaceSizesAreRefused)
 {
-    const int sizes[][2] = { { 0, 480 }, { 320, 0 }, { -320, 480 }, { 320, -1 }, { 0, 0 } };
+    const int sizes[][2] = {{0, 480}, {320, 0}, {-320, 480}, {320, -1}, {0, 0}};
     for (const auto& size : sizes)
     {
         SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);

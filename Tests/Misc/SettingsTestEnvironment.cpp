@@ -24,7 +24,7 @@ public:
         ASSERT_FALSE(m_Folder->Path().empty());
         PlayerPrefs::SetStoreFolder(m_Folder->Path());
 
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMiscClasses }, kObjectModelRunning);
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterMiscClasses}, kObjectModelRunning);
     }
 
     void TearDown() override

@@ -49,15 +49,14 @@ TEST(TimeManagerSerialization, StoresTheFixedStepThenTheTimeScale)
 {
     ObjectHandle manager(Object::Produce(ClassID(TimeManager)));
     // The defaults: 0.02 (0x3CA3D70A) and 1.0 (0x3F800000), little-endian.
-    EXPECT_EQ(PrintBytes({ 0x0A, 0xD7, 0xA3, 0x3C, 0x00, 0x00, 0x80, 0x3F }), PrintBytes(WriteNative(*manager)));
+    EXPECT_EQ(PrintBytes({0x0A, 0xD7, 0xA3, 0x3C, 0x00, 0x00, 0x80, 0x3F}), PrintBytes(WriteNative(*manager)));
 
     TypeTree tree;
     GenerateTypeTree(*manager, tree);
-    EXPECT_EQ(
-        "TimeManager Base // ByteSize{8}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  float Fixed Timestep // ByteSize{4}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-        "  float m_TimeScale // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x800}\n",
-        tree.DebugString());
+    EXPECT_EQ("TimeManager Base // ByteSize{8}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  float Fixed Timestep // ByteSize{4}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+              "  float m_TimeScale // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x800}\n",
+              tree.DebugString());
 }
 
 TEST(TimeManagerSerialization, LoadedSettingsTakeEffectOnAwake)
@@ -75,7 +74,8 @@ TEST(TimeManagerSerialization, RoundTripsThroughEveryReader)
     time.name = "TimeManager";
     time.classID = ClassID(TimeManager);
     time.make = [] { return MakeTimeManagerWithSettings(0.125f, 0.5f).release(); };
-    time.expectSame = [](Object& original, Object& copy) {
+    time.expectSame = [](Object& original, Object& copy)
+    {
         EXPECT_EQ(AsTime(original).GetSerializedFixedTimestep(), AsTime(copy).GetSerializedFixedTimestep());
         EXPECT_EQ(AsTime(original).GetSerializedTimeScale(), AsTime(copy).GetSerializedTimeScale());
     };
@@ -92,7 +92,8 @@ TEST(TimeManagerSerialization, RoundTripsThroughEveryReader)
     ObjectHandle manager(Object::Produce(ClassID(DelayedCallManager)));
     TypeTree tree;
     GenerateTypeTree(*manager, tree);
-    EXPECT_EQ("GlobalGameManager Base // ByteSize{0}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n", tree.DebugString());
+    EXPECT_EQ("GlobalGameManager Base // ByteSize{0}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n",
+              tree.DebugString());
 }
 
 TEST(TimeManagerSerialization, SettingsMissingFromTheStoredLayoutKeepTheirValues)
@@ -112,7 +113,7 @@ TEST(TimeManagerSerialization, SettingsMissingFromTheStoredLayoutKeepTheirValues
 
 TEST(TimeManagerSerialization, RemappingFindsNoReferences)
 {
-    const int classIDs[] = { ClassID(TimeManager), ClassID(DelayedCallManager) };
+    const int classIDs[] = {ClassID(TimeManager), ClassID(DelayedCallManager)};
     for (int classID : classIDs)
     {
         ObjectHandle manager(Object::Produce(classID));

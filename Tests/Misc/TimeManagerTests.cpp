@@ -45,7 +45,7 @@ protected:
     }
 };
 
-const float kScales[] = { 1.0f, 0.5f, 2.0f, 0.25f };
+const float kScales[] = {1.0f, 0.5f, 2.0f, 0.25f};
 } // namespace
 
 TEST_F(TimeManagerTest, ConstructionResetsToTimeZeroWithTheDefaultStep)
@@ -120,7 +120,7 @@ TEST_F(TimeManagerTest, ScaleOneFollowsTheClockWithoutDrift)
     Time().Update();
     // From here on, game time is real time minus (3.0 - 0.02).
     const double offset = 3.0 - static_cast<double>(0.02f);
-    const double jitter[] = { 0.016, 0.017, 0.031, 0.0001, 0.2, 0.016 };
+    const double jitter[] = {0.016, 0.017, 0.031, 0.0001, 0.2, 0.016};
     for (double step : jitter)
     {
         m_Clock.Advance(step);
@@ -131,7 +131,7 @@ TEST_F(TimeManagerTest, ScaleOneFollowsTheClockWithoutDrift)
 
 TEST_F(TimeManagerTest, LongStallAdvancesAThirdOfASecondScaled)
 {
-    for (float scale : { 1.0f, 0.5f })
+    for (float scale : {1.0f, 0.5f})
     {
         SCOPED_TRACE(scale);
         m_Clock.SetSeconds(0.0);
@@ -147,7 +147,8 @@ TEST_F(TimeManagerTest, LongStallAdvancesAThirdOfASecondScaled)
         EXPECT_FLOAT_EQ(scale * 0.33333334f, Time().GetDeltaTime());
 
         int steps = DrainFixedSteps();
-        int fitting = static_cast<int>(std::floor((Time().GetCurTime() - fixedBefore) / static_cast<double>(0.02f) + 1e-6));
+        int fitting =
+            static_cast<int>(std::floor((Time().GetCurTime() - fixedBefore) / static_cast<double>(0.02f) + 1e-6));
         EXPECT_EQ(fitting, steps);
         EXPECT_LE(Time().GetFixedTime(), Time().GetCurTime());
         EXPECT_GT(Time().GetFixedTime() + 0.02, Time().GetCurTime());
@@ -156,7 +157,7 @@ TEST_F(TimeManagerTest, LongStallAdvancesAThirdOfASecondScaled)
 
 TEST_F(TimeManagerTest, UpdatesCloserThanTheMinimumStepAdvanceByItUnscaled)
 {
-    for (float scale : { 1.0f, 0.5f, 0.0f, 3.0f })
+    for (float scale : {1.0f, 0.5f, 0.0f, 3.0f})
     {
         SCOPED_TRACE(scale);
         m_Clock.SetSeconds(0.0);
@@ -196,7 +197,7 @@ TEST_F(TimeManagerTest, TimeScaleZeroStandsStillWithoutFixedSteps)
 
 TEST_F(TimeManagerTest, ResumingFromAPauseTakesTheDefaultStep)
 {
-    for (float scale : { 1.0f, 0.5f })
+    for (float scale : {1.0f, 0.5f})
     {
         SCOPED_TRACE(scale);
         m_Clock.SetSeconds(0.0);
@@ -230,7 +231,7 @@ TEST_F(TimeManagerTest, SetPauseEitherWayArmsTheDefaultStep)
 
 TEST_F(TimeManagerTest, CaptureFramerateStepsByTheSameSliceWhateverTheClock)
 {
-    for (float scale : { 1.0f, 0.5f })
+    for (float scale : {1.0f, 0.5f})
     {
         SCOPED_TRACE(scale);
         m_Clock.SetSeconds(0.0);
@@ -240,7 +241,7 @@ TEST_F(TimeManagerTest, CaptureFramerateStepsByTheSameSliceWhateverTheClock)
         const float slice = scale * (1.0f / 25.0f);
         double expected = 0.0;
         // Even the first frame after the reset moves by the slice.
-        for (double realStep : { 0.0, 1.0, 0.001, 0.5, 0.0 })
+        for (double realStep : {0.0, 1.0, 0.001, 0.5, 0.0})
         {
             m_Clock.Advance(realStep);
             Time().Update();
@@ -261,7 +262,7 @@ TEST_F(TimeManagerTest, ResetTimeTurnsCaptureOff)
 TEST_F(TimeManagerTest, FixedTimeTrailsTheFrameTimeByLessThanAStep)
 {
     RunToSteadyState();
-    const double realSteps[] = { 0.016, 0.033, 0.001, 0.07, 0.0166, 0.1, 0.019, 0.021 };
+    const double realSteps[] = {0.016, 0.033, 0.001, 0.07, 0.0166, 0.1, 0.019, 0.021};
     for (double step : realSteps)
     {
         m_Clock.Advance(step);
@@ -287,17 +288,9 @@ TEST_F(TimeManagerTest, SetTimeScaleRangeTable)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        { 100.0f, false, kError },
-        { 1000.0f, false, kError },
-        { inf, false, kError },
-        { nan, false, kError },
-        { 99.9f, true, 0 },
-        { 0.0f, true, 0 },
-        { 0.005f, true, 0 },
-        { 1.0f, true, 0 },
-        { -1.0f, false, kWarning },
-        { -0.01f, false, kWarning },
-        { -inf, false, kWarning },
+        {100.0f, false, kError},  {1000.0f, false, kError},  {inf, false, kError},    {nan, false, kError},
+        {99.9f, true, 0},         {0.0f, true, 0},           {0.005f, true, 0},       {1.0f, true, 0},
+        {-1.0f, false, kWarning}, {-0.01f, false, kWarning}, {-inf, false, kWarning},
     };
     for (const Case& c : cases)
     {
@@ -351,15 +344,15 @@ TEST_F(TimeManagerTest, RefusedNegativeScaleNeverRunsTimeBackwards)
 
 TEST_F(TimeManagerTest, SetFixedDeltaTimeClampsTheStep)
 {
-    struct Case { float requested; float expected; };
+    struct Case
+    {
+        float requested;
+        float expected;
+    };
     const Case cases[] = {
-        { 0.0f, 0.0001f },
-        { -3.0f, 0.0001f },
-        { std::numeric_limits<float>::quiet_NaN(), 0.0001f },
-        { 0.00005f, 0.0001f },
-        { 0.05f, 0.05f },
-        { 10.0f, 10.0f },
-        { 20.0f, 10.0f },
+        {0.0f, 0.0001f},     {-3.0f, 0.0001f}, {std::numeric_limits<float>::quiet_NaN(), 0.0001f},
+        {0.00005f, 0.0001f}, {0.05f, 0.05f},   {10.0f, 10.0f},
+        {20.0f, 10.0f},
     };
     for (const Case& c : cases)
     {

@@ -46,7 +46,10 @@ template<int kClassID, class Base>
 class StandIn : public Base
 {
 public:
-    explicit StandIn(ObjectCreationMode mode) : Base(mode) {}
+    explicit StandIn(ObjectCreationMode mode)
+        : Base(mode)
+    {
+    }
     virtual int GetClassID() const override { return kClassID; }
     static Object* Produce(ObjectCreationMode mode) { return new StandIn(mode); }
 };
@@ -96,8 +99,8 @@ public:
     void SetUp() override
     {
         ObjectModelStartup startup;
-        startup.registrations = { &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses,
-                                  &RegisterMonoClasses };
+        startup.registrations = {&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses,
+                                 &RegisterMonoClasses};
         // Stand-ins need their bases registered first.
         startup.registerOnBuiltClasses = &RegisterStandIns;
         startup.steps = kObjectModelComplete;
@@ -409,9 +412,9 @@ void BehaviourTest::TearDown()
     for (int id : behaviours)
         DestroyObject(Object::IDToPointer(id));
 
-    const int slots[] = { ManagerContext::kDelayedCallManager, ManagerContext::kTimeManager,
-                          ManagerContext::kBehaviourManager, ManagerContext::kFixedBehaviourManager,
-                          ManagerContext::kLateBehaviourManager };
+    const int slots[] = {ManagerContext::kDelayedCallManager, ManagerContext::kTimeManager,
+                         ManagerContext::kBehaviourManager, ManagerContext::kFixedBehaviourManager,
+                         ManagerContext::kLateBehaviourManager};
     for (int slot : slots)
     {
         Object* manager = GetManagerPtrFromContext(slot);

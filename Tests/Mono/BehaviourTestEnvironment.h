@@ -20,7 +20,7 @@ namespace Torvu
 {
 class Component;
 class GameObject;
-}
+} // namespace Torvu
 
 // The script-behaviour tests start the engine classes and the embedded runtime
 // once per process, with a MonoManager in the context that has loaded the

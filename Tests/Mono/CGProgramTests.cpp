@@ -47,10 +47,10 @@ TEST(CGProgram, ScriptClassNameIsTheLastPathComponentOfItsProgramText)
         const char* className;
     };
     const Case cases[] = {
-        { "", "" },
-        { "Water", "Water" },
-        { "Assets/Shaders/Water", "Water" },
-        { "a/b/", "" },
+        {"", ""},
+        {"Water", "Water"},
+        {"Assets/Shaders/Water", "Water"},
+        {"a/b/", ""},
     };
     for (const Case& c : cases)
     {
@@ -80,7 +80,8 @@ TEST(CGProgramSerialization, RoundTripsThroughEveryReader)
     c.name = "CGProgram";
     c.classID = ClassID(CGProgram);
     c.make = [] { return MakeCGProgram("Assets/Shaders/Water"); };
-    c.expectSame = [](Object& original, Object& copy) {
+    c.expectSame = [](Object& original, Object& copy)
+    {
         CGProgram& a = static_cast<CGProgram&>(original);
         CGProgram& b = static_cast<CGProgram&>(copy);
         EXPECT_STREQ(a.GetName(), b.GetName());

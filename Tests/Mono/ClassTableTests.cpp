@@ -41,7 +41,10 @@ Torvu::GameObject* MakeGameObject()
 class ScopedHandle
 {
 public:
-    explicit ScopedHandle(MonoObject* object) : m_Handle(mono_gchandle_new(object, 1)) {}
+    explicit ScopedHandle(MonoObject* object)
+        : m_Handle(mono_gchandle_new(object, 1))
+    {
+    }
     ~ScopedHandle() { mono_gchandle_free(m_Handle); }
 
 private:
@@ -66,13 +69,9 @@ TEST(ClassIDToMonoClass, EngineClassesWithoutNamesakeMapToTheNearestNamedAncesto
         MonoClass* expected;
     };
     const Case cases[] = {
-        { ClassID(Object), object },
-        { ClassID(GameObject), gameObject },
-        { ClassID(Component), object },
-        { ClassID(Behaviour), object },
-        { ClassID(MonoBehaviour), object },
-        { 220, object },
-        { ClassID(MonoManager), object },
+        {ClassID(Object), object},      {ClassID(GameObject), gameObject}, {ClassID(Component), object},
+        {ClassID(Behaviour), object},   {ClassID(MonoBehaviour), object},  {220, object},
+        {ClassID(MonoManager), object},
     };
     for (const Case& c : cases)
     {
@@ -99,13 +98,13 @@ TEST(ClassIDToMonoClass, MapsEveryRegisteredClassOfTheEngineAssembly)
         const char* expected;
     };
     const Case cases[] = {
-        { ClassID(Object), "TorvuEngine.Object" },
-        { ClassID(GameObject), "TorvuEngine.GameObject" },
-        { ClassID(Component), "TorvuEngine.Component" },
-        { ClassID(Behaviour), "TorvuEngine.Behaviour" },
-        { ClassID(MonoBehaviour), "TorvuEngine.MonoBehaviour" },
-        { 220, "TorvuEngine.Behaviour" },
-        { ClassID(GlobalGameManager), "TorvuEngine.Object" },
+        {ClassID(Object), "TorvuEngine.Object"},
+        {ClassID(GameObject), "TorvuEngine.GameObject"},
+        {ClassID(Component), "TorvuEngine.Component"},
+        {ClassID(Behaviour), "TorvuEngine.Behaviour"},
+        {ClassID(MonoBehaviour), "TorvuEngine.MonoBehaviour"},
+        {220, "TorvuEngine.Behaviour"},
+        {ClassID(GlobalGameManager), "TorvuEngine.Object"},
     };
     for (const Case& c : cases)
     {
@@ -181,9 +180,11 @@ TEST(ManagedWrapperLayout, AnEngineAssemblyWithAnotherLayoutGetsNoWrappers)
     LogCapture log;
     manager->LoadAllNecessaryAssemblies();
 
-    EXPECT_EQ(1, log.CountExact("The managed Object field m_InstanceID is at offset 24 but native code expects 16.", kError))
+    EXPECT_EQ(
+        1, log.CountExact("The managed Object field m_InstanceID is at offset 24 but native code expects 16.", kError))
         << log.Dump();
-    EXPECT_EQ(1, log.CountExact("The managed Object field m_CachedPtr is at offset 16 but native code expects 24.", kError))
+    EXPECT_EQ(
+        1, log.CountExact("The managed Object field m_CachedPtr is at offset 16 but native code expects 24.", kError))
         << log.Dump();
     for (MonoClass* klass : manager->GetClassIDToMonoClass())
         EXPECT_EQ(nullptr, klass);
@@ -265,16 +266,16 @@ TEST(ManagedWrapper, ManagedClassesNameTheirEngineClass)
         int classID;
     };
     const Case cases[] = {
-        { "TorvuEngine", "Object", ClassID(Object) },
-        { "TorvuEngine", "GameObject", ClassID(GameObject) },
-        { "TorvuEngine", "Behaviour", ClassID(Behaviour) },
-        { "TorvuEngine", "MonoBehaviour", ClassID(MonoBehaviour) },
+        {"TorvuEngine", "Object", ClassID(Object)},
+        {"TorvuEngine", "GameObject", ClassID(GameObject)},
+        {"TorvuEngine", "Behaviour", ClassID(Behaviour)},
+        {"TorvuEngine", "MonoBehaviour", ClassID(MonoBehaviour)},
         // Script objects are behaviours without a game object.
-        { "TorvuEngine", "ScriptableObject", ClassID(MonoBehaviour) },
-        { "", "AllCallbacks", ClassID(MonoBehaviour) },
-        { "", "ScriptObject", ClassID(MonoBehaviour) },
-        { "", "ProbeBase", -1 },
-        { "TorvuEngine", "TorvuException", -1 },
+        {"TorvuEngine", "ScriptableObject", ClassID(MonoBehaviour)},
+        {"", "AllCallbacks", ClassID(MonoBehaviour)},
+        {"", "ScriptObject", ClassID(MonoBehaviour)},
+        {"", "ProbeBase", -1},
+        {"TorvuEngine", "TorvuException", -1},
     };
     for (const Case& c : cases)
     {

@@ -31,14 +31,46 @@ TEST(CommonMonoClasses, MissingClassesAndMethodsAreReportedInLookupOrder)
     ASSERT_EQ(MonoManager::kEverythingLoaded, manager->LoadAllNecessaryAssemblies());
 
     std::vector<std::string> expected;
-    for (const char* name : { "Component", "ScriptableObject", "Vector2", "Vector3", "Vector4", "Rect", "Quaternion",
-                              "Matrix4x4", "Resolution", "Particle", "Color", "RaycastHit", "AnimationState",
-                              "RefCounted", "Collider", "Camera", "RenderTexture", "LayerMask", "WaitForSeconds",
-                              "WaitForFixedUpdate", "WaitForEndOfFrame", "WWW", "Mesh", "Coroutine", "Collision",
-                              "ContactPoint", "ControllerColliderHit", "ControllerControllerHit", "Event",
-                              "HideInInspector", "SerializePrivateVariables", "RPC", "HostData", "BitStream",
-                              "GUIStyle", "NetworkPlayer", "NetworkViewID", "NetworkMessageInfo", "AnimationCurve",
-                              "BoneWeight" })
+    for (const char* name : {"Component",
+                             "ScriptableObject",
+                             "Vector2",
+                             "Vector3",
+                             "Vector4",
+                             "Rect",
+                             "Quaternion",
+                             "Matrix4x4",
+                             "Resolution",
+                             "Particle",
+                             "Color",
+                             "RaycastHit",
+                             "AnimationState",
+                             "RefCounted",
+                             "Collider",
+                             "Camera",
+                             "RenderTexture",
+                             "LayerMask",
+                             "WaitForSeconds",
+                             "WaitForFixedUpdate",
+                             "WaitForEndOfFrame",
+                             "WWW",
+                             "Mesh",
+                             "Coroutine",
+                             "Collision",
+                             "ContactPoint",
+                             "ControllerColliderHit",
+                             "ControllerControllerHit",
+                             "Event",
+                             "HideInInspector",
+                             "SerializePrivateVariables",
+                             "RPC",
+                             "HostData",
+                             "BitStream",
+                             "GUIStyle",
+                             "NetworkPlayer",
+                             "NetworkViewID",
+                             "NetworkMessageInfo",
+                             "AnimationCurve",
+                             "BoneWeight"})
         expected.push_back(MissingClass(name));
     expected.push_back(MissingMethod("SetupCoroutine", "InvokeMember"));
     expected.push_back(MissingMethod("SetupCoroutine", "InvokeStatic"));
@@ -46,8 +78,8 @@ TEST(CommonMonoClasses, MissingClassesAndMethodsAreReportedInLookupOrder)
     expected.push_back(MissingMethod("AttributeHelperEngine", "CheckIsEditorScript"));
     expected.push_back(MissingMethod("StackTraceUtility", "ExtractStackTrace"));
     expected.push_back(MissingMethod("StackTraceUtility", "ExtractStringFromException"));
-    for (const char* name : { "DetailPrototype", "TreePrototype", "TreeInstance", "SplatPrototype", "RenderBeforeQueues",
-                              "AnimationEvent", "Keyframe" })
+    for (const char* name : {"DetailPrototype", "TreePrototype", "TreeInstance", "SplatPrototype", "RenderBeforeQueues",
+                             "AnimationEvent", "Keyframe"})
         expected.push_back(MissingClass(name));
     expected.push_back(MissingMethod("StackTraceUtility", "SetProjectFolder"));
 
@@ -66,8 +98,8 @@ TEST(CommonMonoClasses, MissingClassesAndMethodsAreReportedInLookupOrder)
     EXPECT_EQ(nullptr, common.component);
     EXPECT_EQ(nullptr, common.invokeMember);
     // The class library's classes do not depend on the engine assembly.
-    for (MonoClass* klass : { common.enumClass, common.iEnumerator, common.uInt16, common.uInt32, common.int16,
-                              common.int32, common.byte, common.systemString, common.floatSingle, common.floatDouble })
+    for (MonoClass* klass : {common.enumClass, common.iEnumerator, common.uInt16, common.uInt32, common.int16,
+                             common.int32, common.byte, common.systemString, common.floatSingle, common.floatDouble})
         EXPECT_NE(nullptr, klass);
 }
 
@@ -79,13 +111,13 @@ TEST(CommonMonoClasses, EngineAssemblyProvidesTheRuntimesOwnClasses)
 
     EXPECT_EQ(manager->ClassIDToMonoClass(ClassID(MonoBehaviour)), common.monoBehaviour);
     EXPECT_NE(nullptr, common.monoBehaviour);
-    for (MonoClass* klass : { common.component, common.scriptableObject, common.vector2, common.vector3, common.vector4,
-                              common.quaternion, common.color, common.waitForSeconds, common.waitForFixedUpdate,
-                              common.waitForEndOfFrame, common.coroutine, common.object, common.hideInInspector,
-                              common.serializePrivateVariables, common.rpc, common.renderBeforeQueues })
+    for (MonoClass* klass : {common.component, common.scriptableObject, common.vector2, common.vector3, common.vector4,
+                             common.quaternion, common.color, common.waitForSeconds, common.waitForFixedUpdate,
+                             common.waitForEndOfFrame, common.coroutine, common.object, common.hideInInspector,
+                             common.serializePrivateVariables, common.rpc, common.renderBeforeQueues})
         EXPECT_NE(nullptr, klass);
-    for (MonoMethod* method : { common.invokeMember, common.invokeStatic, common.getRequiredComponents,
-                                common.checkIsEditorScript, common.extractStackTrace, common.extractStringFromException })
+    for (MonoMethod* method : {common.invokeMember, common.invokeStatic, common.getRequiredComponents,
+                               common.checkIsEditorScript, common.extractStackTrace, common.extractStringFromException})
         EXPECT_NE(nullptr, method);
     EXPECT_EQ(manager->GetMonoClass("Object", kEngineNameSpace), common.object);
 }
@@ -97,7 +129,7 @@ TEST(CommonMonoClasses, OptionalMethodsAreLeftOutSilently)
     ASSERT_EQ(MonoManager::kEverythingLoaded, manager.LoadEngineAndScripts());
     for (const LogCapture::Entry& entry : log.Entries())
     {
-        for (const char* name : { "GUIUtility", "GUI ", "Terrain", "IEnumerator", "Int32" })
+        for (const char* name : {"GUIUtility", "GUI ", "Terrain", "IEnumerator", "Int32"})
             EXPECT_EQ(std::string::npos, entry.message.find(name)) << entry.message;
     }
 }

@@ -63,32 +63,39 @@ TEST_F(ComponentUtilityTest, AddingRefusalsLeaveTheirReasonInTheErrorText)
         bool newData;
         std::string expected;
     } cases[] = {
-        { ClassID(Material), nullptr, false, false, "Can't add component because 'Material' is not derived from Component." },
-        { ClassID(MonoScript), nullptr, false, false, "Can't add component because 'MonoScript' is not derived from Component." },
-        { ClassID(BoxCollider), nullptr, false, false,
-          "Can't add component 'BoxCollider' to Target because such a component is already added to the game object!" },
-        { ClassID(MonoBehaviour), nullptr, false, false, "Can't add script behaviour because the script couldn't be found." },
-        { ClassID(MonoBehaviour), missingClass, true, false,
-          "Can't add script behaviour NoClassOfThisName. You need to fix all compile errors in all scripts first!" },
-        { ClassID(MonoBehaviour), missingClass, false, false,
-          "Can't add script behaviour NoClassOfThisName. The scripts file name does not match the name of the class defined "
-          "in the script!" },
-        { ClassID(MonoBehaviour), editorBehaviour, false, false,
-          "Can't add script behaviour LifecycleFull because it is an editor script. To attach a script it needs to be "
-          "outside the 'Editor' folder." },
-        { ClassID(MonoBehaviour), editorObject, false, false,
-          "Can't add script behaviour ScriptObjectClass because it is an editor script. To attach a script it needs to be "
-          "outside the 'Editor' folder." },
-        { ClassID(MonoBehaviour), notBuilt, false, false,
-          "Script LifecycleFull has not finished compilation yet. Please wait until compilation of the script has finished "
-          "and try again." },
-        { ClassID(MonoBehaviour), plainClass, false, false,
-          "Can't add script behaviour NotABehaviour. The script needs to derive from MonoBehaviour!" },
-        { ClassID(MonoBehaviour), scriptObject, false, false,
-          "Can't add script behaviour ScriptObjectClass. The script needs to derive from MonoBehaviour!" },
-        { ClassID(MonoBehaviour), GetTestScript("AbstractBehaviour"), false, true,
-          "Can't add script behaviour 'AbstractBehaviour'. The script class can't be abstract!" },
-        { ClassID(Behaviour), nullptr, false, false, "Can't add component because the component 'Behaviour' can't be produced." },
+        {ClassID(Material), nullptr, false, false,
+         "Can't add component because 'Material' is not derived from Component."},
+        {ClassID(MonoScript), nullptr, false, false,
+         "Can't add component because 'MonoScript' is not derived from Component."},
+        {ClassID(BoxCollider), nullptr, false, false,
+         "Can't add component 'BoxCollider' to Target because such a component is already added to the game object!"},
+        {ClassID(MonoBehaviour), nullptr, false, false,
+         "Can't add script behaviour because the script couldn't be found."},
+        {ClassID(MonoBehaviour), missingClass, true, false,
+         "Can't add script behaviour NoClassOfThisName. You need to fix all compile errors in all scripts first!"},
+        {ClassID(MonoBehaviour), missingClass, false, false,
+         "Can't add script behaviour NoClassOfThisName. The scripts file name does not match the name of the class "
+         "defined "
+         "in the script!"},
+        {ClassID(MonoBehaviour), editorBehaviour, false, false,
+         "Can't add script behaviour LifecycleFull because it is an editor script. To attach a script it needs to be "
+         "outside the 'Editor' folder."},
+        {ClassID(MonoBehaviour), editorObject, false, false,
+         "Can't add script behaviour ScriptObjectClass because it is an editor script. To attach a script it needs to "
+         "be "
+         "outside the 'Editor' folder."},
+        {ClassID(MonoBehaviour), notBuilt, false, false,
+         "Script LifecycleFull has not finished compilation yet. Please wait until compilation of the script has "
+         "finished "
+         "and try again."},
+        {ClassID(MonoBehaviour), plainClass, false, false,
+         "Can't add script behaviour NotABehaviour. The script needs to derive from MonoBehaviour!"},
+        {ClassID(MonoBehaviour), scriptObject, false, false,
+         "Can't add script behaviour ScriptObjectClass. The script needs to derive from MonoBehaviour!"},
+        {ClassID(MonoBehaviour), GetTestScript("AbstractBehaviour"), false, true,
+         "Can't add script behaviour 'AbstractBehaviour'. The script class can't be abstract!"},
+        {ClassID(Behaviour), nullptr, false, false,
+         "Can't add component because the component 'Behaviour' can't be produced."},
     };
 
     Torvu::GameObject& gameObject = NewGameObject("Target");
@@ -98,7 +105,7 @@ TEST_F(ComponentUtilityTest, AddingRefusalsLeaveTheirReasonInTheErrorText)
     {
         SCOPED_TRACE(c.expected);
         GetTestMonoManager().SetHasCompileErrors(c.compileErrors);
-        static const BuildNumericVersionHooks kNewData = { &Version21a1 };
+        static const BuildNumericVersionHooks kNewData = {&Version21a1};
         ScopedHooks<BuildNumericVersionHooks> version(c.newData ? &kNewData : nullptr);
         std::string error = "untouched";
         EXPECT_EQ(nullptr, AddComponent(gameObject, c.classID, c.script, &error));
@@ -127,10 +134,11 @@ TEST_F(ComponentUtilityTest, AddingByNameFindsEngineClassesAndScripts)
         const char* name;
         const char* expected;
     } refusals[] = {
-        { "NoSuchThing", "Can't add component because class 'NoSuchThing' doesn't exist!" },
-        { "TorvuEngine.NoSuchThing", "Can't add component because class 'NoSuchThing' doesn't exist!" },
-        { "Material", "Can't add component because 'Material' is not derived from Component." },
-        { "Rigidbody", "Can't add component 'Rigidbody' to Target because such a component is already added to the game object!" },
+        {"NoSuchThing", "Can't add component because class 'NoSuchThing' doesn't exist!"},
+        {"TorvuEngine.NoSuchThing", "Can't add component because class 'NoSuchThing' doesn't exist!"},
+        {"Material", "Can't add component because 'Material' is not derived from Component."},
+        {"Rigidbody",
+         "Can't add component 'Rigidbody' to Target because such a component is already added to the game object!"},
     };
     for (const auto& c : refusals)
     {
@@ -138,7 +146,7 @@ TEST_F(ComponentUtilityTest, AddingByNameFindsEngineClassesAndScripts)
         EXPECT_EQ(nullptr, AddComponent(gameObject, c.name, &error));
         EXPECT_EQ(c.expected, error);
     }
-    EXPECT_EQ((Names{ "Transform", "Rigidbody", "Plain (Script)" }), ComponentNames(gameObject));
+    EXPECT_EQ((Names{"Transform", "Rigidbody", "Plain (Script)"}), ComponentNames(gameObject));
 }
 
 TEST_F(ComponentUtilityTest, RequiredComponentsComeFirst)
@@ -148,15 +156,15 @@ TEST_F(ComponentUtilityTest, RequiredComponentsComeFirst)
     // Several audio sources may share a game object.
     ASSERT_NE(nullptr, AddComponent(colliders, ClassID(AudioSource), nullptr, nullptr));
     ASSERT_NE(nullptr, AddComponent(colliders, ClassID(AudioSource), nullptr, nullptr));
-    EXPECT_EQ((Names{ "Transform", "BoxCollider", "AudioSource", "AudioSource" }), ComponentNames(colliders));
+    EXPECT_EQ((Names{"Transform", "BoxCollider", "AudioSource", "AudioSource"}), ComponentNames(colliders));
 
     Torvu::GameObject& scripts = NewGameObject("Scripts");
     ASSERT_NE(nullptr, AddComponent(scripts, "RequiresRigidbody", nullptr));
     ASSERT_NE(nullptr, AddComponent(scripts, "RequiresPlain", nullptr));
     // A requirement already met (by the first script's Rigidbody) adds nothing.
     ASSERT_NE(nullptr, AddComponent(scripts, "RequiresRigidbody", nullptr));
-    EXPECT_EQ((Names{ "Transform", "Rigidbody", "RequiresRigidbody (Script)", "Plain (Script)", "RequiresPlain (Script)",
-                      "RequiresRigidbody (Script)" }),
+    EXPECT_EQ((Names{"Transform", "Rigidbody", "RequiresRigidbody (Script)", "Plain (Script)", "RequiresPlain (Script)",
+                     "RequiresRigidbody (Script)"}),
               ComponentNames(scripts));
 }
 
@@ -166,15 +174,16 @@ TEST_F(ComponentUtilityTest, ScriptsThatRequireEachOtherAreRefusedInsteadOfAdded
     Torvu::GameObject& gameObject = NewGameObject("Cycle");
     std::string error;
     ASSERT_NE(nullptr, AddComponent(gameObject, "CycleA", &error));
-    EXPECT_EQ((Names{ "CycleB (Script)", "CycleA (Script)" }), ComponentNames(gameObject));
-    EXPECT_EQ(1, log.CountExact("Can't add script behaviour CycleA because the components it requires require it in turn!",
-                                kError))
+    EXPECT_EQ((Names{"CycleB (Script)", "CycleA (Script)"}), ComponentNames(gameObject));
+    EXPECT_EQ(1,
+              log.CountExact("Can't add script behaviour CycleA because the components it requires require it in turn!",
+                             kError))
         << log.Dump();
 
     log.Clear();
     Torvu::GameObject& self = NewGameObject("Self");
     ASSERT_NE(nullptr, AddComponent(self, "CycleSelf", &error));
-    EXPECT_EQ((Names{ "CycleSelf (Script)" }), ComponentNames(self));
+    EXPECT_EQ((Names{"CycleSelf (Script)"}), ComponentNames(self));
     EXPECT_EQ(1, log.CountExact("Can't add script behaviour CycleSelf because the components it requires require it in "
                                 "turn!",
                                 kError))
@@ -226,8 +235,9 @@ TEST_F(ComponentUtilityTest, CreateGameObjectAddsWhatItCanInOrder)
     Torvu::GameObject& gameObject = CreateGameObject("Made", "BoxCollider", "NoSuchThing", "Plain", nullptr);
     EXPECT_STREQ("Made", gameObject.GetName());
     EXPECT_TRUE(gameObject.IsActive());
-    EXPECT_EQ((Names{ "Transform", "BoxCollider", "Plain (Script)" }), ComponentNames(gameObject));
-    EXPECT_EQ(1, log.CountExact("Can't add component because class 'NoSuchThing' doesn't exist!", kError)) << log.Dump();
+    EXPECT_EQ((Names{"Transform", "BoxCollider", "Plain (Script)"}), ComponentNames(gameObject));
+    EXPECT_EQ(1, log.CountExact("Can't add component because class 'NoSuchThing' doesn't exist!", kError))
+        << log.Dump();
 }
 
 TEST_F(ComponentUtilityTest, ComponentOrScriptNames)

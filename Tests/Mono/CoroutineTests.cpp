@@ -34,7 +34,8 @@ protected:
     Lines StartAt(const char* method, int frame, const char* point, int frames)
     {
         FrameDriver driver(*m_Time);
-        driver.beforePoint = [&](int current, const std::string& where) {
+        driver.beforePoint = [&](int current, const std::string& where)
+        {
             if (current == frame && where == point)
                 m_Behaviour->StartCoroutine(method, nullptr);
         };
@@ -67,20 +68,20 @@ TEST_F(CoroutineTest, WhereEachYieldResumes)
     const struct
     {
         const char* method;
-        const char* point;   // of frame 2, before the pass there
+        const char* point; // of frame 2, before the pass there
         Lines expected;
     } cases[] = {
-        { "YieldNull", "Update", { "2:Update null before", "3:AfterUpdate null after" } },
-        { "YieldNull", "AfterUpdate", { "2:AfterUpdate null before", "3:AfterUpdate null after" } },
-        { "YieldNull", "LateUpdate", { "2:LateUpdate null before", "3:AfterUpdate null after" } },
-        { "YieldNull", "Start", { "2:Start null before", "3:AfterUpdate null after" } },
-        { "YieldSecondsZero", "Update", { "2:Update seconds0 before", "3:AfterUpdate seconds0 after" } },
+        {"YieldNull", "Update", {"2:Update null before", "3:AfterUpdate null after"}},
+        {"YieldNull", "AfterUpdate", {"2:AfterUpdate null before", "3:AfterUpdate null after"}},
+        {"YieldNull", "LateUpdate", {"2:LateUpdate null before", "3:AfterUpdate null after"}},
+        {"YieldNull", "Start", {"2:Start null before", "3:AfterUpdate null after"}},
+        {"YieldSecondsZero", "Update", {"2:Update seconds0 before", "3:AfterUpdate seconds0 after"}},
         // Started at 0.04 s, due at 0.09 s: frame 5 is at 0.10 s.
-        { "YieldSecondsShort", "Update", { "2:Update seconds before", "5:AfterUpdate seconds after" } },
-        { "YieldFixedUpdate", "Update", { "2:Update fixed before", "3:Fixed fixed after" } },
-        { "YieldFixedUpdate", "Start", { "2:Start fixed before", "2:Fixed fixed after" } },
-        { "YieldEndOfFrame", "Update", { "2:Update eof before", "2:EndOfFrame eof after" } },
-        { "YieldOther", "Update", { "2:Update other before", "3:AfterUpdate other after" } },
+        {"YieldSecondsShort", "Update", {"2:Update seconds before", "5:AfterUpdate seconds after"}},
+        {"YieldFixedUpdate", "Update", {"2:Update fixed before", "3:Fixed fixed after"}},
+        {"YieldFixedUpdate", "Start", {"2:Start fixed before", "2:Fixed fixed after"}},
+        {"YieldEndOfFrame", "Update", {"2:Update eof before", "2:EndOfFrame eof after"}},
+        {"YieldOther", "Update", {"2:Update other before", "3:AfterUpdate other after"}},
     };
     for (const auto& c : cases)
     {
@@ -98,15 +99,16 @@ TEST_F(CoroutineTest, WaitForFixedUpdateSkipsFramesWithoutAFixedStep)
     // Fixed steps 0.04 s apart: frames 1, 2 and 4 have one, frame 3 none.
     m_Time->SetFixedDeltaTime(0.04f);
     FrameDriver driver(*m_Time);
-    driver.beforePoint = [this](int frame, const std::string& point) {
+    driver.beforePoint = [this](int frame, const std::string& point)
+    {
         if (point == "FixedUpdate")
             LogNative("fixed step");
         if (frame == 2 && point == "Update")
             m_Behaviour->StartCoroutine("YieldFixedUpdate", nullptr);
     };
     driver.RunFrames(4);
-    const Lines expected = { "1:FixedUpdate fixed step", "2:FixedUpdate fixed step", "2:Update fixed before",
-                             "4:FixedUpdate fixed step", "4:Fixed fixed after" };
+    const Lines expected = {"1:FixedUpdate fixed step", "2:FixedUpdate fixed step", "2:Update fixed before",
+                            "4:FixedUpdate fixed step", "4:Fixed fixed after"};
     EXPECT_EQ(expected, BehaviourLog());
 }
 
@@ -121,7 +123,7 @@ TEST_F(CoroutineTest, ACoroutineFinishedInItsFirstStepIsNotReturned)
     ASSERT_NE(nullptr, running);
     EXPECT_EQ(1, running->GetRefCount());
     EXPECT_EQ(running->GetOwner(), m_Behaviour);
-    EXPECT_EQ(std::vector<Coroutine*>{ running }, m_Behaviour->GetCoroutines());
+    EXPECT_EQ(std::vector<Coroutine*>{running}, m_Behaviour->GetCoroutines());
 }
 
 TEST_F(CoroutineTest, StartingFromAnEnumeratorGivesAWrapperOnlyWhileItRuns)
@@ -136,13 +138,13 @@ TEST_F(CoroutineTest, StartingFromAnEnumeratorGivesAWrapperOnlyWhileItRuns)
 
     CallScript(*m_Behaviour, "StartFinishingEnumerator");
     EXPECT_EQ(nullptr, Field("result"));
-    EXPECT_EQ((Lines{ "0:Setup tick 1", "0:Setup finish at once" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup tick 1", "0:Setup finish at once"}), BehaviourLog());
 }
 
 TEST_F(CoroutineTest, AWaitingCoroutineResumesInTheLastStepOfTheOneItWaitsFor)
 {
-    const Lines expected = { "2:Update outer before", "2:Update inner before", "3:AfterUpdate inner after",
-                             "3:AfterUpdate outer after" };
+    const Lines expected = {"2:Update outer before", "2:Update inner before", "3:AfterUpdate inner after",
+                            "3:AfterUpdate outer after"};
     EXPECT_EQ(expected, StartAt("Outer", 2, "Update", 4));
     EXPECT_TRUE(m_Behaviour->GetCoroutines().empty());
 }
@@ -160,8 +162,8 @@ TEST_F(CoroutineTest, OnlyOneCoroutineCanWaitForAnother)
 
     FrameDriver driver(*m_Time);
     driver.RunFrames(3);
-    const Lines expected = { "0:Setup inner before", "0:Setup waiter before", "0:Setup second waiter before",
-                             "1:AfterUpdate inner after", "1:AfterUpdate waiter after" };
+    const Lines expected = {"0:Setup inner before", "0:Setup waiter before", "0:Setup second waiter before",
+                            "1:AfterUpdate inner after", "1:AfterUpdate waiter after"};
     EXPECT_EQ(expected, BehaviourLog());
     // The dropped waiter died with its last reference.
     EXPECT_TRUE(m_Behaviour->GetCoroutines().empty());
@@ -172,8 +174,8 @@ TEST_F(CoroutineTest, YieldingAFinishedCoroutineGoesOnAtOnce)
     FrameDriver driver(*m_Time);
     m_Behaviour->StartCoroutine("WaitForFinished", nullptr);
     driver.RunFrames(5);
-    const Lines expected = { "0:Setup inner before", "1:AfterUpdate inner after", "3:AfterUpdate waiting for finished",
-                             "3:AfterUpdate after finished" };
+    const Lines expected = {"0:Setup inner before", "1:AfterUpdate inner after", "3:AfterUpdate waiting for finished",
+                            "3:AfterUpdate after finished"};
     EXPECT_EQ(expected, BehaviourLog());
     EXPECT_TRUE(m_Behaviour->GetCoroutines().empty());
 }
@@ -183,8 +185,8 @@ TEST_F(CoroutineTest, YieldingAStoppedCoroutineGoesOnAtOnce)
     FrameDriver driver(*m_Time);
     m_Behaviour->StartCoroutine("WaitForStopped", nullptr);
     driver.RunFrames(3);
-    const Lines expected = { "0:Setup tick 1", "1:AfterUpdate tick 2", "1:AfterUpdate waiting for stopped",
-                             "1:AfterUpdate after stopped" };
+    const Lines expected = {"0:Setup tick 1", "1:AfterUpdate tick 2", "1:AfterUpdate waiting for stopped",
+                            "1:AfterUpdate after stopped"};
     EXPECT_EQ(expected, BehaviourLog());
 }
 
@@ -195,12 +197,12 @@ TEST_F(CoroutineTest, StopCoroutineStopsThoseStartedByThatName)
     CallScript(*m_Behaviour, "StartFromEnumerator");
     driver.RunFrame();
     MonoString* name = MonoStringNew("Ticker");
-    void* arguments[1] = { name };
+    void* arguments[1] = {name};
     CallScript(*m_Behaviour, "StopByName", arguments);
     driver.RunFrame();
     // Started from an enumerator object, the second one has no name to stop it by.
-    const Lines expected = { "0:Setup tick 1", "0:Setup tick 1", "1:AfterUpdate tick 2", "1:AfterUpdate tick 2",
-                             "2:AfterUpdate tick 3" };
+    const Lines expected = {"0:Setup tick 1", "0:Setup tick 1", "1:AfterUpdate tick 2", "1:AfterUpdate tick 2",
+                            "2:AfterUpdate tick 3"};
     EXPECT_EQ(expected, BehaviourLog());
     EXPECT_EQ(1u, m_Behaviour->GetCoroutines().size());
 }
@@ -240,7 +242,7 @@ TEST_F(CoroutineTest, DisablingKeepsCoroutinesRunningAndDeactivatingStopsThem)
     driver.RunFrame();
     m_GameObject->Deactivate();
     driver.RunFrame();
-    EXPECT_EQ((Lines{ "0:Setup tick 1", "1:AfterUpdate tick 2" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup tick 1", "1:AfterUpdate tick 2"}), BehaviourLog());
     EXPECT_TRUE(m_Behaviour->GetCoroutines().empty());
     EXPECT_EQ(m_LiveBefore, Coroutine::GetLiveCount());
 }
@@ -253,7 +255,7 @@ TEST_F(CoroutineTest, DeactivatingForALevelLoadKeepsCoroutines)
     EXPECT_EQ(1u, m_Behaviour->GetCoroutines().size());
     m_GameObject->Activate();
     driver.RunFrame();
-    EXPECT_EQ((Lines{ "0:Setup tick 1", "1:AfterUpdate tick 2" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup tick 1", "1:AfterUpdate tick 2"}), BehaviourLog());
 }
 
 TEST_F(CoroutineTest, AnExceptionEndsTheCoroutine)
@@ -281,7 +283,7 @@ TEST_F(CoroutineTest, StartingByNameWithAnArgument)
     EXPECT_NE(nullptr, m_Behaviour->StartCoroutine("WithArgument", BoxInt(5)));
     // A method that is not a coroutine simply runs once.
     EXPECT_EQ(nullptr, m_Behaviour->StartCoroutine("NotACoroutine", BoxInt(3)));
-    EXPECT_EQ((Lines{ "0:Setup argument 5", "0:Setup plain 3" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup argument 5", "0:Setup plain 3"}), BehaviourLog());
 }
 
 TEST_F(CoroutineTest, RefusalsToStart)
@@ -296,11 +298,13 @@ TEST_F(CoroutineTest, RefusalsToStart)
 
     m_GameObject->Deactivate();
     EXPECT_EQ(nullptr, m_Behaviour->StartCoroutine("Ticker", nullptr));
-    EXPECT_EQ(1, log.CountExact("Coroutine 'Ticker' couldn't be started because the the game object 'Runner' is inactive!",
-                                kError))
+    EXPECT_EQ(1,
+              log.CountExact("Coroutine 'Ticker' couldn't be started because the the game object 'Runner' is inactive!",
+                             kError))
         << log.Dump();
     EXPECT_EQ(nullptr, m_Behaviour->StartCoroutineManaged2(noCurrent));
-    EXPECT_EQ(1, log.CountExact("Coroutine couldn't be started because the the game object 'Runner' is inactive!", kError))
+    EXPECT_EQ(1,
+              log.CountExact("Coroutine couldn't be started because the the game object 'Runner' is inactive!", kError))
         << log.Dump();
     EXPECT_TRUE(BehaviourLog().empty());
 }
@@ -312,7 +316,7 @@ TEST_F(CoroutineTest, ContinuingOnAnotherObjectIsAFailure)
     LogCapture log;
     Coroutine::ContinueCoroutine(m_GameObject, running);
     EXPECT_EQ(1, log.CountExact("Coroutine continue failure", kError));
-    EXPECT_EQ((Lines{ "0:Setup tick 1" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup tick 1"}), BehaviourLog());
 }
 
 TEST_F(CoroutineTest, AFinishedRecordWithAWrapperLivesUntilTheFinalizerCleanUpRunsOnTheMainThread)
@@ -320,7 +324,7 @@ TEST_F(CoroutineTest, AFinishedRecordWithAWrapperLivesUntilTheFinalizerCleanUpRu
     CallScript(*m_Behaviour, "StartAndForget");
     FrameDriver driver(*m_Time);
     driver.RunFrames(2);
-    EXPECT_EQ((Lines{ "0:Setup inner before", "1:AfterUpdate inner after" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup inner before", "1:AfterUpdate inner after"}), BehaviourLog());
     // Finished and released, but the managed Coroutine may still be used.
     EXPECT_TRUE(m_Behaviour->GetCoroutines().empty());
     ASSERT_EQ(m_LiveBefore + 1, Coroutine::GetLiveCount());
@@ -352,7 +356,7 @@ TEST_F(CoroutineTest, AFinalizedWrapperOfARunningCoroutineLeavesItRunning)
     EXPECT_FALSE(record->HasManagedWrapper());
     FrameDriver driver(*m_Time);
     driver.RunFrame();
-    EXPECT_EQ((Lines{ "0:Setup tick 1", "1:AfterUpdate tick 2" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup tick 1", "1:AfterUpdate tick 2"}), BehaviourLog());
 
     // Its last release now frees it.
     CallScript(*m_Behaviour, "StopAll");
@@ -368,5 +372,5 @@ TEST_F(CoroutineTest, DestroyingTheOwnerStopsItsCoroutines)
     EXPECT_EQ(m_LiveBefore, Coroutine::GetLiveCount());
     FrameDriver driver(*m_Time);
     driver.RunFrames(2);
-    EXPECT_EQ((Lines{ "0:Setup tick 1", "0:Setup fixed before" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup tick 1", "0:Setup fixed before"}), BehaviourLog());
 }

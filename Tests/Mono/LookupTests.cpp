@@ -69,21 +69,21 @@ TEST_F(ComponentLookupTest, ByNameFindsEngineClassesThenScripts)
         const char* found;
     };
     const Case cases[] = {
-        { "Transform", "Holder.Transform" },
-        { "Behaviour", "Holder.Camera" },
-        { "Component", "Holder.Transform" },
-        { "LookupOther", "Holder.LookupOther" },
+        {"Transform", "Holder.Transform"},
+        {"Behaviour", "Holder.Camera"},
+        {"Component", "Holder.Transform"},
+        {"LookupOther", "Holder.LookupOther"},
         // The first script of the class or of a subclass.
-        { "LookupBase", "Holder.LookupDerived" },
-        { "LookupDerived", "Holder.LookupDerived" },
-        { "IWalkable", "Holder.LookupDerived" },
+        {"LookupBase", "Holder.LookupDerived"},
+        {"LookupDerived", "Holder.LookupDerived"},
+        {"IWalkable", "Holder.LookupDerived"},
         // Engine classes that are not components fall back to the scripts.
-        { "Material", "null" },
-        { "GameObject", "null" },
-        { "Rigidbody", "null" },
-        { "LookupAsset", "null" },
-        { "NoSuchClass", "null" },
-        { "", "null" },
+        {"Material", "null"},
+        {"GameObject", "null"},
+        {"Rigidbody", "null"},
+        {"LookupAsset", "null"},
+        {"NoSuchClass", "null"},
+        {"", "null"},
     };
     LogCapture log;
     for (const Case& c : cases)
@@ -108,19 +108,21 @@ TEST_F(ComponentLookupTest, ByTypeSelectsEngineClassesOrScriptClasses)
         Labels_ all;
     };
     const Case cases[] = {
-        { "Transform", "Holder.Transform", { "Holder.Transform" } },
-        { "Component", "Holder.Transform",
-          { "Holder.Transform", "Holder.Camera", "Holder.LookupOther", "Holder.LookupDerived", "Holder.LookupBase" } },
-        { "Behaviour", "Holder.Camera",
-          { "Holder.Camera", "Holder.LookupOther", "Holder.LookupDerived", "Holder.LookupBase" } },
-        { "MonoBehaviour", "Holder.LookupOther", { "Holder.LookupOther", "Holder.LookupDerived", "Holder.LookupBase" } },
-        { "LookupBase", "Holder.LookupDerived", { "Holder.LookupDerived", "Holder.LookupBase" } },
-        { "LookupDerived", "Holder.LookupDerived", { "Holder.LookupDerived" } },
-        { "IWalkable", "Holder.LookupDerived", { "Holder.LookupDerived", "Holder.LookupBase" } },
-        { "LookupOther", "Holder.LookupOther", { "Holder.LookupOther" } },
-        { "Rigidbody", "null", {} },
-        { "LookupAsset", "null", {} },
-        { "ProbeTarget", "null", {} },
+        {"Transform", "Holder.Transform", {"Holder.Transform"}},
+        {"Component",
+         "Holder.Transform",
+         {"Holder.Transform", "Holder.Camera", "Holder.LookupOther", "Holder.LookupDerived", "Holder.LookupBase"}},
+        {"Behaviour",
+         "Holder.Camera",
+         {"Holder.Camera", "Holder.LookupOther", "Holder.LookupDerived", "Holder.LookupBase"}},
+        {"MonoBehaviour", "Holder.LookupOther", {"Holder.LookupOther", "Holder.LookupDerived", "Holder.LookupBase"}},
+        {"LookupBase", "Holder.LookupDerived", {"Holder.LookupDerived", "Holder.LookupBase"}},
+        {"LookupDerived", "Holder.LookupDerived", {"Holder.LookupDerived"}},
+        {"IWalkable", "Holder.LookupDerived", {"Holder.LookupDerived", "Holder.LookupBase"}},
+        {"LookupOther", "Holder.LookupOther", {"Holder.LookupOther"}},
+        {"Rigidbody", "null", {}},
+        {"LookupAsset", "null", {}},
+        {"ProbeTarget", "null", {}},
     };
     MonoClass* componentClass = GetTestMonoManager().ClassIDToMonoClass(ClassID(Component));
     for (const Case& c : cases)
@@ -131,15 +133,16 @@ TEST_F(ComponentLookupTest, ByTypeSelectsEngineClassesOrScriptClasses)
         EXPECT_EQ(c.first, Label(MonoGetComponentImplementation(*m_GameObject, TypeOf(klass), true)));
         MonoArray* all = MonoGetComponentsImplementation(*m_GameObject, TypeOf(klass));
         ASSERT_NE(nullptr, all);
-        EXPECT_EQ(componentClass, mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(all))));
+        EXPECT_EQ(componentClass,
+                  mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(all))));
         EXPECT_EQ(c.all, Labels(all));
     }
 }
 
 TEST_F(ComponentLookupTest, TypesThatAreNotClassesFindNothing)
 {
-    MonoReflectionType* types[] = { nullptr, TypeOf(mono_get_string_class()), TypeOf(mono_get_int32_class()),
-                                    TypeOf(EngineClass("Vector3")) };
+    MonoReflectionType* types[] = {nullptr, TypeOf(mono_get_string_class()), TypeOf(mono_get_int32_class()),
+                                   TypeOf(EngineClass("Vector3"))};
     for (MonoReflectionType* type : types)
     {
         EXPECT_EQ(nullptr, MonoGetComponentImplementation(*m_GameObject, type, false));
@@ -152,7 +155,8 @@ TEST_F(ComponentLookupTest, ScriptsWithoutInstanceAreSkipped)
     MonoBehaviour* derived = static_cast<MonoBehaviour*>(&m_GameObject->GetComponentAtIndex(3));
     derived->ReleaseMonoInstance();
     EXPECT_EQ("Holder.LookupBase", Label(MonoGetComponentImplementation(*m_GameObject, std::string("LookupBase"))));
-    EXPECT_EQ("Holder.LookupBase", Label(MonoGetComponentImplementation(*m_GameObject, TypeOf(GetScriptClass("LookupBase")), false)));
+    EXPECT_EQ("Holder.LookupBase",
+              Label(MonoGetComponentImplementation(*m_GameObject, TypeOf(GetScriptClass("LookupBase")), false)));
 }
 
 // ---------------------------------------------------------------------------
@@ -212,21 +216,22 @@ TEST_F(FindObjectsTest, ModesFilterHiddenAndInactiveObjects)
         Labels_ found;
     };
     const Case cases[] = {
-        { "LookupBase", kFindAssets, { "Active.LookupBase", "Active.LookupDerived", "Inactive.LookupBase" } },
-        { "LookupBase", kFindActiveSceneObjects, { "Active.LookupBase", "Active.LookupDerived" } },
-        { "LookupBase", kFindAnything,
-          { "Active.LookupBase", "Active.LookupDerived", "Hidden.LookupBase", "Inactive.LookupBase" } },
-        { "LookupDerived", kFindAnything, { "Active.LookupDerived" } },
-        { "GameObject", kFindAssets, { "Active", "Inactive" } },
-        { "GameObject", kFindActiveSceneObjects, { "Active" } },
-        { "GameObject", kFindAnything, { "Active", "Hidden", "Inactive" } },
+        {"LookupBase", kFindAssets, {"Active.LookupBase", "Active.LookupDerived", "Inactive.LookupBase"}},
+        {"LookupBase", kFindActiveSceneObjects, {"Active.LookupBase", "Active.LookupDerived"}},
+        {"LookupBase",
+         kFindAnything,
+         {"Active.LookupBase", "Active.LookupDerived", "Hidden.LookupBase", "Inactive.LookupBase"}},
+        {"LookupDerived", kFindAnything, {"Active.LookupDerived"}},
+        {"GameObject", kFindAssets, {"Active", "Inactive"}},
+        {"GameObject", kFindActiveSceneObjects, {"Active"}},
+        {"GameObject", kFindAnything, {"Active", "Hidden", "Inactive"}},
         // Script objects are active scene objects.
-        { "LookupAsset", kFindAssets, { "-.LookupAsset" } },
-        { "LookupAsset", kFindActiveSceneObjects, { "-.LookupAsset" } },
-        { "LookupAsset", kFindAnything, { "-.LookupAsset", "-.LookupDerivedAsset" } },
-        { "ScriptableObject", kFindActiveSceneObjects, { "-.LookupAsset" } },
-        { "MonoBehaviour", kFindActiveSceneObjects, { "Active.LookupBase", "Active.LookupDerived" } },
-        { "LookupOther", kFindAnything, {} },
+        {"LookupAsset", kFindAssets, {"-.LookupAsset"}},
+        {"LookupAsset", kFindActiveSceneObjects, {"-.LookupAsset"}},
+        {"LookupAsset", kFindAnything, {"-.LookupAsset", "-.LookupDerivedAsset"}},
+        {"ScriptableObject", kFindActiveSceneObjects, {"-.LookupAsset"}},
+        {"MonoBehaviour", kFindActiveSceneObjects, {"Active.LookupBase", "Active.LookupDerived"}},
+        {"LookupOther", kFindAnything, {}},
     };
     for (const Case& c : cases)
     {
@@ -237,7 +242,7 @@ TEST_F(FindObjectsTest, ModesFilterHiddenAndInactiveObjects)
 
 TEST_F(FindObjectsTest, TypeThatIsNoEngineObjectIsLogged)
 {
-    const char* types[] = { "String", "ProbeTarget", "IWalkable" };
+    const char* types[] = {"String", "ProbeTarget", "IWalkable"};
     for (const char* type : types)
     {
         SCOPED_TRACE(type);
@@ -246,7 +251,8 @@ TEST_F(FindObjectsTest, TypeThatIsNoEngineObjectIsLogged)
         ASSERT_NE(nullptr, klass);
         EXPECT_EQ(nullptr, FindObjectsOfType(TypeOf(klass), kFindAnything));
         const std::string expected =
-            std::string("FindAllObjectsOfType: The type has to be derived from Object. Type is ") + mono_class_get_name(klass) + ".";
+            std::string("FindAllObjectsOfType: The type has to be derived from Object. Type is ") +
+            mono_class_get_name(klass) + ".";
         EXPECT_EQ(1, log.CountExact(expected, kError));
         EXPECT_EQ(1u, log.Count());
     }
@@ -256,7 +262,7 @@ TEST_F(FindObjectsTest, TypeThatIsNoEngineObjectIsLogged)
 TEST_F(MessagingTest, FindObjectsOfTypeKeepsEveryObjectOfLargeSets)
 {
     MonoClass* gameObjectClass = EngineClass("GameObject");
-    const int counts[] = { 1, 249, 250, 500, 501, 1200 };
+    const int counts[] = {1, 249, 250, 500, 501, 1200};
     int made = 0;
     for (int count : counts)
     {
@@ -310,17 +316,17 @@ TEST_F(MessagingTest, ClassIDsOfManagedClasses)
         int classID;
     };
     const Case cases[] = {
-        { "GameObject", ClassID(GameObject) },
-        { "Transform", ClassID(Transform) },
-        { "Component", ClassID(Component) },
-        { "MonoBehaviour", ClassID(MonoBehaviour) },
+        {"GameObject", ClassID(GameObject)},
+        {"Transform", ClassID(Transform)},
+        {"Component", ClassID(Component)},
+        {"MonoBehaviour", ClassID(MonoBehaviour)},
         // Script objects are behaviours without game object.
-        { "ScriptableObject", ClassID(MonoBehaviour) },
-        { "LookupDerived", ClassID(MonoBehaviour) },
-        { "LookupAsset", ClassID(MonoBehaviour) },
-        { "ProbeTarget", -1 },
-        { "IWalkable", -1 },
-        { "String", -1 },
+        {"ScriptableObject", ClassID(MonoBehaviour)},
+        {"LookupDerived", ClassID(MonoBehaviour)},
+        {"LookupAsset", ClassID(MonoBehaviour)},
+        {"ProbeTarget", -1},
+        {"IWalkable", -1},
+        {"String", -1},
     };
     for (const Case& c : cases)
     {
@@ -339,7 +345,8 @@ TEST_F(MessagingTest, WrappersCompareByTheObjectTheyName)
     Torvu::GameObject& doomedToo = NewGameObject("DoomedToo");
     MonoClass* klass = EngineClass("GameObject");
     // A second wrapper of an object, as the managed side may hold.
-    const auto otherWrapper = [&](Object& object) {
+    const auto otherWrapper = [&](Object& object)
+    {
         MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
         SetWrapperFields(wrapper, object.GetInstanceID(), nullptr);
         return wrapper;
@@ -360,17 +367,17 @@ TEST_F(MessagingTest, WrappersCompareByTheObjectTheyName)
         bool equal;
     };
     const Case cases[] = {
-        { firstWrapper, firstWrapper, true },
-        { firstWrapper, firstAgain, true },
-        { firstWrapper, secondWrapper, false },
-        { firstWrapper, nullptr, false },
-        { nullptr, nullptr, true },
-        { doomedWrapper, nullptr, true },
-        { nullptr, doomedAgain, true },
-        { doomedWrapper, doomedAgain, true },
+        {firstWrapper, firstWrapper, true},
+        {firstWrapper, firstAgain, true},
+        {firstWrapper, secondWrapper, false},
+        {firstWrapper, nullptr, false},
+        {nullptr, nullptr, true},
+        {doomedWrapper, nullptr, true},
+        {nullptr, doomedAgain, true},
+        {doomedWrapper, doomedAgain, true},
         // Two dead objects both count as null.
-        { doomedWrapper, doomedTooWrapper, true },
-        { doomedWrapper, firstWrapper, false },
+        {doomedWrapper, doomedTooWrapper, true},
+        {doomedWrapper, firstWrapper, false},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
     {

@@ -25,7 +25,10 @@ void QueueAnother(void* userData)
 class TrackedRefCounted : public RefCounted
 {
 public:
-    explicit TrackedRefCounted(bool* deleted) : m_Deleted(deleted) {}
+    explicit TrackedRefCounted(bool* deleted)
+        : m_Deleted(deleted)
+    {
+    }
     virtual ~TrackedRefCounted() { *m_Deleted = true; }
 
 private:
@@ -36,17 +39,19 @@ private:
 TEST(MainThreadCleanupQueue, CleanUpsQueuedOnOtherThreadsRunOnlyWhenTheMainThreadRunsThem)
 {
     gRuns.clear();
-    std::thread finalizer([] {
-        QueueMainThreadCleanup(&RecordRun, const_cast<char*>("a"));
-        QueueMainThreadCleanup(&RecordRun, const_cast<char*>("b"));
-        QueueMainThreadCleanup(nullptr, const_cast<char*>("ignored"));
-    });
+    std::thread finalizer(
+        []
+        {
+            QueueMainThreadCleanup(&RecordRun, const_cast<char*>("a"));
+            QueueMainThreadCleanup(&RecordRun, const_cast<char*>("b"));
+            QueueMainThreadCleanup(nullptr, const_cast<char*>("ignored"));
+        });
     finalizer.join();
     EXPECT_TRUE(gRuns.empty());
     EXPECT_EQ(2, GetQueuedMainThreadCleanupCount());
 
     RunQueuedMainThreadCleanups();
-    EXPECT_EQ((std::vector<std::string>{ "a", "b" }), gRuns);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), gRuns);
     EXPECT_EQ(0, GetQueuedMainThreadCleanupCount());
     RunQueuedMainThreadCleanups();
     EXPECT_EQ(2u, gRuns.size());
@@ -57,7 +62,7 @@ TEST(MainThreadCleanupQueue, CleanUpsQueuedByACleanUpRunInTheSameDrain)
     gRuns.clear();
     QueueMainThreadCleanup(&QueueAnother, nullptr);
     RunQueuedMainThreadCleanups();
-    EXPECT_EQ((std::vector<std::string>{ "first", "queued while running" }), gRuns);
+    EXPECT_EQ((std::vector<std::string>{"first", "queued while running"}), gRuns);
 }
 
 TEST(MainThreadCleanupQueue, AFinalizedWrapperReleasesItsReferenceOnTheMainThread)

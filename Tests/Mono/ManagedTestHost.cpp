@@ -42,7 +42,8 @@ int32_t IsAotOnly()
 
 void StartEngine()
 {
-    InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMonoClasses, &ForceIncludeMonoTestClasses }, kObjectModelComplete);
+    InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterMonoClasses, &ForceIncludeMonoTestClasses},
+                          kObjectModelComplete);
 }
 } // namespace
 
@@ -60,7 +61,8 @@ int main()
 
     MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
     SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
-    manager->SetAssemblyName(2, AppendPathName(TORVU_TEST_ASSEMBLY_DIR, "MonoManagedTests.dll"), "MonoManagedTests.dll");
+    manager->SetAssemblyName(2, AppendPathName(TORVU_TEST_ASSEMBLY_DIR, "MonoManagedTests.dll"),
+                             "MonoManagedTests.dll");
     manager->AwakeFromLoad(kDidLoadFromDisk);
 
     MonoClass* runner = manager->GetMonoClass("TestRunner", "TorvuTests");

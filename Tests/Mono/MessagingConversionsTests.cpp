@@ -32,7 +32,7 @@ TEST_F(MessagingTest, StructArraysCopyTheValues)
     MonoClass* vectorClass = EngineClass("Vector3");
     ASSERT_NE(nullptr, vectorClass);
     ASSERT_EQ(static_cast<int>(sizeof(Vector3f)), mono_class_array_element_size(vectorClass));
-    const Vector3f source[3] = { Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9) };
+    const Vector3f source[3] = {Vector3f(1, 2, 3), Vector3f(4, 5, 6), Vector3f(7, 8, 9)};
 
     MonoArray* array = CreateStructArray(source, 3, vectorClass);
     ASSERT_NE(nullptr, array);
@@ -55,7 +55,7 @@ TEST_F(MessagingTest, StridedStructArraysSkipTheGaps)
         int32_t colour;
         float uv[2];
     };
-    const Vertex vertices[2] = { { Vector3f(1, 2, 3), 11, { 0, 1 } }, { Vector3f(4, 5, 6), 22, { 2, 3 } } };
+    const Vertex vertices[2] = {{Vector3f(1, 2, 3), 11, {0, 1}}, {Vector3f(4, 5, 6), 22, {2, 3}}};
     MonoClass* vectorClass = EngineClass("Vector3");
     MonoArray* array = CreateStructArrayStride(vertices, 2, vectorClass, sizeof(Vertex));
     ASSERT_EQ(2u, mono_array_length(array));
@@ -75,11 +75,11 @@ TEST_F(MessagingTest, OnlyABoxedTrueIsTrue)
         bool expected;
     };
     const Case cases[] = {
-        { nullptr, false },
-        { mono_value_box(mono_domain_get(), mono_get_boolean_class(), &yes), true },
-        { mono_value_box(mono_domain_get(), mono_get_boolean_class(), &no), false },
-        { mono_value_box(mono_domain_get(), mono_get_int32_class(), &one), false },
-        { reinterpret_cast<MonoObject*>(MonoStringNew("true")), false },
+        {nullptr, false},
+        {mono_value_box(mono_domain_get(), mono_get_boolean_class(), &yes), true},
+        {mono_value_box(mono_domain_get(), mono_get_boolean_class(), &no), false},
+        {mono_value_box(mono_domain_get(), mono_get_int32_class(), &one), false},
+        {reinterpret_cast<MonoObject*>(MonoStringNew("true")), false},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
         EXPECT_EQ(cases[i].expected, MonoObjectToBool(cases[i].object)) << i;
@@ -88,7 +88,7 @@ TEST_F(MessagingTest, OnlyABoxedTrueIsTrue)
 TEST_F(MessagingTest, TypeObjectsGiveTheirClass)
 {
     EXPECT_EQ(nullptr, mono_reflection_type_get_class(nullptr));
-    MonoClass* classes[] = { GetScriptClass("LookupBase"), EngineClass("Vector3"), mono_get_string_class() };
+    MonoClass* classes[] = {GetScriptClass("LookupBase"), EngineClass("Vector3"), mono_get_string_class()};
     for (MonoClass* klass : classes)
         EXPECT_EQ(klass, mono_reflection_type_get_class(TypeOf(klass)));
 }
@@ -123,7 +123,8 @@ TEST_F(MessagingTest, ObjectInitRunsTheOwnParameterlessConstructor)
 {
     MonoClass* probeClass = GetScriptClass("ConstructorProbe");
     ASSERT_NE(nullptr, probeClass);
-    const auto readValue = [](MonoObject* object) {
+    const auto readValue = [](MonoObject* object)
+    {
         int32_t value = 0;
         mono_field_get_value(object, mono_class_get_field_from_name(mono_object_get_class(object), "value"), &value);
         return value;
@@ -169,7 +170,8 @@ TEST_F(MessagingTest, BuiltinResourcesOfUnknownTypesOrNamesAreNull)
 
 TEST_F(MessagingTest, ManagedStringsConvertToUtf8)
 {
-    const auto managed = [](const std::u16string& text) {
+    const auto managed = [](const std::u16string& text)
+    {
         return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()),
                                      static_cast<int32_t>(text.size()));
     };
@@ -179,15 +181,15 @@ TEST_F(MessagingTest, ManagedStringsConvertToUtf8)
         std::string expected;
     };
     const Case cases[] = {
-        { u"", "" },
-        { std::u16string(256, u'a'), std::string(256, 'a') },
-        { std::u16string(257, u'b'), std::string(257, 'b') },
-        { u"caf\u00e9", "caf\xC3\xA9" },
-        { u"\u007f", "\x7f" },
-        { u"\u0080", "\xC2\x80" },
+        {u"", ""},
+        {std::u16string(256, u'a'), std::string(256, 'a')},
+        {std::u16string(257, u'b'), std::string(257, 'b')},
+        {u"caf\u00e9", "caf\xC3\xA9"},
+        {u"\u007f", "\x7f"},
+        {u"\u0080", "\xC2\x80"},
         // Short ASCII text keeps everything; the runtime's conversion ends at a zero.
-        { std::u16string(u"a\0b", 3), std::string("a\0b", 3) },
-        { std::u16string(u"\u00e9\0b", 3), "\xC3\xA9" },
+        {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+        {std::u16string(u"\u00e9\0b", 3), "\xC3\xA9"},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
         EXPECT_EQ(cases[i].expected, MonoStringToCpp(managed(cases[i].text))) << i;
@@ -202,17 +204,19 @@ TEST_F(MessagingTest, NewManagedStringsAreNeverNull)
         const char* expected;
     };
     const Case cases[] = {
-        { MonoStringNew("plain"), "plain" },
-        { MonoStringNew(std::string("caf\xC3\xA9")), "caf\xC3\xA9" },
-        { MonoStringNew(static_cast<const char*>(nullptr)), "" },
+        {MonoStringNew("plain"), "plain"},
+        {MonoStringNew(std::string("caf\xC3\xA9")), "caf\xC3\xA9"},
+        {MonoStringNew(static_cast<const char*>(nullptr)), ""},
         // Text that is not UTF-8 gives the empty string.
-        { MonoStringNew("bad \xFF\xFE text"), "" },
+        {MonoStringNew("bad \xFF\xFE text"), ""},
         // A lead byte without its trailing byte, inside and at the end.
-        { MonoStringNew("a\xC3" "cd"), "" },
-        { MonoStringNew(std::string("ab\xC3")), "" },
-        { MonoStringNewLength("caf\xC3\xA9", 4), "" },
-        { MonoStringNewLength("abcdef", 3), "abc" },
-        { MonoStringNewLength("abcdef", 0), "" },
+        {MonoStringNew("a\xC3"
+                       "cd"),
+         ""},
+        {MonoStringNew(std::string("ab\xC3")), ""},
+        {MonoStringNewLength("caf\xC3\xA9", 4), ""},
+        {MonoStringNewLength("abcdef", 3), "abc"},
+        {MonoStringNewLength("abcdef", 0), ""},
     };
     for (const Case& c : cases)
     {
@@ -223,8 +227,8 @@ TEST_F(MessagingTest, NewManagedStringsAreNeverNull)
     EXPECT_EQ(5, mono_string_length(MonoStringNew(std::string("ab\0cd", 5))));
     EXPECT_EQ(3, mono_string_length(MonoStringNewLength("a\0bc", 3)));
 
-    uint16_t units[] = { 'a', 'b', 200, 'c' };
-    char bytes[4] = { 0, 0, 0, 0 };
+    uint16_t units[] = {'a', 'b', 200, 'c'};
+    char bytes[4] = {0, 0, 0, 0};
     EXPECT_FALSE(FastTestAndConvertUtf16ToAscii(bytes, units, 4));
     EXPECT_EQ(std::string("ab\0\0", 4), std::string(bytes, 4));
     EXPECT_TRUE(FastTestAndConvertUtf16ToAscii(bytes, units, 2));

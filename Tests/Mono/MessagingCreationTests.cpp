@@ -40,7 +40,7 @@ TEST_F(MessagingTest, CreatedGameObjectsHaveATransformAndAName)
     EXPECT_STREQ("Named \xC3\xA9", named.GetName());
     Torvu::GameObject& empty = MonoCreateGameObject(MonoStringNew(""));
     EXPECT_STREQ("", empty.GetName());
-    for (Torvu::GameObject* gameObject : { &unnamed, &named, &empty })
+    for (Torvu::GameObject* gameObject : {&unnamed, &named, &empty})
     {
         EXPECT_TRUE(gameObject->IsActive());
         ASSERT_EQ(1, gameObject->GetComponentCount());
@@ -58,12 +58,13 @@ TEST_F(MessagingTest, AddComponentByNameReturnsTheWrapperOrWarns)
         const char* warning;
     };
     const Case cases[] = {
-        { "LookupOther", "Target.LookupOther", nullptr },
-        { "Camera", "Target.Camera", nullptr },
-        { "TorvuEngine.Rigidbody", "Target.Rigidbody", nullptr },
-        { "Transform", "null", "Can't add component 'Transform' to Target because such a component is already added to the game object!" },
-        { "NoSuchClass", "null", "Can't add component because class 'NoSuchClass' doesn't exist!" },
-        { "Material", "null", "Can't add component because 'Material' is not derived from Component." },
+        {"LookupOther", "Target.LookupOther", nullptr},
+        {"Camera", "Target.Camera", nullptr},
+        {"TorvuEngine.Rigidbody", "Target.Rigidbody", nullptr},
+        {"Transform", "null",
+         "Can't add component 'Transform' to Target because such a component is already added to the game object!"},
+        {"NoSuchClass", "null", "Can't add component because class 'NoSuchClass' doesn't exist!"},
+        {"Material", "null", "Can't add component because 'Material' is not derived from Component."},
     };
     for (const Case& c : cases)
     {
@@ -112,9 +113,10 @@ TEST_F(MessagingTest, ScriptableObjectCreationFailuresAreLogged)
         const char* message;
     };
     const Case cases[] = {
-        { "NoSuchScript", "Instance of NoSuchScript couldn't be created because there is no script with that name." },
-        { "LookupOther", "Instance of LookupOther couldn't be created. The the script class needs to derive from ScriptableObject." },
-        { "", "Instance of  couldn't be created because there is no script with that name." },
+        {"NoSuchScript", "Instance of NoSuchScript couldn't be created because there is no script with that name."},
+        {"LookupOther",
+         "Instance of LookupOther couldn't be created. The the script class needs to derive from ScriptableObject."},
+        {"", "Instance of  couldn't be created because there is no script with that name."},
     };
     const int before = CountScriptBehaviours();
     for (const Case& c : cases)
@@ -165,11 +167,11 @@ TEST_F(MessagingTest, ManagedConstructionFailuresAreLogged)
         const char* message;
     };
     const Case cases[] = {
-        { nullptr, "Instance couldn't be created because type was null." },
-        { GetTestMonoManager().GetMonoClass("UnlistedAsset", "MessagingTests"),
-          "Instance of UnlistedAsset couldn't be created because there is no script with that name." },
-        { GetScriptClass("LookupOther"),
-          "Instance of LookupOther couldn't be created. The the script class needs to derive from ScriptableObject." },
+        {nullptr, "Instance couldn't be created because type was null."},
+        {GetTestMonoManager().GetMonoClass("UnlistedAsset", "MessagingTests"),
+         "Instance of UnlistedAsset couldn't be created because there is no script with that name."},
+        {GetScriptClass("LookupOther"),
+         "Instance of LookupOther couldn't be created. The the script class needs to derive from ScriptableObject."},
     };
     const int before = CountScriptBehaviours();
     for (const Case& c : cases)
@@ -285,8 +287,9 @@ TEST_F(MessagingTest, DestroyImmediateIsRefusedDuringPhysicsCallbacks)
     MonoBehaviour* script = AddScript(gameObject, "LookupOther");
     const int gameObjectID = gameObject.GetInstanceID();
     const int scriptID = script->GetInstanceID();
-    const char* message = "Destroying object immediately is not permitted during physics trigger and contact callbacks. "
-                          "You must use Destroy instead.";
+    const char* message =
+        "Destroying object immediately is not permitted during physics trigger and contact callbacks. "
+        "You must use Destroy instead.";
     LogCapture log;
     SetDisableImmediateDestruction(true);
     DestroyObjectMonoImmediate(PPtr<Object>(script), false);

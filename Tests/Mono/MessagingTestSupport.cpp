@@ -42,7 +42,8 @@ void MessagingTest::SetUp()
     if (!registered)
     {
         mono_add_internal_call("MessagingHooks::AddScript", reinterpret_cast<const void*>(&AddScriptFromScript));
-        mono_add_internal_call("MessagingHooks::DestroyGameObject", reinterpret_cast<const void*>(&DestroyGameObjectFromScript));
+        mono_add_internal_call("MessagingHooks::DestroyGameObject",
+                               reinterpret_cast<const void*>(&DestroyGameObjectFromScript));
         registered = true;
     }
 }

@@ -28,12 +28,9 @@ bool RunWalk(Walk walk, Torvu::GameObject& start, const char* text)
     MonoObject* argument = reinterpret_cast<MonoObject*>(MonoStringNew(text));
     switch (walk)
     {
-    case kSend:
-        return SendMonoMessage(start, "Walk", argument);
-    case kUpwards:
-        return SendMonoMessageUpwards(start, "Walk", argument);
-    case kBroadcast:
-        return BroadcastMonoMessage(start, "Walk", argument);
+    case kSend: return SendMonoMessage(start, "Walk", argument);
+    case kUpwards: return SendMonoMessageUpwards(start, "Walk", argument);
+    case kBroadcast: return BroadcastMonoMessage(start, "Walk", argument);
     }
     return false;
 }
@@ -44,12 +41,9 @@ bool RunManagedWalk(Walk walk, Torvu::GameObject& start, const char* text)
     MonoString* name = MonoStringNew("Walk");
     switch (walk)
     {
-    case kSend:
-        return SendMonoMessage(start, name, argument, 1);
-    case kUpwards:
-        return SendMonoMessageUpwards(start, name, argument, 1);
-    case kBroadcast:
-        return BroadcastMonoMessage(start, name, argument, 1);
+    case kSend: return SendMonoMessage(start, name, argument, 1);
+    case kUpwards: return SendMonoMessageUpwards(start, name, argument, 1);
+    case kBroadcast: return BroadcastMonoMessage(start, name, argument, 1);
     }
     return false;
 }
@@ -84,7 +78,7 @@ protected:
 
     Torvu::GameObject* Node(const std::string& name)
     {
-        Torvu::GameObject* nodes[] = { m_Root, m_A, m_A1, m_A1a, m_B, m_B1 };
+        Torvu::GameObject* nodes[] = {m_Root, m_A, m_A1, m_A1a, m_B, m_B1};
         for (Torvu::GameObject* node : nodes)
         {
             if (name == node->GetName())
@@ -110,30 +104,34 @@ struct WalkCase
 };
 
 const WalkCase kWalkCases[] = {
-    { kSend, "A", true, { "0:Setup WalkReceiver A t", "0:Setup SecondWalkReceiver A t" } },
-    { kSend, "Root", true, { "0:Setup WalkReceiver Root t" } },
-    { kSend, "B", false, {} },
+    {kSend, "A", true, {"0:Setup WalkReceiver A t", "0:Setup SecondWalkReceiver A t"}},
+    {kSend, "Root", true, {"0:Setup WalkReceiver Root t"}},
+    {kSend, "B", false, {}},
     // An inactive game object receives nothing.
-    { kSend, "A1", false, {} },
-    { kUpwards, "A1a", true,
-      { "0:Setup WalkReceiver A1a t", "0:Setup WalkReceiver A t", "0:Setup SecondWalkReceiver A t",
-        "0:Setup WalkReceiver Root t" } },
-    { kUpwards, "B1", true, { "0:Setup WalkReceiver B1 t", "0:Setup WalkReceiver Root t" } },
-    { kUpwards, "B", true, { "0:Setup WalkReceiver Root t" } },
-    { kUpwards, "Root", true, { "0:Setup WalkReceiver Root t" } },
-    { kBroadcast, "Root", true,
-      { "0:Setup WalkReceiver Root t", "0:Setup WalkReceiver A t", "0:Setup SecondWalkReceiver A t",
-        "0:Setup WalkReceiver A1a t", "0:Setup WalkReceiver B1 t" } },
+    {kSend, "A1", false, {}},
+    {kUpwards,
+     "A1a",
+     true,
+     {"0:Setup WalkReceiver A1a t", "0:Setup WalkReceiver A t", "0:Setup SecondWalkReceiver A t",
+      "0:Setup WalkReceiver Root t"}},
+    {kUpwards, "B1", true, {"0:Setup WalkReceiver B1 t", "0:Setup WalkReceiver Root t"}},
+    {kUpwards, "B", true, {"0:Setup WalkReceiver Root t"}},
+    {kUpwards, "Root", true, {"0:Setup WalkReceiver Root t"}},
+    {kBroadcast,
+     "Root",
+     true,
+     {"0:Setup WalkReceiver Root t", "0:Setup WalkReceiver A t", "0:Setup SecondWalkReceiver A t",
+      "0:Setup WalkReceiver A1a t", "0:Setup WalkReceiver B1 t"}},
     // The children of an inactive game object still receive it.
-    { kBroadcast, "A1", true, { "0:Setup WalkReceiver A1a t" } },
-    { kBroadcast, "B", true, { "0:Setup WalkReceiver B1 t" } },
-    { kBroadcast, "B1", true, { "0:Setup WalkReceiver B1 t" } },
+    {kBroadcast, "A1", true, {"0:Setup WalkReceiver A1a t"}},
+    {kBroadcast, "B", true, {"0:Setup WalkReceiver B1 t"}},
+    {kBroadcast, "B1", true, {"0:Setup WalkReceiver B1 t"}},
 };
 } // namespace
 
 TEST_F(MessageWalkTest, WalksVisitTheActiveReceiversInOrder)
 {
-    const char* walkNames[] = { "send", "upwards", "broadcast" };
+    const char* walkNames[] = {"send", "upwards", "broadcast"};
     for (int managed = 0; managed < 2; managed++)
     {
         for (const WalkCase& c : kWalkCases)
@@ -164,7 +162,7 @@ TEST_F(MessageWalkTest, DisabledReceiversAreCalledToo)
     behaviour->SetEnabled(false);
     ASSERT_FALSE(behaviour->GetEnabled());
     EXPECT_TRUE(RunWalk(kSend, *m_B1, "off"));
-    EXPECT_EQ(Lines({ "0:Setup WalkReceiver B1 off" }), BehaviourLog());
+    EXPECT_EQ(Lines({"0:Setup WalkReceiver B1 off"}), BehaviourLog());
 }
 
 TEST_F(MessagingTest, ComponentsAddedByAReceiverAreVisitedInTheSameSend)
@@ -174,12 +172,12 @@ TEST_F(MessagingTest, ComponentsAddedByAReceiverAreVisitedInTheSameSend)
     BehaviourLog().clear();
 
     EXPECT_TRUE(RunWalk(kSend, gameObject, "first"));
-    EXPECT_EQ(Lines({ "0:Setup WalkAdder Adder first", "0:Setup WalkReceiver Adder first" }), BehaviourLog());
+    EXPECT_EQ(Lines({"0:Setup WalkAdder Adder first", "0:Setup WalkReceiver Adder first"}), BehaviourLog());
     EXPECT_EQ(3, gameObject.GetComponentCount());
 
     BehaviourLog().clear();
     EXPECT_TRUE(RunWalk(kSend, gameObject, "second"));
-    EXPECT_EQ(Lines({ "0:Setup WalkAdder Adder second", "0:Setup WalkReceiver Adder second" }), BehaviourLog());
+    EXPECT_EQ(Lines({"0:Setup WalkAdder Adder second", "0:Setup WalkReceiver Adder second"}), BehaviourLog());
 }
 
 TEST_F(MessagingTest, EnumeratorReceiverStartsACoroutine)
@@ -189,12 +187,12 @@ TEST_F(MessagingTest, EnumeratorReceiverStartsACoroutine)
     BehaviourLog().clear();
 
     EXPECT_TRUE(RunWalk(kSend, gameObject, "go"));
-    EXPECT_EQ(Lines({ "0:Setup WalkCoroutine step 1 go" }), BehaviourLog());
+    EXPECT_EQ(Lines({"0:Setup WalkCoroutine step 1 go"}), BehaviourLog());
     EXPECT_EQ(1u, behaviour->GetCoroutines().size());
 
     FrameDriver frames(*m_Time);
     frames.RunFrame();
-    EXPECT_EQ(Lines({ "0:Setup WalkCoroutine step 1 go", "1:AfterUpdate WalkCoroutine step 2 go" }), BehaviourLog());
+    EXPECT_EQ(Lines({"0:Setup WalkCoroutine step 1 go", "1:AfterUpdate WalkCoroutine step 2 go"}), BehaviourLog());
 }
 
 TEST_F(MessagingTest, ReceiverWithoutParameterIsCalledWithAnArgumentGiven)
@@ -203,7 +201,7 @@ TEST_F(MessagingTest, ReceiverWithoutParameterIsCalledWithAnArgumentGiven)
     AddScript(gameObject, "WalkWithoutArgument");
     BehaviourLog().clear();
     EXPECT_TRUE(RunWalk(kSend, gameObject, "ignored"));
-    EXPECT_EQ(Lines({ "0:Setup WalkWithoutArgument Plain" }), BehaviourLog());
+    EXPECT_EQ(Lines({"0:Setup WalkWithoutArgument Plain"}), BehaviourLog());
 }
 
 TEST_F(MessagingTest, ReceiverDestroyingItsGameObjectEndsTheSendSafely)
@@ -219,7 +217,7 @@ TEST_F(MessagingTest, ReceiverDestroyingItsGameObjectEndsTheSendSafely)
     // Upwards: the destroyed child's other receiver is not reached, the parent still is.
     EXPECT_TRUE(RunWalk(kUpwards, child, "u"));
     EXPECT_EQ(nullptr, Object::IDToPointer(childID));
-    EXPECT_EQ(Lines({ "0:Setup WalkDestroyer Child u", "0:Setup WalkReceiver Parent u" }), BehaviourLog());
+    EXPECT_EQ(Lines({"0:Setup WalkDestroyer Child u", "0:Setup WalkReceiver Parent u"}), BehaviourLog());
 
     // Broadcast: a child destroyed by its own receiver ends only its branch.
     Torvu::GameObject& first = NewNode("First", &parent);

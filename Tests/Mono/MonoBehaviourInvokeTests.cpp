@@ -27,19 +27,19 @@ protected:
 
     std::string TryInvokeRepeating(MonoBehaviour& behaviour, const char* method, float time, float rate)
     {
-        void* arguments[3] = { MonoStringNew(method), &time, &rate };
+        void* arguments[3] = {MonoStringNew(method), &time, &rate};
         return ToString(CallScript(behaviour, "TryInvokeRepeating", arguments));
     }
 
     void CallWithName(MonoBehaviour& behaviour, const char* scriptMethod, const char* name)
     {
-        void* arguments[1] = { MonoStringNew(name) };
+        void* arguments[1] = {MonoStringNew(name)};
         CallScript(behaviour, scriptMethod, arguments);
     }
 
     bool Pending(MonoBehaviour& behaviour, const char* name)
     {
-        void* arguments[1] = { MonoStringNew(name) };
+        void* arguments[1] = {MonoStringNew(name)};
         return *static_cast<MonoBoolean*>(mono_object_unbox(CallScript(behaviour, "Pending", arguments))) != 0;
     }
 
@@ -50,7 +50,7 @@ protected:
 
     void Invoke(MonoBehaviour& behaviour, const char* name, float time)
     {
-        void* arguments[2] = { MonoStringNew(name), &time };
+        void* arguments[2] = {MonoStringNew(name), &time};
         CallScript(behaviour, "CallInvoke", arguments);
     }
 
@@ -77,13 +77,10 @@ TEST_F(InvokeTest, RepeatRatesBelowTheSmallestAreRefusedWithAnException)
     {
         float rate;
         const char* result;
-        int ticksInTenFrames;   // first due at 0.01 s; frames are 0.02 s apart
+        int ticksInTenFrames; // first due at 0.01 s; frames are 0.02 s apart
     } cases[] = {
-        { -1.0f, kRateRefused, 0 },
-        { 0.000001f, kRateRefused, 0 },
-        { 0.00001f, kRateRefused, 0 },
-        { 0.0f, "scheduled", 1 },
-        { 0.04f, "scheduled", 5 },
+        {-1.0f, kRateRefused, 0}, {0.000001f, kRateRefused, 0}, {0.00001f, kRateRefused, 0},
+        {0.0f, "scheduled", 1},   {0.04f, "scheduled", 5},
     };
     for (const auto& c : cases)
     {
@@ -133,7 +130,7 @@ TEST_F(InvokeTest, OnlyParameterlessMethodsOfTheClassOrItsBasesAreCalled)
     derived->InvokeDelayed("InBase", 0.0f, 0.0f);
     FrameDriver driver(*m_Time);
     driver.RunFrames(2);
-    EXPECT_EQ((Lines{ "1:Fixed InBase" }), BehaviourLog());
+    EXPECT_EQ((Lines{"1:Fixed InBase"}), BehaviourLog());
 }
 
 TEST_F(InvokeTest, CancelAndIsInvokingSelectByNameAndBehaviour)

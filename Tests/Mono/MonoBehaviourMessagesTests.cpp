@@ -89,31 +89,44 @@ TEST_F(ScriptMessageTest, PayloadsReachTheMethodOfTheSameName)
         const char* expected;
     };
     std::vector<Case> cases;
-    const auto add = [&cases](const MessageIdentifier& message, auto set, const char* expected) {
-        Case c{ &message, MessageData(), expected };
+    const auto add = [&cases](const MessageIdentifier& message, auto set, const char* expected)
+    {
+        Case c{&message, MessageData(), expected};
         set(c.data);
         cases.push_back(c);
     };
-    add(kTestBool, [](MessageData& d) { d.SetData(true); }, "bool True");
-    add(kTestBool, [](MessageData& d) { d.SetData(false); }, "bool False");
-    add(kTestFloat, [](MessageData& d) { d.SetData(2.5f); }, "float 2.5");
-    add(kTestFloat, [](MessageData& d) { d.SetData(-0.1f); }, "float -0.1");
-    add(kTestInt, [](MessageData& d) { d.SetData(42); }, "int 42");
-    add(kTestInt, [](MessageData& d) { d.SetData(-7); }, "int -7");
-    add(kTestObject, [target](MessageData& d) { d.SetData(target, kMonoObjectPtrType); }, "object probe");
-    add(kTestObject, [](MessageData& d) { d.SetData(nullptr, kMonoObjectPtrType); }, "object null");
-    add(kTestComponent, [rigidbody](MessageData& d) { d.SetData(rigidbody); }, "component Rigidbody");
-    add(kTestComponent, [](MessageData& d) { d.SetData(static_cast<Torvu::Component*>(nullptr)); }, "component null");
+    add(
+        kTestBool, [](MessageData& d) { d.SetData(true); }, "bool True");
+    add(
+        kTestBool, [](MessageData& d) { d.SetData(false); }, "bool False");
+    add(
+        kTestFloat, [](MessageData& d) { d.SetData(2.5f); }, "float 2.5");
+    add(
+        kTestFloat, [](MessageData& d) { d.SetData(-0.1f); }, "float -0.1");
+    add(
+        kTestInt, [](MessageData& d) { d.SetData(42); }, "int 42");
+    add(
+        kTestInt, [](MessageData& d) { d.SetData(-7); }, "int -7");
+    add(
+        kTestObject, [target](MessageData& d) { d.SetData(target, kMonoObjectPtrType); }, "object probe");
+    add(
+        kTestObject, [](MessageData& d) { d.SetData(nullptr, kMonoObjectPtrType); }, "object null");
+    add(
+        kTestComponent, [rigidbody](MessageData& d) { d.SetData(rigidbody); }, "component Rigidbody");
+    add(
+        kTestComponent, [](MessageData& d) { d.SetData(static_cast<Torvu::Component*>(nullptr)); }, "component null");
     // A method without parameters takes a message that has a payload.
-    add(kTestIntIgnored, [](MessageData& d) { d.SetData(5); }, "no parameter");
-    add(kTestNoArgument, [](MessageData&) {}, "no argument");
+    add(
+        kTestIntIgnored, [](MessageData& d) { d.SetData(5); }, "no parameter");
+    add(
+        kTestNoArgument, [](MessageData&) {}, "no argument");
 
     for (Case& c : cases)
     {
         SCOPED_TRACE(c.expected);
         BehaviourLog().clear();
         m_GameObject->SendMessageAny(*c.message, c.data);
-        EXPECT_EQ((Lines{ std::string("0:Setup ") + c.expected }), BehaviourLog());
+        EXPECT_EQ((Lines{std::string("0:Setup ") + c.expected}), BehaviourLog());
     }
 }
 
@@ -124,9 +137,10 @@ TEST_F(ScriptMessageTest, AManagedObjectOfTheWrongClassIsRefused)
     data.SetData(NewScriptObject("OtherTarget"), kMonoObjectPtrType);
     m_GameObject->SendMessageAny(kTestObject, data);
     EXPECT_TRUE(BehaviourLog().empty());
-    ASSERT_EQ(1, log.CountExact("OnTestObject couldn't be called because the expected parameter OtherTarget doesn't match "
-                                "ProbeTarget.",
-                                kError))
+    ASSERT_EQ(1,
+              log.CountExact("OnTestObject couldn't be called because the expected parameter OtherTarget doesn't match "
+                             "ProbeTarget.",
+                             kError))
         << log.Dump();
     EXPECT_EQ(m_Behaviour, log.Entries()[0].context);
 }
@@ -139,7 +153,7 @@ TEST_F(ScriptMessageTest, MessagesReachDisabledBehavioursAndCanStartCoroutines)
     EXPECT_EQ(1u, m_Behaviour->GetCoroutines().size());
     FrameDriver driver(*m_Time);
     driver.RunFrame();
-    EXPECT_EQ((Lines{ "0:Setup int 3", "0:Setup message coroutine 1", "1:AfterUpdate message coroutine 2" }),
+    EXPECT_EQ((Lines{"0:Setup int 3", "0:Setup message coroutine 1", "1:AfterUpdate message coroutine 2"}),
               BehaviourLog());
 }
 
@@ -160,7 +174,7 @@ TEST_F(ScriptMessageTest, CollisionsReachScriptsThroughTheConverter)
     Collision* collision = reinterpret_cast<Collision*>(&m_Behaviour);
     m_GameObject->SendMessage(kOnCollisionEnter, collision);
     gContactMessageConverter = previous;
-    EXPECT_EQ((Lines{ "0:Setup collision contact" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup collision contact"}), BehaviourLog());
 }
 
 TEST_F(ScriptMessageTest, OnlyBehavioursWithAMethodHandleAMessage)
@@ -181,8 +195,8 @@ TEST_F(ScriptMessageTest, SupportedMessageBitsFollowTheScriptsMethods)
         const char* script;
         int mask;
     } cases[] = {
-        { "StayReceiver", 1 }, { "StayExitReceiver", 3 }, { "EnterReceiver", 2 },
-        { "WillRenderReceiver", 16 }, { "LifecycleFull", 0 }, { nullptr, 0 },
+        {"StayReceiver", 1},        {"StayExitReceiver", 3}, {"EnterReceiver", 2},
+        {"WillRenderReceiver", 16}, {"LifecycleFull", 0},    {nullptr, 0},
     };
     for (const auto& c : cases)
     {
@@ -217,40 +231,40 @@ TEST_F(ScriptMessageTest, ArgumentsAreConvertedToTheParameterOrLeftToTheRuntime)
     const auto boxInt = [](int value) { return Box(mono_get_int32_class(), &value); };
     const auto boxFloat = [](float value) { return Box(mono_get_single_class(), &value); };
     const auto boxDouble = [](double value) { return Box(mono_get_double_class(), &value); };
-    float vector[3] = { 1.0f, 2.0f, 3.0f };
+    float vector[3] = {1.0f, 2.0f, 3.0f};
 
     const struct
     {
         const char* method;
         MonoObject* argument;
-        const char* expected;   // null: nothing runs
+        const char* expected; // null: nothing runs
     } cases[] = {
-        { "TakeInt", boxInt(5), "int 5" },
-        { "TakeInt", boxFloat(2.7f), "int 2" },
-        { "TakeInt", boxFloat(-2.7f), "int -2" },
-        { "TakeInt", boxDouble(3.9), "int 3" },
+        {"TakeInt", boxInt(5), "int 5"},
+        {"TakeInt", boxFloat(2.7f), "int 2"},
+        {"TakeInt", boxFloat(-2.7f), "int -2"},
+        {"TakeInt", boxDouble(3.9), "int 3"},
         // Values an int cannot hold saturate; NaN gives 0.
-        { "TakeInt", boxFloat(std::numeric_limits<float>::quiet_NaN()), "int 0" },
-        { "TakeInt", boxFloat(1e20f), "int 2147483647" },
-        { "TakeInt", boxFloat(-1e20f), "int -2147483648" },
-        { "TakeInt", boxDouble(std::numeric_limits<double>::infinity()), "int 2147483647" },
-        { "TakeFloat", boxInt(3), "float 3" },
-        { "TakeFloat", boxDouble(0.5), "float 0.5" },
-        { "TakeDouble", boxInt(4), "double 4" },
-        { "TakeDouble", boxFloat(0.25f), "double 0.25" },
-        { "TakeString", reinterpret_cast<MonoObject*>(MonoStringNew("hi")), "string hi" },
-        { "TakeTarget", target, "target probe" },
-        { "TakeObject", boxInt(9), "object 9" },
-        { "TakeVector", Box(manager.GetCommonClasses().vector3, vector), "vector 1" },
-        { "TakeNothing", boxInt(1), "nothing" },
-        { "TakeNothing", nullptr, "nothing" },
+        {"TakeInt", boxFloat(std::numeric_limits<float>::quiet_NaN()), "int 0"},
+        {"TakeInt", boxFloat(1e20f), "int 2147483647"},
+        {"TakeInt", boxFloat(-1e20f), "int -2147483648"},
+        {"TakeInt", boxDouble(std::numeric_limits<double>::infinity()), "int 2147483647"},
+        {"TakeFloat", boxInt(3), "float 3"},
+        {"TakeFloat", boxDouble(0.5), "float 0.5"},
+        {"TakeDouble", boxInt(4), "double 4"},
+        {"TakeDouble", boxFloat(0.25f), "double 0.25"},
+        {"TakeString", reinterpret_cast<MonoObject*>(MonoStringNew("hi")), "string hi"},
+        {"TakeTarget", target, "target probe"},
+        {"TakeObject", boxInt(9), "object 9"},
+        {"TakeVector", Box(manager.GetCommonClasses().vector3, vector), "vector 1"},
+        {"TakeNothing", boxInt(1), "nothing"},
+        {"TakeNothing", nullptr, "nothing"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.method) + " -> " + c.expected);
         BehaviourLog().clear();
         EXPECT_EQ(nullptr, receiver->InvokeMethodOrCoroutineChecked(receiver->FindMethod(c.method), c.argument));
-        EXPECT_EQ((Lines{ std::string("0:Setup ") + c.expected }), BehaviourLog());
+        EXPECT_EQ((Lines{std::string("0:Setup ") + c.expected}), BehaviourLog());
     }
 }
 
@@ -267,15 +281,15 @@ TEST_F(ScriptMessageTest, ArgumentsThatDoNotFitAreRefusedOrLeftToTheRuntime)
         MonoObject* argument;
         const char* error;
     } cases[] = {
-        { "TakeTwo", boxedFive,
-          "Failed to call function TakeTwo of class ArgumentReceiver\n"
-          "Calling function TakeTwo with 1 parameter but the function requires 2." },
-        { "TakeTwo", nullptr,
-          "Failed to call function TakeTwo of class ArgumentReceiver\n"
-          "Calling function TakeTwo with no parameters but the function requires 2." },
-        { "TakeInt", nullptr,
-          "Failed to call function TakeInt of class ArgumentReceiver\n"
-          "Calling function TakeInt with no parameters but the function requires 1." },
+        {"TakeTwo", boxedFive,
+         "Failed to call function TakeTwo of class ArgumentReceiver\n"
+         "Calling function TakeTwo with 1 parameter but the function requires 2."},
+        {"TakeTwo", nullptr,
+         "Failed to call function TakeTwo of class ArgumentReceiver\n"
+         "Calling function TakeTwo with no parameters but the function requires 2."},
+        {"TakeInt", nullptr,
+         "Failed to call function TakeInt of class ArgumentReceiver\n"
+         "Calling function TakeInt with no parameters but the function requires 1."},
     };
     for (const auto& c : cases)
     {
@@ -309,7 +323,7 @@ protected:
 
     bool DoGUI(MonoBehaviour& behaviour, int type)
     {
-        TestInputEvent event = { type, 0 };
+        TestInputEvent event = {type, 0};
         return behaviour.DoGUI(reinterpret_cast<InputEvent&>(event), true, false, true, 3);
     }
 
@@ -325,7 +339,7 @@ TEST_F(ScriptGUITest, OnGUIRunsBetweenBeginGUIAndEndGUI)
     MonoBehaviour* behaviour = AddScript(NewGameObject("GUI"), "GUIScript");
     ASSERT_NE(behaviour, nullptr);
     EXPECT_FALSE(DoGUI(*behaviour, 7));
-    EXPECT_EQ((Lines{ "0:Setup BeginGUI 3 id 1", "0:Setup OnGUI type 7", "0:Setup EndGUI 0 1" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup BeginGUI 3 id 1", "0:Setup OnGUI type 7", "0:Setup EndGUI 0 1"}), BehaviourLog());
 
     // A script that uses the event stops it from going on.
     SetBool(*behaviour, "useEvent", true);
@@ -337,7 +351,7 @@ TEST_F(ScriptGUITest, StartComesBeforeTheFirstEvent)
     MonoBehaviour* behaviour = AddScript(NewGameObject("GUI"), "GUIStartScript");
     ASSERT_NE(behaviour, nullptr);
     DoGUI(*behaviour, 7);
-    EXPECT_EQ((Lines{ "0:Setup Start", "0:Setup BeginGUI 3 id 1", "0:Setup OnGUI", "0:Setup EndGUI 0 1" }),
+    EXPECT_EQ((Lines{"0:Setup Start", "0:Setup BeginGUI 3 id 1", "0:Setup OnGUI", "0:Setup EndGUI 0 1"}),
               BehaviourLog());
 }
 
@@ -355,7 +369,7 @@ TEST_F(ScriptGUITest, ExceptionsAreOfferedToTheGUILayerFirst)
     ASSERT_NE(other, nullptr);
     BehaviourLog().clear();
     EXPECT_FALSE(DoGUI(*other, 7));
-    EXPECT_EQ((Lines{ "0:Setup BeginGUI 3 id 1", "0:Setup EndGUIFromException False" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup BeginGUI 3 id 1", "0:Setup EndGUIFromException False"}), BehaviourLog());
     ASSERT_EQ(1u, log.Count());
     EXPECT_EQ(kScriptException, log.Entries()[0].mode);
     EXPECT_NE(std::string::npos, log.Entries()[0].message.find("gui failure"));
@@ -366,10 +380,12 @@ TEST_F(ScriptGUITest, AnInputMethodThatTakesParametersIsRefused)
     LogCapture log;
     MonoBehaviour* behaviour = AddScript(NewGameObject("GUI"), "ArgumentReceiver");
     ASSERT_NE(behaviour, nullptr);
-    TestInputEvent event = { 7, 0 };
-    EXPECT_FALSE(behaviour->DoCallInputEventMethod(behaviour->FindMethod("TakeInt"), reinterpret_cast<InputEvent&>(event),
-                                                   0, nullptr, nullptr, false, false, false));
-    EXPECT_EQ(1, log.CountExact("Trying to call input method with no parameters but method requires parameters", kError));
+    TestInputEvent event = {7, 0};
+    EXPECT_FALSE(behaviour->DoCallInputEventMethod(behaviour->FindMethod("TakeInt"),
+                                                   reinterpret_cast<InputEvent&>(event), 0, nullptr, nullptr, false,
+                                                   false, false));
+    EXPECT_EQ(1,
+              log.CountExact("Trying to call input method with no parameters but method requires parameters", kError));
     EXPECT_TRUE(BehaviourLog().empty());
 }
 

@@ -52,7 +52,7 @@ struct TimingCase
 {
     const char* description;
     std::function<void(MonoBehaviourTest&)> make;
-    Lines expected;   // the log after the set-up and two frames
+    Lines expected; // the log after the set-up and two frames
 };
 } // namespace
 
@@ -60,65 +60,72 @@ TEST_F(MonoBehaviourTest, LifecycleTimingByHowTheBehaviourComesToExist)
 {
     // The first frame has two fixed steps (at 0 and 0.02 s), the others one.
     const std::vector<TimingCase> cases = {
-        { "added with AddComponent",
-          [](MonoBehaviourTest& test) { test.AddScript(test.NewGameObject("A"), "LifecycleFull"); },
-          { "0:Setup A Awake", "0:Setup A OnEnable", "0:Setup A OnValidate", "1:Start A Start", "1:FixedUpdate A FixedUpdate",
-            "1:FixedUpdate A FixedUpdate", "1:Update A Update", "1:LateUpdate A LateUpdate", "2:FixedUpdate A FixedUpdate",
-            "2:Update A Update", "2:LateUpdate A LateUpdate" } },
-        { "loaded, with OnEnable",
-          [](MonoBehaviourTest& test) {
-              test.AttachLikeLoaded(test.NewGameObject("A"), "LifecycleFull")->AwakeFromLoad(kDidLoadFromDisk);
-          },
-          { "0:Setup A Awake", "0:Setup A OnEnable", "1:Start A Start", "1:FixedUpdate A FixedUpdate", "1:FixedUpdate A FixedUpdate",
-            "1:Update A Update", "1:LateUpdate A LateUpdate", "2:FixedUpdate A FixedUpdate", "2:Update A Update",
-            "2:LateUpdate A LateUpdate" } },
-        { "loaded, without OnEnable: Awake waits for the scheduler, before every Start of the load",
-          [](MonoBehaviourTest& test) {
-              MonoBehaviour* first = test.AttachLikeLoaded(test.NewGameObject("A"), "AwakeWithoutEnable");
-              MonoBehaviour* second = test.AttachLikeLoaded(test.NewGameObject("B"), "AwakeWithoutEnable");
-              first->AwakeFromLoad(kDidLoadFromDisk);
-              second->AwakeFromLoad(kDidLoadFromDisk);
-          },
-          // The managers call the newest behaviour (the lowest instance ID) first.
-          { "1:Start A Awake", "1:Start B Awake", "1:Start A Start", "1:Start B Start", "1:Update B Update", "1:Update A Update",
-            "2:Update B Update", "2:Update A Update" } },
-        { "instantiated: activated, then awoken as created",
-          [](MonoBehaviourTest& test) {
-              Torvu::GameObject& gameObject = test.NewGameObject("A");
-              Torvu::ClearActiveBitHack(gameObject);
-              MonoBehaviour* behaviour = test.AttachLikeLoaded(gameObject, "LifecycleFull");
-              LogNative("activate");
-              gameObject.Activate();
-              behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
-          },
-          { "0:Setup activate", "0:Setup A Awake", "0:Setup A OnEnable", "0:Setup A OnValidate", "1:Start A Start",
-            "1:FixedUpdate A FixedUpdate", "1:FixedUpdate A FixedUpdate", "1:Update A Update", "1:LateUpdate A LateUpdate",
-            "2:FixedUpdate A FixedUpdate", "2:Update A Update", "2:LateUpdate A LateUpdate" } },
-        { "script object created: Awake and OnValidate at once, nothing else ever",
-          [](MonoBehaviourTest& test) {
-              MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
-              behaviour->SetScript(PPtr<MonoScript>(GetTestScript("ScriptObjectLifecycle")));
-              ResetObject(*behaviour);
-          },
-          { "0:Setup Awake", "0:Setup OnValidate" } },
-        { "script object loaded: Awake at once",
-          [](MonoBehaviourTest& test) {
-              MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
-              behaviour->SetScript(PPtr<MonoScript>(GetTestScript("ScriptObjectLifecycle")));
-              behaviour->AwakeFromLoad(kDidLoadFromDisk);
-          },
-          { "0:Setup Awake" } },
-        { "added to an inactive game object: nothing until it is activated",
-          [](MonoBehaviourTest& test) {
-              Torvu::GameObject& gameObject = test.NewGameObject("A");
-              gameObject.Deactivate();
-              test.AddScript(gameObject, "LifecycleFull");
-              LogNative("activate");
-              gameObject.Activate();
-          },
-          { "0:Setup A OnValidate", "0:Setup activate", "0:Setup A Awake", "0:Setup A OnEnable", "1:Start A Start",
-            "1:FixedUpdate A FixedUpdate", "1:FixedUpdate A FixedUpdate", "1:Update A Update", "1:LateUpdate A LateUpdate",
-            "2:FixedUpdate A FixedUpdate", "2:Update A Update", "2:LateUpdate A LateUpdate" } },
+        {"added with AddComponent",
+         [](MonoBehaviourTest& test) { test.AddScript(test.NewGameObject("A"), "LifecycleFull"); },
+         {"0:Setup A Awake", "0:Setup A OnEnable", "0:Setup A OnValidate", "1:Start A Start",
+          "1:FixedUpdate A FixedUpdate", "1:FixedUpdate A FixedUpdate", "1:Update A Update",
+          "1:LateUpdate A LateUpdate", "2:FixedUpdate A FixedUpdate", "2:Update A Update",
+          "2:LateUpdate A LateUpdate"}},
+        {"loaded, with OnEnable",
+         [](MonoBehaviourTest& test)
+         { test.AttachLikeLoaded(test.NewGameObject("A"), "LifecycleFull")->AwakeFromLoad(kDidLoadFromDisk); },
+         {"0:Setup A Awake", "0:Setup A OnEnable", "1:Start A Start", "1:FixedUpdate A FixedUpdate",
+          "1:FixedUpdate A FixedUpdate", "1:Update A Update", "1:LateUpdate A LateUpdate",
+          "2:FixedUpdate A FixedUpdate", "2:Update A Update", "2:LateUpdate A LateUpdate"}},
+        {"loaded, without OnEnable: Awake waits for the scheduler, before every Start of the load",
+         [](MonoBehaviourTest& test)
+         {
+             MonoBehaviour* first = test.AttachLikeLoaded(test.NewGameObject("A"), "AwakeWithoutEnable");
+             MonoBehaviour* second = test.AttachLikeLoaded(test.NewGameObject("B"), "AwakeWithoutEnable");
+             first->AwakeFromLoad(kDidLoadFromDisk);
+             second->AwakeFromLoad(kDidLoadFromDisk);
+         },
+         // The managers call the newest behaviour (the lowest instance ID) first.
+         {"1:Start A Awake", "1:Start B Awake", "1:Start A Start", "1:Start B Start", "1:Update B Update",
+          "1:Update A Update", "2:Update B Update", "2:Update A Update"}},
+        {"instantiated: activated, then awoken as created",
+         [](MonoBehaviourTest& test)
+         {
+             Torvu::GameObject& gameObject = test.NewGameObject("A");
+             Torvu::ClearActiveBitHack(gameObject);
+             MonoBehaviour* behaviour = test.AttachLikeLoaded(gameObject, "LifecycleFull");
+             LogNative("activate");
+             gameObject.Activate();
+             behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
+         },
+         {"0:Setup activate", "0:Setup A Awake", "0:Setup A OnEnable", "0:Setup A OnValidate", "1:Start A Start",
+          "1:FixedUpdate A FixedUpdate", "1:FixedUpdate A FixedUpdate", "1:Update A Update",
+          "1:LateUpdate A LateUpdate", "2:FixedUpdate A FixedUpdate", "2:Update A Update",
+          "2:LateUpdate A LateUpdate"}},
+        {"script object created: Awake and OnValidate at once, nothing else ever",
+         [](MonoBehaviourTest& test)
+         {
+             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+             behaviour->SetScript(PPtr<MonoScript>(GetTestScript("ScriptObjectLifecycle")));
+             ResetObject(*behaviour);
+         },
+         {"0:Setup Awake", "0:Setup OnValidate"}},
+        {"script object loaded: Awake at once",
+         [](MonoBehaviourTest& test)
+         {
+             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+             behaviour->SetScript(PPtr<MonoScript>(GetTestScript("ScriptObjectLifecycle")));
+             behaviour->AwakeFromLoad(kDidLoadFromDisk);
+         },
+         {"0:Setup Awake"}},
+        {"added to an inactive game object: nothing until it is activated",
+         [](MonoBehaviourTest& test)
+         {
+             Torvu::GameObject& gameObject = test.NewGameObject("A");
+             gameObject.Deactivate();
+             test.AddScript(gameObject, "LifecycleFull");
+             LogNative("activate");
+             gameObject.Activate();
+         },
+         {"0:Setup A OnValidate", "0:Setup activate", "0:Setup A Awake", "0:Setup A OnEnable", "1:Start A Start",
+          "1:FixedUpdate A FixedUpdate", "1:FixedUpdate A FixedUpdate", "1:Update A Update",
+          "1:LateUpdate A LateUpdate", "2:FixedUpdate A FixedUpdate", "2:Update A Update",
+          "2:LateUpdate A LateUpdate"}},
     };
 
     for (const TimingCase& c : cases)
@@ -134,27 +141,29 @@ TEST_F(MonoBehaviourTest, LifecycleTimingByHowTheBehaviourComesToExist)
 TEST_F(MonoBehaviourTest, UpdateBeforeTheSchedulerRunsStartRightBeforeIt)
 {
     FrameDriver driver(*m_Time);
-    driver.beforePoint = [this](int frame, const std::string& point) {
+    driver.beforePoint = [this](int frame, const std::string& point)
+    {
         if (frame == 1 && point == "Update")
             AddScript(NewGameObject("A"), "LifecycleFull");
     };
     driver.RunFrames(2);
-    const Lines expected = { "1:Update A Awake", "1:Update A OnEnable", "1:Update A OnValidate", "1:Update A Start",
-                             "1:Update A Update", "1:LateUpdate A LateUpdate", "2:FixedUpdate A FixedUpdate",
-                             "2:Update A Update", "2:LateUpdate A LateUpdate" };
+    const Lines expected = {
+        "1:Update A Awake",         "1:Update A OnEnable",       "1:Update A OnValidate",       "1:Update A Start",
+        "1:Update A Update",        "1:LateUpdate A LateUpdate", "2:FixedUpdate A FixedUpdate", "2:Update A Update",
+        "2:LateUpdate A LateUpdate"};
     EXPECT_EQ(expected, BehaviourLog());
 }
 
 TEST_F(MonoBehaviourTest, MainRunsBeforeStart)
 {
     AddScript(NewGameObject("A"), "MainAndStart");
-    EXPECT_EQ((Lines{ "1:Start Main", "1:Start Start" }), RunFrames(2));
+    EXPECT_EQ((Lines{"1:Start Main", "1:Start Start"}), RunFrames(2));
 }
 
 TEST_F(MonoBehaviourTest, StartMayBeACoroutine)
 {
     AddScript(NewGameObject("A"), "StartCoroutineEntry");
-    EXPECT_EQ((Lines{ "1:Start Start step 1", "2:AfterUpdate Start step 2" }), RunFrames(3));
+    EXPECT_EQ((Lines{"1:Start Start step 1", "2:AfterUpdate Start step 2"}), RunFrames(3));
 }
 
 TEST_F(MonoBehaviourTest, AwakeThatDisablesTheBehaviourSkipsOnEnableAndStart)
@@ -165,7 +174,7 @@ TEST_F(MonoBehaviourTest, AwakeThatDisablesTheBehaviourSkipsOnEnableAndStart)
     MonoBehaviour* behaviour = AddScript(gameObject, "DisablesItselfInAwake");
     ASSERT_NE(behaviour, nullptr);
 
-    EXPECT_EQ((Lines{ "0:Setup Awake", "0:Setup OnDisable", "0:Setup Awake done" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup Awake", "0:Setup OnDisable", "0:Setup Awake done"}), BehaviourLog());
     EXPECT_FALSE(behaviour->GetEnabled());
     EXPECT_FALSE(behaviour->IsAddedToManager());
     for (const std::string& call : m_Registrations->calls)
@@ -175,7 +184,7 @@ TEST_F(MonoBehaviourTest, AwakeThatDisablesTheBehaviourSkipsOnEnableAndStart)
     }
     EXPECT_TRUE(m_Registrations->guiScripts.empty());
     // The pending Start was cancelled with the disabling.
-    EXPECT_EQ((Lines{ "0:Setup Awake", "0:Setup OnDisable", "0:Setup Awake done" }), RunFrames(2));
+    EXPECT_EQ((Lines{"0:Setup Awake", "0:Setup OnDisable", "0:Setup Awake done"}), RunFrames(2));
 }
 
 TEST_F(MonoBehaviourTest, DisablingAndEnablingCallOnDisableAndOnEnableButStartOnlyOnce)
@@ -189,8 +198,8 @@ TEST_F(MonoBehaviourTest, DisablingAndEnablingCallOnDisableAndOnEnableButStartOn
     driver.RunFrame();
     behaviour->SetEnabled(true);
     driver.RunFrame();
-    const Lines expected = { "1:After A OnDisable", "2:After A OnEnable", "3:FixedUpdate A FixedUpdate", "3:Update A Update",
-                             "3:LateUpdate A LateUpdate" };
+    const Lines expected = {"1:After A OnDisable", "2:After A OnEnable", "3:FixedUpdate A FixedUpdate",
+                            "3:Update A Update", "3:LateUpdate A LateUpdate"};
     EXPECT_EQ(expected, BehaviourLog());
 }
 
@@ -203,7 +212,7 @@ TEST_F(MonoBehaviourTest, DisablingBeforeStartCancelsItAndEnablingSchedulesItAga
     EXPECT_TRUE(BehaviourLog().empty());
     behaviour->SetEnabled(true);
     driver.RunFrames(2);
-    EXPECT_EQ((Lines{ "2:Start Main", "2:Start Start" }), BehaviourLog());
+    EXPECT_EQ((Lines{"2:Start Main", "2:Start Start"}), BehaviourLog());
 }
 
 TEST_F(MonoBehaviourTest, DeactivatingTheGameObjectDisablesAndActivatingEnables)
@@ -215,7 +224,7 @@ TEST_F(MonoBehaviourTest, DeactivatingTheGameObjectDisablesAndActivatingEnables)
     FrameDriver driver(*m_Time);
     driver.RunFrame();
     gameObject.Activate();
-    EXPECT_EQ((Lines{ "0:Setup A OnDisable", "1:After A OnEnable" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup A OnDisable", "1:After A OnEnable"}), BehaviourLog());
 }
 
 TEST_F(MonoBehaviourTest, ReplacingTheScriptDisablesTheOldOneAndNeverAwakesAgain)
@@ -234,7 +243,7 @@ TEST_F(MonoBehaviourTest, ReplacingTheScriptDisablesTheOldOneAndNeverAwakesAgain
     EXPECT_EQ(0, GetWrapperInstanceID(first));
     EXPECT_EQ(GetScriptClass("AwakeWithoutEnable"), behaviour->GetClass());
     // Awake was called for this behaviour already; Start had not been.
-    EXPECT_EQ((Lines{ "0:Setup A OnDisable", "1:Start A Start", "1:Update A Update" }), RunFrames(1));
+    EXPECT_EQ((Lines{"0:Setup A OnDisable", "1:Start A Start", "1:Update A Update"}), RunFrames(1));
 }
 
 TEST_F(MonoBehaviourTest, DestroyingTheBehaviourLeavesItsWrapperEqualToNull)
@@ -260,7 +269,8 @@ TEST_F(MonoBehaviourTest, DestroyingTheScriptAssetDropsTheInstances)
     MonoScript* script = MakeUnlistedScript("LifecycleFull");
     Torvu::GameObject& gameObject = NewGameObject("A");
     std::string error;
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassID(MonoBehaviour), script, &error));
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassID(MonoBehaviour), script, &error));
     ASSERT_NE(behaviour, nullptr) << error;
     ASSERT_NE(behaviour->GetInstance(), nullptr);
 
@@ -307,7 +317,7 @@ TEST_F(MonoBehaviourTest, AbstractScriptClassesGetInstancesOnlyInOlderData)
     ASSERT_NE(older, nullptr);
     EXPECT_NE(nullptr, older->GetInstance());
 
-    const BuildNumericVersionHooks kNewData = { &Version21a1 };
+    const BuildNumericVersionHooks kNewData = {&Version21a1};
     ScopedHooks<BuildNumericVersionHooks> newData(&kNewData);
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
     behaviour->SetScript(PPtr<MonoScript>(GetTestScript("AbstractBehaviour")));
@@ -325,8 +335,8 @@ TEST_F(MonoBehaviourTest, ShouldDisplayEnabledWhenThereIsSomethingToSwitch)
         const char* script;
         bool expected;
     } cases[] = {
-        { "OnlyAwake", false },     { "OnlyGUI", true },        { "LifecycleFull", true }, { "MainAndStart", true },
-        { "PreCullOnly", true },    { "ImageFilterScript", true }, { nullptr, true },
+        {"OnlyAwake", false},  {"OnlyGUI", true},           {"LifecycleFull", true}, {"MainAndStart", true},
+        {"PreCullOnly", true}, {"ImageFilterScript", true}, {nullptr, true},
     };
     for (const auto& c : cases)
     {
@@ -364,10 +374,10 @@ TEST_F(MonoBehaviourTest, OnRenderObjectRegistersAtItsQueuesOrTheDefault)
         const char* script;
         Lines added;
     } cases[] = {
-        { "RenderObjectQueues", { "addCameraRenderable 3000", "addCameraRenderable 1000" } },
-        { "RenderObjectDefault", { "addCameraRenderable 2501" } },
-        { "PreCullOnly", { "addCameraRenderable 2501" } },
-        { "LifecycleFull", {} },
+        {"RenderObjectQueues", {"addCameraRenderable 3000", "addCameraRenderable 1000"}},
+        {"RenderObjectDefault", {"addCameraRenderable 2501"}},
+        {"PreCullOnly", {"addCameraRenderable 2501"}},
+        {"LifecycleFull", {}},
     };
     for (const auto& c : cases)
     {
@@ -397,14 +407,14 @@ TEST_F(MonoBehaviourTest, RenderCallbacksStartTheScriptAndSkipReplacementPasses)
     behaviour->RenderRenderable(2000, replacement, "RenderType");
     EXPECT_TRUE(BehaviourLog().empty());
     behaviour->RenderRenderable(2000, nullptr, "");
-    EXPECT_EQ((Lines{ "0:Setup OnRenderObject 2000" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup OnRenderObject 2000"}), BehaviourLog());
 
     BehaviourLog().clear();
     MonoBehaviour* callbacks = AddScript(NewGameObject("B"), "RenderCallbacks");
     callbacks->PreCull();
     callbacks->PreRender(nullptr, "");
     callbacks->PostRender(nullptr, "");
-    EXPECT_EQ((Lines{ "0:Setup Start", "0:Setup OnPreCullObject", "0:Setup PreRender", "0:Setup PostRender" }),
+    EXPECT_EQ((Lines{"0:Setup Start", "0:Setup OnPreCullObject", "0:Setup PreRender", "0:Setup PostRender"}),
               BehaviourLog());
 }
 
@@ -421,7 +431,7 @@ TEST_F(MonoBehaviourTest, OnRenderImageJoinsTheCamerasImageFilters)
 
     filter->RenderImageFilter(camera, &withCamera);
     filter->RenderImageFilter(nullptr, nullptr);
-    EXPECT_EQ((Lines{ "0:Setup OnRenderImage source destination", "0:Setup OnRenderImage null null" }), BehaviourLog());
+    EXPECT_EQ((Lines{"0:Setup OnRenderImage source destination", "0:Setup OnRenderImage null null"}), BehaviourLog());
 
     filter->SetEnabled(false);
     EXPECT_EQ(0u, m_Registrations->imageFilters.count(filter));

@@ -66,8 +66,12 @@ TEST_F(MonoCalls, CallMethodCheckedPassesOnlyArgumentsThatFit)
     MonoObject* derived = mono_object_new(mono_domain_get(), m_Manager->GetMonoClass("ProbeDerived", ""));
     const uint32_t keepDerived = mono_gchandle_new(derived, 1);
     int four = 4;
-    mono_field_set_value(derived, mono_class_get_field_from_name(m_Manager->GetMonoClass("ProbeBase", ""), "value"), &four);
-    struct Vector3 { float x, y, z; };
+    mono_field_set_value(derived, mono_class_get_field_from_name(m_Manager->GetMonoClass("ProbeBase", ""), "value"),
+                         &four);
+    struct Vector3
+    {
+        float x, y, z;
+    };
 
     struct Case
     {
@@ -76,25 +80,30 @@ TEST_F(MonoCalls, CallMethodCheckedPassesOnlyArgumentsThatFit)
         const char* expected;
     };
     const Case cases[] = {
-        { "TakeNothing", [] { return nullptr; }, "TakeNothing" },
+        {"TakeNothing", [] { return nullptr; }, "TakeNothing"},
         // A parameterless method drops the argument.
-        { "TakeNothing", [&] { return BoxInt(5); }, "TakeNothing" },
-        { "TakeInt", [&] { return BoxInt(7); }, "TakeInt 7" },
+        {"TakeNothing", [&] { return BoxInt(5); }, "TakeNothing"},
+        {"TakeInt", [&] { return BoxInt(7); }, "TakeInt 7"},
         // A short is no int: the late-bound helper widens it.
-        { "TakeInt", [&] { return Box<int16_t>(mono_get_int16_class(), 7); }, "TakeInt 7" },
-        { "TakeFloat", [&] { return Box<float>(mono_get_single_class(), 1.5f); }, "TakeFloat 1.5" },
-        { "TakeDouble", [&] { return Box<double>(mono_get_double_class(), 2.5); }, "TakeDouble 2.5" },
-        { "TakeBool", [&] { return Box<MonoBoolean>(mono_get_boolean_class(), 1); }, "TakeBool True" },
-        { "TakeString", [] { return reinterpret_cast<MonoObject*>(MonoStringNew("hi")); }, "TakeString hi" },
-        { "TakeObject", [&] { return BoxInt(3); }, "TakeObject 3" },
-        { "TakeVector", [&] { return Box<Vector3>(vector3, Vector3{ 1, 2, 3 }); }, "TakeVector 1,2,3" },
-        { "TakeBase", [&] { return derived; }, "TakeBase 4" },
+        {"TakeInt", [&] { return Box<int16_t>(mono_get_int16_class(), 7); }, "TakeInt 7"},
+        {"TakeFloat", [&] { return Box<float>(mono_get_single_class(), 1.5f); }, "TakeFloat 1.5"},
+        {"TakeDouble", [&] { return Box<double>(mono_get_double_class(), 2.5); }, "TakeDouble 2.5"},
+        {"TakeBool", [&] { return Box<MonoBoolean>(mono_get_boolean_class(), 1); }, "TakeBool True"},
+        {"TakeString", [] { return reinterpret_cast<MonoObject*>(MonoStringNew("hi")); }, "TakeString hi"},
+        {"TakeObject", [&] { return BoxInt(3); }, "TakeObject 3"},
+        {"TakeVector",
+         [&] {
+             return Box<Vector3>(vector3, Vector3{1, 2, 3});
+         },
+         "TakeVector 1,2,3"},
+        {"TakeBase", [&] { return derived; }, "TakeBase 4"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.method);
         LogCapture log;
-        EXPECT_EQ(c.expected, ResultText(CallMethodChecked(nullptr, m_Probe, Method(c.method), c.argument(), m_Context)));
+        EXPECT_EQ(c.expected,
+                  ResultText(CallMethodChecked(nullptr, m_Probe, Method(c.method), c.argument(), m_Context)));
         EXPECT_EQ(0u, log.Count()) << log.Dump();
     }
     mono_gchandle_free(keepDerived);
@@ -109,9 +118,15 @@ TEST_F(MonoCalls, CallMethodCheckedReportsParameterCountMismatches)
         const char* expected;
     };
     const Case cases[] = {
-        { "TakeInt", false, "Failed to call function TakeInt of class CallProbe\nCalling function TakeInt with no parameters but the function requires 1." },
-        { "TakeTwo", true, "Failed to call function TakeTwo of class CallProbe\nCalling function TakeTwo with 1 parameter but the function requires 2." },
-        { "TakeTwo", false, "Failed to call function TakeTwo of class CallProbe\nCalling function TakeTwo with no parameters but the function requires 2." },
+        {"TakeInt", false,
+         "Failed to call function TakeInt of class CallProbe\nCalling function TakeInt with no parameters but the "
+         "function requires 1."},
+        {"TakeTwo", true,
+         "Failed to call function TakeTwo of class CallProbe\nCalling function TakeTwo with 1 parameter but the "
+         "function requires 2."},
+        {"TakeTwo", false,
+         "Failed to call function TakeTwo of class CallProbe\nCalling function TakeTwo with no parameters but the "
+         "function requires 2."},
     };
     for (const Case& c : cases)
     {
@@ -149,7 +164,8 @@ TEST_F(MonoCalls, CallMethodCheckedNeedsAMethodAndItsInstanceOrClass)
 TEST_F(MonoCalls, StaticMethodsIgnoreTheInstance)
 {
     LogCapture log;
-    EXPECT_EQ("StaticTakeInt 9", ResultText(CallMethodChecked(m_ProbeClass, m_Probe, Method("StaticTakeInt"), BoxInt(9), m_Context)));
+    EXPECT_EQ("StaticTakeInt 9",
+              ResultText(CallMethodChecked(m_ProbeClass, m_Probe, Method("StaticTakeInt"), BoxInt(9), m_Context)));
     EXPECT_EQ("StaticTakeInt 9", ResultText(CallMethodChecked(m_ProbeClass, nullptr, Method("StaticTakeInt"),
                                                               Box<int16_t>(mono_get_int16_class(), 9), m_Context)));
     EXPECT_EQ(0u, log.Count()) << log.Dump();
@@ -166,7 +182,8 @@ TEST_F(MonoCalls, CallByNameFindsInstanceMethods)
 TEST_F(MonoCalls, ArgumentsTheHelperCannotConvertAreLoggedAsExceptions)
 {
     LogCapture log;
-    EXPECT_EQ(nullptr, CallMethodChecked(nullptr, m_Probe, Method("TakeInt"), Box<float>(mono_get_single_class(), 1.5f), m_Context));
+    EXPECT_EQ(nullptr, CallMethodChecked(nullptr, m_Probe, Method("TakeInt"), Box<float>(mono_get_single_class(), 1.5f),
+                                         m_Context));
     ASSERT_EQ(1u, log.Count()) << log.Dump();
     EXPECT_EQ(kScriptException, log.Entries()[0].mode);
     // Reflection finds no method taking a float and says so.
@@ -200,7 +217,8 @@ TEST_F(MonoCalls, CallStaticMonoMethodWarnsAboutWhatIsMissing)
     EXPECT_EQ(nullptr, CallStaticMonoMethod(static_cast<MonoMethod*>(nullptr), nullptr));
     ASSERT_EQ(3u, log.Count()) << log.Dump();
     EXPECT_EQ("Couldn't call method Run because the class NoSuchClass couldn't be found.", log.Entries()[0].message);
-    EXPECT_EQ("Couldn't call method NoSuchMethod in class StackTraceUtility because it wasn't found.", log.Entries()[1].message);
+    EXPECT_EQ("Couldn't call method NoSuchMethod in class StackTraceUtility because it wasn't found.",
+              log.Entries()[1].message);
     EXPECT_EQ("Couldn't call method  because it wasn't found.", log.Entries()[2].message);
     for (const LogCapture::Entry& entry : log.Entries())
         EXPECT_EQ(kWarning, entry.mode);
@@ -208,7 +226,7 @@ TEST_F(MonoCalls, CallStaticMonoMethodWarnsAboutWhatIsMissing)
 
 TEST_F(MonoCalls, CallStaticMonoMethodRunsEngineHelpers)
 {
-    void* arguments[1] = { MonoStringNew("") };
+    void* arguments[1] = {MonoStringNew("")};
     LogCapture log;
     CallStaticMonoMethod("StackTraceUtility", "SetProjectFolder", arguments);
     MonoObject* trace = CallStaticMonoMethod("StackTraceUtility", "ExtractStackTrace", nullptr);

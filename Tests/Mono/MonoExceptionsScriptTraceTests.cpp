@@ -37,7 +37,8 @@ int MarkedLine(const std::string& path, const std::string& marker)
 class ScopedCurrentDirectory
 {
 public:
-    explicit ScopedCurrentDirectory(const std::string& directory) : m_Previous(File::GetCurrentDirectory())
+    explicit ScopedCurrentDirectory(const std::string& directory)
+        : m_Previous(File::GetCurrentDirectory())
     {
         File::SetCurrentDirectory(directory);
     }
@@ -50,22 +51,22 @@ private:
 struct LocationCase
 {
     const char* method;
-    const char* currentDirectory;   // null: the scripts' source folder
+    const char* currentDirectory; // null: the scripts' source folder
     const char* header;
     bool inLibrary;
     const char* marker;
 };
 
 const LocationCase kLocationCases[] = {
-    { "ThrowDirect", "/elsewhere", "InvalidOperationException: direct failure\n", false, "direct" },
+    {"ThrowDirect", "/elsewhere", "InvalidOperationException: direct failure\n", false, "direct"},
     // The library's absolute path is not a project script: the next relative location wins.
-    { "ThrowInLibrary", "/elsewhere", "InvalidOperationException: library failure\n", false, "library-call" },
+    {"ThrowInLibrary", "/elsewhere", "InvalidOperationException: library failure\n", false, "library-call"},
     // Below the current directory it is one.
-    { "ThrowInLibrary", nullptr, "InvalidOperationException: library failure\n", true, "library-throw" },
+    {"ThrowInLibrary", nullptr, "InvalidOperationException: library failure\n", true, "library-throw"},
     // A project script first stands, whatever follows.
-    { "ThrowThroughCallback", "/elsewhere", "ArgumentException: callback failure\n", false, "callback" },
+    {"ThrowThroughCallback", "/elsewhere", "ArgumentException: callback failure\n", false, "callback"},
     // Class-library frames carry no location.
-    { "ThrowInClassLibrary", "/elsewhere", "FormatException: ", false, "class-library" },
+    {"ThrowInClassLibrary", "/elsewhere", "FormatException: ", false, "class-library"},
 };
 } // namespace
 

@@ -21,23 +21,19 @@ void Raise(int which)
 {
     switch (which)
     {
-    case 0:
-        RaiseNullException(static_cast<MonoObject*>(nullptr));
-    case 1:
-        RaiseNullException("null with text");
-    case 2:
-        RaiseOutOfRangeException("index 5 is out of range");
-    case 3:
-        RaiseMonoException("The component is not attached to any game object!");
-    default:
-        break;
+    case 0: RaiseNullException(static_cast<MonoObject*>(nullptr));
+    case 1: RaiseNullException("null with text");
+    case 2: RaiseOutOfRangeException("index 5 is out of range");
+    case 3: RaiseMonoException("The component is not attached to any game object!");
+    default: break;
     }
 }
 
 class ScopedCurrentDirectory
 {
 public:
-    explicit ScopedCurrentDirectory(const std::string& directory) : m_Previous(File::GetCurrentDirectory())
+    explicit ScopedCurrentDirectory(const std::string& directory)
+        : m_Previous(File::GetCurrentDirectory())
     {
         File::SetCurrentDirectory(directory);
     }
@@ -66,7 +62,7 @@ TEST(MonoExceptions, RaisersThrowTheirManagedExceptionsIntoTheCaller)
     for (int which = 0; which < 5; which++)
     {
         SCOPED_TRACE(which);
-        void* arguments[1] = { &which };
+        void* arguments[1] = {&which};
         MonoObject* result = CallStaticMonoMethod(catchMethod, arguments);
         EXPECT_EQ(expected[which], MonoStringToCpp(reinterpret_cast<MonoString*>(result)));
     }
@@ -82,22 +78,23 @@ TEST(MonoExceptions, LocationIsTheFirstProjectScriptOfTheText)
         int line;
     };
     const Case cases[] = {
-        { "Exception: no location at all\n", "", -1 },
-        { "A:B() (at Scripts/A.cs:12)\n", "Scripts/A.cs", 12 },
+        {"Exception: no location at all\n", "", -1},
+        {"A:B() (at Scripts/A.cs:12)\n", "Scripts/A.cs", 12},
         // An absolute path outside the project gives way to the next relative one.
-        { "Lib:F() (at /usr/src/Lib.cs:5)\nA:B() (at Scripts/B.cs:7)\n", "Scripts/B.cs", 7 },
-        { "Lib:F() (at /usr/src/Lib.cs:5)\nLib:G() (at /usr/src/Other.cs:6)\n", "/usr/src/Lib.cs", 5 },
+        {"Lib:F() (at /usr/src/Lib.cs:5)\nA:B() (at Scripts/B.cs:7)\n", "Scripts/B.cs", 7},
+        {"Lib:F() (at /usr/src/Lib.cs:5)\nLib:G() (at /usr/src/Other.cs:6)\n", "/usr/src/Lib.cs", 5},
         // Below the current directory is the project.
-        { "A:B() (at /data/Scripts/C.cs:3)\nA:C() (at Other.cs:9)\n", "/data/Scripts/C.cs", 3 },
-        { "A:B() (at Scripts/D.cs:4)\nA:C() (at Other.cs:9)\n", "Scripts/D.cs", 4 },
-        { "A:B() (at NoColonHere)\n", "", -1 },
-        { "A:B() (at Scripts/E.cs:)\n", "Scripts/E.cs", 0 },
-        { "A:B() (at Scripts/F.cs:42abc)\n", "Scripts/F.cs", 42 },
+        {"A:B() (at /data/Scripts/C.cs:3)\nA:C() (at Other.cs:9)\n", "/data/Scripts/C.cs", 3},
+        {"A:B() (at Scripts/D.cs:4)\nA:C() (at Other.cs:9)\n", "Scripts/D.cs", 4},
+        {"A:B() (at NoColonHere)\n", "", -1},
+        {"A:B() (at Scripts/E.cs:)\n", "Scripts/E.cs", 0},
+        {"A:B() (at Scripts/F.cs:42abc)\n", "Scripts/F.cs", 42},
         // Every later location that is not absolute replaces an outside first one.
-        { "Lib:F() (at /usr/src/Lib.cs:5)\nA:B() (at :8)\nA:C() (at Scripts/G.cs:9)\n", "", 8 },
-        { "Lib:F() (at /usr/src/Lib.cs:5)\nLib:G() (at /usr/src/Lib.cs:6)\nA:C() (at Scripts/G.cs:9)\n", "Scripts/G.cs", 9 },
+        {"Lib:F() (at /usr/src/Lib.cs:5)\nA:B() (at :8)\nA:C() (at Scripts/G.cs:9)\n", "", 8},
+        {"Lib:F() (at /usr/src/Lib.cs:5)\nLib:G() (at /usr/src/Lib.cs:6)\nA:C() (at Scripts/G.cs:9)\n", "Scripts/G.cs",
+         9},
         // A later location without colon ends the search; the first stays.
-        { "Lib:F() (at /usr/src/Lib.cs:5)\nA:B() (at nowhere", "/usr/src/Lib.cs", 5 },
+        {"Lib:F() (at /usr/src/Lib.cs:5)\nA:B() (at nowhere", "/usr/src/Lib.cs", 5},
     };
     for (const Case& c : cases)
     {
@@ -143,6 +140,7 @@ TEST(MonoExceptions, LogExceptionPutsThePrefixInFront)
     LogCapture log;
     LogException(exception, nullptr, "While testing: ");
     ASSERT_EQ(1u, log.Count());
-    EXPECT_EQ(0, log.Entries()[0].message.find("While testing: ArgumentException: bad value")) << log.Entries()[0].message;
+    EXPECT_EQ(0, log.Entries()[0].message.find("While testing: ArgumentException: bad value"))
+        << log.Entries()[0].message;
     EXPECT_EQ(kScriptException, log.Entries()[0].mode);
 }

@@ -22,7 +22,8 @@ namespace
 class ScopedCurrentDirectory
 {
 public:
-    explicit ScopedCurrentDirectory(const std::string& directory) : m_Previous(File::GetCurrentDirectory())
+    explicit ScopedCurrentDirectory(const std::string& directory)
+        : m_Previous(File::GetCurrentDirectory())
     {
         File::SetCurrentDirectory(directory);
     }
@@ -36,11 +37,14 @@ private:
 class GarbageAssemblyFolder
 {
 public:
-    void Add(const std::string& name) { TempFolder::WriteFile(AppendPathName(m_Folder.Path(), name), "not an assembly"); }
+    void Add(const std::string& name)
+    {
+        TempFolder::WriteFile(AppendPathName(m_Folder.Path(), name), "not an assembly");
+    }
     const std::string& Path() const { return m_Folder.Path(); }
 
 private:
-    TempFolder m_Folder{ "torvu-mono" };
+    TempFolder m_Folder{"torvu-mono"};
 };
 
 std::set<int> LoadedIndices(const MonoManager& manager)
@@ -106,11 +110,11 @@ TEST(MonoManager, LoadsTheEngineAndTheGameAssembliesThatExist)
         size_t namesAfterLoad;
     };
     const Case cases[] = {
-        { "missing game assembly skipped", { "x", "y", "a.dll", "GameScriptsFirstPass.dll" }, { 0, 3 }, 4 },
-        { "no names stored", {}, { 0 }, 1 },
-        { "engine only", { "x" }, { 0 }, 1 },
-        { "the editor slot is never loaded", { "x", "GameScripts.dll", "GameScriptsFirstPass.dll" }, { 0, 2 }, 3 },
-        { "every game assembly", { "x", "y", "GameScriptsFirstPass.dll", "GameScripts.dll" }, { 0, 2, 3 }, 4 },
+        {"missing game assembly skipped", {"x", "y", "a.dll", "GameScriptsFirstPass.dll"}, {0, 3}, 4},
+        {"no names stored", {}, {0}, 1},
+        {"engine only", {"x"}, {0}, 1},
+        {"the editor slot is never loaded", {"x", "GameScripts.dll", "GameScriptsFirstPass.dll"}, {0, 2}, 3},
+        {"every game assembly", {"x", "y", "GameScriptsFirstPass.dll", "GameScripts.dll"}, {0, 2, 3}, 4},
     };
     ScopedCurrentDirectory directory(GetTestAssemblyFolder());
     for (const Case& c : cases)
@@ -171,7 +175,8 @@ TEST(MonoManager, MissingEngineAssemblyLeavesEveryTableEmpty)
     LogCapture log;
     EXPECT_EQ(MonoManager::kFailedLoadingEngineOrEditorAssemblies, manager->LoadAllNecessaryAssemblies());
 
-    EXPECT_EQ(1, log.CountExact("Loading script assembly \"/nonexistent/TorvuEngine.dll\" failed!", kAssemblyLoadFailed))
+    EXPECT_EQ(1,
+              log.CountExact("Loading script assembly \"/nonexistent/TorvuEngine.dll\" failed!", kAssemblyLoadFailed))
         << log.Dump();
     // The game assembly loaded, but without the engine nothing may use it.
     ASSERT_EQ(3u, manager->GetAssemblyImages().size());
@@ -237,9 +242,10 @@ TEST(MonoManager, SecondLoadComplainsOnceAndStillReloads)
 
     LogCapture log;
     EXPECT_EQ(MonoManager::kEverythingLoaded, manager->LoadAllNecessaryAssemblies());
-    EXPECT_EQ(1, log.CountExact("Reload Assembly may not be called multiple times in the player", kError)) << log.Dump();
+    EXPECT_EQ(1, log.CountExact("Reload Assembly may not be called multiple times in the player", kError))
+        << log.Dump();
     EXPECT_EQ(1u, MessagesBesidesMissingClasses(log).size()) << log.Dump();
-    EXPECT_EQ((std::set<int>{ 0, 2, 3 }), LoadedIndices(*manager));
+    EXPECT_EQ((std::set<int>{0, 2, 3}), LoadedIndices(*manager));
 }
 
 TEST(MonoManager, EveryLoadFirstWithdrawsTheManagersDiagnostics)
@@ -250,7 +256,7 @@ TEST(MonoManager, EveryLoadFirstWithdrawsTheManagersDiagnostics)
     manager.LoadEngineAndScripts();
     manager->LoadAllNecessaryAssemblies();
     SetRemoveLogFunc(nullptr);
-    EXPECT_EQ((std::vector<int>{ manager->GetInstanceID(), manager->GetInstanceID() }), gRemovedIdentifiers);
+    EXPECT_EQ((std::vector<int>{manager->GetInstanceID(), manager->GetInstanceID()}), gRemovedIdentifiers);
 }
 
 TEST(MonoManager, LoadDropsTheWrappersMadeBefore)
@@ -301,7 +307,8 @@ TEST(MonoManager, LooksClassesUpByAssemblyIdentifier)
     EXPECT_EQ(nullptr, manager->GetMonoClassWithAssemblyIdentifier("AllCallbacks", "", "H"));
 
     EXPECT_EQ(2, manager->GetAssemblyIndexFromImage(manager->GetAssemblyImage(2)));
-    EXPECT_EQ(manager->GetMonoClass("ProbeBase", ""), manager->GetMonoClassWithAssemblyIdentifier("ProbeBase", "", "GameScriptsFirstPass.dll"));
+    EXPECT_EQ(manager->GetMonoClass("ProbeBase", ""),
+              manager->GetMonoClassWithAssemblyIdentifier("ProbeBase", "", "GameScriptsFirstPass.dll"));
     EXPECT_EQ(nullptr, manager->GetMonoClass("NoSuchClass", ""));
     EXPECT_NE(nullptr, manager->CreateInstance("ProbeBase", ""));
     EXPECT_EQ(nullptr, manager->CreateInstance("NoSuchClass", ""));

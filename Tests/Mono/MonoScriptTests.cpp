@@ -45,7 +45,8 @@ protected:
     MonoScript* Rebuilt(const std::string& className, bool* usable = nullptr, bool isEditorScript = false)
     {
         MonoScript* script = MakeScript(className, isEditorScript);
-        MonoClass* klass = m_Manager->GetMonoClassWithAssemblyIdentifier(className, script->GetNameSpace(), kGameScripts);
+        MonoClass* klass =
+            m_Manager->GetMonoClassWithAssemblyIdentifier(className, script->GetNameSpace(), kGameScripts);
         const bool result = script->Rebuild(klass, mono_domain_get(), *m_Manager);
         if (usable)
             *usable = result;
@@ -119,7 +120,7 @@ TEST_F(MonoScriptTest, EveryFixedSlotHoldsItsCallback)
               script->GetMethodSlots().size());
     std::vector<SlotExpectation> expected;
     for (int slot = 0; slot < kFixedMethodSlotCount; slot++)
-        expected.push_back({ slot, kMethodNames[slot] });
+        expected.push_back({slot, kMethodNames[slot]});
     ExpectSlots(*script, expected);
     EXPECT_EQ(nullptr, kMethodNames[kFixedMethodSlotCount]);
 }
@@ -133,22 +134,36 @@ TEST_F(MonoScriptTest, FixedSlotsCheckParametersAndCoroutines)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        { "CoroutineStart", { { kStartNoCoroutineSlot, nullptr }, { kStartSlot, "Start" }, { kMainNoCoroutineSlot, nullptr }, { kMainSlot, "Main" } }, {} },
-        { "CoroutineUpdate", { { kUpdateSlot, nullptr } }, { "Script error: Update() can not be a coroutine." } },
-        { "GUICoroutine", { { kGUISlot, nullptr } }, { "Script error: OnGUI() can not be a coroutine." } },
-        { "UpdateWithParameter", { { kUpdateSlot, nullptr } }, { "Script error: Update() can not take parameters." } },
-        { "AwakeWithParameter", { { kAwakeSlot, nullptr } }, { "Script error: Awake() can not take parameters." } },
-        { "RenderObjectQueue", { { kRenderObjectSlot, "OnRenderObject" } }, {} },
-        { "RenderObjectTwoParameters", { { kRenderObjectSlot, nullptr } }, { "Script error: OnRenderObject() can not take parameters." } },
-        { "RenderObjectFloat", { { kRenderObjectSlot, nullptr } },
-          { "Script error: OnRenderObject.\nThe function parameter has to be of type: Int32\nThe function will be ignored." } },
-        { "RenderImageOneParameter", { { kRenderImageSlot, nullptr } },
-          { "Script error: OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function will be ignored." } },
-        { "SerializeNetworkViewNoParameters", { { kSerializeNetworkViewSlot, nullptr } },
-          { "Script error: OnSerializeNetworkView.\nThe function must have exactly 2 parameters.\nThe function will be ignored." } },
-        { "SerializeNetworkViewOneObject", { { kSerializeNetworkViewSlot, "OnSerializeNetworkView" } }, {} },
-        { "NetworkInstantiateTwoParameters", { { kNetworkInstantiateSlot, nullptr } },
-          { "Script error: OnNetworkInstantiate.\nThe function must have exactly 1 parameter.\nThe function will be ignored." } },
+        {"CoroutineStart",
+         {{kStartNoCoroutineSlot, nullptr},
+          {kStartSlot, "Start"},
+          {kMainNoCoroutineSlot, nullptr},
+          {kMainSlot, "Main"}},
+         {}},
+        {"CoroutineUpdate", {{kUpdateSlot, nullptr}}, {"Script error: Update() can not be a coroutine."}},
+        {"GUICoroutine", {{kGUISlot, nullptr}}, {"Script error: OnGUI() can not be a coroutine."}},
+        {"UpdateWithParameter", {{kUpdateSlot, nullptr}}, {"Script error: Update() can not take parameters."}},
+        {"AwakeWithParameter", {{kAwakeSlot, nullptr}}, {"Script error: Awake() can not take parameters."}},
+        {"RenderObjectQueue", {{kRenderObjectSlot, "OnRenderObject"}}, {}},
+        {"RenderObjectTwoParameters",
+         {{kRenderObjectSlot, nullptr}},
+         {"Script error: OnRenderObject() can not take parameters."}},
+        {"RenderObjectFloat",
+         {{kRenderObjectSlot, nullptr}},
+         {"Script error: OnRenderObject.\nThe function parameter has to be of type: Int32\nThe function will be "
+          "ignored."}},
+        {"RenderImageOneParameter",
+         {{kRenderImageSlot, nullptr}},
+         {"Script error: OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function will be ignored."}},
+        {"SerializeNetworkViewNoParameters",
+         {{kSerializeNetworkViewSlot, nullptr}},
+         {"Script error: OnSerializeNetworkView.\nThe function must have exactly 2 parameters.\nThe function will be "
+          "ignored."}},
+        {"SerializeNetworkViewOneObject", {{kSerializeNetworkViewSlot, "OnSerializeNetworkView"}}, {}},
+        {"NetworkInstantiateTwoParameters",
+         {{kNetworkInstantiateSlot, nullptr}},
+         {"Script error: OnNetworkInstantiate.\nThe function must have exactly 1 parameter.\nThe function will be "
+          "ignored."}},
     };
     for (const Case& c : cases)
     {
@@ -179,32 +194,51 @@ TEST_F(MonoScriptTest, MessageSlotsCheckTheParameterAgainstTheMessage)
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        { "ComponentMessageReceiver", { { MessageSlot(kTestComponentMessage), "OnTestComponentMessage" } }, {} },
-        { "BehaviourMessageReceiver", { { MessageSlot(kTestComponentMessage), nullptr } },
-          { "Script error: OnTestComponentMessage\nThis message parameter has to be of type: Component\nThe message will be ignored." } },
+        {"ComponentMessageReceiver", {{MessageSlot(kTestComponentMessage), "OnTestComponentMessage"}}, {}},
+        {"BehaviourMessageReceiver",
+         {{MessageSlot(kTestComponentMessage), nullptr}},
+         {"Script error: OnTestComponentMessage\nThis message parameter has to be of type: Component\nThe message will "
+          "be ignored."}},
         // Object stands for any engine object, but not for an int.
-        { "ObjectMessageReceiver", { { MessageSlot(kTestComponentMessage), "OnTestComponentMessage" }, { MessageSlot(kTestIntMessage), nullptr } },
-          { "Script error: OnTestIntMessage\nThis message parameter has to be of type: " + i + "\nThe message will be ignored." } },
-        { "IntMessageReceiver", { { MessageSlot(kTestIntMessage), "OnTestIntMessage" }, { MessageSlot(kTestFloatMessage), "OnTestFloatMessage" },
-                                  { MessageSlot(kTestBoolMessage), "OnTestBoolMessage" } }, {} },
-        { "WrongIntMessageReceiver", { { MessageSlot(kTestIntMessage), nullptr }, { MessageSlot(kTestFloatMessage), nullptr } },
-          { "Script error: OnTestFloatMessage\nThis message parameter has to be of type: " + f + "\nThe message will be ignored.",
-            "Script error: OnTestIntMessage\nThis message parameter has to be of type: " + i + "\nThe message will be ignored." } },
-        { "NoParameterMessageReceiver", { { MessageSlot(kTestNoParameterMessage), "OnTestNoParameterMessage" },
-                                          { MessageSlot(kTestIntMessage), "OnTestIntMessage" } }, {} },
-        { "ParameterForNoParameterMessage", { { MessageSlot(kTestNoParameterMessage), nullptr } },
-          { "Script error: OnTestNoParameterMessage\nThe message may not have any parameters.\nThe message will be ignored." } },
-        { "TwoParameterMessageReceiver", { { MessageSlot(kTestIntMessage), nullptr } },
-          { "Script error: OnTestIntMessage\nThe message must have 0 or 1 parameters.\nThe message will be ignored." } },
-        { "CollisionMessageReceiver", { { MessageSlot(kTestCollisionMessage), "OnTestCollisionMessage" } }, {} },
-        { "WrongCollisionMessageReceiver", { { MessageSlot(kTestCollisionMessage), nullptr } },
-          { "Script error: OnTestCollisionMessage\nThis message parameter has to be of type: Collision\nThe message will be ignored." } },
-        { "ManagedObjectMessageReceiver", { { MessageSlot(kTestManagedObjectMessage), "OnTestManagedObjectMessage" } }, {} },
-        { "ScriptClassMessageReceiver", { { MessageSlot(kTestScriptClassMessage), "OnTestScriptClassMessage" } }, {} },
-        { "WrongScriptClassMessageReceiver", { { MessageSlot(kTestScriptClassMessage), nullptr } },
-          { "Script error: OnTestScriptClassMessage\nThis message parameter has to be of type: Vector3\nThe message will be ignored." } },
+        {"ObjectMessageReceiver",
+         {{MessageSlot(kTestComponentMessage), "OnTestComponentMessage"}, {MessageSlot(kTestIntMessage), nullptr}},
+         {"Script error: OnTestIntMessage\nThis message parameter has to be of type: " + i +
+          "\nThe message will be ignored."}},
+        {"IntMessageReceiver",
+         {{MessageSlot(kTestIntMessage), "OnTestIntMessage"},
+          {MessageSlot(kTestFloatMessage), "OnTestFloatMessage"},
+          {MessageSlot(kTestBoolMessage), "OnTestBoolMessage"}},
+         {}},
+        {"WrongIntMessageReceiver",
+         {{MessageSlot(kTestIntMessage), nullptr}, {MessageSlot(kTestFloatMessage), nullptr}},
+         {"Script error: OnTestFloatMessage\nThis message parameter has to be of type: " + f +
+              "\nThe message will be ignored.",
+          "Script error: OnTestIntMessage\nThis message parameter has to be of type: " + i +
+              "\nThe message will be ignored."}},
+        {"NoParameterMessageReceiver",
+         {{MessageSlot(kTestNoParameterMessage), "OnTestNoParameterMessage"},
+          {MessageSlot(kTestIntMessage), "OnTestIntMessage"}},
+         {}},
+        {"ParameterForNoParameterMessage",
+         {{MessageSlot(kTestNoParameterMessage), nullptr}},
+         {"Script error: OnTestNoParameterMessage\nThe message may not have any parameters.\nThe message will be "
+          "ignored."}},
+        {"TwoParameterMessageReceiver",
+         {{MessageSlot(kTestIntMessage), nullptr}},
+         {"Script error: OnTestIntMessage\nThe message must have 0 or 1 parameters.\nThe message will be ignored."}},
+        {"CollisionMessageReceiver", {{MessageSlot(kTestCollisionMessage), "OnTestCollisionMessage"}}, {}},
+        {"WrongCollisionMessageReceiver",
+         {{MessageSlot(kTestCollisionMessage), nullptr}},
+         {"Script error: OnTestCollisionMessage\nThis message parameter has to be of type: Collision\nThe message will "
+          "be ignored."}},
+        {"ManagedObjectMessageReceiver", {{MessageSlot(kTestManagedObjectMessage), "OnTestManagedObjectMessage"}}, {}},
+        {"ScriptClassMessageReceiver", {{MessageSlot(kTestScriptClassMessage), "OnTestScriptClassMessage"}}, {}},
+        {"WrongScriptClassMessageReceiver",
+         {{MessageSlot(kTestScriptClassMessage), nullptr}},
+         {"Script error: OnTestScriptClassMessage\nThis message parameter has to be of type: Vector3\nThe message will "
+          "be ignored."}},
         // Messages not sent to scripts get no slot at all.
-        { "EngineOnlyMessageReceiver", { { MessageSlot(kTestEngineOnlyMessage), nullptr } }, {} },
+        {"EngineOnlyMessageReceiver", {{MessageSlot(kTestEngineOnlyMessage), nullptr}}, {}},
     };
     for (const Case& c : cases)
     {
@@ -232,12 +266,12 @@ TEST_F(MonoScriptTest, ScriptTypesFollowTheClass)
         bool usable;
     };
     const Case cases[] = {
-        { "AllCallbacks", false, kScriptTypeMonoBehaviourDerived, true },
-        { "ScriptObject", false, kScriptTypeScriptableObjectDerived, true },
-        { "PlainClass", false, kScriptTypeInvalid, false },
-        { "AllCallbacks", true, kScriptTypeInvalid, false },
-        { "ScriptObject", true, kScriptTypeEditorScript, true },
-        { "AbstractScript", false, kScriptTypeMonoBehaviourDerived, true },
+        {"AllCallbacks", false, kScriptTypeMonoBehaviourDerived, true},
+        {"ScriptObject", false, kScriptTypeScriptableObjectDerived, true},
+        {"PlainClass", false, kScriptTypeInvalid, false},
+        {"AllCallbacks", true, kScriptTypeInvalid, false},
+        {"ScriptObject", true, kScriptTypeEditorScript, true},
+        {"AbstractScript", false, kScriptTypeMonoBehaviourDerived, true},
     };
     for (const Case& c : cases)
     {
@@ -304,7 +338,8 @@ TEST_F(MonoScriptTest, NamespaceFollowsTheAssemblyIdentifier)
     EXPECT_STREQ("", MakeScript("A", false, kGameScripts)->GetNameSpace());
     // Script classes live in the global namespace: a namespaced one is not found.
     EXPECT_EQ(nullptr, m_Manager->GetMonoClassWithAssemblyIdentifier("NamespacedScript", "", kGameScripts));
-    EXPECT_NE(nullptr, m_Manager->GetMonoClassWithAssemblyIdentifier("NamespacedScript", "Scripts.Nested", kGameScripts));
+    EXPECT_NE(nullptr,
+              m_Manager->GetMonoClassWithAssemblyIdentifier("NamespacedScript", "Scripts.Nested", kGameScripts));
 }
 
 TEST_F(MonoScriptTest, AwakeningBindsTheScriptThroughTheManager)
@@ -320,7 +355,7 @@ TEST_F(MonoScriptTest, AssemblyLoadRebindsLiveScriptsAndBehaviours)
 {
     MonoScript* script = MakeScript("AllCallbacks");
     Object* behaviour = Object::Produce(ClassID(MonoBehaviour));
-    const MonoBehaviourHooks hooks = { &RecordRelease, &RecordRebuild, nullptr };
+    const MonoBehaviourHooks hooks = {&RecordRelease, &RecordRebuild, nullptr};
     InstallHooks<MonoBehaviourHooks>(&hooks);
     gBehaviourEvents.clear();
 
@@ -329,20 +364,20 @@ TEST_F(MonoScriptTest, AssemblyLoadRebindsLiveScriptsAndBehaviours)
 
     EXPECT_EQ(m_Manager->GetMonoClass("AllCallbacks", ""), script->GetClass());
     const std::string id = std::to_string(behaviour->GetInstanceID());
-    EXPECT_EQ((std::vector<std::string>{ "release " + id, "rebuild " + id }), gBehaviourEvents);
+    EXPECT_EQ((std::vector<std::string>{"release " + id, "rebuild " + id}), gBehaviourEvents);
     DestroyObject(behaviour);
 }
 
 TEST_F(MonoScriptTest, DestroyingAScriptTellsTheBehaviours)
 {
-    const MonoBehaviourHooks hooks = { nullptr, nullptr, &RecordDestroyedScript };
+    const MonoBehaviourHooks hooks = {nullptr, nullptr, &RecordDestroyedScript};
     InstallHooks<MonoBehaviourHooks>(&hooks);
     gDestroyedScripts.clear();
     MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
     const int instanceID = script->GetInstanceID();
     DestroyObject(script);
     InstallHooks<MonoBehaviourHooks>(nullptr);
-    EXPECT_EQ(std::vector<int>{ instanceID }, gDestroyedScripts);
+    EXPECT_EQ(std::vector<int>{instanceID}, gDestroyedScripts);
 }
 
 TEST_F(MonoScriptTest, FindRuntimeScriptForgetsScriptsThatAreGone)

@@ -68,20 +68,19 @@ TEST(TextAssetSerialization, StoresNameTextAndPath)
 
     TypeTree tree;
     GenerateTypeTree(*text, tree);
-    EXPECT_EQ(std::string(
-                  "TextAsset Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-                  "  string m_Name // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
-                  "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
-                  "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "      char data // ByteSize{1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "  string m_Script // ByteSize{-1}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
-                  "    Array Array // ByteSize{-1}, Index{6}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
-                  "      SInt32 size // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "      char data // ByteSize{1}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "  string m_PathName // ByteSize{-1}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
-                  "    Array Array // ByteSize{-1}, Index{10}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
-                  "      SInt32 size // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "      char data // ByteSize{1}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"),
+    EXPECT_EQ(std::string("TextAsset Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+                          "  string m_Name // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
+                          "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
+                          "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "      char data // ByteSize{1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "  string m_Script // ByteSize{-1}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
+                          "    Array Array // ByteSize{-1}, Index{6}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
+                          "      SInt32 size // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "      char data // ByteSize{1}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "  string m_PathName // ByteSize{-1}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
+                          "    Array Array // ByteSize{-1}, Index{10}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
+                          "      SInt32 size // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "      char data // ByteSize{1}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"),
               tree.DebugString());
 }
 
@@ -91,7 +90,8 @@ TEST(TextAssetSerialization, RoundTripsThroughEveryReader)
     c.name = "TextAsset";
     c.classID = ClassID(TextAsset);
     c.make = [] { return MakeTextAsset(); };
-    c.expectSame = [](Object& original, Object& copy) {
+    c.expectSame = [](Object& original, Object& copy)
+    {
         EXPECT_EQ(static_cast<TextAsset&>(original).GetScript(), static_cast<TextAsset&>(copy).GetScript());
         EXPECT_EQ(static_cast<TextAsset&>(original).GetPathName(), static_cast<TextAsset&>(copy).GetPathName());
     };
@@ -106,31 +106,32 @@ TEST(MonoScriptSerialization, StoresTheBindingButNotTheText)
     AppendString(expected, "Scripts/Mover.cs");
     AppendString(expected, "Mover");
     AppendString(expected, "GameScripts.dll");
-    expected.push_back(1);   // m_IsEditorScript, not followed by alignment
+    expected.push_back(1); // m_IsEditorScript, not followed by alignment
     EXPECT_EQ(PrintBytes(expected), PrintBytes(WriteNative(*script)));
 
     TypeTree tree;
     GenerateTypeTree(*script, tree);
-    EXPECT_EQ(std::string(
-                  "MonoScript Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-                  "  string m_Name // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
-                  "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
-                  "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "      char data // ByteSize{1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "  string m_PathName // ByteSize{-1}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
-                  "    Array Array // ByteSize{-1}, Index{6}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
-                  "      SInt32 size // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "      char data // ByteSize{1}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "  string m_ClassName // ByteSize{-1}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x8010}\n"
-                  "    Array Array // ByteSize{-1}, Index{10}, IsArray{1}, Version{1}, MetaFlags{0x4011}\n"
-                  "      SInt32 size // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x11}\n"
-                  "      char data // ByteSize{1}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x11}\n"
-                  "  string m_AssemblyIdentifier // ByteSize{-1}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x8010}\n"
-                  "    Array Array // ByteSize{-1}, Index{14}, IsArray{1}, Version{1}, MetaFlags{0x4011}\n"
-                  "      SInt32 size // ByteSize{4}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x11}\n"
-                  "      char data // ByteSize{1}, Index{16}, IsArray{0}, Version{1}, MetaFlags{0x11}\n"
-                  "  bool m_IsEditorScript // ByteSize{1}, Index{17}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"),
-              tree.DebugString());
+    EXPECT_EQ(
+        std::string(
+            "MonoScript Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+            "  string m_Name // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
+            "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
+            "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+            "      char data // ByteSize{1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+            "  string m_PathName // ByteSize{-1}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x8001}\n"
+            "    Array Array // ByteSize{-1}, Index{6}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
+            "      SInt32 size // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+            "      char data // ByteSize{1}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+            "  string m_ClassName // ByteSize{-1}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x8010}\n"
+            "    Array Array // ByteSize{-1}, Index{10}, IsArray{1}, Version{1}, MetaFlags{0x4011}\n"
+            "      SInt32 size // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x11}\n"
+            "      char data // ByteSize{1}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x11}\n"
+            "  string m_AssemblyIdentifier // ByteSize{-1}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x8010}\n"
+            "    Array Array // ByteSize{-1}, Index{14}, IsArray{1}, Version{1}, MetaFlags{0x4011}\n"
+            "      SInt32 size // ByteSize{4}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x11}\n"
+            "      char data // ByteSize{1}, Index{16}, IsArray{0}, Version{1}, MetaFlags{0x11}\n"
+            "  bool m_IsEditorScript // ByteSize{1}, Index{17}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"),
+        tree.DebugString());
 }
 
 TEST(MonoScriptSerialization, RoundTripsThroughEveryReader)
@@ -139,7 +140,8 @@ TEST(MonoScriptSerialization, RoundTripsThroughEveryReader)
     c.name = "MonoScript";
     c.classID = ClassID(MonoScript);
     c.make = [] { return MakeMonoScript(); };
-    c.expectSame = [](Object& original, Object& copy) {
+    c.expectSame = [](Object& original, Object& copy)
+    {
         MonoScript& a = static_cast<MonoScript&>(original);
         MonoScript& b = static_cast<MonoScript&>(copy);
         EXPECT_EQ(a.GetScriptClassName(), b.GetScriptClassName());
@@ -154,21 +156,21 @@ TEST(MonoManagerSerialization, StoresScriptsFlagsDateAndAssemblies)
 {
     ObjectHandle manager(MakeMonoManager());
     Bytes expected;
-    AppendInt(expected, 2);     // m_Scripts, in instance-ID order, as (instance ID, 0)
+    AppendInt(expected, 2); // m_Scripts, in instance-ID order, as (instance ID, 0)
     AppendInt(expected, 2);
     AppendInt(expected, 0);
     AppendInt(expected, 6);
     AppendInt(expected, 0);
-    expected.insert(expected.end(), { 1, 0, 0, 0 });            // m_HasCompileErrors, aligned
-    expected.insert(expected.end(), { 0, 0, 0, 0, 0, 0, 0, 0 }); // m_EngineDllModDate
-    AppendInt(expected, 2);     // m_CustomDlls, sorted
+    expected.insert(expected.end(), {1, 0, 0, 0});             // m_HasCompileErrors, aligned
+    expected.insert(expected.end(), {0, 0, 0, 0, 0, 0, 0, 0}); // m_EngineDllModDate
+    AppendInt(expected, 2);                                    // m_CustomDlls, sorted
     AppendString(expected, "a.dll");
     AppendString(expected, "b.dll");
-    AppendInt(expected, 3);     // m_AssemblyNames
+    AppendInt(expected, 3); // m_AssemblyNames
     AppendString(expected, "TorvuEngine.dll");
     AppendString(expected, "");
     AppendString(expected, "GameScripts.dll");
-    AppendInt(expected, 3);     // m_AssemblyIdentifiers
+    AppendInt(expected, 3); // m_AssemblyIdentifiers
     AppendString(expected, "Torvu Engine Special");
     AppendString(expected, "");
     AppendString(expected, "GameScripts.dll");
@@ -177,19 +179,21 @@ TEST(MonoManagerSerialization, StoresScriptsFlagsDateAndAssemblies)
     TypeTree tree;
     GenerateTypeTree(*manager, tree);
     const std::string debug = tree.DebugString();
-    EXPECT_EQ(0u, debug.find("MonoManager Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-                             "  set m_Scripts // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
-                             "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x20000}\n"
-                             "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
-                             "      PPtr<MonoScript> data // ByteSize{8}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
-                             "        SInt32 m_FileID // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
-                             "        SInt32 m_PathID // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
-                             "  bool m_HasCompileErrors // ByteSize{1}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x4000}\n"
-                             "  DateTime m_EngineDllModDate // ByteSize{8}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-                             "    UInt16 highSeconds // ByteSize{2}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-                             "    UInt16 fraction // ByteSize{2}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-                             "    UInt32 lowSeconds // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-                             "  set m_CustomDlls // ByteSize{-1}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"))
+    EXPECT_EQ(
+        0u,
+        debug.find("MonoManager Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+                   "  set m_Scripts // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
+                   "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x20000}\n"
+                   "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
+                   "      PPtr<MonoScript> data // ByteSize{8}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x20000}\n"
+                   "        SInt32 m_FileID // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
+                   "        SInt32 m_PathID // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x20001}\n"
+                   "  bool m_HasCompileErrors // ByteSize{1}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x4000}\n"
+                   "  DateTime m_EngineDllModDate // ByteSize{8}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+                   "    UInt16 highSeconds // ByteSize{2}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+                   "    UInt16 fraction // ByteSize{2}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+                   "    UInt32 lowSeconds // ByteSize{4}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+                   "  set m_CustomDlls // ByteSize{-1}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"))
         << debug;
     EXPECT_NE(std::string::npos, debug.find("  vector m_AssemblyNames // ")) << debug;
     EXPECT_NE(std::string::npos, debug.find("  vector m_AssemblyIdentifiers // ")) << debug;
@@ -201,7 +205,8 @@ TEST(MonoManagerSerialization, RoundTripsThroughEveryReader)
     c.name = "MonoManager";
     c.classID = ClassID(MonoManager);
     c.make = [] { return MakeMonoManager(); };
-    c.expectSame = [](Object& original, Object& copy) {
+    c.expectSame = [](Object& original, Object& copy)
+    {
         MonoManager& a = static_cast<MonoManager&>(original);
         MonoManager& b = static_cast<MonoManager&>(copy);
         EXPECT_EQ(a.GetScripts(), b.GetScripts());
@@ -217,7 +222,7 @@ TEST(MonoManagerSerialization, OnlyTheScriptSetIsVisitedForReferences)
 {
     ObjectHandle manager(MakeMonoManager());
     RecordingIDFunctor functor;
-    functor.map = { { 2, 8 } };
+    functor.map = {{2, 8}};
     RemapObjectReferences(*manager, functor);
     ASSERT_EQ(2u, functor.visits.size());
     EXPECT_EQ(2, functor.visits[0].first);

@@ -24,7 +24,7 @@ class MonoEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterMonoClasses, &ForceIncludeMonoTestClasses },
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterMonoClasses, &ForceIncludeMonoTestClasses},
                               kObjectModelComplete);
 
         ASSERT_TRUE(StartTestRuntime(GetEngineDataFolder()));

@@ -20,8 +20,8 @@ TEST(ScriptBuildVersion, VersionTextsPackSoThatLaterVersionsAreLarger)
         const char* text;
         uint32_t packed;
     } cases[] = {
-        { "2.1a1", 0x02104001u },  { "1.6.0", 0x01608000u },  { "2.1f3", 0x02108003u },
-        { "10.2.3b12", 0x10236012u }, { "2.1d5", 0x02102005u }, { "3", 0x03008000u },
+        {"2.1a1", 0x02104001u},     {"1.6.0", 0x01608000u}, {"2.1f3", 0x02108003u},
+        {"10.2.3b12", 0x10236012u}, {"2.1d5", 0x02102005u}, {"3", 0x03008000u},
     };
     for (const auto& c : cases)
     {
@@ -39,7 +39,7 @@ TEST(ScriptBuildVersion, TheBuildSettingsVersionDefaultsTo160)
     ScopedHooks<BuildNumericVersionHooks> none(nullptr);
     EXPECT_EQ(PackScriptVersionText("1.6.0"), GetScriptBuildNumericVersion());
     gVersion = PackScriptVersionText("2.1a1");
-    const BuildNumericVersionHooks kTestVersion = { &TestVersion };
+    const BuildNumericVersionHooks kTestVersion = {&TestVersion};
     ScopedHooks<BuildNumericVersionHooks> installed(&kTestVersion);
     EXPECT_EQ(gVersion, GetScriptBuildNumericVersion());
 }

@@ -16,7 +16,7 @@ namespace
 FieldBytes ScriptFieldBytes(MonoBehaviour& behaviour)
 {
     const FieldBytes all = WriteBehaviour(behaviour);
-    const size_t engineFields = 8 + 4 + 8 + 4;   // standalone: m_Name is empty
+    const size_t engineFields = 8 + 4 + 8 + 4; // standalone: m_Name is empty
     return FieldBytes(all.begin() + engineFields, all.end());
 }
 
@@ -39,16 +39,9 @@ TEST_F(ScriptFieldTest, ArrayStreamSizes)
     };
     // Byte and bool arrays are padded to 4 bytes; int and enum arrays are not.
     const Case kCases[] = {
-        { "bytes", 5, 4 + 5 + 3 },
-        { "booleans", 5, 4 + 5 + 3 },
-        { "bytes", 4, 4 + 4 },
-        { "integers", 5, 4 + 20 },
-        { "plainEnums", 5, 4 + 20 },
-        { "byteEnums", 5, 4 + 20 },
-        { "v3s", 2, 4 + 24 },
-        { "v4s", 2, 4 + 32 },
-        { "texts", 2, 4 + 4 + 4 },
-        { "targets", 3, 4 + 24 },
+        {"bytes", 5, 4 + 5 + 3},   {"booleans", 5, 4 + 5 + 3}, {"bytes", 4, 4 + 4}, {"integers", 5, 4 + 20},
+        {"plainEnums", 5, 4 + 20}, {"byteEnums", 5, 4 + 20},   {"v3s", 2, 4 + 24},  {"v4s", 2, 4 + 32},
+        {"texts", 2, 4 + 4 + 4},   {"targets", 3, 4 + 24},
     };
     MonoBehaviour* empty = NewScriptBehaviour("AllKinds");
     ASSERT_NE(empty, nullptr);
@@ -73,7 +66,7 @@ TEST_F(ScriptFieldTest, MatchingReadResizesArraysOnlyWhenTheLengthChanged)
         int currentLength;
         bool sameObject;
     };
-    const Case kCases[] = { { 3, 5, false }, { 5, 5, true }, { 0, 2, false }, { 4, 0, false } };
+    const Case kCases[] = {{3, 5, false}, {5, 5, true}, {0, 2, false}, {4, 0, false}};
     for (const Case& c : kCases)
     {
         SCOPED_TRACE(std::to_string(c.storedLength) + " into " + std::to_string(c.currentLength));
@@ -84,7 +77,7 @@ TEST_F(ScriptFieldTest, MatchingReadResizesArraysOnlyWhenTheLengthChanged)
         const TypeTree tree = TreeOf(*stored);
 
         MonoBehaviour* target = NewScriptBehaviour("ArrayHolder");
-        const char* const kFields[] = { "values", "inners", "targets" };
+        const char* const kFields[] = {"values", "inners", "targets"};
         MonoObject* before[3];
         for (int i = 0; i < 3; i++)
             before[i] = reinterpret_cast<MonoObject*>(NewFieldArray(InstanceOf(*target), kFields[i], c.currentLength));

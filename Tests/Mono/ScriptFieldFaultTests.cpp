@@ -40,7 +40,7 @@ TEST_F(ScriptFieldTest, NarrowEnumsAreReadAndWrittenAtTheirOwnWidth)
 {
     MonoBehaviour* behaviour = NewScriptBehaviour("GuardHolder");
     ASSERT_NE(behaviour, nullptr);
-    WriteBehaviour(*behaviour);   // creates the guards object
+    WriteBehaviour(*behaviour); // creates the guards object
     MonoObject* instance = InstanceOf(*behaviour);
     MonoObject* guards = GetObjectField(instance, "guards");
     ASSERT_NE(nullptr, guards);
@@ -58,7 +58,7 @@ TEST_F(ScriptFieldTest, NarrowEnumsAreReadAndWrittenAtTheirOwnWidth)
 
     const FieldBytes data = WriteBehaviour(*behaviour);
     const TypeTree tree = TreeOf(*behaviour);
-    for (bool matching : { false, true })
+    for (bool matching : {false, true})
     {
         SCOPED_TRACE(matching ? "matching" : "streamed");
         MonoBehaviour* copy = matching ? ReadMatching(tree, data) : ReadStreamed(data);
@@ -71,7 +71,7 @@ TEST_F(ScriptFieldTest, NarrowEnumsAreReadAndWrittenAtTheirOwnWidth)
         EXPECT_EQ(0x33, GetValue<std::uint8_t>(readGuards, "guard3"));
         EXPECT_EQ(300, GetValue<std::int16_t>(readGuards, "medium"));
         EXPECT_EQ(0x4444, GetValue<std::int16_t>(readGuards, "guard4"));
-        EXPECT_EQ(7, GetValue<std::int64_t>(readGuards, "wide"));   // stored as 32 bits
+        EXPECT_EQ(7, GetValue<std::int64_t>(readGuards, "wide")); // stored as 32 bits
         MonoObject* readSmall = GetObjectField(read, "smallEnums");
         ASSERT_EQ(5, ArrayLength(readSmall));
         for (int i = 0; i < 5; i++)
@@ -149,7 +149,8 @@ TEST_F(ScriptFieldTest, ReferencesOfAnotherClassBecomeNull)
     functor.map.push_back(std::make_pair(gameObject.GetInstanceID(), TransformOf(gameObject).GetInstanceID()));
     functor.map.push_back(std::make_pair(behaviour->GetInstanceID(), stranger->GetInstanceID()));
     // Keep the engine fields where they are.
-    functor.map.push_back(std::make_pair(behaviour->GetScript().GetInstanceID(), behaviour->GetScript().GetInstanceID()));
+    functor.map.push_back(
+        std::make_pair(behaviour->GetScript().GetInstanceID(), behaviour->GetScript().GetInstanceID()));
     RemapObjectReferences(*behaviour, functor);
 
     EXPECT_EQ(nullptr, GetObjectField(instance, "target"));
@@ -185,7 +186,7 @@ TEST_F(ScriptFieldTest, ImpossibleStoredCountsAreRefused)
         FieldBytes corrupt = data;
         const std::int32_t huge = 0x3FFFFFFF;
         std::memcpy(&corrupt[engineFields + 4 * field], &huge, 4);
-        for (bool matching : { false, true })
+        for (bool matching : {false, true})
         {
             SCOPED_TRACE(matching ? "matching" : "streamed");
             LogCapture log;
@@ -195,7 +196,7 @@ TEST_F(ScriptFieldTest, ImpossibleStoredCountsAreRefused)
             else
                 ReadObjectFromBuffer(*copy, corrupt.data(), static_cast<int>(corrupt.size()));
             ASSERT_NE(nullptr, InstanceOf(*copy));
-            const char* const kFields[] = { "values", "targets", "inners", "texts" };
+            const char* const kFields[] = {"values", "targets", "inners", "texts"};
             for (const char* name : kFields)
             {
                 MonoObject* array = GetObjectField(InstanceOf(*copy), name);
@@ -220,7 +221,7 @@ TEST_F(ScriptFieldTest, InvalidStoredTextBecomesEmpty)
     const size_t engineFields = 8 + 4 + 8 + 4;
     data[engineFields + 4] = 0xFF;
     data[engineFields + 4 + 4 + 4 + 4 + 1] = 0xFF;
-    for (bool matching : { false, true })
+    for (bool matching : {false, true})
     {
         SCOPED_TRACE(matching ? "matching" : "streamed");
         MonoBehaviour* copy = matching ? ReadMatching(tree, data) : ReadStreamed(data);

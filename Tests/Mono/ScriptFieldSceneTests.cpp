@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStrings.h"
-#include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
+#include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
 #include "Tests/Mono/ScriptFieldTestSupport.h"
@@ -33,7 +33,8 @@ MonoBehaviour* FindBehaviour(Torvu::GameObject& gameObject)
 class CurrentDirectoryScope
 {
 public:
-    explicit CurrentDirectoryScope(const std::string& path) : m_Previous(File::GetCurrentDirectory())
+    explicit CurrentDirectoryScope(const std::string& path)
+        : m_Previous(File::GetCurrentDirectory())
     {
         File::SetCurrentDirectory(path);
     }
@@ -79,7 +80,7 @@ TEST_F(ScriptFieldTest, SceneObjectsLoadFromFilesAndInstantiateWithRemappedRefer
     ASSERT_NE(0, writer.AddObject(*behaviour->GetScript()));
     ASSERT_NE(0, writer.AddObject(*holder->GetScript()));
     ASSERT_TRUE(writer.WriteToFile(path, SerializedFileWriter::kLittleEndian));
-    EXPECT_NE(nullptr, GetObjectElement(inners, 0));   // written as a default object
+    EXPECT_NE(nullptr, GetObjectElement(inners, 0)); // written as a default object
 
     InitializeStdConverters();
     // The player names files relative to its data folder.
@@ -107,7 +108,8 @@ TEST_F(ScriptFieldTest, SceneObjectsLoadFromFilesAndInstantiateWithRemappedRefer
     MonoObject* readValues = GetObjectField(InstanceOf(*loadedHolder), "values");
     ASSERT_EQ(3, ArrayLength(readValues));
     EXPECT_EQ(12, GetElement<std::int32_t>(readValues, 2));
-    EXPECT_EQ(3, GetValue<std::int32_t>(GetObjectElement(GetObjectField(InstanceOf(*loadedHolder), "inners"), 0), "number"));
+    EXPECT_EQ(
+        3, GetValue<std::int32_t>(GetObjectElement(GetObjectField(InstanceOf(*loadedHolder), "inners"), 0), "number"));
     EXPECT_EQ("stored", MonoStringToCpp(reinterpret_cast<MonoString*>(
                             GetObjectElement(GetObjectField(InstanceOf(*loadedHolder), "texts"), 0))));
 
@@ -126,7 +128,7 @@ TEST_F(ScriptFieldTest, SceneObjectsLoadFromFilesAndInstantiateWithRemappedRefer
 
     // Loaded objects hold IDs the manager hands out; they go with it.
     DestroyObject(&clone);
-    MonoScript* loadedScripts[2] = { loadedReferences->GetScript(), loadedHolder->GetScript() };
+    MonoScript* loadedScripts[2] = {loadedReferences->GetScript(), loadedHolder->GetScript()};
     DestroyObject(loaded);
     for (MonoScript* script : loadedScripts)
     {

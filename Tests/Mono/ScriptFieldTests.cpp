@@ -1,16 +1,15 @@
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
@@ -19,15 +18,16 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoFieldAnimationCurve.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeAnimationCurve.h"
 #include "Tests/Mono/ScriptFieldTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -50,15 +50,15 @@ FieldBytes WriteDataForTest(T& data)
 FieldBytes EngineFieldBytes(int scriptID)
 {
     FieldBytes bytes;
-    AppendInt(bytes, 0);          // m_GameObject
+    AppendInt(bytes, 0); // m_GameObject
     AppendInt(bytes, 0);
-    bytes.push_back(1);           // m_Enabled, then alignment
+    bytes.push_back(1); // m_Enabled, then alignment
     bytes.push_back(0);
     bytes.push_back(0);
     bytes.push_back(0);
-    AppendInt(bytes, scriptID);   // m_Script
+    AppendInt(bytes, scriptID); // m_Script
     AppendInt(bytes, 0);
-    AppendString(bytes, "");      // m_Name
+    AppendString(bytes, ""); // m_Name
     return bytes;
 }
 
@@ -144,31 +144,32 @@ TEST_F(ScriptFieldTest, WorkedExampleTypeTreeAndStream)
     SetElement(points, 1, Vector3f(4, 5, 6));
     SetValue<bool>(instance, "flag", true);
 
-    EXPECT_EQ(std::string(
-                  "MonoBehaviour Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-                  "  PPtr<GameObject> m_GameObject // ByteSize{8}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-                  "    SInt32 m_FileID // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-                  "    SInt32 m_PathID // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
-                  "  bool m_Enabled // ByteSize{1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x4001}\n"
-                  "  PPtr<MonoScript> m_Script // ByteSize{8}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x22}\n"
-                  "    SInt32 m_FileID // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x23}\n"
-                  "    SInt32 m_PathID // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x23}\n"
-                  "  string m_Name // ByteSize{-1}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0xc001}\n"
-                  "    Array Array // ByteSize{-1}, Index{9}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
-                  "      SInt32 size // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "      char data // ByteSize{1}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "  float speed // ByteSize{4}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-                  "  PPtr<$Transform> target // ByteSize{8}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-                  "    SInt32 m_FileID // ByteSize{4}, Index{14}, IsArray{0}, Version{1}, MetaFlags{0x801}\n"
-                  "    SInt32 m_PathID // ByteSize{4}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x801}\n"
-                  "  vector points // ByteSize{-1}, Index{16}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-                  "    Array Array // ByteSize{-1}, Index{17}, IsArray{1}, Version{1}, MetaFlags{0x800}\n"
-                  "      SInt32 size // ByteSize{4}, Index{18}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
-                  "      Vector3f data // ByteSize{12}, Index{19}, IsArray{0}, Version{1}, MetaFlags{0x2800}\n"
-                  "        float x // ByteSize{4}, Index{20}, IsArray{0}, Version{1}, MetaFlags{0x2800}\n"
-                  "        float y // ByteSize{4}, Index{21}, IsArray{0}, Version{1}, MetaFlags{0x2800}\n"
-                  "        float z // ByteSize{4}, Index{22}, IsArray{0}, Version{1}, MetaFlags{0x2800}\n"),
-              TreeOf(*behaviour).DebugString());
+    EXPECT_EQ(
+        std::string(
+            "MonoBehaviour Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+            "  PPtr<GameObject> m_GameObject // ByteSize{8}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+            "    SInt32 m_FileID // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+            "    SInt32 m_PathID // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x10061}\n"
+            "  bool m_Enabled // ByteSize{1}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x4001}\n"
+            "  PPtr<MonoScript> m_Script // ByteSize{8}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x22}\n"
+            "    SInt32 m_FileID // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x23}\n"
+            "    SInt32 m_PathID // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x23}\n"
+            "  string m_Name // ByteSize{-1}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0xc001}\n"
+            "    Array Array // ByteSize{-1}, Index{9}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
+            "      SInt32 size // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+            "      char data // ByteSize{1}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+            "  float speed // ByteSize{4}, Index{12}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+            "  PPtr<$Transform> target // ByteSize{8}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+            "    SInt32 m_FileID // ByteSize{4}, Index{14}, IsArray{0}, Version{1}, MetaFlags{0x801}\n"
+            "    SInt32 m_PathID // ByteSize{4}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x801}\n"
+            "  vector points // ByteSize{-1}, Index{16}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+            "    Array Array // ByteSize{-1}, Index{17}, IsArray{1}, Version{1}, MetaFlags{0x800}\n"
+            "      SInt32 size // ByteSize{4}, Index{18}, IsArray{0}, Version{1}, MetaFlags{0x800}\n"
+            "      Vector3f data // ByteSize{12}, Index{19}, IsArray{0}, Version{1}, MetaFlags{0x2800}\n"
+            "        float x // ByteSize{4}, Index{20}, IsArray{0}, Version{1}, MetaFlags{0x2800}\n"
+            "        float y // ByteSize{4}, Index{21}, IsArray{0}, Version{1}, MetaFlags{0x2800}\n"
+            "        float z // ByteSize{4}, Index{22}, IsArray{0}, Version{1}, MetaFlags{0x2800}\n"),
+        TreeOf(*behaviour).DebugString());
 
     FieldBytes expected = EngineFieldBytes(behaviour->GetScript().GetInstanceID());
     AppendFloat(expected, 2.5f);
@@ -271,17 +272,18 @@ TEST_F(ScriptFieldTest, EveryFieldKindRoundTripsThroughEveryReader)
         bool swap;
     };
     const Reader kReaders[] = {
-        { "streamed", false, false },
-        { "streamed, byte-swapped", false, true },
-        { "matching", true, false },
-        { "matching, byte-swapped", true, true },
+        {"streamed", false, false},
+        {"streamed, byte-swapped", false, true},
+        {"matching", true, false},
+        {"matching, byte-swapped", true, true},
     };
     for (const Reader& reader : kReaders)
     {
         SCOPED_TRACE(reader.name);
         const FieldBytes& data = reader.swap ? swapped : native;
         const int options = reader.swap ? kSwapEndianess : 0;
-        MonoBehaviour* copy = reader.matching ? ReadMatching(tree, data, nullptr, options) : ReadStreamed(data, options);
+        MonoBehaviour* copy =
+            reader.matching ? ReadMatching(tree, data, nullptr, options) : ReadStreamed(data, options);
         ASSERT_NE(InstanceOf(*copy), nullptr);
         EXPECT_EQ(Hex(native), Hex(WriteBehaviour(*copy)));
 
@@ -328,7 +330,7 @@ TEST_F(ScriptFieldTest, ScalarsTakeTheirWidthAndBytesAreAligned)
     SetValue(instance, "precise", 0.5);
 
     FieldBytes expected = EngineFieldBytes(behaviour->GetScript().GetInstanceID());
-    const FieldBytes scalars = { 1, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F };
+    const FieldBytes scalars = {1, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F};
     expected.insert(expected.end(), scalars.begin(), scalars.end());
     const FieldBytes written = WriteBehaviour(*behaviour);
     ASSERT_GE(written.size(), expected.size());
@@ -387,7 +389,7 @@ TEST_F(ScriptFieldTest, MatchingReadConvertsChangedAndKeepsMissingFields)
 
     ReadMatching(tree, data, newBehaviour);
     MonoObject* instance = InstanceOf(*newBehaviour);
-    EXPECT_EQ(2.5, GetValue<double>(instance, "value"));            // float stored, double declared
+    EXPECT_EQ(2.5, GetValue<double>(instance, "value")); // float stored, double declared
     EXPECT_EQ(16, GetValue<std::int32_t>(instance, "kept"));
     EXPECT_EQ(77, GetValue<std::int32_t>(instance, "added"));       // absent: constructor value
     EXPECT_EQ(88, GetValue<std::int32_t>(instance, "renamedType")); // string stored, int declared
@@ -413,14 +415,14 @@ TEST_F(ScriptFieldTest, NullFieldsAreMaterialised)
     EXPECT_EQ(nullptr, GetObjectField(instance, "integers"));
     EXPECT_EQ(3, GetValue<std::int32_t>(GetObjectField(instance, "inner"), "number"));
 
-    for (bool matching : { false, true })
+    for (bool matching : {false, true})
     {
         SCOPED_TRACE(matching ? "matching" : "streamed");
         MonoBehaviour* copy = matching ? ReadMatching(TreeOf(*behaviour), data) : ReadStreamed(data);
         MonoObject* read = InstanceOf(*copy);
         EXPECT_NE(nullptr, GetObjectField(read, "text"));
         EXPECT_EQ("", GetStringField(read, "text"));
-        const char* const kArrays[] = { "integers", "bytes", "texts", "v4s", "targets", "inners", "byteEnums" };
+        const char* const kArrays[] = {"integers", "bytes", "texts", "v4s", "targets", "inners", "byteEnums"};
         for (const char* name : kArrays)
         {
             MonoObject* array = GetObjectField(read, name);
@@ -510,24 +512,23 @@ TEST_F(ScriptFieldTest, AnimationCurveStoredForm)
     curve.SetPreInfinity(kWrapModePingPong);
     TypeTree tree;
     GenerateTypeTreeForData(curve, tree);
-    EXPECT_EQ(std::string(
-                  "AnimationCurve Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{2}, MetaFlags{0x0}\n"
-                  "  set m_Curve // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x1}\n"
-                  "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "      Keyframe data // ByteSize{16}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "        float time // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "        float value // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "        float inSlope // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "        float outSlope // ByteSize{4}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "  int m_PreInfinity // ByteSize{4}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-                  "  int m_PostInfinity // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"),
+    EXPECT_EQ(std::string("AnimationCurve Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{2}, MetaFlags{0x0}\n"
+                          "  set m_Curve // ByteSize{-1}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "    Array Array // ByteSize{-1}, Index{2}, IsArray{1}, Version{1}, MetaFlags{0x1}\n"
+                          "      SInt32 size // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "      Keyframe data // ByteSize{16}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "        float time // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "        float value // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "        float inSlope // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "        float outSlope // ByteSize{4}, Index{8}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "  int m_PreInfinity // ByteSize{4}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+                          "  int m_PostInfinity // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"),
               tree.DebugString());
 
     // Keys in time order, then the stored codes (0 ping-pong, 2 clamp).
     FieldBytes expected;
     AppendInt(expected, 2);
-    for (float value : { 0.0F, 0.5F, 0.0F, 0.0F, 1.0F, 2.0F, 0.0F, 0.0F })
+    for (float value : {0.0F, 0.5F, 0.0F, 0.0F, 1.0F, 2.0F, 0.0F, 0.0F})
         AppendFloat(expected, value);
     AppendInt(expected, 0);
     AppendInt(expected, 2);
@@ -561,10 +562,10 @@ TEST_F(ScriptFieldTest, MatrixFieldsStreamRowByRow)
     SetElement(matrices, 0, memory);
 
     FieldBytes expected = EngineFieldBytes(behaviour->GetScript().GetInstanceID());
-    const int kStreamOrder[16] = { 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15 };
+    const int kStreamOrder[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
     for (int index : kStreamOrder)
         AppendFloat(expected, static_cast<float>(index));
-    for (float value : { 1.0F, 2.0F, 3.0F, 4.0F })
+    for (float value : {1.0F, 2.0F, 3.0F, 4.0F})
         AppendFloat(expected, value);
     AppendInt(expected, 1);
     for (int index : kStreamOrder)

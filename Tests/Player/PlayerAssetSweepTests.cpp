@@ -19,11 +19,11 @@ namespace
 enum
 {
     kUsedMaterial = 1,
-    kUsedTexture = 2,   // referenced by the used material only
+    kUsedTexture = 2, // referenced by the used material only
     kLooseTexture = 3,
     kLooseMaterial = 4,
     kLooseMesh = 5,
-    kMarkedTexture = 6,  // given hide flag 4 after loading
+    kMarkedTexture = 6, // given hide flag 4 after loading
     kAssetCount = 6
 };
 
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
-        GetSharedAssetClassNames() = { "SweepTexture", "SweepMaterial", "SweepMesh" };
+        GetSharedAssetClassNames() = {"SweepTexture", "SweepMaterial", "SweepMesh"};
         WriteStandardData(2);
         FileContents assets;
         SweepMaterial* used = AddObject<SweepMaterial>(assets, kUsedMaterial);
@@ -94,7 +94,7 @@ TEST_F(PlayerAssetSweep, ReleasingTheLastUserFreesTheChain)
 
 TEST_F(PlayerAssetSweep, OnlyTheNamedClassesAreSwept)
 {
-    GetSharedAssetClassNames() = { "SweepMesh", "NoSuchClass" };
+    GetSharedAssetClassNames() = {"SweepMesh", "NoSuchClass"};
     PreloadAndGarbageCollectSharedAssets();
     EXPECT_NE(nullptr, Loaded(kLooseTexture));
     EXPECT_NE(nullptr, Loaded(kLooseMaterial));
@@ -127,13 +127,13 @@ TEST(GarbageCollectorOld, QueuesUnvisitedReferencesAndKeepsThem)
     EXPECT_EQ(-8, collector.GenerateInstanceID(-8, 0));
     std::set<int> live;
     // No object answers to these IDs: they are dropped when resolved.
-    collector.CollectWithRoots(std::vector<int>{ 0, 1234 }, live);
+    collector.CollectWithRoots(std::vector<int>{0, 1234}, live);
     EXPECT_TRUE(live.empty());
 }
 
 TEST(GarbageCollectorOld, SweepsTextureMaterialAndMeshByDefault)
 {
-    const std::vector<std::string> expected = { "Texture", "Material", "Mesh" };
+    const std::vector<std::string> expected = {"Texture", "Material", "Mesh"};
     EXPECT_EQ(expected, GetSharedAssetClassNames());
 }
 
@@ -171,7 +171,7 @@ protected:
         m_Bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
         m_BundleID = m_Bundle->GetInstanceID();
         gArchiveHoldsFiles = true;
-        static const WebStreamFileNamesHooks kArchiveFiles = { &ListArchiveFiles };
+        static const WebStreamFileNamesHooks kArchiveFiles = {&ListArchiveFiles};
         InstallHooks(&kArchiveFiles);
     }
 

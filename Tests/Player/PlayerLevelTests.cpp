@@ -16,15 +16,15 @@ namespace
 std::string IndexMessage(int index)
 {
     return "Level " + std::to_string(index) +
-        " couldn't be loaded because it is not added to the build settings.\n"
-        "To add a level to the build settings use the menu File->Build Settings...";
+           " couldn't be loaded because it is not added to the build settings.\n"
+           "To add a level to the build settings use the menu File->Build Settings...";
 }
 
 std::string NameMessage(const std::string& name)
 {
     return "Level " + name +
-        " couldn't be loaded because it is not added to the build settings.\n"
-        "To add a level to the build settings use the menu File->Build Settings...";
+           " couldn't be loaded because it is not added to the build settings.\n"
+           "To add a level to the build settings use the menu File->Build Settings...";
 }
 } // namespace
 
@@ -66,7 +66,7 @@ TEST_F(PlayerTest, LevelRequestsByIndex)
         int index;
         bool valid;
     };
-    const Case cases[] = { { 0, true }, { 1, true }, { 2, true }, { 3, false }, { -1, false }, { 100, false } };
+    const Case cases[] = {{0, true}, {1, true}, {2, true}, {3, false}, {-1, false}, {100, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.index);
@@ -101,9 +101,9 @@ TEST_F(PlayerTest, LevelRequestsByName)
     struct Case
     {
         const char* name;
-        int level;   // -1: refused
+        int level; // -1: refused
     };
-    const Case cases[] = { { "Scene1", 1 }, { "scene0", 0 }, { "Scene2", -1 }, { "Nowhere", -1 }, { "", -1 } };
+    const Case cases[] = {{"Scene1", 1}, {"scene0", 0}, {"Scene2", -1}, {"Nowhere", -1}, {"", -1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -132,7 +132,8 @@ TEST_F(PlayerTest, LateBoundLevelLoadsByFileNameAsLevelMinusOne)
     AddProbeObject(extra, 1, "Extra");
     const std::vector<std::uint8_t> bytes = WriteToMemory(extra);
     ASSERT_TRUE(StartPlayer());
-    ASSERT_TRUE(GetPersistentManager()->LoadMemoryStream("BuildPlayer-Bonus", &bytes[0], static_cast<int>(bytes.size())));
+    ASSERT_TRUE(
+        GetPersistentManager()->LoadMemoryStream("BuildPlayer-Bonus", &bytes[0], static_cast<int>(bytes.size())));
 
     EXPECT_TRUE(GetLevelLoading().GetHasDelayLoadLateBoundLevel("Bonus"));
     EXPECT_FALSE(GetLevelLoading().GetHasDelayLoadLateBoundLevel("Other"));
@@ -202,8 +203,8 @@ TEST_F(PlayerTest, KeptObjectSurvivesAndIsParkedDuringTheLoad)
     EXPECT_EQ(0, first->GetHideFlags()) << "the survival mark is temporary";
     ASSERT_NE(nullptr, FindGameObject("Level1"));
 
-    const std::vector<std::string> expected = { "Awake watched inactive", "OnLevelWasLoaded 1 watched active",
-                                                "OnLevelWasLoaded 1 watched active" };
+    const std::vector<std::string> expected = {"Awake watched inactive", "OnLevelWasLoaded 1 watched active",
+                                               "OnLevelWasLoaded 1 watched active"};
     EXPECT_EQ(expected, GetPlayerProbeState().log);
 
     // Kept objects stay kept for every later load.
@@ -284,7 +285,8 @@ TEST_F(PlayerTest, UnloadedSceneFileIsReported)
     GameReleaseLoadLevel("level7", ids, false);
     EXPECT_EQ(1, log.CountExact("couldn't load scene: level7", kError)) << log.Dump();
     EXPECT_TRUE(ids.empty());
-    EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kBehaviourManager)) << "the slots are filled all the same";
+    EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kBehaviourManager))
+        << "the slots are filled all the same";
 }
 
 TEST_F(PlayerTest, LevelNameAndCountComeFromTheBuildSettings)

@@ -10,14 +10,14 @@
 #include "Runtime/GfxDevice/opengles/TorvuFrameStats.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
-#include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/GfxDevice/RecordingGL.h"
 #include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
@@ -89,10 +89,11 @@ protected:
     void ScheduleDelayedCalls()
     {
         Object* probe = &FindGameObject("First")->GetComponentAtIndex(0);
-        const char* const names[] = { "Delayed 4", "Delayed 1", "Delayed 2", "Delayed 32" };
-        const int modes[] = { kRunStartupFrame, kRunFixedFrameRate, kRunDynamicFrameRate, kEndOfFrame };
+        const char* const names[] = {"Delayed 4", "Delayed 1", "Delayed 2", "Delayed 32"};
+        const int modes[] = {kRunStartupFrame, kRunFixedFrameRate, kRunDynamicFrameRate, kEndOfFrame};
         for (int i = 0; i < 4; i++)
-            CallDelayed(&LogDelayedCall, PPtr<Object>(probe), 0.0F, const_cast<char*>(names[i]), 0.0F, nullptr, modes[i]);
+            CallDelayed(&LogDelayedCall, PPtr<Object>(probe), 0.0F, const_cast<char*>(names[i]), 0.0F, nullptr,
+                        modes[i]);
         GetPlayerProbeState().scheduleInLateUpdate = true;
     }
 
@@ -117,7 +118,7 @@ std::vector<std::string> FixedStep(bool first)
     std::vector<std::string> step;
     if (first)
         step.push_back("physics reset");
-    step.insert(step.end(), { "audio fixed", "FixedUpdate", "animation", "physics step" });
+    step.insert(step.end(), {"audio fixed", "FixedUpdate", "animation", "physics step"});
     if (first)
         step.push_back("Delayed 1");
     return step;
@@ -129,16 +130,16 @@ TEST_F(PlayerLoopTest, FrameRunsItsStepsInOrder)
     ScheduleDelayedCalls();
     EXPECT_TRUE(PlayerLoop(false));
 
-    std::vector<std::string> expected = { "render buffer collect", "text mesh collect", "Delayed 4" };
+    std::vector<std::string> expected = {"render buffer collect", "text mesh collect", "Delayed 4"};
     for (int step = 0; step < 5; step++)
     {
         const std::vector<std::string> fixed = FixedStep(step == 0);
         expected.insert(expected.end(), fixed.begin(), fixed.end());
     }
-    expected.insert(expected.end(), { "physics dynamic", "gui events", "Update", "Delayed 2", "animation",
-                                      "character controllers", "LateUpdate", "Delayed after LateUpdate", "audio",
-                                      "particles", "renderers", "skinned meshes", "render cameras", "gui repaint",
-                                      "Delayed 32", "clear intermediate", "screenshot" });
+    expected.insert(expected.end(),
+                    {"physics dynamic", "gui events", "Update", "Delayed 2", "animation", "character controllers",
+                     "LateUpdate", "Delayed after LateUpdate", "audio", "particles", "renderers", "skinned meshes",
+                     "render cameras", "gui repaint", "Delayed 32", "clear intermediate", "screenshot"});
     EXPECT_EQ(expected, TakeLog());
     EXPECT_EQ(5, GetFrameStats()->fixedUpdateCount) << "steps at 0, 0.25, 0.5, 0.75 and 1 s";
 }
@@ -158,7 +159,7 @@ TEST_F(PlayerLoopTest, FirstFramePresentsNothingTheNextPresentsIt)
         if (entry.compare(0, 8, "Present ") == 0)
             presents.push_back(entry);
     }
-    EXPECT_EQ(std::vector<std::string>{ "Present 5" }, presents) << "the hook sees the frame just finished";
+    EXPECT_EQ(std::vector<std::string>{"Present 5"}, presents) << "the hook sees the frame just finished";
     EXPECT_EQ(4, gFrameStats.fixedUpdateCount) << "steps at 1.25 to 2 s";
 }
 
@@ -229,8 +230,8 @@ TEST_F(PlayerLoopTest, LevelRequestedInUpdateLoadsAfterTheNextTimeUpdate)
     std::vector<std::string> log = TakeLog();
     ASSERT_GE(log.size(), 5u);
     log.resize(5);
-    const std::vector<std::string> expected = { "Present 5", "particles", "renderers", "OnLevelWasLoaded 1",
-                                                "render buffer collect" };
+    const std::vector<std::string> expected = {"Present 5", "particles", "renderers", "OnLevelWasLoaded 1",
+                                               "render buffer collect"};
     EXPECT_EQ(expected, log) << "the load comes before anything else of the frame";
 }
 
@@ -239,7 +240,7 @@ TEST_F(PlayerLoopTest, PausingTwiceTellsScriptsOnce)
     SetPlayerPause(true);
     SetPlayerPause(true);
     EXPECT_TRUE(GetPlayerPause());
-    const std::vector<std::string> paused = { "audio pause", "OnApplicationPause true" };
+    const std::vector<std::string> paused = {"audio pause", "OnApplicationPause true"};
     EXPECT_EQ(paused, TakeLog());
 
     const int frames = GetTimeManager()->GetFrameCount();
@@ -250,7 +251,7 @@ TEST_F(PlayerLoopTest, PausingTwiceTellsScriptsOnce)
 
     TorvuPause(false);
     TorvuPause(false);
-    const std::vector<std::string> resumed = { "audio resume", "OnApplicationPause false" };
+    const std::vector<std::string> resumed = {"audio resume", "OnApplicationPause false"};
     EXPECT_EQ(resumed, TakeLog());
     TorvuPlayerLoop();
     EXPECT_EQ(frames + 1, GetTimeManager()->GetFrameCount());
@@ -263,7 +264,7 @@ TEST_F(PlayerLoopTest, MouseOutsideTheScreenLeavesTheWindow)
         float x, y;
         bool inside;
     };
-    const Case cases[] = { { 0, 0, true }, { 10, 20, true }, { -1, 5, false }, { 5, -0.5F, false } };
+    const Case cases[] = {{0, 0, true}, {10, 20, true}, {-1, 5, false}, {5, -0.5F, false}};
     for (const Case& c : cases)
     {
         GetInputManager()->SetMousePosition(Vector2f(c.x, c.y));
@@ -291,7 +292,7 @@ void CountCleanup(void* userData)
 TEST_F(PlayerLoopTest, EachGroupOfWorkIsTimedIntoItsField)
 {
     ScheduleDelayedCalls();
-    static const MonotonicClockHooks kSteppingClock = { &SteppingClock };
+    static const MonotonicClockHooks kSteppingClock = {&SteppingClock};
     const MonotonicClockHooks* previous = InstallMonotonicClock(&kSteppingClock);
     PlayerLoop(false);
     InstallMonotonicClock(previous);

@@ -7,9 +7,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
-#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
@@ -25,7 +25,7 @@ int InstanceIDInMainData(int slot)
 }
 
 // Removes the entry of `slot` from a "mainData" under construction.
-void RemoveGlobalManager(std::vector<std::pair<Object*, int> >& file, int slot)
+void RemoveGlobalManager(std::vector<std::pair<Object*, int>>& file, int slot)
 {
     for (size_t i = 0; i < file.size(); i++)
     {
@@ -62,8 +62,8 @@ TEST_F(PlayerTest, StartupWithoutGraphicsPreloadsTheSettingsManagers)
     EXPECT_EQ(AppendPathName(m_Root, "Data/torvu default resources"),
               GetPersistentManager()->RemapToAbsolutePath("library/torvu default resources"));
 
-    const int preloaded[] = { ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
-                              ManagerContext::kBuildSettings, ManagerContext::kQualitySettings };
+    const int preloaded[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
+                             ManagerContext::kBuildSettings, ManagerContext::kQualitySettings};
     for (int slot : preloaded)
     {
         Object* manager = GetManagerPtrFromContext(slot);
@@ -79,8 +79,8 @@ TEST_F(PlayerTest, StartupWithoutGraphicsPreloadsTheSettingsManagers)
 
 TEST_F(PlayerTest, PreloadOfAMissingOrWrongManagerNamesItsSlot)
 {
-    const int slots[] = { ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
-                          ManagerContext::kBuildSettings, ManagerContext::kQualitySettings };
+    const int slots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager, ManagerContext::kBuildSettings,
+                         ManagerContext::kQualitySettings};
     for (int slot : slots)
     {
         for (int wrongClass = 0; wrongClass < 2; wrongClass++)
@@ -171,8 +171,8 @@ TEST_F(PlayerTest, GlobalManagersReportSurplusInstances)
 
 TEST_F(PlayerTest, CreateManagerResetsAndNamesAfterTheClass)
 {
-    const int classes[] = { ClassID(TimeManager), ClassID(DelayedCallManager), ClassID(PipelineManager),
-                            ClassID(MasterServerInterface) };
+    const int classes[] = {ClassID(TimeManager), ClassID(DelayedCallManager), ClassID(PipelineManager),
+                           ClassID(MasterServerInterface)};
     for (int classID : classes)
     {
         Object* manager = CreateManager(classID);
@@ -195,9 +195,9 @@ TEST(PlayerClasses, BehaviourlessClassesRegisterWithTheirBases)
         int baseClassID;
     };
     const Case cases[] = {
-        { "Pipeline", 17, ClassID(Component) },
-        { "PipelineManager", 31, ClassID(LevelGameManager) },
-        { "MasterServerInterface", 155, ClassID(GlobalGameManager) },
+        {"Pipeline", 17, ClassID(Component)},
+        {"PipelineManager", 31, ClassID(LevelGameManager)},
+        {"MasterServerInterface", 155, ClassID(GlobalGameManager)},
     };
     for (const Case& c : cases)
     {
@@ -222,12 +222,30 @@ bool Step(int index, const std::string& entry)
     return index != gFailingStep;
 }
 
-bool FakeMono(const std::string& runtime, const std::string& data) { return Step(0, "mono " + runtime + " " + data); }
-bool FakeEngine(const std::string& data, const std::string& app) { return Step(1, "engine " + data + " " + app); }
-bool FakeGfxDevice() { return Step(2, "device"); }
-bool FakeGraphics(bool) { return Step(3, "graphics"); }
-void FakeInput() { Step(4, "input"); }
-void FakeFirstLevel() { Step(5, "first level"); }
+bool FakeMono(const std::string& runtime, const std::string& data)
+{
+    return Step(0, "mono " + runtime + " " + data);
+}
+bool FakeEngine(const std::string& data, const std::string& app)
+{
+    return Step(1, "engine " + data + " " + app);
+}
+bool FakeGfxDevice()
+{
+    return Step(2, "device");
+}
+bool FakeGraphics(bool)
+{
+    return Step(3, "graphics");
+}
+void FakeInput()
+{
+    Step(4, "input");
+}
+void FakeFirstLevel()
+{
+    Step(5, "first level");
+}
 
 class StartupSequence : public ::testing::Test
 {
@@ -256,8 +274,8 @@ TEST_F(StartupSequence, RunsEveryStepInOrderOnTheDataFolder)
     StdoutCapture out;
     EXPECT_TRUE(TorvuInitApplicationSteps("/bundle"));
     EXPECT_EQ("", out.Stop());
-    const std::vector<std::string> expected = { "mono /bundle/Data /bundle/Data", "engine /bundle/Data /bundle",
-                                                "device", "graphics", "input", "first level" };
+    const std::vector<std::string> expected = {
+        "mono /bundle/Data /bundle/Data", "engine /bundle/Data /bundle", "device", "graphics", "input", "first level"};
     EXPECT_EQ(expected, gSteps);
 }
 

@@ -11,15 +11,15 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/RegisterMiscClasses.h"
 #include "Runtime/Player/GarbageCollectSharedAssets.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Misc/RegisterMiscClasses.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
@@ -175,7 +175,8 @@ void PlayerProbe::InitializeClass()
                                               GetTypeIdentity<int>());
     Torvu::GameObject::RegisterMessageHandler(PlayerProbe::GetClassIDStatic(), kPlayerPause, &OnApplicationPauseProbe,
                                               GetTypeIdentity<bool>());
-    Torvu::GameObject::RegisterMessageHandler(PlayerProbe::GetClassIDStatic(), kPlayerQuit, &OnApplicationQuitProbe, nullptr);
+    Torvu::GameObject::RegisterMessageHandler(PlayerProbe::GetClassIDStatic(), kPlayerQuit, &OnApplicationQuitProbe,
+                                              nullptr);
 }
 
 IMPLEMENT_CLASS(PlayerProbe, &PlayerProbe::InitializeClass, nullptr)
@@ -298,7 +299,8 @@ PlayerTest::FileContents PlayerTest::MakeGlobalManagers(int levels)
     return file;
 }
 
-Torvu::GameObject* PlayerTest::AddProbeObject(FileContents& file, int fileID, const std::string& name, PlayerProbe** probe)
+Torvu::GameObject* PlayerTest::AddProbeObject(FileContents& file, int fileID, const std::string& name,
+                                              PlayerProbe** probe)
 {
     Torvu::GameObject* gameObject = AddObject<Torvu::GameObject>(file, fileID);
     gameObject->SetName(name.c_str());

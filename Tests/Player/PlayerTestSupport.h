@@ -45,7 +45,10 @@ class SweepTexture : public NamedObject
 {
     REGISTER_DERIVED_CLASS_WITH_ID(SweepTexture, NamedObject, 311)
 public:
-    explicit SweepTexture(ObjectCreationMode mode) : NamedObject(mode) {}
+    explicit SweepTexture(ObjectCreationMode mode)
+        : NamedObject(mode)
+    {
+    }
     ~SweepTexture() override {}
 };
 
@@ -54,7 +57,10 @@ class SweepMaterial : public NamedObject
     REGISTER_DERIVED_CLASS_WITH_ID(SweepMaterial, NamedObject, 312)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    explicit SweepMaterial(ObjectCreationMode mode) : NamedObject(mode) {}
+    explicit SweepMaterial(ObjectCreationMode mode)
+        : NamedObject(mode)
+    {
+    }
     ~SweepMaterial() override {}
 
     PPtr<Object> m_Texture;
@@ -64,7 +70,10 @@ class SweepMesh : public NamedObject
 {
     REGISTER_DERIVED_CLASS_WITH_ID(SweepMesh, NamedObject, 313)
 public:
-    explicit SweepMesh(ObjectCreationMode mode) : NamedObject(mode) {}
+    explicit SweepMesh(ObjectCreationMode mode)
+        : NamedObject(mode)
+    {
+    }
     ~SweepMesh() override {}
 };
 
@@ -101,7 +110,7 @@ void LogDelayedCall(Object* object, void* userData);
 class PlayerTest : public ::testing::Test
 {
 protected:
-    typedef std::vector<std::pair<Object*, int> > FileContents;
+    typedef std::vector<std::pair<Object*, int>> FileContents;
 
     void SetUp() override;
     void TearDown() override;
@@ -138,7 +147,7 @@ protected:
     Torvu::GameObject* FindGameObject(const std::string& name) const;
     int CountObjectsOfClass(int classID) const;
 
-    TempFolder m_Temp{ "torvu-player" };
+    TempFolder m_Temp{"torvu-player"};
     const std::string m_Root = m_Temp.Path();
     std::string m_DataFolder;
     std::string m_PreviousCurrentDirectory;

@@ -26,7 +26,7 @@ std::uint32_t PatternWord(const std::vector<std::uint8_t>& bytes, int position)
 }
 
 const std::string kOutOfBounds = CorruptionMessage("none", "[Position out of bounds!]");
-}
+} // namespace
 
 TEST(CacheWrap, ValueAcrossABlockBoundaryIsAssembled)
 {
@@ -45,8 +45,8 @@ TEST(CacheWrap, BulkReadsMatchTheSourceAtEveryOffset)
 {
     const std::vector<std::uint8_t> bytes = Pattern(5 * 4096 + 123);
     MemoryCacherRead cache(bytes.data(), static_cast<int>(bytes.size()));
-    const int starts[] = { 0, 1, 4095, 4096, 5000 };
-    const int sizes[] = { 0, 3, 4096, 3 * 4096 + 17, 4 * 4096 };
+    const int starts[] = {0, 1, 4095, 4096, 5000};
+    const int sizes[] = {0, 3, 4096, 3 * 4096 + 17, 4 * 4096};
     for (int start : starts)
     {
         for (int size : sizes)
@@ -98,17 +98,24 @@ TEST(CacheWrap, EachFailedCheckLogsItsOwnLine)
 {
     const std::string kNegativePosition = CorruptionMessage("none", "[Position smaller than 0]");
     const std::string kNegativeSize = CorruptionMessage("none", "[Size smaller than 0]");
-    struct Case { int rangeStart; int rangeSize; int position; int size; std::vector<std::string> messages; };
+    struct Case
+    {
+        int rangeStart;
+        int rangeSize;
+        int position;
+        int size;
+        std::vector<std::string> messages;
+    };
     const Case cases[] = {
-        { 0, 64, 10, 4, {} },
-        { 0, 64, 60, 4, {} },
-        { 0, 100, 62, 4, { kOutOfBounds } },               // past the file only
-        { 0, 32, 30, 4, { kOutOfBounds } },                // past the range only
-        { 0, 64, 62, 4, { kOutOfBounds, kOutOfBounds } },  // past both
-        { 16, 32, 8, 4, { kOutOfBounds } },                // before the range
-        { 0, 64, 10, -1, { kNegativeSize } },
-        { 0, 64, -4, 4, { kNegativePosition, kOutOfBounds } },
-        { 0, 64, -1, -1, { kNegativePosition, kNegativeSize, kOutOfBounds } },
+        {0, 64, 10, 4, {}},
+        {0, 64, 60, 4, {}},
+        {0, 100, 62, 4, {kOutOfBounds}},              // past the file only
+        {0, 32, 30, 4, {kOutOfBounds}},               // past the range only
+        {0, 64, 62, 4, {kOutOfBounds, kOutOfBounds}}, // past both
+        {16, 32, 8, 4, {kOutOfBounds}},               // before the range
+        {0, 64, 10, -1, {kNegativeSize}},
+        {0, 64, -4, 4, {kNegativePosition, kOutOfBounds}},
+        {0, 64, -1, -1, {kNegativePosition, kNegativeSize, kOutOfBounds}},
     };
     const std::vector<std::uint8_t> bytes = Pattern(64);
     MemoryCacherRead cache(bytes.data(), 64);
@@ -152,12 +159,17 @@ TEST(CacheWrap, ReadsNeverTakeTheNeighboursBytes)
 {
     const std::vector<std::uint8_t> bytes = Pattern(3 * 4096);
     MemoryCacherRead cache(bytes.data(), 3 * 4096);
-    struct Case { int rangeStart; int rangeSize; int readAt; };
+    struct Case
+    {
+        int rangeStart;
+        int rangeSize;
+        int readAt;
+    };
     const Case cases[] = {
-        { 0, 10, 8 },          // first block, straddling the end
-        { 0, 10, 10 },         // first block, right at the end
-        { 4090, 20, 4108 },    // a later block, straddling the end
-        { 100, 8100, 8198 },   // the third block
+        {0, 10, 8},        // first block, straddling the end
+        {0, 10, 10},       // first block, right at the end
+        {4090, 20, 4108},  // a later block, straddling the end
+        {100, 8100, 8198}, // the third block
     };
     for (const Case& c : cases)
     {

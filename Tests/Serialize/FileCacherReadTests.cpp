@@ -27,7 +27,7 @@ public:
     }
 
 private:
-    TempFolder m_Folder{ "torvu-filecache" };
+    TempFolder m_Folder{"torvu-filecache"};
 };
 
 std::vector<std::uint8_t> Pattern(int size, int seed = 1)
@@ -51,7 +51,7 @@ LockedBlock Lock(CacheBase& cache, int block)
     cache.LockCacheBlock(block, &b.begin, &b.readEnd, &b.blockEnd, true);
     return b;
 }
-}
+} // namespace
 
 TEST(FileCacherRead, LeastRecentlyUsedBlockIsEvictedAndReadAgain)
 {
@@ -68,7 +68,7 @@ TEST(FileCacherRead, LeastRecentlyUsedBlockIsEvictedAndReadAgain)
         EXPECT_EQ(Pattern(3 * kBlock)[block * kBlock], b.begin[0]);
         cache.UnlockCacheBlock(block);
     }
-    EXPECT_EQ(std::vector<int>({ 1, 2 }), cache.GetCachedBlocks());
+    EXPECT_EQ(std::vector<int>({1, 2}), cache.GetCachedBlocks());
 
     // Block 0 comes from the file again, not from memory.
     folder.Write("blocks", Pattern(3 * kBlock, 99));
@@ -76,7 +76,7 @@ TEST(FileCacherRead, LeastRecentlyUsedBlockIsEvictedAndReadAgain)
     EXPECT_EQ(Pattern(3 * kBlock, 99)[0], again.begin[0]);
     EXPECT_EQ(Pattern(3 * kBlock, 99)[kBlock - 1], again.begin[kBlock - 1]);
     cache.UnlockCacheBlock(0);
-    EXPECT_EQ(std::vector<int>({ 0, 2 }), cache.GetCachedBlocks());
+    EXPECT_EQ(std::vector<int>({0, 2}), cache.GetCachedBlocks());
 }
 
 TEST(FileCacherRead, LockedBlocksAreNeverEvicted)
@@ -86,12 +86,12 @@ TEST(FileCacherRead, LockedBlocksAreNeverEvicted)
     Lock(cache, 0);
     Lock(cache, 1);
     Lock(cache, 2);
-    EXPECT_EQ(std::vector<int>({ 0, 1, 2 }), cache.GetCachedBlocks());
+    EXPECT_EQ(std::vector<int>({0, 1, 2}), cache.GetCachedBlocks());
     cache.UnlockCacheBlock(1);
-    EXPECT_EQ(std::vector<int>({ 0, 2 }), cache.GetCachedBlocks());
+    EXPECT_EQ(std::vector<int>({0, 2}), cache.GetCachedBlocks());
     cache.UnlockCacheBlock(0);
     cache.UnlockCacheBlock(2);
-    EXPECT_EQ(std::vector<int>({ 0, 2 }), cache.GetCachedBlocks());
+    EXPECT_EQ(std::vector<int>({0, 2}), cache.GetCachedBlocks());
 }
 
 TEST(FileCacherRead, BlockEndsAtTheEndOfTheFile)
@@ -222,6 +222,6 @@ TEST(OpenFilesCache, KeepsFiveFilesOpenClosingTheLeastRecentlyUsed)
     caches[3].reset();
     Lock(*caches[1], 1);
     EXPECT_TRUE(caches[1]->IsFileOpen());
-    for (int i : { 0, 2, 4, 5 })
+    for (int i : {0, 2, 4, 5})
         EXPECT_TRUE(caches[i]->IsFileOpen()) << i;
 }

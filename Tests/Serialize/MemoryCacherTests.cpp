@@ -53,10 +53,10 @@ TEST(MemoryCacher, DirectReadAndWriteCopyAtThePosition)
 {
     std::vector<std::uint8_t> bytes;
     MemoryCacher cache(bytes, 0);
-    const std::uint8_t in[4] = { 1, 2, 3, 4 };
+    const std::uint8_t in[4] = {1, 2, 3, 4};
     cache.DirectWrite(in, 10, 4);
     cache.Resize(14);
-    std::uint8_t out[6] = { 9, 9, 9, 9, 9, 9 };
+    std::uint8_t out[6] = {9, 9, 9, 9, 9, 9};
     EXPECT_FALSE(cache.DirectRead(out, 10, 6));
     EXPECT_EQ(1, out[0]);
     EXPECT_EQ(4, out[3]);
@@ -77,14 +77,14 @@ TEST(ReadFileCache, ReadsAcrossBlocks)
 
 TEST(MemcpyConstrained, CopiesOnlyTheOverlap)
 {
-    const std::uint8_t source[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    const std::uint8_t source[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     std::uint8_t out[8] = {};
     memcpy_constrained_src(out, source + 2, 4, source + 4, source + 8);
-    const std::uint8_t expectedSrc[8] = { 0, 0, 5, 6, 0, 0, 0, 0 };
+    const std::uint8_t expectedSrc[8] = {0, 0, 5, 6, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(expectedSrc, out, 8));
 
     std::uint8_t dst[8] = {};
     memcpy_constrained_dst(dst + 2, source, 4, dst, dst + 3);
-    const std::uint8_t expectedDst[8] = { 0, 0, 1, 0, 0, 0, 0, 0 };
+    const std::uint8_t expectedDst[8] = {0, 0, 1, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(expectedDst, dst, 8));
 }

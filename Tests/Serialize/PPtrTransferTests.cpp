@@ -6,10 +6,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
@@ -59,23 +59,22 @@ public:
 private:
     PersistentManagerHooks m_Hooks;
 };
-}
+} // namespace
 
 TEST(PPtrTransfer, TypeTreeHoldsFileIDAndPathID)
 {
     Holder holder;
     TypeTree tree;
     GenerateTypeTreeForData(holder, tree);
-    EXPECT_EQ(
-        "Holder Base // ByteSize{20}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  PPtr<Object> m_Target // ByteSize{8}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "    SInt32 m_FileID // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-        "    SInt32 m_PathID // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-        "  PPtr<Object> m_Cached // ByteSize{8}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "    SInt32 m_FileID // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-        "    SInt32 m_PathID // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-        "  int m_Count // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x0}\n",
-        tree.DebugString());
+    EXPECT_EQ("Holder Base // ByteSize{20}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  PPtr<Object> m_Target // ByteSize{8}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "    SInt32 m_FileID // ByteSize{4}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+              "    SInt32 m_PathID // ByteSize{4}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+              "  PPtr<Object> m_Cached // ByteSize{8}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "    SInt32 m_FileID // ByteSize{4}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+              "    SInt32 m_PathID // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+              "  int m_Count // ByteSize{4}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x0}\n",
+              tree.DebugString());
 }
 
 TEST(PPtrTransfer, WithoutFileOptionTheInstanceIDIsStoredThenZero)
@@ -113,9 +112,11 @@ TEST(PPtrTransfer, WithFileOptionReferencesGoThroughThePersistentManager)
     EXPECT_EQ(12, read.m_Target.GetInstanceID());
     EXPECT_EQ(0, read.m_Cached.GetInstanceID());
 
-    const std::vector<std::uint8_t> big = ByteBuilder().Int32(1, true).Int32(70, true).Int32(0, true).Int32(0, true).Int32(9, true).Get();
+    const std::vector<std::uint8_t> big =
+        ByteBuilder().Int32(1, true).Int32(70, true).Int32(0, true).Int32(0, true).Int32(9, true).Get();
     Holder swapped;
-    ReadDataFromBuffer<true>(swapped, big.data(), static_cast<int>(big.size()), kReadWriteFromSerializedFile | kSwapEndianess);
+    ReadDataFromBuffer<true>(swapped, big.data(), static_cast<int>(big.size()),
+                             kReadWriteFromSerializedFile | kSwapEndianess);
     EXPECT_EQ(7, swapped.m_Target.GetInstanceID());
     EXPECT_EQ(9, swapped.m_Count);
 }
@@ -166,7 +167,7 @@ public:
     }
     std::vector<std::pair<int, int>> seen;
 };
-}
+} // namespace
 
 TEST(RemapPPtrTransfer, VisitsEveryReferenceWithItsEnclosingFlags)
 {
@@ -174,9 +175,9 @@ TEST(RemapPPtrTransfer, VisitsEveryReferenceWithItsEnclosingFlags)
     graph.m_Plain.SetInstanceID(2);
     graph.m_Owned.m_Ref.SetInstanceID(4);
     graph.m_Owned.m_Position = Vector3f(1, 2, 3);
-    graph.m_List = { PPtr<Object>(6), PPtr<Object>(8) };
+    graph.m_List = {PPtr<Object>(6), PPtr<Object>(8)};
     graph.m_Map[PPtr<Object>(10)] = PPtr<Object>(12);
-    graph.m_Numbers = { 1, 2 };
+    graph.m_Numbers = {1, 2};
     graph.m_Count = 5;
 
     RecordingFunctor functor;
@@ -186,11 +187,11 @@ TEST(RemapPPtrTransfer, VisitsEveryReferenceWithItsEnclosingFlags)
     EXPECT_EQ(0, remap.GetMetaFlags());
 
     const std::vector<std::pair<int, int>> expected = {
-        { 2, 0 },
-        { 4, kStrongPPtrMask | kClearUnmappedReferenceMask },
-        { 6, kDontRemapReferenceMask },
-        { 8, kDontRemapReferenceMask },
-        { 12, 0 },
+        {2, 0},
+        {4, kStrongPPtrMask | kClearUnmappedReferenceMask},
+        {6, kDontRemapReferenceMask},
+        {8, kDontRemapReferenceMask},
+        {12, 0},
     };
     EXPECT_EQ(expected, functor.seen);
     EXPECT_EQ(1002, graph.m_Plain.GetInstanceID());
@@ -200,7 +201,7 @@ TEST(RemapPPtrTransfer, VisitsEveryReferenceWithItsEnclosingFlags)
     ASSERT_EQ(1u, graph.m_Map.size());
     EXPECT_EQ(10, graph.m_Map.begin()->first.GetInstanceID()) << "keys stay";
     EXPECT_EQ(1012, graph.m_Map.begin()->second.GetInstanceID());
-    EXPECT_EQ(std::vector<int>({ 1, 2 }), graph.m_Numbers);
+    EXPECT_EQ(std::vector<int>({1, 2}), graph.m_Numbers);
     EXPECT_EQ(5, graph.m_Count);
     EXPECT_EQ(Vector3f(1, 2, 3), graph.m_Owned.m_Position);
 }

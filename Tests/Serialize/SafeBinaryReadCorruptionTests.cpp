@@ -49,11 +49,11 @@ Counted MakeCounted()
 {
     Counted c;
     c.m_Before = 1;
-    c.m_Ints = { 1, 2 };
+    c.m_Ints = {1, 2};
     c.m_Text = "ab";
-    c.m_Strings = { "x" };
-    c.m_Map = { { 1, 2 } };
-    c.m_Blob = { 7, 8, 9 };
+    c.m_Strings = {"x"};
+    c.m_Map = {{1, 2}};
+    c.m_Blob = {7, 8, 9};
     c.m_After = 77;
     return c;
 }
@@ -82,17 +82,17 @@ struct CorruptCount
 };
 
 const CorruptCount kCorruptCounts[] = {
-    { "vector count near INT_MAX", 4, 0x7FFFFFFF, "[Position out of bounds!]" },
-    { "vector count whose byte size overflows 32 bits", 4, 0x40000000, "[Position out of bounds!]" },
-    { "negative vector count", 4, -5, "[Size smaller than 0]" },
-    { "string length past the range", 16, 0x40000000, "[Position out of bounds!]" },
-    { "count of variable-size elements", 24, 0x7FFFFFF0, "[Position out of bounds!]" },
-    { "length inside an element", 28, 0x10000000, "[Position out of bounds!]" },
-    { "map count whose byte size overflows 32 bits", 36, 0x10000000, "[Position out of bounds!]" },
-    { "typeless size", 48, INT_MAX, "[Position out of bounds!]" },
-    { "negative typeless size", 48, INT_MIN, "[Size smaller than 0]" },
+    {"vector count near INT_MAX", 4, 0x7FFFFFFF, "[Position out of bounds!]"},
+    {"vector count whose byte size overflows 32 bits", 4, 0x40000000, "[Position out of bounds!]"},
+    {"negative vector count", 4, -5, "[Size smaller than 0]"},
+    {"string length past the range", 16, 0x40000000, "[Position out of bounds!]"},
+    {"count of variable-size elements", 24, 0x7FFFFFF0, "[Position out of bounds!]"},
+    {"length inside an element", 28, 0x10000000, "[Position out of bounds!]"},
+    {"map count whose byte size overflows 32 bits", 36, 0x10000000, "[Position out of bounds!]"},
+    {"typeless size", 48, INT_MAX, "[Position out of bounds!]"},
+    {"negative typeless size", 48, INT_MIN, "[Size smaller than 0]"},
 };
-}
+} // namespace
 
 TEST(SafeBinaryReadCorruption, CorruptCountIsReportedOnceThenZerosAreRead)
 {
@@ -106,7 +106,7 @@ TEST(SafeBinaryReadCorruption, CorruptCountIsReportedOnceThenZerosAreRead)
 
         LogCapture log;
         Counted read;
-        read.m_Ints = { 5 };
+        read.m_Ints = {5};
         SafeRead(read, stored);
         EXPECT_EQ(1, log.CountExact(CorruptionMessage("none", c.reason), kFatal)) << log.Dump();
         EXPECT_EQ(1u, log.Count()) << log.Dump();
@@ -161,7 +161,7 @@ TEST(SafeBinaryReadCorruption, ByteSwappedCountsAreCheckedToo)
     stored.bytes[5] = 0xFF;
     stored.bytes[6] = 0xFF;
     stored.bytes[7] = 0xFF;
-    for (bool skip : { false, true })
+    for (bool skip : {false, true})
     {
         SCOPED_TRACE(skip ? "walked" : "read");
         LogCapture log;
@@ -195,9 +195,9 @@ StoredObject AroundNode(const TypeTree& hostile, const std::vector<std::uint8_t>
     AddChild(stored.tree, MakeNode("int", "m_Before", 4));
     AddChild(stored.tree, hostile);
     AddChild(stored.tree, MakeNode("int", "m_After", 4));
-    stored.bytes = { 1, 0, 0, 0 };
+    stored.bytes = {1, 0, 0, 0};
     stored.bytes.insert(stored.bytes.end(), hostileBytes.begin(), hostileBytes.end());
-    stored.bytes.insert(stored.bytes.end(), { 77, 0, 0, 0 });
+    stored.bytes.insert(stored.bytes.end(), {77, 0, 0, 0});
     return stored;
 }
 
@@ -227,38 +227,38 @@ std::vector<HostileCase> HostileCases()
     std::vector<HostileCase> cases;
 
     TypeTree childlessArray = MakeNode("Array", "m_List", -1, 0, 1);
-    cases.push_back({ "array node without children", childlessArray, { 3, 0, 0, 0 }, 77, 0 });
+    cases.push_back({"array node without children", childlessArray, {3, 0, 0, 0}, 77, 0});
 
     TypeTree onlySize = MakeNode("Array", "m_List", -1, 0, 1);
     AddChild(onlySize, MakeNode("SInt32", "size", 4));
-    cases.push_back({ "array node whose last child is its count", onlySize, { 1, 0, 0, 0, 9, 9, 9, 9 }, 77, 0 });
+    cases.push_back({"array node whose last child is its count", onlySize, {1, 0, 0, 0, 9, 9, 9, 9}, 77, 0});
 
     // Records whose fields were all removed, yet aligned: four of them take
     // no bytes at all.
     TypeTree emptyElements = MakeNode("Array", "m_List", -1, 0, 1);
     AddChild(emptyElements, MakeNode("SInt32", "size", 4));
     AddChild(emptyElements, MakeNode("Empty", "data", 0, kAnyChildUsesAlignBytesFlag));
-    cases.push_back({ "elements that take no bytes", emptyElements, { 4, 0, 0, 0 }, 77, 0 });
+    cases.push_back({"elements that take no bytes", emptyElements, {4, 0, 0, 0}, 77, 0});
 
-    cases.push_back({ "nested deeper than any stored tree", DeepChain(400), { 0, 0, 0, 0 }, 0, 1 });
-    cases.push_back({ "deep but plausible nesting", DeepChain(60), { 5, 0, 0, 0 }, 77, 0 });
+    cases.push_back({"nested deeper than any stored tree", DeepChain(400), {0, 0, 0, 0}, 0, 1});
+    cases.push_back({"deep but plausible nesting", DeepChain(60), {5, 0, 0, 0}, 77, 0});
 
-    cases.push_back({ "byte size INT_MAX", MakeNode("Blob", "m_Huge", INT_MAX), {}, 0, 1 });
-    cases.push_back({ "byte size below -1", MakeNode("Blob", "m_Negative", -7), {}, 77, 0 });
+    cases.push_back({"byte size INT_MAX", MakeNode("Blob", "m_Huge", INT_MAX), {}, 0, 1});
+    cases.push_back({"byte size below -1", MakeNode("Blob", "m_Negative", -7), {}, 77, 0});
 
     TypeTree wide = MakeNode("Wide", "m_Wide", -1);
     for (int i = 0; i < 5000; i++)
         AddChild(wide, MakeNode("UInt8", "b", 1));
-    cases.push_back({ "5000 children", wide, std::vector<std::uint8_t>(5000, 1), 77, 0 });
+    cases.push_back({"5000 children", wide, std::vector<std::uint8_t>(5000, 1), 77, 0});
 
     // A count read past the object's end.
     TypeTree trailing = MakeNode("Array", "m_List", -1, 0, 1);
     AddChild(trailing, MakeNode("SInt32", "size", 4));
     AddChild(trailing, MakeNode("int", "data", 4));
-    cases.push_back({ "array claiming more elements than are left", trailing, { 3, 0, 0, 0, 1, 0, 0, 0 }, 0, 1 });
+    cases.push_back({"array claiming more elements than are left", trailing, {3, 0, 0, 0, 1, 0, 0, 0}, 0, 1});
     return cases;
 }
-}
+} // namespace
 
 TEST(SafeBinaryReadCorruption, HostileStoredTreesNeitherCrashNorLoop)
 {
@@ -305,11 +305,11 @@ struct Demanding
         TRANSFER(m_Nest);
         TRANSFER(m_Map);
     }
-    std::vector<int> m_List = { 4 };
+    std::vector<int> m_List = {4};
     Crate2 m_Nest;
-    std::map<int, int> m_Map = { { 1, 1 } };
+    std::map<int, int> m_Map = {{1, 1}};
 };
-}
+} // namespace
 
 TEST(SafeBinaryReadCorruption, ContainersOverMisshapenNodesStayBounded)
 {

@@ -4,8 +4,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
-#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/BaseClasses/SerializePPtr.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Serialize/SafeBinaryReadTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
@@ -45,11 +45,11 @@ Referrer MakeReferrer()
     Referrer r;
     r.m_Target.SetInstanceID(12);
     r.m_Cached.SetInstanceID(-6);
-    r.m_Targets = { PPtr<Object>(2), PPtr<Object>(4) };
+    r.m_Targets = {PPtr<Object>(2), PPtr<Object>(4)};
     r.m_Count = 3;
     return r;
 }
-}
+} // namespace
 
 TEST(SafeBinaryReadPPtr, ReferencesReadAsInstanceIDsOrThroughThePersistentManager)
 {
@@ -72,7 +72,8 @@ TEST(SafeBinaryReadPPtr, ReferencesReadAsInstanceIDsOrThroughThePersistentManage
     StoredObject fromFile;
     GenerateTypeTreeForData(value, fromFile.tree);
     WriteDataToVector(value, fromFile.bytes, kReadWriteFromSerializedFile);
-    EXPECT_EQ(ByteBuilder().Int32(1).Int32(120).Get(), std::vector<std::uint8_t>(fromFile.bytes.begin(), fromFile.bytes.begin() + 8));
+    EXPECT_EQ(ByteBuilder().Int32(1).Int32(120).Get(),
+              std::vector<std::uint8_t>(fromFile.bytes.begin(), fromFile.bytes.begin() + 8));
 
     Referrer converted;
     SafeRead(converted, fromFile, kReadWriteFromSerializedFile);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
+#include "Runtime/Utilities/dynamic_bitset.h"
 #include "Tests/Serialize/SafeBinaryReadTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 #include "Tests/Serialize/SerializeTestTypes.h"
@@ -60,7 +60,7 @@ struct Ship
     bool m_Docked = false;
     bool m_Armed = false;
     float m_Mass = -1.0F;
-    std::vector<int> m_Crew = { -1 };
+    std::vector<int> m_Crew = {-1};
     ShipEngine m_Engine;
     std::vector<Crate> m_Cargo;
     std::map<std::string, int> m_Ports;
@@ -150,10 +150,10 @@ struct ShipReordered
     bool m_Docked = true;
     bool m_Armed = false;
     float m_Mass = 2.5F;
-    std::vector<int> m_Crew = { 3, 1, 4 };
-    ShipEngineReordered m_Engine = { 900, "V8" };
-    std::vector<CrateReordered> m_Cargo = { { 1, 1.5F }, { 2, 2.5F } };
-    std::map<std::string, int> m_Ports = { { "Hull", 1 }, { "Oslo", 2 } };
+    std::vector<int> m_Crew = {3, 1, 4};
+    ShipEngineReordered m_Engine = {900, "V8"};
+    std::vector<CrateReordered> m_Cargo = {{1, 1.5F}, {2, 2.5F}};
+    std::map<std::string, int> m_Ports = {{"Hull", 1}, {"Oslo", 2}};
     Vector3f m_Position = Vector3f(1.0F, 2.0F, 3.0F);
     int m_Fuel = 70;
 };
@@ -217,19 +217,19 @@ struct ShipWithRetiredFields
         TRANSFER(m_Fuel);
     }
     int m_Speed = 12;
-    std::vector<std::string> m_Retired = { "a", "bcd", "" };
+    std::vector<std::string> m_Retired = {"a", "bcd", ""};
     std::string m_Name = "Nautilus";
     bool m_Painted = true;
     bool m_Docked = true;
     bool m_Armed = false;
-    std::map<int, std::string> m_Log = { { 1, "x" }, { 2, "yz" } };
+    std::map<int, std::string> m_Log = {{1, "x"}, {2, "yz"}};
     float m_Mass = 2.5F;
-    std::vector<int> m_Crew = { 3, 1, 4 };
-    std::vector<std::uint8_t> m_Blob = { 9, 8, 7, 6, 5 };
-    ShipEngine m_Engine = { 900, "V8" };
-    std::vector<TestItem> m_OldCargo = { { 1, "old", true } };
-    std::vector<Crate> m_Cargo = { { 1, 1.5F }, { 2, 2.5F } };
-    std::map<std::string, int> m_Ports = { { "Hull", 1 }, { "Oslo", 2 } };
+    std::vector<int> m_Crew = {3, 1, 4};
+    std::vector<std::uint8_t> m_Blob = {9, 8, 7, 6, 5};
+    ShipEngine m_Engine = {900, "V8"};
+    std::vector<TestItem> m_OldCargo = {{1, "old", true}};
+    std::vector<Crate> m_Cargo = {{1, 1.5F}, {2, 2.5F}};
+    std::map<std::string, int> m_Ports = {{"Hull", 1}, {"Oslo", 2}};
     float m_Heading = 90.0F;
     char m_Flag = 'f';
     Vector3f m_Position = Vector3f(1.0F, 2.0F, 3.0F);
@@ -250,7 +250,7 @@ struct ShipRenamed
     }
     std::string m_Name = "Nautilus";
     int m_Velocity = 12;
-    std::map<std::string, int> m_Moorings = { { "Hull", 1 }, { "Oslo", 2 } };
+    std::map<std::string, int> m_Moorings = {{"Hull", 1}, {"Oslo", 2}};
     int m_Fuel = 70;
 };
 
@@ -279,7 +279,7 @@ struct ShipTypeRenamed
         TRANSFER(m_Fuel);
     }
     ShipMotor m_Engine;
-    std::set<int> m_Crew = { 4, 1, 3 };
+    std::set<int> m_Crew = {4, 1, 3};
     int m_Fuel = 70;
 };
 
@@ -299,7 +299,7 @@ struct ShipConverted
     short m_Speed = -12;
     int m_Docked = 7;
     double m_Mass = 2.5;
-    std::vector<std::uint8_t> m_Crew = { 3, 1, 200 };
+    std::vector<std::uint8_t> m_Crew = {3, 1, 200};
     unsigned short m_Fuel = 65535;
 };
 
@@ -320,7 +320,7 @@ struct ShipUnconvertible
     int m_Speed = 12;
     int m_Name = 5;
     int m_Mass = 3;
-    std::vector<float> m_Crew = { 1.0F, 2.0F, 3.0F };
+    std::vector<float> m_Crew = {1.0F, 2.0F, 3.0F};
     Quaternionf m_Position = Quaternionf(1.0F, 2.0F, 3.0F, 4.0F);
     int m_Fuel = 70;
 };
@@ -332,11 +332,11 @@ void ExpectFullSample(const Ship& ship)
     EXPECT_TRUE(ship.m_Docked);
     EXPECT_FALSE(ship.m_Armed);
     EXPECT_EQ(2.5F, ship.m_Mass);
-    EXPECT_EQ(std::vector<int>({ 3, 1, 4 }), ship.m_Crew);
+    EXPECT_EQ(std::vector<int>({3, 1, 4}), ship.m_Crew);
     EXPECT_EQ(900, ship.m_Engine.m_Power);
     EXPECT_EQ("V8", ship.m_Engine.m_Model);
-    EXPECT_EQ(std::vector<Crate>({ { 1, 1.5F }, { 2, 2.5F } }), ship.m_Cargo);
-    EXPECT_EQ((std::map<std::string, int>{ { "Hull", 1 }, { "Oslo", 2 } }), ship.m_Ports);
+    EXPECT_EQ(std::vector<Crate>({{1, 1.5F}, {2, 2.5F}}), ship.m_Cargo);
+    EXPECT_EQ((std::map<std::string, int>{{"Hull", 1}, {"Oslo", 2}}), ship.m_Ports);
     EXPECT_EQ(Vector3f(1.0F, 2.0F, 3.0F), ship.m_Position);
     EXPECT_EQ(70, ship.m_Fuel);
 }
@@ -355,11 +355,11 @@ ShipCurrent MakeCurrentSample()
     s.m_Name = "Nautilus";
     s.m_Docked = true;
     s.m_Mass = 2.5F;
-    s.m_Crew = { 3, 1, 4 };
+    s.m_Crew = {3, 1, 4};
     s.m_Engine.m_Power = 900;
     s.m_Engine.m_Model = "V8";
-    s.m_Cargo = { { 1, 1.5F }, { 2, 2.5F } };
-    s.m_Ports = { { "Hull", 1 }, { "Oslo", 2 } };
+    s.m_Cargo = {{1, 1.5F}, {2, 2.5F}};
+    s.m_Ports = {{"Hull", 1}, {"Oslo", 2}};
     s.m_Position = Vector3f(1.0F, 2.0F, 3.0F);
     s.m_Fuel = 70;
     return s;
@@ -368,81 +368,79 @@ ShipCurrent MakeCurrentSample()
 const std::vector<LayoutCase>& LayoutCases()
 {
     static const std::vector<LayoutCase> cases = {
-        { "current layout",
-            [] { return Store(MakeCurrentSample()); },
-            [](const Ship& s) {
-                ExpectFullSample(s);
-                EXPECT_TRUE(s.m_ReadCurrentVersion);
-            } },
-        { "every field and nested field reordered",
-            [] { return Store(ShipReordered()); },
-            [](const Ship& s) { ExpectFullSample(s); } },
-        { "version 1: fields missing keep their reset values, speed upgraded",
-            [] { return Store(ShipVersion1()); },
-            [](const Ship& s) {
-                EXPECT_FALSE(s.m_ReadCurrentVersion);
-                EXPECT_EQ(120, s.m_Speed);
-                EXPECT_EQ("Nautilus", s.m_Name);
-                EXPECT_EQ(2.5F, s.m_Mass);
-                EXPECT_FALSE(s.m_Docked);
-                EXPECT_EQ(std::vector<int>({ -1 }), s.m_Crew);
-                EXPECT_EQ(-1, s.m_Engine.m_Power);
-                EXPECT_EQ("none", s.m_Engine.m_Model);
-                EXPECT_TRUE(s.m_Cargo.empty());
-                EXPECT_TRUE(s.m_Ports.empty());
-                EXPECT_EQ(Vector3f(-1.0F, -1.0F, -1.0F), s.m_Position);
-                EXPECT_EQ(500, s.m_Fuel);
-            } },
-        { "version 2 upgraded its own way",
-            [] { return Store(ShipVersion2()); },
-            [](const Ship& s) {
-                EXPECT_EQ(13, s.m_Speed);
-                EXPECT_EQ("Nautilus", s.m_Name);
-            } },
-        { "retired fields of every kind are skipped",
-            [] { return Store(ShipWithRetiredFields()); },
-            [](const Ship& s) { ExpectFullSample(s); } },
-        { "renamed fields registered for the type",
-            [] { return Store(ShipRenamed()); },
-            [](const Ship& s) {
-                EXPECT_EQ(12, s.m_Speed);
-                EXPECT_EQ("Nautilus", s.m_Name);
-                EXPECT_EQ((std::map<std::string, int>{ { "Hull", 1 }, { "Oslo", 2 } }), s.m_Ports);
-                EXPECT_EQ(70, s.m_Fuel);
-            } },
-        { "renamed types: a registered struct name, a set stored for a vector",
-            [] { return Store(ShipTypeRenamed()); },
-            [](const Ship& s) {
-                EXPECT_EQ(900, s.m_Engine.m_Power);
-                EXPECT_EQ("V8", s.m_Engine.m_Model);
-                EXPECT_EQ(std::vector<int>({ 1, 3, 4 }), s.m_Crew);
-                EXPECT_EQ(70, s.m_Fuel);
-            } },
-        { "scalar types changed: converted on reading",
-            [] { return Store(ShipConverted()); },
-            [](const Ship& s) {
-                EXPECT_EQ(-12, s.m_Speed);
-                EXPECT_TRUE(s.m_Docked);
-                EXPECT_EQ(2.5F, s.m_Mass);
-                EXPECT_EQ(std::vector<int>({ 3, 1, 200 }), s.m_Crew);
-                EXPECT_EQ(65535, s.m_Fuel);
-            } },
-        { "types changed without a conversion keep their values",
-            [] { return Store(ShipUnconvertible()); },
-            [](const Ship& s) {
-                EXPECT_EQ(12, s.m_Speed);
-                EXPECT_EQ("unnamed", s.m_Name);
-                EXPECT_EQ(-1.0F, s.m_Mass);
-                // Resized to the stored count; elements that cannot be
-                // converted keep what the resize left.
-                EXPECT_EQ(std::vector<int>({ -1, 0, 0 }), s.m_Crew);
-                EXPECT_EQ(Vector3f(-1.0F, -1.0F, -1.0F), s.m_Position);
-                EXPECT_EQ(70, s.m_Fuel);
-            } },
+        {"current layout", [] { return Store(MakeCurrentSample()); },
+         [](const Ship& s)
+         {
+             ExpectFullSample(s);
+             EXPECT_TRUE(s.m_ReadCurrentVersion);
+         }},
+        {"every field and nested field reordered", [] { return Store(ShipReordered()); },
+         [](const Ship& s) { ExpectFullSample(s); }},
+        {"version 1: fields missing keep their reset values, speed upgraded", [] { return Store(ShipVersion1()); },
+         [](const Ship& s)
+         {
+             EXPECT_FALSE(s.m_ReadCurrentVersion);
+             EXPECT_EQ(120, s.m_Speed);
+             EXPECT_EQ("Nautilus", s.m_Name);
+             EXPECT_EQ(2.5F, s.m_Mass);
+             EXPECT_FALSE(s.m_Docked);
+             EXPECT_EQ(std::vector<int>({-1}), s.m_Crew);
+             EXPECT_EQ(-1, s.m_Engine.m_Power);
+             EXPECT_EQ("none", s.m_Engine.m_Model);
+             EXPECT_TRUE(s.m_Cargo.empty());
+             EXPECT_TRUE(s.m_Ports.empty());
+             EXPECT_EQ(Vector3f(-1.0F, -1.0F, -1.0F), s.m_Position);
+             EXPECT_EQ(500, s.m_Fuel);
+         }},
+        {"version 2 upgraded its own way", [] { return Store(ShipVersion2()); },
+         [](const Ship& s)
+         {
+             EXPECT_EQ(13, s.m_Speed);
+             EXPECT_EQ("Nautilus", s.m_Name);
+         }},
+        {"retired fields of every kind are skipped", [] { return Store(ShipWithRetiredFields()); },
+         [](const Ship& s) { ExpectFullSample(s); }},
+        {"renamed fields registered for the type", [] { return Store(ShipRenamed()); },
+         [](const Ship& s)
+         {
+             EXPECT_EQ(12, s.m_Speed);
+             EXPECT_EQ("Nautilus", s.m_Name);
+             EXPECT_EQ((std::map<std::string, int>{{"Hull", 1}, {"Oslo", 2}}), s.m_Ports);
+             EXPECT_EQ(70, s.m_Fuel);
+         }},
+        {"renamed types: a registered struct name, a set stored for a vector", [] { return Store(ShipTypeRenamed()); },
+         [](const Ship& s)
+         {
+             EXPECT_EQ(900, s.m_Engine.m_Power);
+             EXPECT_EQ("V8", s.m_Engine.m_Model);
+             EXPECT_EQ(std::vector<int>({1, 3, 4}), s.m_Crew);
+             EXPECT_EQ(70, s.m_Fuel);
+         }},
+        {"scalar types changed: converted on reading", [] { return Store(ShipConverted()); },
+         [](const Ship& s)
+         {
+             EXPECT_EQ(-12, s.m_Speed);
+             EXPECT_TRUE(s.m_Docked);
+             EXPECT_EQ(2.5F, s.m_Mass);
+             EXPECT_EQ(std::vector<int>({3, 1, 200}), s.m_Crew);
+             EXPECT_EQ(65535, s.m_Fuel);
+         }},
+        {"types changed without a conversion keep their values", [] { return Store(ShipUnconvertible()); },
+         [](const Ship& s)
+         {
+             EXPECT_EQ(12, s.m_Speed);
+             EXPECT_EQ("unnamed", s.m_Name);
+             EXPECT_EQ(-1.0F, s.m_Mass);
+             // Resized to the stored count; elements that cannot be
+             // converted keep what the resize left.
+             EXPECT_EQ(std::vector<int>({-1, 0, 0}), s.m_Crew);
+             EXPECT_EQ(Vector3f(-1.0F, -1.0F, -1.0F), s.m_Position);
+             EXPECT_EQ(70, s.m_Fuel);
+         }},
     };
     return cases;
 }
-}
+} // namespace
 
 TEST(SafeBinaryRead, ReadsOlderLayoutsThroughTheirStoredTrees)
 {
@@ -514,7 +512,7 @@ struct AllKindsBackwards : AllKinds
         TRANSFER(m_SInt8);
     }
 };
-}
+} // namespace
 
 TEST(SafeBinaryRead, ByteSwappedDataReversesEveryWiderScalarAndCount)
 {
@@ -560,7 +558,7 @@ struct Bytes
     float f = 0.0F;
     double d = 0.0;
 };
-}
+} // namespace
 
 TEST(SafeBinaryRead, ByteSwappedScalarsKeepSingleBytesAndBools)
 {
@@ -568,11 +566,8 @@ TEST(SafeBinaryRead, ByteSwappedScalarsKeepSingleBytesAndBools)
     Bytes shape;
     GenerateTypeTreeForData(shape, tree);
     const std::vector<std::uint8_t> big = {
-        0x02, 'c', 0xFE, 0x00,
-        0x12, 0x34,
-        0x01, 0x02, 0x03, 0x04,
-        0x3F, 0x80, 0x00, 0x00,
-        0x3F, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x02, 'c',  0xFE, 0x00, 0x12, 0x34, 0x01, 0x02, 0x03, 0x04, 0x3F,
+        0x80, 0x00, 0x00, 0x3F, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     };
     Bytes read;
     SafeReadDataFromBuffer(read, tree, big.data(), static_cast<int>(big.size()), kSwapEndianess);
@@ -611,7 +606,7 @@ struct Requests
         body(transfer);
     }
 };
-}
+} // namespace
 
 TEST(SafeBinaryRead, SameFieldTwiceInARowReadsTheSamePosition)
 {
@@ -622,9 +617,10 @@ TEST(SafeBinaryRead, SameFieldTwiceInARowReadsTheSamePosition)
 
     std::vector<int> seen;
     Requests requests;
-    requests.body = [&seen](SafeBinaryRead& transfer) {
+    requests.body = [&seen](SafeBinaryRead& transfer)
+    {
         int value = 0;
-        for (const char* name : { "b", "b", "a", "a", "b", "missing", "a" })
+        for (const char* name : {"b", "b", "a", "a", "b", "missing", "a"})
         {
             value = -1;
             transfer.Transfer(value, name);
@@ -632,7 +628,7 @@ TEST(SafeBinaryRead, SameFieldTwiceInARowReadsTheSamePosition)
         }
     };
     SafeRead(requests, object);
-    EXPECT_EQ(std::vector<int>({ 6, 6, 5, 5, 6, -1, 5 }), seen);
+    EXPECT_EQ(std::vector<int>({6, 6, 5, 5, 6, -1, 5}), seen);
 }
 
 namespace
@@ -650,7 +646,7 @@ struct Asker
     }
 };
 
-}
+} // namespace
 
 TEST(SafeBinaryRead, FieldRenamesBelongToTheirTypeAndAreSingleSteps)
 {
@@ -661,7 +657,7 @@ TEST(SafeBinaryRead, FieldRenamesBelongToTheirTypeAndAreSingleSteps)
     TypeTree tree = MakeNode("Camera", "Base", 5);
     AddChild(tree, MakeNode("int", "m_Depth", 4));
     AddChild(tree, MakeNode("bool", "is ortho graphic", 1));
-    const std::vector<std::uint8_t> bytes = { 9, 0, 0, 0, 1 };
+    const std::vector<std::uint8_t> bytes = {9, 0, 0, 0, 1};
 
     struct Case
     {
@@ -669,10 +665,10 @@ TEST(SafeBinaryRead, FieldRenamesBelongToTheirTypeAndAreSingleSteps)
         const char* fieldName;
         bool found;
     } cases[] = {
-        { "Camera", "orthographic", true },
-        { "Light", "orthographic", false },
-        { "Camera", "is ortho graphic", true },
-        { "Camera", "Orthographic", false },
+        {"Camera", "orthographic", true},
+        {"Light", "orthographic", false},
+        {"Camera", "is ortho graphic", true},
+        {"Camera", "Orthographic", false},
     };
     for (const Case& c : cases)
     {
@@ -688,11 +684,12 @@ TEST(SafeBinaryRead, FieldRenamesBelongToTheirTypeAndAreSingleSteps)
     // not read for the last.
     TypeTree chain = MakeNode("RenameChain", "Base", 4);
     AddChild(chain, MakeNode("int", "m_A", 4));
-    const std::vector<std::uint8_t> four = { 4, 0, 0, 0 };
+    const std::vector<std::uint8_t> four = {4, 0, 0, 0};
     int b = -1;
     int c = -1;
     Requests requests;
-    requests.body = [&](SafeBinaryRead& transfer) {
+    requests.body = [&](SafeBinaryRead& transfer)
+    {
         transfer.Transfer(c, "m_C");
         transfer.Transfer(b, "m_B");
     };
@@ -713,7 +710,8 @@ TEST(SafeBinaryRead, RenamedAndCurrentNameTakenInStoredOrderOnTheFullSearch)
     int inOrder = 0;
     int afterLast = 0;
     Requests requests;
-    requests.body = [&](SafeBinaryRead& transfer) {
+    requests.body = [&](SafeBinaryRead& transfer)
+    {
         // Found going forward from the start: the exact name.
         transfer.Transfer(inOrder, "m_New");
         int last = 0;
@@ -738,23 +736,23 @@ TEST(SafeBinaryRead, BeginTransferResultsForStoredAndRequestedTypes)
         int result;
         bool converter;
     } cases[] = {
-        { "int", 4, "int", 2, false },
-        { "PPtr<TransformComponent>", 8, "PPtr<Transform>", 2, false },
-        { "PPtr<Transform>", 8, "PPtr<TransformComponent>", -1, false },
-        { "PPtr<FileTexture>", 8, "PPtr<Texture>", 2, false },
-        { "PPtr<FileTexture>", 8, "PPtr<Texture2D>", 2, false },
-        { "vector_set", -1, "set", 1, false },
-        { "vector_set", -1, "vector", -1, false },
-        { "set", -1, "vector", 1, false },
-        { "Vector3f", 12, "Vector2f", 2, false },
-        { "Vector2f", 8, "Vector3f", -1, false },
-        { "PPtr<Anything>", 8, "PPtr<$MyScript>", 2, false },
-        { "PPtr<>", 8, "PPtr<$", 2, false },
-        { "PPtrX", 8, "PPtr<$MyScript>", -1, false },
-        { "UInt8", 1, "int", -1, true },
-        { "int", 4, "float", -1, false },
-        { "float", 4, "double", -1, true },
-        { "SInt64", 8, "int", -1, false },
+        {"int", 4, "int", 2, false},
+        {"PPtr<TransformComponent>", 8, "PPtr<Transform>", 2, false},
+        {"PPtr<Transform>", 8, "PPtr<TransformComponent>", -1, false},
+        {"PPtr<FileTexture>", 8, "PPtr<Texture>", 2, false},
+        {"PPtr<FileTexture>", 8, "PPtr<Texture2D>", 2, false},
+        {"vector_set", -1, "set", 1, false},
+        {"vector_set", -1, "vector", -1, false},
+        {"set", -1, "vector", 1, false},
+        {"Vector3f", 12, "Vector2f", 2, false},
+        {"Vector2f", 8, "Vector3f", -1, false},
+        {"PPtr<Anything>", 8, "PPtr<$MyScript>", 2, false},
+        {"PPtr<>", 8, "PPtr<$", 2, false},
+        {"PPtrX", 8, "PPtr<$MyScript>", -1, false},
+        {"UInt8", 1, "int", -1, true},
+        {"int", 4, "float", -1, false},
+        {"float", 4, "double", -1, true},
+        {"SInt64", 8, "int", -1, false},
     };
     for (const Case& c : cases)
     {
@@ -826,7 +824,7 @@ struct RunningPose
     Vector2f v = Vector2f(-1.0F, -1.0F);
     int after = 0;
 };
-}
+} // namespace
 
 TEST(SafeBinaryRead, Vector3fReadAsVector2fSkipsZ)
 {
@@ -860,18 +858,18 @@ void Containers::Transfer(TransferFunction& transfer)
     TRANSFER(m_Set);
     TRANSFER(m_Nested);
 }
-}
+} // namespace
 
 TEST(SafeBinaryRead, ContainersAreReplacedByTheStoredElements)
 {
     Containers empty;
     Containers full;
-    full.m_Ints = { 1, 2, 3, 4, 5 };
+    full.m_Ints = {1, 2, 3, 4, 5};
     full.m_Text = "harbour";
-    full.m_Map = { { "b", 2 }, { "a", 1 } };
-    full.m_Multi = { { 1, "x" }, { 1, "y" }, { 0, "z" } };
-    full.m_Set = { 5, 3 };
-    full.m_Nested = { { 1 }, {}, { 2, 3 } };
+    full.m_Map = {{"b", 2}, {"a", 1}};
+    full.m_Multi = {{1, "x"}, {1, "y"}, {0, "z"}};
+    full.m_Set = {5, 3};
+    full.m_Nested = {{1}, {}, {2, 3}};
 
     struct Case
     {
@@ -879,18 +877,20 @@ TEST(SafeBinaryRead, ContainersAreReplacedByTheStoredElements)
         Containers stored;
         Containers before;
     } cases[] = {
-        { "stored empty, held full", empty, full },
-        { "stored full, held empty", full, empty },
-        { "stored full, held other", full, [] {
+        {"stored empty, held full", empty, full},
+        {"stored full, held empty", full, empty},
+        {"stored full, held other", full,
+         []
+         {
              Containers other;
-             other.m_Ints = { 9, 9, 9, 9, 9, 9, 9, 9 };
+             other.m_Ints = {9, 9, 9, 9, 9, 9, 9, 9};
              other.m_Text = "a much longer text than stored";
-             other.m_Map = { { "c", 3 } };
-             other.m_Multi = { { 7, "w" } };
-             other.m_Set = { 1, 2, 3, 4 };
-             other.m_Nested = { { 4, 4, 4 } };
+             other.m_Map = {{"c", 3}};
+             other.m_Multi = {{7, "w"}};
+             other.m_Set = {1, 2, 3, 4};
+             other.m_Nested = {{4, 4, 4}};
              return other;
-         }() },
+         }()},
     };
     for (Case& c : cases)
     {
@@ -933,19 +933,19 @@ struct RunningSamples
     std::vector<int> m_Values;
     int m_After = 0;
 };
-}
+} // namespace
 
 TEST(SafeBinaryRead, ArrayElementsAreConvertedOneByOne)
 {
     EnsureStdConverters();
     RunningSamples read;
     SafeRead(read, Store(StoredSamples()));
-    EXPECT_EQ(std::vector<int>({ 200, 200, 200 }), read.m_Values);
+    EXPECT_EQ(std::vector<int>({200, 200, 200}), read.m_Values);
     EXPECT_EQ(8, read.m_After);
 
     RunningSamples swapped;
     SafeRead(swapped, Store(StoredSamples(), true), kSwapEndianess);
-    EXPECT_EQ(std::vector<int>({ 200, 200, 200 }), swapped.m_Values);
+    EXPECT_EQ(std::vector<int>({200, 200, 200}), swapped.m_Values);
     EXPECT_EQ(8, swapped.m_After);
 }
 
@@ -981,13 +981,13 @@ void PaddedList::Transfer(TransferFunction& transfer)
     TRANSFER(m_Crates);
     TRANSFER(m_After);
 }
-}
+} // namespace
 
 TEST(SafeBinaryRead, AlignedFixedSizeElementsArePositionedByWalking)
 {
     PaddedList stored;
-    stored.m_Items = { { 1, true }, { -2, false }, { 3, true } };
-    stored.m_Crates = { { 4, 0.25F }, { 5, 0.5F } };
+    stored.m_Items = {{1, true}, {-2, false}, {3, true}};
+    stored.m_Crates = {{4, 0.25F}, {5, 0.5F}};
     stored.m_After = 99;
     const StoredObject object = Store(stored);
     const TypeTree& element = object.tree.m_Children.front().m_Children.front().m_Children.back();
@@ -1028,7 +1028,7 @@ TEST(SafeBinaryRead, AlignedFixedSizeElementsArePositionedByWalking)
 
 TEST(SafeBinaryRead, ElementPositionsRestartWhenAnEarlierElementIsAskedFor)
 {
-    std::vector<std::string> stored = { "zero", "one", "", "three" };
+    std::vector<std::string> stored = {"zero", "one", "", "three"};
     StoredObject object = Store(stored);
 
     MemoryCacherRead cache(object.bytes.data(), object.Size());
@@ -1041,8 +1041,8 @@ TEST(SafeBinaryRead, ElementPositionsRestartWhenAnEarlierElementIsAskedFor)
 
     // Element positions of variable-size elements come from walking the
     // ones before; an element before the cached one restarts at element 0.
-    const int kPositions[] = { 4, 12, 20, 24 };
-    for (int index : { 3, 1, 2, 0, 1, 1, 3 })
+    const int kPositions[] = {4, 12, 20, 24};
+    for (int index : {3, 1, 2, 0, 1, 1, 3})
     {
         SCOPED_TRACE(index);
         *reader.GetCurrentArrayPosition() = index;
@@ -1058,7 +1058,7 @@ TEST(SafeBinaryRead, ElementPositionsRestartWhenAnEarlierElementIsAskedFor)
     reader.EndTransfer();
 
     // Through the container transfer, which asks in order.
-    std::vector<std::string> read = { "keep" };
+    std::vector<std::string> read = {"keep"};
     SafeRead(read, object);
     EXPECT_EQ(stored, read);
 }
@@ -1083,9 +1083,9 @@ struct PartialTypeless
     int m_AfterTypeless = 0;
     int absentSize = 12;
     int absentPosition = 0;
-    std::uint8_t absent[4] = { 1, 1, 1, 1 };
+    std::uint8_t absent[4] = {1, 1, 1, 1};
 };
-}
+} // namespace
 
 TEST(SafeBinaryRead, TypelessDataIsReadInTwoSteps)
 {
@@ -1122,14 +1122,14 @@ struct Three
     int b = 0;
     std::vector<int> c;
 };
-}
+} // namespace
 
 TEST(SafeBinaryRead, OverrideSetLimitsTheNodesRead)
 {
     Three stored;
     stored.a = 1;
     stored.b = 2;
-    stored.c = { 3, 4 };
+    stored.c = {3, 4};
     StoredObject object = Store(stored);
     // Indices: 0 Base, 1 a, 2 b, 3 c, 4 Array, 5 size, 6 data.
     object.tree.m_Children.front().m_Index = -1;
@@ -1142,10 +1142,10 @@ TEST(SafeBinaryRead, OverrideSetLimitsTheNodesRead)
         int b;
         std::vector<int> c;
     } cases[] = {
-        { "everything but the root", { 1, 2, 3, 4, 5, 6 }, -9, 2, { 3, 4 } },
-        { "no bits at all: the root is still read", {}, -9, -9, { -9 } },
-        { "element nodes excluded", { 2, 3, 4, 5 }, -9, 2, { -9 } },
-        { "only b", { 2 }, -9, 2, { -9 } },
+        {"everything but the root", {1, 2, 3, 4, 5, 6}, -9, 2, {3, 4}},
+        {"no bits at all: the root is still read", {}, -9, -9, {-9}},
+        {"element nodes excluded", {2, 3, 4, 5}, -9, 2, {-9}},
+        {"only b", {2}, -9, 2, {-9}},
     };
     for (const Case& c : cases)
     {
@@ -1155,7 +1155,7 @@ TEST(SafeBinaryRead, OverrideSetLimitsTheNodesRead)
             set.set(bit);
         Three read;
         read.a = read.b = -9;
-        read.c = { -9 };
+        read.c = {-9};
         SafeReadDataFromBuffer(read, object.tree, object.bytes.data(), object.Size(), 0, &set);
         EXPECT_EQ(c.a, read.a) << "index -1 is never in the set";
         EXPECT_EQ(c.b, read.b);
@@ -1200,7 +1200,7 @@ TEST(SafeBinaryRead, VersionsCompareTheDeclaredAndTheStoredVersion)
 TEST(SafeBinaryRead, WalkCoversExactlyTheStoredBytes)
 {
     AllKinds sample = AllKinds::MakeSample();
-    for (bool swapped : { false, true })
+    for (bool swapped : {false, true})
     {
         SCOPED_TRACE(swapped ? "swapped" : "native");
         const StoredObject stored = Store(sample, swapped);

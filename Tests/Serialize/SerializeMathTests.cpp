@@ -26,7 +26,7 @@ std::string ChildNames(T& value)
         names += " " + child.m_FieldName + "(" + child.m_TypeName + ")";
     return names;
 }
-}
+} // namespace
 
 TEST(SerializeMath, ValueTypesStoreTheirFloatsInDeclarationOrder)
 {
@@ -36,12 +36,12 @@ TEST(SerializeMath, ValueTypesStoreTheirFloatsInDeclarationOrder)
     Quaternionf q(1, 2, 3, 4);
     ColorRGBAf c(1, 2, 3, 4);
     Rectf r(1, 2, 3, 4);
-    EXPECT_EQ(std::vector<float>({ 1, 2 }), StoredFloats(v2));
-    EXPECT_EQ(std::vector<float>({ 1, 2, 3 }), StoredFloats(v3));
-    EXPECT_EQ(std::vector<float>({ 1, 2, 3, 4 }), StoredFloats(v4));
-    EXPECT_EQ(std::vector<float>({ 1, 2, 3, 4 }), StoredFloats(q));
-    EXPECT_EQ(std::vector<float>({ 1, 2, 3, 4 }), StoredFloats(c));
-    EXPECT_EQ(std::vector<float>({ 1, 2, 3, 4 }), StoredFloats(r));
+    EXPECT_EQ(std::vector<float>({1, 2}), StoredFloats(v2));
+    EXPECT_EQ(std::vector<float>({1, 2, 3}), StoredFloats(v3));
+    EXPECT_EQ(std::vector<float>({1, 2, 3, 4}), StoredFloats(v4));
+    EXPECT_EQ(std::vector<float>({1, 2, 3, 4}), StoredFloats(q));
+    EXPECT_EQ(std::vector<float>({1, 2, 3, 4}), StoredFloats(c));
+    EXPECT_EQ(std::vector<float>({1, 2, 3, 4}), StoredFloats(r));
 
     EXPECT_EQ("Vector2f: x(float) y(float)", ChildNames(v2));
     EXPECT_EQ("Vector3f: x(float) y(float) z(float)", ChildNames(v3));
@@ -53,7 +53,13 @@ TEST(SerializeMath, ValueTypesStoreTheirFloatsInDeclarationOrder)
 
 TEST(SerializeMath, NodeFlagsAndVersions)
 {
-    struct Case { const char* what; int flags; int version; int size; };
+    struct Case
+    {
+        const char* what;
+        int flags;
+        int version;
+        int size;
+    };
     Vector3f v3;
     Quaternionf q;
     ColorRGBAf c;
@@ -68,12 +74,12 @@ TEST(SerializeMath, NodeFlagsAndVersions)
     GenerateTypeTreeForData(r, trees[4]);
     GenerateTypeTreeForData(m, trees[5]);
     const Case cases[] = {
-        { "Vector3f", kValueTypeMask, 1, 12 },
-        { "Quaternionf", kValueTypeMask, 1, 16 },
-        { "ColorRGBAf", kValueTypeMask, 1, 16 },
-        { "ColorRGBA32", kValueTypeMask, 2, 4 },
-        { "Rectf", 0, 2, 16 },
-        { "Matrix4x4f", 0, 1, 64 },
+        {"Vector3f", kValueTypeMask, 1, 12},
+        {"Quaternionf", kValueTypeMask, 1, 16},
+        {"ColorRGBAf", kValueTypeMask, 1, 16},
+        {"ColorRGBA32", kValueTypeMask, 2, 4},
+        {"Rectf", 0, 2, 16},
+        {"Matrix4x4f", 0, 1, 64},
     };
     for (int i = 0; i < 6; i++)
     {
@@ -114,9 +120,9 @@ TEST(SerializeMath, PackedColourSwapsAsOneWord)
     ColorRGBA32 colour(10, 20, 30, 40);
     std::vector<std::uint8_t> bytes;
     WriteDataToVector(colour, bytes);
-    EXPECT_EQ(std::vector<std::uint8_t>({ 10, 20, 30, 40 }), bytes);
+    EXPECT_EQ(std::vector<std::uint8_t>({10, 20, 30, 40}), bytes);
 
-    const std::uint8_t swapped[4] = { 40, 30, 20, 10 };
+    const std::uint8_t swapped[4] = {40, 30, 20, 10};
     ColorRGBA32 read;
     ReadDataFromBuffer<true>(read, swapped, 4);
     EXPECT_EQ(colour, read);
@@ -124,7 +130,7 @@ TEST(SerializeMath, PackedColourSwapsAsOneWord)
 
 TEST(SerializeMath, VectorsOfValueTypesRoundTripInBothOrders)
 {
-    std::vector<Vector3f> points = { Vector3f(1, 2, 3), Vector3f(-4, 5.5F, 6) };
+    std::vector<Vector3f> points = {Vector3f(1, 2, 3), Vector3f(-4, 5.5F, 6)};
     std::vector<std::uint8_t> bytes;
     EXPECT_EQ(4 + 24, WriteDataToVector(points, bytes));
     std::vector<Vector3f> read;

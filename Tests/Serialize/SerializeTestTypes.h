@@ -67,15 +67,15 @@ struct AllKinds
 
     bool operator==(const AllKinds& o) const
     {
-        return m_SInt8 == o.m_SInt8 && m_UInt8 == o.m_UInt8 && m_Char == o.m_Char && m_BoolA == o.m_BoolA
-            && m_BoolB == o.m_BoolB && m_SInt16 == o.m_SInt16 && m_UInt16 == o.m_UInt16 && m_Int == o.m_Int
-            && m_UInt == o.m_UInt && m_SInt64 == o.m_SInt64 && m_UInt64 == o.m_UInt64 && m_Float == o.m_Float
-            && m_Double == o.m_Double && m_String == o.m_String && m_EmptyString == o.m_EmptyString
-            && m_Ints == o.m_Ints && m_Strings == o.m_Strings && m_Items == o.m_Items && m_Bytes == o.m_Bytes
-            && m_Map == o.m_Map && m_MultiMap == o.m_MultiMap && m_Set == o.m_Set && m_Pair == o.m_Pair
-            && m_Position == o.m_Position && m_Rotation.x == o.m_Rotation.x && m_Rotation.y == o.m_Rotation.y
-            && m_Rotation.z == o.m_Rotation.z && m_Rotation.w == o.m_Rotation.w && m_Typeless == o.m_Typeless
-            && m_AfterTypeless == o.m_AfterTypeless;
+        return m_SInt8 == o.m_SInt8 && m_UInt8 == o.m_UInt8 && m_Char == o.m_Char && m_BoolA == o.m_BoolA &&
+               m_BoolB == o.m_BoolB && m_SInt16 == o.m_SInt16 && m_UInt16 == o.m_UInt16 && m_Int == o.m_Int &&
+               m_UInt == o.m_UInt && m_SInt64 == o.m_SInt64 && m_UInt64 == o.m_UInt64 && m_Float == o.m_Float &&
+               m_Double == o.m_Double && m_String == o.m_String && m_EmptyString == o.m_EmptyString &&
+               m_Ints == o.m_Ints && m_Strings == o.m_Strings && m_Items == o.m_Items && m_Bytes == o.m_Bytes &&
+               m_Map == o.m_Map && m_MultiMap == o.m_MultiMap && m_Set == o.m_Set && m_Pair == o.m_Pair &&
+               m_Position == o.m_Position && m_Rotation.x == o.m_Rotation.x && m_Rotation.y == o.m_Rotation.y &&
+               m_Rotation.z == o.m_Rotation.z && m_Rotation.w == o.m_Rotation.w && m_Typeless == o.m_Typeless &&
+               m_AfterTypeless == o.m_AfterTypeless;
     }
 
     static AllKinds MakeSample()
@@ -95,17 +95,17 @@ struct AllKinds
         a.m_Float = 3.25F;
         a.m_Double = -1.0 / 3.0;
         a.m_String = "hello";
-        a.m_Ints = { 1, -2, 3, 0x7fffffff };
-        a.m_Strings = { "a", "", "three", "four" };
-        a.m_Items = { { 7, "seven", true }, { -8, "", false } };
-        a.m_Bytes = { 1, 2, 3 };
-        a.m_Map = { { "b", 2 }, { "a", 1 } };
-        a.m_MultiMap = { { 1, "x" }, { 1, "y" }, { 0, "z" } };
-        a.m_Set = { 9, 3, 5 };
-        a.m_Pair = { -3, 0.5F };
+        a.m_Ints = {1, -2, 3, 0x7fffffff};
+        a.m_Strings = {"a", "", "three", "four"};
+        a.m_Items = {{7, "seven", true}, {-8, "", false}};
+        a.m_Bytes = {1, 2, 3};
+        a.m_Map = {{"b", 2}, {"a", 1}};
+        a.m_MultiMap = {{1, "x"}, {1, "y"}, {0, "z"}};
+        a.m_Set = {9, 3, 5};
+        a.m_Pair = {-3, 0.5F};
         a.m_Position = Vector3f(1.0F, 2.0F, 3.0F);
         a.m_Rotation = Quaternionf(0.0F, 0.5F, 0.0F, 0.5F);
-        a.m_Typeless = { 10, 20, 30, 40, 50 };
+        a.m_Typeless = {10, 20, 30, 40, 50};
         a.m_AfterTypeless = 77;
         return a;
     }

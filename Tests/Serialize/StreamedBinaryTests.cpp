@@ -44,25 +44,19 @@ Golden MakeGolden()
     g.b = true;
     g.c = false;
     g.s = "hi";
-    g.v = { -2 };
+    g.v = {-2};
     g.f = 1.0F;
     return g;
 }
 
 // int 1 | bool, bool, 2 padding | string "hi" + 2 padding | vector<short> {-2} | float 1.0
 const std::vector<std::uint8_t> kGoldenLittle = {
-    0x01, 0x00, 0x00, 0x00,
-    0x01, 0x00, 0x00, 0x00,
-    0x02, 0x00, 0x00, 0x00, 'h', 'i', 0x00, 0x00,
-    0x01, 0x00, 0x00, 0x00, 0xFE, 0xFF,
-    0x00, 0x00, 0x80, 0x3F,
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 'h',
+    'i',  0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x80, 0x3F,
 };
 const std::vector<std::uint8_t> kGoldenBig = {
-    0x00, 0x00, 0x00, 0x01,
-    0x01, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x02, 'h', 'i', 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x01, 0xFF, 0xFE,
-    0x3F, 0x80, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 'h',
+    'i',  0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xFF, 0xFE, 0x3F, 0x80, 0x00, 0x00,
 };
 
 void ExpectGolden(const Golden& g)
@@ -71,7 +65,7 @@ void ExpectGolden(const Golden& g)
     EXPECT_TRUE(g.b);
     EXPECT_FALSE(g.c);
     EXPECT_EQ("hi", g.s);
-    EXPECT_EQ(std::vector<short>({ -2 }), g.v);
+    EXPECT_EQ(std::vector<short>({-2}), g.v);
     EXPECT_EQ(1.0F, g.f);
 }
 
@@ -104,7 +98,7 @@ void StringThenInt::Transfer(TransferFunction& transfer)
 struct IntsThenInt
 {
     DECLARE_SERIALIZE_NO_PPTR(IntsThenInt)
-    std::vector<int> v = { 9, 9 };
+    std::vector<int> v = {9, 9};
     int after = -1;
 };
 template<class TransferFunction>
@@ -117,7 +111,7 @@ void IntsThenInt::Transfer(TransferFunction& transfer)
 struct MapThenInt
 {
     DECLARE_SERIALIZE_NO_PPTR(MapThenInt)
-    std::map<int, std::string> m = { { 1, "one" } };
+    std::map<int, std::string> m = {{1, "one"}};
     int after = -1;
 };
 template<class TransferFunction>
@@ -140,7 +134,7 @@ void TypelessThenInt::Transfer(TransferFunction& transfer)
     transfer.TransferTypeless(&size, &position, "data");
     TRANSFER(after);
 }
-}
+} // namespace
 
 TEST(StreamedBinary, EveryFieldKindRoundTrips)
 {
@@ -152,9 +146,9 @@ TEST(StreamedBinary, EveryFieldKindRoundTrips)
 
     LogCapture log;
     AllKinds read;
-    read.m_Ints = { 5, 5, 5, 5, 5, 5, 5 };
-    read.m_Map = { { "stale", 1 } };
-    read.m_Set = { 100 };
+    read.m_Ints = {5, 5, 5, 5, 5, 5, 5};
+    read.m_Map = {{"stale", 1}};
+    read.m_Set = {100};
     EXPECT_EQ(size, ReadDataFromBuffer(read, buffer.data(), size));
     EXPECT_TRUE(read == written);
     EXPECT_EQ(0u, log.Count()) << log.Dump();
@@ -170,7 +164,8 @@ TEST(StreamedBinary, EveryFieldKindRoundTripsByteSwapped)
     EXPECT_NE(native, swapped);
 
     AllKinds read;
-    EXPECT_EQ(static_cast<int>(swapped.size()), ReadDataFromBuffer<true>(read, swapped.data(), static_cast<int>(swapped.size())));
+    EXPECT_EQ(static_cast<int>(swapped.size()),
+              ReadDataFromBuffer<true>(read, swapped.data(), static_cast<int>(swapped.size())));
     EXPECT_TRUE(read == written);
 }
 
@@ -196,7 +191,7 @@ TEST(StreamedBinary, ReadsHandComputedBytesInBothOrders)
 
 TEST(StreamedBinary, AnyNonZeroByteReadsAsTrue)
 {
-    const std::uint8_t stored[] = { 2, 0, 0xFF, 1 };
+    const std::uint8_t stored[] = {2, 0, 0xFF, 1};
     bool values[4];
     MemoryCacherRead cache(stored, 4);
     StreamedBinaryRead<false> reader;
@@ -213,7 +208,7 @@ TEST(StreamedBinary, AnyNonZeroByteReadsAsTrue)
 
 TEST(StreamedBinary, ReadVectorsKeepNoSpareCapacity)
 {
-    std::vector<int> source = { 1, 2, 3 };
+    std::vector<int> source = {1, 2, 3};
     std::vector<std::uint8_t> buffer;
     WriteDataToVector(source, buffer);
 
@@ -230,37 +225,49 @@ TEST(StreamedBinary, ReadVectorsKeepNoSpareCapacity)
 
 TEST(StreamedBinary, OtherSequencesAndMultimapsKeepStoredOrder)
 {
-    std::list<std::string> list = { "x", "yy", "" };
+    std::list<std::string> list = {"x", "yy", ""};
     std::vector<std::uint8_t> buffer;
     WriteDataToVector(list, buffer);
-    std::list<std::string> listRead = { "stale" };
+    std::list<std::string> listRead = {"stale"};
     ReadDataFromBuffer(listRead, buffer.data(), static_cast<int>(buffer.size()));
     EXPECT_EQ(list, listRead);
 
     // Stored entries with equal keys in the order "b", "a": a multimap keeps
     // both in that order, a map keeps the first.
     ByteBuilder bytes;
-    bytes.Int32(3).Int32(1).Int32(1).Text("b").Fill(3, 0).Int32(1).Int32(1).Text("a").Fill(3, 0).Int32(0).Int32(1).Text("c").Fill(3, 0);
+    bytes.Int32(3)
+        .Int32(1)
+        .Int32(1)
+        .Text("b")
+        .Fill(3, 0)
+        .Int32(1)
+        .Int32(1)
+        .Text("a")
+        .Fill(3, 0)
+        .Int32(0)
+        .Int32(1)
+        .Text("c")
+        .Fill(3, 0);
     std::multimap<int, std::string> multi;
     EXPECT_EQ(bytes.Size(), ReadDataFromBuffer(multi, bytes.Data(), bytes.Size()));
     ASSERT_EQ(3u, multi.size());
     std::vector<std::string> order;
     for (const auto& e : multi)
         order.push_back(e.second);
-    EXPECT_EQ(std::vector<std::string>({ "c", "b", "a" }), order);
+    EXPECT_EQ(std::vector<std::string>({"c", "b", "a"}), order);
 
-    std::map<int, std::string> single = { { 5, "stale" } };
+    std::map<int, std::string> single = {{5, "stale"}};
     ReadDataFromBuffer(single, bytes.Data(), bytes.Size());
-    EXPECT_EQ((std::map<int, std::string>{ { 0, "c" }, { 1, "b" } }), single);
+    EXPECT_EQ((std::map<int, std::string>{{0, "c"}, {1, "b"}}), single);
 }
 
 TEST(StreamedBinary, TypelessBlockIsPaddedAndReadablePiecewiseLater)
 {
     // size 5, bytes 1..5, 3 padding bytes, then an int
     ByteBuilder bytes;
-    bytes.Int32(5).Bytes({ 1, 2, 3, 4, 5 }).Fill(3, 0).Int32(42);
+    bytes.Int32(5).Bytes({1, 2, 3, 4, 5}).Fill(3, 0).Int32(42);
 
-    std::uint8_t block[5] = { 1, 2, 3, 4, 5 };
+    std::uint8_t block[5] = {1, 2, 3, 4, 5};
     int after = 42;
     std::vector<std::uint8_t> written;
     {
@@ -321,17 +328,17 @@ TEST(StreamedBinary, BadStoredCountsCorruptTheReadOnce)
     const char* kNegative = "[Size smaller than 0]";
     const char* kTooLong = "[Position out of bounds!]";
     const Case cases[] = {
-        { "string length -1", ByteBuilder().Int32(-1).Int32(5).Get(), 0, kNegative },
-        { "string length INT_MIN", ByteBuilder().Int32(INT_MIN).Int32(5).Get(), 0, kNegative },
-        { "string longer than the rest", ByteBuilder().Int32(9).Text("abcd").Int32(5).Get(), 0, kTooLong },
-        { "string length INT_MAX", ByteBuilder().Int32(INT_MAX).Int32(5).Get(), 0, kTooLong },
-        { "vector count -2", ByteBuilder().Int32(-2).Int32(5).Get(), 1, kNegative },
-        { "three ints in eight bytes", ByteBuilder().Int32(3).Int32(1).Int32(5).Get(), 1, kTooLong },
-        { "vector count INT_MAX", ByteBuilder().Int32(INT_MAX).Int32(5).Get(), 1, kTooLong },
-        { "map count -1", ByteBuilder().Int32(-1).Int32(5).Get(), 2, kNegative },
-        { "map count 1000000", ByteBuilder().Int32(1000000).Int32(5).Get(), 2, kTooLong },
-        { "typeless size -5", ByteBuilder().Int32(-5).Int32(5).Get(), 3, kNegative },
-        { "typeless size past the end", ByteBuilder().Int32(64).Int32(5).Get(), 3, kTooLong },
+        {"string length -1", ByteBuilder().Int32(-1).Int32(5).Get(), 0, kNegative},
+        {"string length INT_MIN", ByteBuilder().Int32(INT_MIN).Int32(5).Get(), 0, kNegative},
+        {"string longer than the rest", ByteBuilder().Int32(9).Text("abcd").Int32(5).Get(), 0, kTooLong},
+        {"string length INT_MAX", ByteBuilder().Int32(INT_MAX).Int32(5).Get(), 0, kTooLong},
+        {"vector count -2", ByteBuilder().Int32(-2).Int32(5).Get(), 1, kNegative},
+        {"three ints in eight bytes", ByteBuilder().Int32(3).Int32(1).Int32(5).Get(), 1, kTooLong},
+        {"vector count INT_MAX", ByteBuilder().Int32(INT_MAX).Int32(5).Get(), 1, kTooLong},
+        {"map count -1", ByteBuilder().Int32(-1).Int32(5).Get(), 2, kNegative},
+        {"map count 1000000", ByteBuilder().Int32(1000000).Int32(5).Get(), 2, kTooLong},
+        {"typeless size -5", ByteBuilder().Int32(-5).Int32(5).Get(), 3, kNegative},
+        {"typeless size past the end", ByteBuilder().Int32(64).Int32(5).Get(), 3, kTooLong},
     };
 
     for (const Case& c : cases)

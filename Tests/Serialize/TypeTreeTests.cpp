@@ -99,51 +99,49 @@ TypeTree TreeOf(Outer& outer, int options = 0)
     GenerateTypeTreeForData(outer, tree, options);
     return tree;
 }
-}
+} // namespace
 
 TEST(ProxyTransfer, BoolRunWithAlignFlagsTheLastBoolAndTheRoot)
 {
     IntBoolBool value;
     TypeTree tree;
     GenerateTypeTreeForData(value, tree);
-    EXPECT_EQ(
-        "IntBoolBool Base // ByteSize{6}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-        "  int m_Int // ByteSize{4}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  bool m_A // ByteSize{1}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  bool m_B // ByteSize{1}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x4000}\n",
-        tree.DebugString());
+    EXPECT_EQ("IntBoolBool Base // ByteSize{6}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+              "  int m_Int // ByteSize{4}, Index{1}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  bool m_A // ByteSize{1}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  bool m_B // ByteSize{1}, Index{3}, IsArray{0}, Version{1}, MetaFlags{0x4000}\n",
+              tree.DebugString());
 }
 
 TEST(ProxyTransfer, NestedContainersValuesAndTypelessData)
 {
     Outer outer;
-    EXPECT_EQ(
-        "Outer Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-        "  Inner m_Inner // ByteSize{-1}, Index{1}, IsArray{0}, Version{3}, MetaFlags{0x8000}\n"
-        "    string m_Name // ByteSize{-1}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
-        "      Array Array // ByteSize{-1}, Index{3}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
-        "        SInt32 size // ByteSize{4}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-        "        char data // ByteSize{1}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
-        "    float m_Weight // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  vector m_Ints // ByteSize{-1}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "    Array Array // ByteSize{-1}, Index{8}, IsArray{1}, Version{1}, MetaFlags{0x0}\n"
-        "      SInt32 size // ByteSize{4}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "      int data // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  map m_Map // ByteSize{-1}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "    Array Array // ByteSize{-1}, Index{12}, IsArray{1}, Version{1}, MetaFlags{0x0}\n"
-        "      SInt32 size // ByteSize{4}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "      pair data // ByteSize{8}, Index{14}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "        int first // ByteSize{4}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "        float second // ByteSize{4}, Index{16}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "  Vector3f m_Pos // ByteSize{12}, Index{17}, IsArray{0}, Version{1}, MetaFlags{0x2000}\n"
-        "    float x // ByteSize{4}, Index{18}, IsArray{0}, Version{1}, MetaFlags{0x2000}\n"
-        "    float y // ByteSize{4}, Index{19}, IsArray{0}, Version{1}, MetaFlags{0x2000}\n"
-        "    float z // ByteSize{4}, Index{20}, IsArray{0}, Version{1}, MetaFlags{0x2000}\n"
-        "  int m_Hidden // ByteSize{4}, Index{21}, IsArray{0}, Version{1}, MetaFlags{0x1000}\n"
-        "  TypelessData m_Blob // ByteSize{-1}, Index{22}, IsArray{1}, Version{1}, MetaFlags{0x4000}\n"
-        "    SInt32 size // ByteSize{4}, Index{23}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
-        "    UInt8 data // ByteSize{1}, Index{24}, IsArray{0}, Version{1}, MetaFlags{0x0}\n",
-        TreeOf(outer).DebugString());
+    EXPECT_EQ("Outer Base // ByteSize{-1}, Index{0}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+              "  Inner m_Inner // ByteSize{-1}, Index{1}, IsArray{0}, Version{3}, MetaFlags{0x8000}\n"
+              "    string m_Name // ByteSize{-1}, Index{2}, IsArray{0}, Version{1}, MetaFlags{0x8000}\n"
+              "      Array Array // ByteSize{-1}, Index{3}, IsArray{1}, Version{1}, MetaFlags{0x4001}\n"
+              "        SInt32 size // ByteSize{4}, Index{4}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+              "        char data // ByteSize{1}, Index{5}, IsArray{0}, Version{1}, MetaFlags{0x1}\n"
+              "    float m_Weight // ByteSize{4}, Index{6}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  vector m_Ints // ByteSize{-1}, Index{7}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "    Array Array // ByteSize{-1}, Index{8}, IsArray{1}, Version{1}, MetaFlags{0x0}\n"
+              "      SInt32 size // ByteSize{4}, Index{9}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "      int data // ByteSize{4}, Index{10}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  map m_Map // ByteSize{-1}, Index{11}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "    Array Array // ByteSize{-1}, Index{12}, IsArray{1}, Version{1}, MetaFlags{0x0}\n"
+              "      SInt32 size // ByteSize{4}, Index{13}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "      pair data // ByteSize{8}, Index{14}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "        int first // ByteSize{4}, Index{15}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "        float second // ByteSize{4}, Index{16}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "  Vector3f m_Pos // ByteSize{12}, Index{17}, IsArray{0}, Version{1}, MetaFlags{0x2000}\n"
+              "    float x // ByteSize{4}, Index{18}, IsArray{0}, Version{1}, MetaFlags{0x2000}\n"
+              "    float y // ByteSize{4}, Index{19}, IsArray{0}, Version{1}, MetaFlags{0x2000}\n"
+              "    float z // ByteSize{4}, Index{20}, IsArray{0}, Version{1}, MetaFlags{0x2000}\n"
+              "  int m_Hidden // ByteSize{4}, Index{21}, IsArray{0}, Version{1}, MetaFlags{0x1000}\n"
+              "  TypelessData m_Blob // ByteSize{-1}, Index{22}, IsArray{1}, Version{1}, MetaFlags{0x4000}\n"
+              "    SInt32 size // ByteSize{4}, Index{23}, IsArray{0}, Version{1}, MetaFlags{0x0}\n"
+              "    UInt8 data // ByteSize{1}, Index{24}, IsArray{0}, Version{1}, MetaFlags{0x0}\n",
+              TreeOf(outer).DebugString());
 }
 
 TEST(ProxyTransfer, DebugPropertiesLoseTheirIndicesOnlyWhenAsked)
@@ -154,7 +152,7 @@ TEST(ProxyTransfer, DebugPropertiesLoseTheirIndicesOnlyWhenAsked)
     TypeTree suppressed;
     GenerateTypeTreeForData(holder, suppressed, kIgnoreDebugPropertiesForIndex);
 
-    const char* paths[] = { "m_List", "m_List.Array", "m_List.Array.size", "m_List.Array.data" };
+    const char* paths[] = {"m_List", "m_List.Array", "m_List.Array.size", "m_List.Array.data"};
     for (int i = 0; i < 4; i++)
     {
         SCOPED_TRACE(paths[i]);
@@ -190,13 +188,17 @@ TEST(TypeTree, FindAttributeFollowsDottedPathsBelowTheRoot)
 {
     Outer outer;
     TypeTree tree = TreeOf(outer);
-    struct Case { const char* path; const char* type; };
+    struct Case
+    {
+        const char* path;
+        const char* type;
+    };
     const Case found[] = {
-        { "m_Inner", "Inner" },
-        { "m_Inner.m_Weight", "float" },
-        { "m_Inner.m_Name.Array.data", "char" },
-        { "m_Map.Array.data.second", "float" },
-        { "m_Pos.z", "float" },
+        {"m_Inner", "Inner"},
+        {"m_Inner.m_Weight", "float"},
+        {"m_Inner.m_Name.Array.data", "char"},
+        {"m_Map.Array.data.second", "float"},
+        {"m_Pos.z", "float"},
     };
     for (const Case& c : found)
     {
@@ -204,7 +206,7 @@ TEST(TypeTree, FindAttributeFollowsDottedPathsBelowTheRoot)
         ASSERT_NE(nullptr, node) << c.path;
         EXPECT_EQ(c.type, node->m_TypeName) << c.path;
     }
-    const char* missing[] = { "Base", "Base.m_Inner", "m_Inner.m_Missing", "m_In", "m_Inner.", "m_Pos.x.y", "" };
+    const char* missing[] = {"Base", "Base.m_Inner", "m_Inner.m_Missing", "m_In", "m_Inner.", "m_Pos.x.y", ""};
     for (const char* path : missing)
         EXPECT_EQ(nullptr, FindAttributeInTypeTree(tree, path)) << path;
 }
@@ -221,17 +223,18 @@ TEST(TypeTree, CompatibilityIgnoresIndexArrayFlagOffsetAndOtherFlags)
         bool compatible;
     };
     const Case cases[] = {
-        { "index", "m_Map.Array.data.second", [](TypeTree& n) { n.m_Index = 99; }, true },
-        { "is-array", "m_Map.Array.data.second", [](TypeTree& n) { n.m_IsArray = 1; }, true },
-        { "byte offset", "m_Inner.m_Weight", [](TypeTree& n) { n.m_ByteOffset = 12; }, true },
-        { "other meta flags", "m_Pos.x", [](TypeTree& n) { n.m_MetaFlags ^= kValueTypeMask | kHideInEditorMask | kAnyChildUsesAlignBytesFlag; }, true },
-        { "field name", "m_Map.Array.data.second", [](TypeTree& n) { n.m_FieldName = "third"; }, false },
-        { "type name", "m_Map.Array.data.second", [](TypeTree& n) { n.m_TypeName = "int"; }, false },
-        { "version", "m_Inner", [](TypeTree& n) { n.m_Version = 2; }, false },
-        { "byte size", "m_Pos.y", [](TypeTree& n) { n.m_ByteSize = 8; }, false },
-        { "align flag set", "m_Inner.m_Weight", [](TypeTree& n) { n.m_MetaFlags |= kAlignBytesFlag; }, false },
-        { "align flag cleared", "m_Inner.m_Name.Array", [](TypeTree& n) { n.m_MetaFlags &= ~kAlignBytesFlag; }, false },
-        { "extra child", "m_Pos", [](TypeTree& n) { n.m_Children.push_back(TypeTree()); }, false },
+        {"index", "m_Map.Array.data.second", [](TypeTree& n) { n.m_Index = 99; }, true},
+        {"is-array", "m_Map.Array.data.second", [](TypeTree& n) { n.m_IsArray = 1; }, true},
+        {"byte offset", "m_Inner.m_Weight", [](TypeTree& n) { n.m_ByteOffset = 12; }, true},
+        {"other meta flags", "m_Pos.x",
+         [](TypeTree& n) { n.m_MetaFlags ^= kValueTypeMask | kHideInEditorMask | kAnyChildUsesAlignBytesFlag; }, true},
+        {"field name", "m_Map.Array.data.second", [](TypeTree& n) { n.m_FieldName = "third"; }, false},
+        {"type name", "m_Map.Array.data.second", [](TypeTree& n) { n.m_TypeName = "int"; }, false},
+        {"version", "m_Inner", [](TypeTree& n) { n.m_Version = 2; }, false},
+        {"byte size", "m_Pos.y", [](TypeTree& n) { n.m_ByteSize = 8; }, false},
+        {"align flag set", "m_Inner.m_Weight", [](TypeTree& n) { n.m_MetaFlags |= kAlignBytesFlag; }, false},
+        {"align flag cleared", "m_Inner.m_Name.Array", [](TypeTree& n) { n.m_MetaFlags &= ~kAlignBytesFlag; }, false},
+        {"extra child", "m_Pos", [](TypeTree& n) { n.m_Children.push_back(TypeTree()); }, false},
     };
     for (const Case& c : cases)
     {

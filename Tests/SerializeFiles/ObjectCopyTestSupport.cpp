@@ -83,7 +83,8 @@ class ObjectCopyEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel({ &ForceIncludeClass_CopyProbe, &ForceIncludeClass_OtherCopyProbe }, kObjectModelClassesOnly);
+        InitializeObjectModel({&ForceIncludeClass_CopyProbe, &ForceIncludeClass_OtherCopyProbe},
+                              kObjectModelClassesOnly);
     }
 };
 
@@ -105,7 +106,8 @@ void ObjectCopyTest::TearDown()
         if (Object* object = Object::IDToPointer(m_Made[i]))
             doomed.push_back(object);
     }
-    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin(); i != Object::GetIDToPointerMap().end(); ++i)
+    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin();
+         i != Object::GetIDToPointerMap().end(); ++i)
     {
         if (i->first > 0)
             doomed.push_back(i->second);
@@ -125,7 +127,8 @@ CopyProbe* ObjectCopyTest::MakeProbe(int value)
     return probe;
 }
 
-std::vector<std::uint8_t> ObjectCopyTest::WriteProbeFile(const std::vector<int>& values, const std::vector<int>& ownedFileIDs)
+std::vector<std::uint8_t> ObjectCopyTest::WriteProbeFile(const std::vector<int>& values,
+                                                         const std::vector<int>& ownedFileIDs)
 {
     SerializedFileWriter writer;
     std::vector<CopyProbe*> probes;

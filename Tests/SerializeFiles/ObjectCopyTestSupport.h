@@ -9,8 +9,8 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
-#include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Tests/TestSupport/TempFolder.h"
 
 // Test classes of the object-copy tests use the spare class IDs 260 and 261.
@@ -20,7 +20,7 @@
 struct CopyProbeSlot
 {
     DECLARE_SERIALIZE(CopyProbeSlot)
-    PPtr<Object> target;   // stored with kClearUnmappedReferenceMask
+    PPtr<Object> target; // stored with kClearUnmappedReferenceMask
 };
 
 // One reference per meta flag the remap and collect rules test, plus plain
@@ -38,13 +38,13 @@ public:
 
     int m_Value;
     std::string m_Label;
-    PPtr<Object> m_Plain;                    // no flags
-    PPtr<Object> m_Kept;                     // kDontRemapReferenceMask
-    PPtr<Object> m_Cleared;                  // kClearReferenceOnRemapMask
-    PPtr<Object> m_Weak;                     // kClearUnmappedReferenceMask
-    PPtr<Object> m_Owned;                    // kStrongPPtrMask
-    std::vector<PPtr<Object> > m_OwnedList;  // kStrongPPtrMask on the vector
-    CopyProbeSlot m_Slot;                    // kClearReferenceOnRemapMask on the struct
+    PPtr<Object> m_Plain;                  // no flags
+    PPtr<Object> m_Kept;                   // kDontRemapReferenceMask
+    PPtr<Object> m_Cleared;                // kClearReferenceOnRemapMask
+    PPtr<Object> m_Weak;                   // kClearUnmappedReferenceMask
+    PPtr<Object> m_Owned;                  // kStrongPPtrMask
+    std::vector<PPtr<Object>> m_OwnedList; // kStrongPPtrMask on the vector
+    CopyProbeSlot m_Slot;                  // kClearReferenceOnRemapMask on the struct
 
     // Not stored: set by the tests, cleared when the probe becomes a copy.
     int m_Transient;
@@ -71,7 +71,7 @@ struct RecordingFunctor : public GenerateIDFunctor
         visits.push_back(std::make_pair(instanceID, metaFlags));
         return instanceID;
     }
-    std::vector<std::pair<int, int> > visits;
+    std::vector<std::pair<int, int>> visits;
 };
 
 // A persistent manager per test over a private data folder; tear-down
@@ -87,12 +87,13 @@ protected:
     // Serialized-file bytes holding probes at file IDs 1.. with the given
     // values; probe i's m_Owned names file ID ownedFileIDs[i] (0: none).
     // Written before the manager exists, as the writer requires.
-    static std::vector<std::uint8_t> WriteProbeFile(const std::vector<int>& values, const std::vector<int>& ownedFileIDs);
+    static std::vector<std::uint8_t> WriteProbeFile(const std::vector<int>& values,
+                                                    const std::vector<int>& ownedFileIDs);
     PathNamePersistentManager& CreateManager();
 
     std::vector<int> m_Made;
     PathNamePersistentManager* m_Manager = nullptr;
     std::string m_PreviousCurrentDirectory;
-    TempFolder m_Temp{ "torvu-copy" };
+    TempFolder m_Temp{"torvu-copy"};
     const std::string m_Root = m_Temp.Path();
 };

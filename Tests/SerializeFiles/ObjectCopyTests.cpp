@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectSerialization.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/SerializeFiles/IDCollectorFunctor.h"
 #include "Runtime/SerializeFiles/ObjectCopyUtility.h"
 #include "Runtime/SerializeFiles/RemapFunctor.h"
-#include "Runtime/Serialize/RemapPPtrTransfer.h"
-#include "Runtime/Serialize/TransferFlags.h"
 #include "Tests/SerializeFiles/ObjectCopyTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace
 {
-typedef std::vector<std::pair<int, int> > Visits;
+typedef std::vector<std::pair<int, int>> Visits;
 
 // Fills every reference of the probe with a distinct made-up ID.
 void FillReferences(CopyProbe& probe)
@@ -26,14 +26,15 @@ void FillReferences(CopyProbe& probe)
     probe.m_Cleared.SetInstanceID(1006);
     probe.m_Weak.SetInstanceID(1008);
     probe.m_Owned.SetInstanceID(1010);
-    probe.m_OwnedList = { PPtr<Object>(1012), PPtr<Object>(1014) };
+    probe.m_OwnedList = {PPtr<Object>(1012), PPtr<Object>(1014)};
     probe.m_Slot.target.SetInstanceID(1016);
 }
 
 std::vector<int> ReferencesOf(const CopyProbe& probe)
 {
-    std::vector<int> ids = { probe.m_Plain.GetInstanceID(), probe.m_Kept.GetInstanceID(), probe.m_Cleared.GetInstanceID(),
-                             probe.m_Weak.GetInstanceID(), probe.m_Owned.GetInstanceID() };
+    std::vector<int> ids = {probe.m_Plain.GetInstanceID(), probe.m_Kept.GetInstanceID(),
+                            probe.m_Cleared.GetInstanceID(), probe.m_Weak.GetInstanceID(),
+                            probe.m_Owned.GetInstanceID()};
     for (size_t i = 0; i < probe.m_OwnedList.size(); i++)
         ids.push_back(probe.m_OwnedList[i].GetInstanceID());
     ids.push_back(probe.m_Slot.target.GetInstanceID());
@@ -84,14 +85,14 @@ TEST_F(ObjectCopyTest, EveryReferenceIsVisitedOnceInFieldOrderWithItsEnclosingFl
     FillReferences(*probe);
 
     const Visits expected = {
-        { 1002, 0 },
-        { 1004, kDontRemapReferenceMask },
-        { 1006, kClearReferenceOnRemapMask },
-        { 1008, kClearUnmappedReferenceMask },
-        { 1010, kStrongPPtrMask },
-        { 1012, kStrongPPtrMask },
-        { 1014, kStrongPPtrMask },
-        { 1016, kClearReferenceOnRemapMask | kClearUnmappedReferenceMask },
+        {1002, 0},
+        {1004, kDontRemapReferenceMask},
+        {1006, kClearReferenceOnRemapMask},
+        {1008, kClearUnmappedReferenceMask},
+        {1010, kStrongPPtrMask},
+        {1012, kStrongPPtrMask},
+        {1014, kStrongPPtrMask},
+        {1016, kClearReferenceOnRemapMask | kClearUnmappedReferenceMask},
     };
     EXPECT_EQ(expected, VisitsOf(*probe));
 }
@@ -106,7 +107,7 @@ TEST_F(ObjectCopyTest, RemapRulesApplyInOrder)
     const int runtimeObject = MakeProbe()->GetInstanceID();
     const int mapped = MakeProbe()->GetInstanceID();
     const int mappedTo = MakeProbe()->GetInstanceID();
-    const InstanceIDRemap remap = { { mapped, mappedTo } };
+    const InstanceIDRemap remap = {{mapped, mappedTo}};
 
     struct Case
     {
@@ -117,24 +118,24 @@ TEST_F(ObjectCopyTest, RemapRulesApplyInOrder)
         int expected;
     };
     const Case cases[] = {
-        { "mapped", 0, 0, mapped, mappedTo },
-        { "unmapped", 0, 0, runtimeObject, runtimeObject },
-        { "null stays null", 0, kCloneRemapFlags, 0, 0 },
-        { "0x2 keeps a mapped reference", 0x2, 0, mapped, mapped },
-        { "0x2 keeps it with the clone flags", 0x2, kCloneRemapFlags, mapped, mapped },
-        { "0x4 without remap flag 4 is remapped", 0x4, 0, mapped, mappedTo },
-        { "0x4 with remap flag 4 clears a mapped reference", 0x4, kClearMarkedReferences, mapped, 0 },
-        { "0x4 with the clone flags clears an unmapped one", 0x4, kCloneRemapFlags, runtimeObject, 0 },
-        { "clearing comes before keeping", 0x6, kClearMarkedReferences, mapped, 0 },
-        { "0x80 clears an unmapped reference", 0x80, 0, runtimeObject, 0 },
-        { "0x80 remaps a mapped reference", 0x80, 0, mapped, mappedTo },
-        { "keeping comes before clearing unmapped", 0x82, 0, runtimeObject, runtimeObject },
-        { "remap flag 1 clears a run-time object", 0, kClearReferencesToRuntimeObjects, runtimeObject, 0 },
-        { "remap flag 1 keeps a file object", 0, kClearReferencesToRuntimeObjects, fileObject, fileObject },
-        { "remap flag 1 still remaps", 0, kClearReferencesToRuntimeObjects, mapped, mappedTo },
-        { "0x80 comes before the file test", 0x80, kClearReferencesToRuntimeObjects, fileObject, 0 },
-        { "0x2 comes before the file test", 0x2, kClearReferencesToRuntimeObjects, runtimeObject, runtimeObject },
-        { "0x40 means nothing to the remapper", 0x40, 0, runtimeObject, runtimeObject },
+        {"mapped", 0, 0, mapped, mappedTo},
+        {"unmapped", 0, 0, runtimeObject, runtimeObject},
+        {"null stays null", 0, kCloneRemapFlags, 0, 0},
+        {"0x2 keeps a mapped reference", 0x2, 0, mapped, mapped},
+        {"0x2 keeps it with the clone flags", 0x2, kCloneRemapFlags, mapped, mapped},
+        {"0x4 without remap flag 4 is remapped", 0x4, 0, mapped, mappedTo},
+        {"0x4 with remap flag 4 clears a mapped reference", 0x4, kClearMarkedReferences, mapped, 0},
+        {"0x4 with the clone flags clears an unmapped one", 0x4, kCloneRemapFlags, runtimeObject, 0},
+        {"clearing comes before keeping", 0x6, kClearMarkedReferences, mapped, 0},
+        {"0x80 clears an unmapped reference", 0x80, 0, runtimeObject, 0},
+        {"0x80 remaps a mapped reference", 0x80, 0, mapped, mappedTo},
+        {"keeping comes before clearing unmapped", 0x82, 0, runtimeObject, runtimeObject},
+        {"remap flag 1 clears a run-time object", 0, kClearReferencesToRuntimeObjects, runtimeObject, 0},
+        {"remap flag 1 keeps a file object", 0, kClearReferencesToRuntimeObjects, fileObject, fileObject},
+        {"remap flag 1 still remaps", 0, kClearReferencesToRuntimeObjects, mapped, mappedTo},
+        {"0x80 comes before the file test", 0x80, kClearReferencesToRuntimeObjects, fileObject, 0},
+        {"0x2 comes before the file test", 0x2, kClearReferencesToRuntimeObjects, runtimeObject, runtimeObject},
+        {"0x40 means nothing to the remapper", 0x40, 0, runtimeObject, runtimeObject},
     };
     for (const Case& c : cases)
     {
@@ -149,7 +150,7 @@ TEST_F(ObjectCopyTest, RemapWithAnEmptyMapAndNoFlagsClearsOnlyReferencesMarkedFo
     CopyProbe* probe = MakeProbe();
     FillReferences(*probe);
     RemapPPtrs(*probe, InstanceIDRemap(), 0);
-    EXPECT_EQ((std::vector<int>{ 1002, 1004, 1006, 0, 1010, 1012, 1014, 0 }), ReferencesOf(*probe));
+    EXPECT_EQ((std::vector<int>{1002, 1004, 1006, 0, 1010, 1012, 1014, 0}), ReferencesOf(*probe));
 }
 
 TEST_F(ObjectCopyTest, CloneRemapRedirectsMappedReferencesClearsMarkedOnesAndKeepsTheRest)
@@ -158,18 +159,19 @@ TEST_F(ObjectCopyTest, CloneRemapRedirectsMappedReferencesClearsMarkedOnesAndKee
     FillReferences(*probe);
     // Every reference's target is mapped except m_Owned's second list entry.
     InstanceIDRemap remap;
-    for (int id : { 1002, 1004, 1006, 1008, 1010, 1012, 1016 })
+    for (int id : {1002, 1004, 1006, 1008, 1010, 1012, 1016})
         remap[id] = id + 5000;
     RemapPPtrs(*probe, remap, kCloneRemapFlags);
-    EXPECT_EQ((std::vector<int>{ 6002, 1004, 0, 6008, 6010, 6012, 1014, 0 }), ReferencesOf(*probe));
+    EXPECT_EQ((std::vector<int>{6002, 1004, 0, 6008, 6010, 6012, 1014, 0}), ReferencesOf(*probe));
 }
 
 TEST_F(ObjectCopyTest, RemapFlag1KeepsReferencesToLoadedFileObjectsOnly)
 {
-    std::vector<std::uint8_t> bytes = WriteProbeFile({ 11 }, {});
+    std::vector<std::uint8_t> bytes = WriteProbeFile({11}, {});
     CreateManager();
     ASSERT_TRUE(m_Manager->LoadMemoryStream("probes.assets", bytes.data(), static_cast<int>(bytes.size())));
-    CopyProbe* loaded = dynamic_cast<CopyProbe*>(static_cast<Object*>(PPtr<Object>(m_Manager->GetInstanceIDFromPathAndFileID("probes.assets", 1))));
+    CopyProbe* loaded = dynamic_cast<CopyProbe*>(
+        static_cast<Object*>(PPtr<Object>(m_Manager->GetInstanceIDFromPathAndFileID("probes.assets", 1))));
     ASSERT_NE(nullptr, loaded);
     ASSERT_EQ(11, loaded->m_Value);
     CopyProbe* runtime = MakeProbe();
@@ -189,15 +191,15 @@ TEST_F(ObjectCopyTest, RemappingObjectsThatReferToEachOtherVisitsEachReferenceOn
     a->m_Owned = b;
     a->m_Plain = a;
     b->m_Owned = a;
-    b->m_OwnedList = { PPtr<Object>(b), PPtr<Object>(a) };
+    b->m_OwnedList = {PPtr<Object>(b), PPtr<Object>(a)};
 
-    const InstanceIDRemap remap = { { a->GetInstanceID(), 100 }, { b->GetInstanceID(), 200 } };
+    const InstanceIDRemap remap = {{a->GetInstanceID(), 100}, {b->GetInstanceID(), 200}};
     RemapPPtrs(*a, remap, kCloneRemapFlags);
     RemapPPtrs(*b, remap, kCloneRemapFlags);
     EXPECT_EQ(200, a->m_Owned.GetInstanceID());
     EXPECT_EQ(100, a->m_Plain.GetInstanceID());
     EXPECT_EQ(100, b->m_Owned.GetInstanceID());
-    EXPECT_EQ((std::vector<PPtr<Object> >{ PPtr<Object>(200), PPtr<Object>(100) }), b->m_OwnedList);
+    EXPECT_EQ((std::vector<PPtr<Object>>{PPtr<Object>(200), PPtr<Object>(100)}), b->m_OwnedList);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +217,7 @@ TEST_F(ObjectCopyTest, CollectingStartsWithTheObjectAndFollowsOnlyStrongReferenc
     CopyProbe* ownedByPlain = MakeProbe();
 
     root->m_Owned = owned;
-    root->m_OwnedList = { PPtr<Object>(listed), PPtr<Object>(0), PPtr<Object>(1000000) };
+    root->m_OwnedList = {PPtr<Object>(listed), PPtr<Object>(0), PPtr<Object>(1000000)};
     owned->m_Owned = ownedByOwned;
     root->m_Plain = plain;
     root->m_Kept = plain;
@@ -225,7 +227,9 @@ TEST_F(ObjectCopyTest, CollectingStartsWithTheObjectAndFollowsOnlyStrongReferenc
 
     std::set<int> island;
     CollectPPtrs(*root, island);
-    EXPECT_EQ((std::set<int>{ root->GetInstanceID(), owned->GetInstanceID(), listed->GetInstanceID(), ownedByOwned->GetInstanceID() }), island);
+    EXPECT_EQ((std::set<int>{root->GetInstanceID(), owned->GetInstanceID(), listed->GetInstanceID(),
+                             ownedByOwned->GetInstanceID()}),
+              island);
     // References are read, never changed; a missing target is left as it is.
     EXPECT_EQ(1000000, root->m_OwnedList[2].GetInstanceID());
 }
@@ -234,10 +238,10 @@ TEST_F(ObjectCopyTest, CollectingEndsOnSelfReferencesAndCycles)
 {
     CopyProbe* self = MakeProbe();
     self->m_Owned = self;
-    self->m_OwnedList = { PPtr<Object>(self), PPtr<Object>(self) };
+    self->m_OwnedList = {PPtr<Object>(self), PPtr<Object>(self)};
     std::set<int> island;
     CollectPPtrs(*self, island);
-    EXPECT_EQ((std::set<int>{ self->GetInstanceID() }), island);
+    EXPECT_EQ((std::set<int>{self->GetInstanceID()}), island);
 
     CopyProbe* a = MakeProbe();
     CopyProbe* b = MakeProbe();
@@ -245,12 +249,12 @@ TEST_F(ObjectCopyTest, CollectingEndsOnSelfReferencesAndCycles)
     a->m_Owned = b;
     b->m_Owned = c;
     c->m_Owned = a;
-    c->m_OwnedList = { PPtr<Object>(b) };
-    for (CopyProbe* start : { a, b, c })
+    c->m_OwnedList = {PPtr<Object>(b)};
+    for (CopyProbe* start : {a, b, c})
     {
         std::set<int> cycle;
         CollectPPtrs(*start, cycle);
-        EXPECT_EQ((std::set<int>{ a->GetInstanceID(), b->GetInstanceID(), c->GetInstanceID() }), cycle);
+        EXPECT_EQ((std::set<int>{a->GetInstanceID(), b->GetInstanceID(), c->GetInstanceID()}), cycle);
     }
 }
 
@@ -275,7 +279,7 @@ TEST_F(ObjectCopyTest, CollectingAVeryLongChainDoesNotExhaustTheCallStack)
 TEST_F(ObjectCopyTest, CollectingLoadsStronglyReferencedFileObjectsOnDemand)
 {
     // File: 1 owns 2; 3 is owned by nobody.
-    std::vector<std::uint8_t> bytes = WriteProbeFile({ 10, 20, 30 }, { 2, 0, 0 });
+    std::vector<std::uint8_t> bytes = WriteProbeFile({10, 20, 30}, {2, 0, 0});
     CreateManager();
     ASSERT_TRUE(m_Manager->LoadMemoryStream("island.assets", bytes.data(), static_cast<int>(bytes.size())));
     const int first = m_Manager->GetInstanceIDFromPathAndFileID("island.assets", 1);
@@ -293,7 +297,7 @@ TEST_F(ObjectCopyTest, CollectingLoadsStronglyReferencedFileObjectsOnDemand)
     const int second = loaded->m_Owned.GetInstanceID();
     ASSERT_NE(nullptr, Object::IDToPointer(second));
     EXPECT_EQ(20, static_cast<CopyProbe*>(Object::IDToPointer(second))->m_Value);
-    EXPECT_EQ((std::set<int>{ root->GetInstanceID(), first, second }), island);
+    EXPECT_EQ((std::set<int>{root->GetInstanceID(), first, second}), island);
     EXPECT_EQ(nullptr, Object::IDToPointer(third));
 }
 
@@ -307,7 +311,7 @@ TEST_F(ObjectCopyTest, CollectorFunctorLeavesReferencesUnchangedAndIgnoresWeakOn
     EXPECT_EQ(777776, collector.GenerateInstanceID(777776, kStrongPPtrMask));
     EXPECT_TRUE(ids.empty());
     EXPECT_EQ(target->GetInstanceID(), collector.GenerateInstanceID(target->GetInstanceID(), kStrongPPtrMask | 0x2));
-    EXPECT_EQ((std::set<int>{ target->GetInstanceID() }), ids);
+    EXPECT_EQ((std::set<int>{target->GetInstanceID()}), ids);
 }
 
 TEST_F(ObjectCopyTest, ProducingAnIslandMakesEmptyCopiesInAscendingSourceOrderForNewKeysOnly)
@@ -315,10 +319,10 @@ TEST_F(ObjectCopyTest, ProducingAnIslandMakesEmptyCopiesInAscendingSourceOrderFo
     CopyProbe* root = MakeProbe(1);
     CopyProbe* a = MakeProbe(2);
     CopyProbe* b = MakeProbe(3);
-    root->m_OwnedList = { PPtr<Object>(b), PPtr<Object>(a) };
+    root->m_OwnedList = {PPtr<Object>(b), PPtr<Object>(a)};
     root->m_Plain = MakeProbe(4);
 
-    InstanceIDRemap remap = { { a->GetInstanceID(), 424242 } };
+    InstanceIDRemap remap = {{a->GetInstanceID(), 424242}};
     CollectAndProduceIsland(*root, remap);
     for (InstanceIDRemap::const_iterator i = remap.begin(); i != remap.end(); ++i)
         m_Made.push_back(i->second);
@@ -330,7 +334,7 @@ TEST_F(ObjectCopyTest, ProducingAnIslandMakesEmptyCopiesInAscendingSourceOrderFo
     const int bCopy = remap[b->GetInstanceID()];
     EXPECT_GT(root->GetInstanceID(), b->GetInstanceID());
     EXPECT_GT(bCopy, rootCopy);
-    for (int copyID : { rootCopy, bCopy })
+    for (int copyID : {rootCopy, bCopy})
     {
         CopyProbe* copy = dynamic_cast<CopyProbe*>(Object::IDToPointer(copyID));
         ASSERT_NE(nullptr, copy);
@@ -365,7 +369,7 @@ TEST_F(ObjectCopyTest, CopySerializedCopiesDataKeepsRawReferencesThenClearsAndAw
     EXPECT_EQ(source->GetInstanceID(), destination->m_Plain.GetInstanceID());
     EXPECT_EQ(0, destination->m_Transient);
     EXPECT_EQ(0, destination->GetHideFlags());
-    EXPECT_EQ((std::vector<std::string>{ "clear", "awake 0" }), destination->m_Events);
+    EXPECT_EQ((std::vector<std::string>{"clear", "awake 0"}), destination->m_Events);
     EXPECT_EQ(0x3, destination->GetDirtyMarks());
     EXPECT_TRUE(source->m_Events.empty());
 }

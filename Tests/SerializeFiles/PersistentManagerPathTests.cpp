@@ -12,26 +12,22 @@
 TEST_F(PersistentManagerTest, ExternalPathsThatLeaveTheDataFolderAreNotOpened)
 {
     // A real file just outside the data folder, which every escape below names.
-    ASSERT_TRUE(WritePMTestFile(OutsidePath("outside.asset"), { { 1, 99, 0, "", 0 } }));
+    ASSERT_TRUE(WritePMTestFile(OutsidePath("outside.asset"), {{1, 99, 0, "", 0}}));
     const std::vector<std::string> escapes = {
-        OutsidePath("outside.asset"),
-        "../outside.asset",
-        "a/../../outside.asset",
-        "sub/../../outside.asset",
-        "./../outside.asset",
-        "sub/./../../outside.asset",
-        "..\\outside.asset",
-        "sub\\..\\..\\outside.asset",
+        OutsidePath("outside.asset"), "../outside.asset",           "a/../../outside.asset",
+        "sub/../../outside.asset",    "./../outside.asset",         "sub/./../../outside.asset",
+        "..\\outside.asset",          "sub\\..\\..\\outside.asset",
     };
     for (size_t i = 0; i < escapes.size(); i++)
-        WriteDataFile(Format("escape%d", static_cast<int>(i)), { { 1, 1, 0, escapes[i], 1 } });
+        WriteDataFile(Format("escape%d", static_cast<int>(i)), {{1, 1, 0, escapes[i], 1}});
     CreateManager();
     LogCapture log;
 
     for (size_t i = 0; i < escapes.size(); i++)
     {
         SCOPED_TRACE(escapes[i]);
-        PMTestObject* referrer = Load(m_Manager->GetInstanceIDFromPathAndFileID(Format("escape%d", static_cast<int>(i)), 1));
+        PMTestObject* referrer =
+            Load(m_Manager->GetInstanceIDFromPathAndFileID(Format("escape%d", static_cast<int>(i)), 1));
         ASSERT_NE(nullptr, referrer);
         const int target = referrer->m_External.GetInstanceID();
         EXPECT_NE(0, target);
@@ -45,7 +41,8 @@ TEST_F(PersistentManagerTest, ExternalPathsThatLeaveTheDataFolderAreNotOpened)
         EXPECT_EQ(nullptr, m_Manager->GetSerializedFileInternal(escapes[i]));
         EXPECT_EQ(1, m_Manager->LoadFileCompletely(escapes[i], nullptr, -1));
     }
-    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin(); i != Object::GetIDToPointerMap().end(); ++i)
+    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin();
+         i != Object::GetIDToPointerMap().end(); ++i)
     {
         PMTestObject* object = dynamic_cast<PMTestObject*>(i->second);
         EXPECT_TRUE(object == nullptr || object->m_Value != 99) << "the file outside the data folder was read";
@@ -55,9 +52,11 @@ TEST_F(PersistentManagerTest, ExternalPathsThatLeaveTheDataFolderAreNotOpened)
 
 TEST_F(PersistentManagerTest, ExternalPathsInsideTheDataFolderOpen)
 {
-    WriteDataFile("sub/inside.asset", { { 1, 55, 0, "", 0 } });
-    const std::vector<std::string> names = { "sub/inside.asset", "./sub/inside.asset", "sub//inside.asset", "sub/./inside.asset" };
-    WriteDataFile("referrer", { { 1, 1, 0, names[0], 1 }, { 2, 2, 0, names[1], 1 }, { 3, 3, 0, names[2], 1 }, { 4, 4, 0, names[3], 1 } });
+    WriteDataFile("sub/inside.asset", {{1, 55, 0, "", 0}});
+    const std::vector<std::string> names = {"sub/inside.asset", "./sub/inside.asset", "sub//inside.asset",
+                                            "sub/./inside.asset"};
+    WriteDataFile("referrer",
+                  {{1, 1, 0, names[0], 1}, {2, 2, 0, names[1], 1}, {3, 3, 0, names[2], 1}, {4, 4, 0, names[3], 1}});
     CreateManager();
 
     EXPECT_EQ(DataPath("sub/inside.asset"), m_Manager->RemapToAbsolutePath("./sub//inside.asset"));
@@ -79,8 +78,8 @@ TEST_F(PersistentManagerTest, TheBuiltinResourcePathIsRedirected)
     // absolute path; files refer to it by its library name in any case.
     ASSERT_EQ(0, system(("mkdir -p '" + OutsidePath("App/Data") + "'").c_str()));
     const std::string builtin = OutsidePath("App/Data/torvu default resources");
-    ASSERT_TRUE(WritePMTestFile(builtin, { { 7, 70, 0, "", 0 } }));
-    WriteDataFile("level0", { { 1, 1, 0, "Library/Torvu Default Resources", 7 } });
+    ASSERT_TRUE(WritePMTestFile(builtin, {{7, 70, 0, "", 0}}));
+    WriteDataFile("level0", {{1, 1, 0, "Library/Torvu Default Resources", 7}});
     CreateManager();
     m_Manager->SetPathRemap("library/torvu default resources", builtin);
 
@@ -94,17 +93,20 @@ TEST_F(PersistentManagerTest, TheBuiltinResourcePathIsRedirected)
 
     // Only the whole name is redirected.
     EXPECT_EQ("", m_Manager->RemapToAbsolutePath("library/torvu default resources/../../x"));
-    EXPECT_EQ(DataPath("library/torvu default resources2"), m_Manager->RemapToAbsolutePath("library/torvu default resources2"));
+    EXPECT_EQ(DataPath("library/torvu default resources2"),
+              m_Manager->RemapToAbsolutePath("library/torvu default resources2"));
 }
 
 TEST_F(PersistentManagerTest, ThereIsOneRedirectionAndAnEmptyOneRedirectsNothing)
 {
     CreateManager();
-    EXPECT_EQ(DataPath("library/torvu default resources"), m_Manager->RemapToAbsolutePath("library/torvu default resources"));
+    EXPECT_EQ(DataPath("library/torvu default resources"),
+              m_Manager->RemapToAbsolutePath("library/torvu default resources"));
 
     m_Manager->SetPathRemap("library/torvu default resources", "/first");
     m_Manager->SetPathRemap("other", "/second");
-    EXPECT_EQ(DataPath("library/torvu default resources"), m_Manager->RemapToAbsolutePath("library/torvu default resources"));
+    EXPECT_EQ(DataPath("library/torvu default resources"),
+              m_Manager->RemapToAbsolutePath("library/torvu default resources"));
     EXPECT_EQ("/second", m_Manager->RemapToAbsolutePath("OTHER"));
 
     m_Manager->SetPathRemap("", "/third");

@@ -45,9 +45,9 @@ TEST(Remapper, ARemovalWithReservationGivesTheIDBackToThePair)
 TEST(Remapper, SetupRemappingReplacesBothBindingsAndTheReservation)
 {
     Remapper remapper;
-    const int a = remapper.GetOrGenerateMemoryID(0, 1);   // 2
-    const int b = remapper.GetOrGenerateMemoryID(0, 2);   // 4
-    remapper.Remove(b, true);                             // (0, 2) reserves 4
+    const int a = remapper.GetOrGenerateMemoryID(0, 1); // 2
+    const int b = remapper.GetOrGenerateMemoryID(0, 2); // 4
+    remapper.Remove(b, true);                           // (0, 2) reserves 4
 
     // Instance a moves to (0, 2): its old pair is dropped, the reservation too.
     remapper.SetupRemapping(a, 0, 2);
@@ -62,7 +62,8 @@ TEST(Remapper, SetupRemappingReplacesBothBindingsAndTheReservation)
 
     // The two maps stay exact inverses.
     ASSERT_EQ(remapper.GetFileToInstance().size(), remapper.GetInstanceToFile().size());
-    for (Remapper::FileToInstanceMap::const_iterator i = remapper.GetFileToInstance().begin(); i != remapper.GetFileToInstance().end(); ++i)
+    for (Remapper::FileToInstanceMap::const_iterator i = remapper.GetFileToInstance().begin();
+         i != remapper.GetFileToInstance().end(); ++i)
     {
         Remapper::PathIDAndFileID pair;
         ASSERT_TRUE(remapper.InstanceIDToPathIDAndFileID(i->second, pair));
@@ -86,7 +87,7 @@ TEST(Remapper, LoadedObjectsAtAPathAreThoseInMemoryOverTheWholeFileIDRange)
     };
     std::set<int> loaded;
     remapper.GetAllLoadedObjectsAtPath(1, loaded);
-    EXPECT_EQ((std::set<int>{ low, high }), loaded);
+    EXPECT_EQ((std::set<int>{low, high}), loaded);
     EXPECT_EQ(0u, loaded.count(unloaded));
     for (Object* object : objects)
         delete object;
@@ -117,7 +118,7 @@ TEST_F(PersistentManagerTest, PathIDsCountUpAndIgnoreCase)
 
 TEST_F(PersistentManagerTest, MakeObjectsPersistentTakesFreeOrRequestedFileIDs)
 {
-    WriteDataFile("existing", { { 3, 1, 0, "", 0 }, { 9, 1, 0, "", 0 } });
+    WriteDataFile("existing", {{3, 1, 0, "", 0}, {9, 1, 0, "", 0}});
     CreateManager();
     PMTestObject* a = new PMTestObject(kCreateObjectDefault);
     PMTestObject* b = new PMTestObject(kCreateObjectDefault);
@@ -125,8 +126,8 @@ TEST_F(PersistentManagerTest, MakeObjectsPersistentTakesFreeOrRequestedFileIDs)
     PMTestObject* d = new PMTestObject(kCreateObjectDefault);
 
     // An empty path starts at 1.
-    int ids[] = { a->GetInstanceID(), b->GetInstanceID() };
-    int fileIDs[] = { 0, 0 };
+    int ids[] = {a->GetInstanceID(), b->GetInstanceID()};
+    int fileIDs[] = {0, 0};
     m_Manager->MakeObjectsPersistent(ids, fileIDs, 2, "fresh");
     EXPECT_EQ(1, fileIDs[0]);
     EXPECT_EQ(2, fileIDs[1]);
@@ -137,7 +138,8 @@ TEST_F(PersistentManagerTest, MakeObjectsPersistentTakesFreeOrRequestedFileIDs)
     // A requested ID below the highest is used and the highest stays.
     m_Manager->MakeObjectPersistentAtFileID(c->GetInstanceID(), 10, "fresh");
     m_Manager->MakeObjectPersistentAtFileID(d->GetInstanceID(), 5, "fresh");
-    EXPECT_EQ(d->GetInstanceID(), m_Manager->GetRemapper().GetBoundInstanceID(m_Manager->InsertPathName("fresh", false), 5));
+    EXPECT_EQ(d->GetInstanceID(),
+              m_Manager->GetRemapper().GetBoundInstanceID(m_Manager->InsertPathName("fresh", false), 5));
     PMTestObject* e = new PMTestObject(kCreateObjectDefault);
     int eID = e->GetInstanceID();
     int eFileID = 0;
@@ -162,9 +164,9 @@ TEST_F(PersistentManagerTest, MakeObjectsPersistentTakesFreeOrRequestedFileIDs)
 
     std::set<int> loaded;
     m_Manager->GetLoadedObjectIDsAtPath("fresh", loaded);
-    EXPECT_EQ((std::set<int>{ a->GetInstanceID(), b->GetInstanceID(), d->GetInstanceID(), eID }), loaded);
+    EXPECT_EQ((std::set<int>{a->GetInstanceID(), b->GetInstanceID(), d->GetInstanceID(), eID}), loaded);
 
-    for (PMTestObject* object : { a, b, c, d, e })
+    for (PMTestObject* object : {a, b, c, d, e})
         DestroyObject(object);
     loaded.clear();
     m_Manager->GetLoadedObjectIDsAtPath("fresh", loaded);

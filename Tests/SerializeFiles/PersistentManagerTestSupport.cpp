@@ -117,10 +117,7 @@ namespace
 class PersistentManagerEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        InitializeObjectModel({ &RegisterPersistentManagerTestClasses }, kObjectModelClassesOnly);
-    }
+    void SetUp() override { InitializeObjectModel({&RegisterPersistentManagerTestClasses}, kObjectModelClassesOnly); }
 };
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new PersistentManagerEnvironment());
@@ -129,7 +126,8 @@ public:
 // the referring object holds a made-up instance ID that the writer maps.
 int gNextExternalKey = 1000001;
 
-bool FillWriter(SerializedFileWriter& writer, const std::vector<PMObjectRecipe>& recipes, std::vector<PMTestObject*>& objects)
+bool FillWriter(SerializedFileWriter& writer, const std::vector<PMObjectRecipe>& recipes,
+                std::vector<PMTestObject*>& objects)
 {
     std::map<int, PMTestObject*> byFileID;
     for (size_t i = 0; i < recipes.size(); i++)
@@ -165,7 +163,8 @@ void DeleteAll(std::vector<PMTestObject*>& objects)
 }
 } // namespace
 
-bool WritePMTestFile(const std::string& absolutePath, const std::vector<PMObjectRecipe>& recipes, SerializedFileWriter::ByteOrder order)
+bool WritePMTestFile(const std::string& absolutePath, const std::vector<PMObjectRecipe>& recipes,
+                     SerializedFileWriter::ByteOrder order)
 {
     SerializedFileWriter writer;
     std::vector<PMTestObject*> objects;
@@ -204,7 +203,8 @@ void PersistentManagerTest::TearDown()
     // Objects read from files hold positive IDs that the next test's manager
     // hands out again.
     std::vector<Object*> loaded;
-    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin(); i != Object::GetIDToPointerMap().end(); ++i)
+    for (Object::IDToPointerMap::const_iterator i = Object::GetIDToPointerMap().begin();
+         i != Object::GetIDToPointerMap().end(); ++i)
     {
         if (i->first > 0)
             loaded.push_back(i->second);
@@ -254,6 +254,6 @@ PMTestObject* PersistentManagerTest::Live(int instanceID)
 
 void PersistentManagerTest::WriteTwoFileScene(const std::string& externalName)
 {
-    WriteDataFile("a.asset", { { 1, 10, 2, externalName, 1 }, { 2, 20, 0, "", 0 } });
-    WriteDataFile("b.asset", { { 1, 30, 2, "", 0 }, { 2, 40, 0, "", 0 } });
+    WriteDataFile("a.asset", {{1, 10, 2, externalName, 1}, {2, 20, 0, "", 0}});
+    WriteDataFile("b.asset", {{1, 30, 2, "", 0}, {2, 40, 0, "", 0}});
 }

@@ -105,7 +105,7 @@ protected:
     //   b.asset: 1 -> value 30, local 2;                      2 -> value 40
     void WriteTwoFileScene(const std::string& externalName = "b.asset");
 
-    TempFolder m_Temp{ "torvu-pmgr" };
+    TempFolder m_Temp{"torvu-pmgr"};
     const std::string m_Root = m_Temp.Path();
     std::string m_DataFolder;
     std::string m_PreviousCurrentDirectory;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/SerializeFiles/PersistentManager.h"
-#include "Runtime/SerializeFiles/Remapper.h"
-#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/SerializeFiles/PersistentManager.h"
+#include "Runtime/SerializeFiles/Remapper.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/SerializeFiles/PersistentManagerTestSupport.h"
 
@@ -42,7 +42,7 @@ TEST_F(PersistentManagerTest, FollowingAReferenceLoadsTheObjectAndHandsOutIDsInO
     EXPECT_EQ(6, a1->m_External.GetInstanceID());
     EXPECT_TRUE(a1->IsPersistent());
     EXPECT_EQ(0, a1->GetDirtyMarks());
-    EXPECT_EQ((Events{ E("produce", 2), E("awake", 2, kDidLoadFromDisk) }), PMTestObject::ms_Events);
+    EXPECT_EQ((Events{E("produce", 2), E("awake", 2, kDidLoadFromDisk)}), PMTestObject::ms_Events);
     // References are bound, not loaded.
     EXPECT_EQ(nullptr, Object::IDToPointer(4));
     EXPECT_EQ(nullptr, Object::IDToPointer(6));
@@ -78,8 +78,9 @@ TEST_F(PersistentManagerTest, AnObjectLoadedFromInsideAnAwakeCallConvertsReferen
 
     PMTestObject* a1 = Load(m_Manager->GetInstanceIDFromPathAndFileID("a.asset", 1));
     ASSERT_NE(nullptr, a1);
-    EXPECT_EQ((Events{ E("produce", 2), E("awake", 2, kDidLoadFromDisk), E("produce", 6), E("awake", 6, kDidLoadFromDisk) }),
-              PMTestObject::ms_Events);
+    EXPECT_EQ(
+        (Events{E("produce", 2), E("awake", 2, kDidLoadFromDisk), E("produce", 6), E("awake", 6, kDidLoadFromDisk)}),
+        PMTestObject::ms_Events);
     PMTestObject* b1 = Live(6);
     ASSERT_NE(nullptr, b1);
     // b1's local reference names b.asset's file ID 2, not a.asset's.
@@ -143,7 +144,7 @@ TEST_F(PersistentManagerTest, UnloadingAStreamAndReadingAgainKeepsTheInstanceIDs
 
 TEST_F(PersistentManagerTest, MemoryStreamsKeepTheirIDsAcrossUnloadAndReload)
 {
-    const std::vector<std::uint8_t> bytes = WritePMTestFileToMemory({ { 1, 11, 2, "", 0 }, { 2, 22, 0, "", 0 } });
+    const std::vector<std::uint8_t> bytes = WritePMTestFileToMemory({{1, 11, 2, "", 0}, {2, 22, 0, "", 0}});
     ASSERT_FALSE(bytes.empty());
     CreateManager();
 
@@ -156,7 +157,7 @@ TEST_F(PersistentManagerTest, MemoryStreamsKeepTheirIDsAcrossUnloadAndReload)
 
     std::set<int> loaded;
     m_Manager->GetLoadedObjectIDsAtPath("cab-one", loaded);
-    EXPECT_EQ((std::set<int>{ 2, 4 }), loaded);
+    EXPECT_EQ((std::set<int>{2, 4}), loaded);
     for (std::set<int>::const_iterator i = loaded.begin(); i != loaded.end(); ++i)
         delete Object::IDToPointer(*i);
     m_Manager->UnloadStream("CAB-one");
@@ -194,7 +195,7 @@ TEST_F(PersistentManagerTest, ADestroyedLoadedObjectIsNotReadAgain)
     EXPECT_EQ(0, m_Manager->LoadFileCompletely("a.asset", nullptr, -1));
     std::vector<int> fileIDs;
     m_Manager->GetAllFileIDs("a.asset", fileIDs);
-    EXPECT_EQ(std::vector<int>{ 1 }, fileIDs);
+    EXPECT_EQ(std::vector<int>{1}, fileIDs);
 }
 
 TEST_F(PersistentManagerTest, UnpersistModesUnbindDestroyOrReserve)
@@ -207,12 +208,12 @@ TEST_F(PersistentManagerTest, UnpersistModesUnbindDestroyOrReserve)
         bool sameIDForThePair;
     };
     const Case cases[] = {
-        { kDontDestroyFromFile, "m0", true, false },
-        { kDestroyFromFileUnpersist, "m1", false, false },
-        { kDestroyFromFileAndReserveInstanceID, "m2", false, true },
+        {kDontDestroyFromFile, "m0", true, false},
+        {kDestroyFromFileUnpersist, "m1", false, false},
+        {kDestroyFromFileAndReserveInstanceID, "m2", false, true},
     };
     for (const Case& c : cases)
-        WriteDataFile(c.path, { { 1, 10, 0, "", 0 }, { 2, 20, 0, "", 0 } });
+        WriteDataFile(c.path, {{1, 10, 0, "", 0}, {2, 20, 0, "", 0}});
     CreateManager();
     for (const Case& c : cases)
     {
@@ -251,7 +252,7 @@ TEST_F(PersistentManagerTest, UnpersistModesUnbindDestroyOrReserve)
 
 TEST_F(PersistentManagerTest, LoadFileCompletelyAwakesEachObjectBeforeReadingTheNext)
 {
-    WriteDataFile("scene", { { 1, 1, 5, "", 0 }, { 2, 2, 0, "", 0 }, { 5, 5, 0, "", 0 } });
+    WriteDataFile("scene", {{1, 1, 5, "", 0}, {2, 2, 0, "", 0}, {5, 5, 0, "", 0}});
     CreateManager();
 
     StdoutCapture output;
@@ -259,8 +260,8 @@ TEST_F(PersistentManagerTest, LoadFileCompletelyAwakesEachObjectBeforeReadingThe
     const std::string printed = output.Stop();
 
     // File ID 1 gets 2; reading it mentions file ID 5 (4); file ID 2 gets 6.
-    EXPECT_EQ((Events{ E("produce", 2), E("awake", 2, kDidLoadFromDisk), E("produce", 6), E("awake", 6, kDidLoadFromDisk),
-                       E("produce", 4), E("awake", 4, kDidLoadFromDisk) }),
+    EXPECT_EQ((Events{E("produce", 2), E("awake", 2, kDidLoadFromDisk), E("produce", 6),
+                      E("awake", 6, kDidLoadFromDisk), E("produce", 4), E("awake", 4, kDidLoadFromDisk)}),
               PMTestObject::ms_Events);
     EXPECT_EQ(5, Live(4)->m_Value);
     EXPECT_EQ(4, Live(2)->m_Local.GetInstanceID());
@@ -277,12 +278,13 @@ TEST_F(PersistentManagerTest, LoadFileCompletelyAwakesEachObjectBeforeReadingThe
 
 TEST_F(PersistentManagerTest, LoadFileCompletelyOfAListLoadsOnlyThatListInItsOrder)
 {
-    WriteDataFile("scene", { { 1, 1, 0, "", 0 }, { 2, 2, 0, "", 0 }, { 3, 3, 0, "", 0 } });
+    WriteDataFile("scene", {{1, 1, 0, "", 0}, {2, 2, 0, "", 0}, {3, 3, 0, "", 0}});
     CreateManager();
-    const int fileIDs[] = { 3, 1, 7 };
+    const int fileIDs[] = {3, 1, 7};
     EXPECT_EQ(0, m_Manager->LoadFileCompletely("scene", fileIDs, 3));
-    EXPECT_EQ((Events{ E("produce", 2), E("awake", 2, kDidLoadFromDisk), E("produce", 4), E("awake", 4, kDidLoadFromDisk) }),
-              PMTestObject::ms_Events);
+    EXPECT_EQ(
+        (Events{E("produce", 2), E("awake", 2, kDidLoadFromDisk), E("produce", 4), E("awake", 4, kDidLoadFromDisk)}),
+        PMTestObject::ms_Events);
     EXPECT_EQ(3, Live(2)->m_Value);
     EXPECT_EQ(1, Live(4)->m_Value);
     // The missing file ID 7 was bound (6) but produced nothing.
@@ -292,11 +294,11 @@ TEST_F(PersistentManagerTest, LoadFileCompletelyOfAListLoadsOnlyThatListInItsOrd
 
 TEST_F(PersistentManagerTest, LoadFileCompletelyPrintsTheElapsedMilliseconds)
 {
-    WriteDataFile("scene", { { 1, 1, 0, "", 0 } });
+    WriteDataFile("scene", {{1, 1, 0, "", 0}});
     CreateManager();
     static int calls;
     calls = 0;
-    static const LoadTimingHooks kSteppingTime = { []() -> double { return calls++ == 0 ? 5.0 : 5.0125; } };
+    static const LoadTimingHooks kSteppingTime = {[]() -> double { return calls++ == 0 ? 5.0 : 5.0125; }};
     ScopedHooks<LoadTimingHooks> timing(&kSteppingTime);
 
     StdoutCapture output;
@@ -322,10 +324,10 @@ TEST_F(PersistentManagerTest, CheckConsistencyRunsBeforeAwakeOnlyWithTheOption)
         int options;
         Events events;
     } cases[] = {
-        { 0, { E("produce", 2), E("awake", 2, kDidLoadFromDisk) } },
-        { kCheckConsistencyAfterLoad, { E("produce", 2), E("consistency", 2), E("awake", 2, kDidLoadFromDisk) } },
+        {0, {E("produce", 2), E("awake", 2, kDidLoadFromDisk)}},
+        {kCheckConsistencyAfterLoad, {E("produce", 2), E("consistency", 2), E("awake", 2, kDidLoadFromDisk)}},
     };
-    WriteDataFile("scene", { { 1, 1, 0, "", 0 } });
+    WriteDataFile("scene", {{1, 1, 0, "", 0}});
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.options);
@@ -370,12 +372,12 @@ TEST_F(PersistentManagerTest, MatchingLayoutsReadStreamedAndChangedLayoutsReadBy
     ASSERT_NE(nullptr, streamed);
     EXPECT_EQ(5, streamed->m_Value);
     // The streamed reader does not reset the object first.
-    EXPECT_EQ((Events{ E("produce", 2), E("awake", 2, kDidLoadFromDisk) }), PMTestObject::ms_Events);
+    EXPECT_EQ((Events{E("produce", 2), E("awake", 2, kDidLoadFromDisk)}), PMTestObject::ms_Events);
 
     PMTestObject::ms_Events.clear();
     PMTestObject* matched = Load(m_Manager->GetInstanceIDFromPathAndFileID("mixed", 2));
     ASSERT_NE(nullptr, matched);
-    EXPECT_EQ((Events{ E("produce", 4), E("reset", 4), E("awake", 4, kDidLoadFromDisk) }), PMTestObject::ms_Events);
+    EXPECT_EQ((Events{E("produce", 4), E("reset", 4), E("awake", 4, kDidLoadFromDisk)}), PMTestObject::ms_Events);
     EXPECT_EQ(77, matched->m_Value);
     EXPECT_EQ(2, matched->m_Local.GetInstanceID());
     EXPECT_EQ(0, matched->m_External.GetInstanceID());
@@ -389,7 +391,8 @@ TEST_F(PersistentManagerTest, MatchingLayoutsReadStreamedAndChangedLayoutsReadBy
 
 TEST_F(PersistentManagerTest, ByteSwappedFilesLoadTheSameObjects)
 {
-    ASSERT_TRUE(WritePMTestFile(DataPath("big"), { { 1, 0x01020304, 2, "", 0 }, { 2, -7, 0, "", 0 } }, SerializedFileWriter::kBigEndian));
+    ASSERT_TRUE(WritePMTestFile(DataPath("big"), {{1, 0x01020304, 2, "", 0}, {2, -7, 0, "", 0}},
+                                SerializedFileWriter::kBigEndian));
     CreateManager();
     ASSERT_EQ(0, m_Manager->LoadFileCompletely("big", nullptr, -1));
     ASSERT_NE(nullptr, m_Manager->GetSerializedFileInternal("big"));
@@ -404,7 +407,7 @@ TEST_F(PersistentManagerTest, StoredReferencesWithFileIDZeroOrAnUnknownFileIndex
     // m_Value, then m_Local as (file index 3, file ID 1) in a file without
     // externals, then m_External as (file index 1, file ID 0).
     std::vector<std::uint8_t> data;
-    const std::int32_t words[] = { 12, 3, 1, 1, 0 };
+    const std::int32_t words[] = {12, 3, 1, 1, 0};
     data.resize(sizeof(words));
     std::memcpy(data.data(), words, sizeof(words));
     TypeTree tree;
@@ -457,7 +460,7 @@ TEST_F(PersistentManagerTest, EntriesOfClassesThatCannotBeProducedAreNotAvailabl
 
     std::set<int> ids;
     m_Manager->GetObjectIDsAtPath("abstract", ids);
-    EXPECT_EQ(std::set<int>{ concreteID }, ids);
+    EXPECT_EQ(std::set<int>{concreteID}, ids);
 }
 
 TEST_F(PersistentManagerTest, ConversionsOutsideAReadAreRefused)

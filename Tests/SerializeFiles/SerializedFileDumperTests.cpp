@@ -80,7 +80,7 @@ std::vector<std::uint8_t> WriteSampleFile(SerializedFileWriter::ByteOrder order)
     item.m_Count = 7;
     item.m_Enabled = true;
     item.m_Label = "Hero \"one\"";
-    item.m_Values = { 1, 2, 3 };
+    item.m_Values = {1, 2, 3};
     item.m_Weight = 1.5f;
     item.m_Link.SetInstanceID(wide.GetInstanceID());
     wide.m_Short = -2;
@@ -88,8 +88,8 @@ std::vector<std::uint8_t> WriteSampleFile(SerializedFileWriter::ByteOrder order)
     wide.m_Double = 0.25;
     wide.m_Long = -5000000000LL;
     wide.m_Position = Vector3f(1, 2, 3);
-    wide.m_Names = { "a", "bc" };
-    wide.m_Table = { { 4, "four" } };
+    wide.m_Names = {"a", "bc"};
+    wide.m_Table = {{4, "four"}};
 
     SerializedFileWriter writer;
     writer.AddObject(item);
@@ -106,7 +106,7 @@ class SerializedFileDumper : public testing::Test
 protected:
     void SetUp() override { ASSERT_FALSE(m_Temp.Path().empty()); }
 
-    TempFolder m_Temp{ "torvu-sfile-dumper" };
+    TempFolder m_Temp{"torvu-sfile-dumper"};
     const std::string m_Path = m_Temp / "sample";
 };
 } // namespace
@@ -122,8 +122,11 @@ TEST_F(SerializedFileDumper, PrintsHeaderTreesObjectsAndExternals)
     const int fileSize = static_cast<int>(bytes.size());
     const int metadataSize = (bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
     EXPECT_TRUE(HasLine(run.output, "File: " + m_Path)) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "Header: metadata size " + std::to_string(metadataSize) + ", file size " + std::to_string(fileSize) + ", format version 6")) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "Metadata: offset " + std::to_string(fileSize - metadataSize) + ", big-endian")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "Header: metadata size " + std::to_string(metadataSize) + ", file size " +
+                                        std::to_string(fileSize) + ", format version 6"))
+        << run.output;
+    EXPECT_TRUE(HasLine(run.output, "Metadata: offset " + std::to_string(fileSize - metadataSize) + ", big-endian"))
+        << run.output;
     const char* const lines[] = {
         "Types: 2",
         "Type 230 (SFItem)",
@@ -192,8 +195,9 @@ TEST_F(SerializedFileDumper, ReportsDamagedFilesWithoutCrashing)
     const int metadataSize = (good[0] << 24) | (good[1] << 16) | (good[2] << 8) | good[3];
     const int metadataOffset = static_cast<int>(good.size()) - metadataSize;
 
-    const std::string truncatedLine = "!! the file can't be read: The header's file size " + std::to_string(good.size())
-        + " differs from the file's length " + std::to_string(good.size() - 3);
+    const std::string truncatedLine = "!! the file can't be read: The header's file size " +
+                                      std::to_string(good.size()) + " differs from the file's length " +
+                                      std::to_string(good.size() - 3);
 
     struct Mangle
     {
@@ -203,22 +207,21 @@ TEST_F(SerializedFileDumper, ReportsDamagedFilesWithoutCrashing)
         const char* line;
     };
     const std::vector<Mangle> mangles = {
-        { "truncated", [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 3); }, 1,
-          truncatedLine.c_str() },
-        { "too short", [](std::vector<std::uint8_t>& b) { b.resize(5); }, 1,
-          "!! the file can't be read: The file is too short to hold a header (5 bytes)" },
-        { "version 7", [](std::vector<std::uint8_t>& b) { b[11] = 7; }, 1,
-          "!! the file can't be read: Format version 7 is newer than the newest supported version 6" },
-        { "metadata size 0", [](std::vector<std::uint8_t>& b) { b[0] = b[1] = b[2] = b[3] = 0; }, 1,
-          "!! the file can't be read: The metadata size is 0" },
-        { "byte order 9", [=](std::vector<std::uint8_t>& b) { b[metadataOffset] = 9; }, 1,
-          "!! the file can't be read: The metadata's byte-order byte is 9" },
-        { "huge type count", [=](std::vector<std::uint8_t>& b) { b[metadataOffset + 4] = 0x7f; }, 1,
-          "!! the file can't be read: Invalid metadata: the type count 2130706434 does not fit in the metadata" },
+        {"truncated", [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 3); }, 1, truncatedLine.c_str()},
+        {"too short", [](std::vector<std::uint8_t>& b) { b.resize(5); }, 1,
+         "!! the file can't be read: The file is too short to hold a header (5 bytes)"},
+        {"version 7", [](std::vector<std::uint8_t>& b) { b[11] = 7; }, 1,
+         "!! the file can't be read: Format version 7 is newer than the newest supported version 6"},
+        {"metadata size 0", [](std::vector<std::uint8_t>& b) { b[0] = b[1] = b[2] = b[3] = 0; }, 1,
+         "!! the file can't be read: The metadata size is 0"},
+        {"byte order 9", [=](std::vector<std::uint8_t>& b) { b[metadataOffset] = 9; }, 1,
+         "!! the file can't be read: The metadata's byte-order byte is 9"},
+        {"huge type count", [=](std::vector<std::uint8_t>& b) { b[metadataOffset + 4] = 0x7f; }, 1,
+         "!! the file can't be read: Invalid metadata: the type count 2130706434 does not fit in the metadata"},
         // m_Values' count: after m_Count, the two bools and their padding,
         // and the label's count and 10 characters with their padding.
-        { "array count in object data", [](std::vector<std::uint8_t>& b) { b[16 + 24 + 3] = 0x7f; }, 2,
-          "  !! the object's data is damaged: it does not fit its stored type tree or its byte range" },
+        {"array count in object data", [](std::vector<std::uint8_t>& b) { b[16 + 24 + 3] = 0x7f; }, 2,
+         "  !! the object's data is damaged: it does not fit its stored type tree or its byte range"},
     };
     for (const Mangle& mangle : mangles)
     {

@@ -10,13 +10,13 @@ TEST(SerializedFileExternalPath, ResolvesRelativePathsInsideTheDataFolder)
         const char* resolved;
     };
     const Case cases[] = {
-        { "library/torvu default resources", "/data/library/torvu default resources" },
-        { "mainData", "/data/mainData" },
-        { "level0", "/data/level0" },
-        { "./sub//level1", "/data/sub/level1" },
-        { "a/./b/", "/data/a/b" },
-        { "..hidden", "/data/..hidden" },
-        { "dots../x", "/data/dots../x" },
+        {"library/torvu default resources", "/data/library/torvu default resources"},
+        {"mainData", "/data/mainData"},
+        {"level0", "/data/level0"},
+        {"./sub//level1", "/data/sub/level1"},
+        {"a/./b/", "/data/a/b"},
+        {"..hidden", "/data/..hidden"},
+        {"dots../x", "/data/dots../x"},
     };
     for (const Case& c : cases)
     {
@@ -31,17 +31,8 @@ TEST(SerializedFileExternalPath, ResolvesRelativePathsInsideTheDataFolder)
 TEST(SerializedFileExternalPath, RefusesPathsThatLeaveTheDataFolder)
 {
     const char* const refused[] = {
-        "",
-        "/etc/passwd",
-        "//server/share",
-        "..",
-        "../level0",
-        "library/../../secret",
-        "a/b/..",
-        "library\\..\\secret",
-        "C:/Windows/system.ini",
-        ".",
-        "./",
+        "",       "/etc/passwd",         "//server/share",        "..", "../level0", "library/../../secret",
+        "a/b/..", "library\\..\\secret", "C:/Windows/system.ini", ".",  "./",
     };
     for (const char* path : refused)
     {

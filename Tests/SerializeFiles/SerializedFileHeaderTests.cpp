@@ -87,133 +87,209 @@ std::vector<RefusalCase> RefusalCases()
     std::vector<RefusalCase> cases;
     const std::string size = std::to_string(SmallFile().Build().size());
     const std::string larger = std::to_string(SmallFile().Build().size() + 1);
-    cases.push_back({ "empty file", [] { return std::vector<std::uint8_t>(); },
-        "The file is too short to hold a header (0 bytes)", "" });
-    cases.push_back({ "11 bytes", [] { return std::vector<std::uint8_t>(11, 0); },
-        "The file is too short to hold a header (11 bytes)", "" });
-    cases.push_back({ "metadata size -1", [] {
-            std::vector<std::uint8_t> bytes = SmallFile().Build();
-            HandMadeFile::SetHeader(bytes, -1, static_cast<int>(bytes.size()), 6);
-            return bytes; },
-        "The metadata size is -1", "" });
-    cases.push_back({ "metadata size 0", [] {
-            std::vector<std::uint8_t> bytes = SmallFile().Build();
-            HandMadeFile::SetHeader(bytes, 0, static_cast<int>(bytes.size()), 6);
-            return bytes; },
-        "The metadata size is 0", "" });
-    cases.push_back({ "file size larger than the file", [] {
-            std::vector<std::uint8_t> bytes = SmallFile().Build();
-            const int metadata = static_cast<int>(SmallFile().Metadata().size());
-            HandMadeFile::SetHeader(bytes, metadata, static_cast<int>(bytes.size()) + 1, 6);
-            return bytes; },
-        "The header's file size " + larger + " differs from the file's length " + size, "" });
-    cases.push_back({ "metadata larger than the file", [] {
-            std::vector<std::uint8_t> bytes = SmallFile().Build();
-            HandMadeFile::SetHeader(bytes, static_cast<int>(bytes.size()) + 1, static_cast<int>(bytes.size()), 6);
-            return bytes; },
-        "The metadata size " + larger + " does not fit in the file of " + size + " bytes", "" });
-    cases.push_back({ "negative metadata size", [] {
-            std::vector<std::uint8_t> bytes = SmallFile().Build();
-            HandMadeFile::SetHeader(bytes, -5, static_cast<int>(bytes.size()), 6);
-            return bytes; },
-        "The metadata size -5 does not fit in the file of " + size + " bytes", "" });
-    cases.push_back({ "version 1", [] {
-            HandMadeFile file = SmallFile();
-            file.version = 1;
-            return file.Build(); },
-        "Format version 1 is not supported", "" });
-    cases.push_back({ "version 7", [] {
-            HandMadeFile file = SmallFile();
-            file.version = 7;
-            return file.Build(); },
-        "Format version 7 is newer than the newest supported version 6", "" });
-    cases.push_back({ "byte-order byte 2", [] {
-            HandMadeFile file = SmallFile();
-            std::vector<std::uint8_t> metadata = file.Metadata();
-            metadata[0] = 2;
-            return file.WithMetadata(metadata); },
-        "The metadata's byte-order byte is 2", "" });
-    cases.push_back({ "tree 51 levels deep", [] { return WithTree(Chain(51)); },
-        "The type tree of type entry 0 (class ID 230) is too deep or has too many children", kInvalidHeader });
-    cases.push_back({ "5001 children", [] { return WithTree(Wide(5001)); },
-        "The type tree of type entry 0 (class ID 230) is too deep or has too many children", kInvalidHeader });
-    cases.push_back({ "negative child count", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(1).Int32(230).NodeFields(MakeNode("SFItem", "Base", 4), 6, -1).Int32(0).Int32(0).String("");
-            return file.WithMetadata(m.Get()); },
-        "The type tree of type entry 0 (class ID 230) is too deep or has too many children", kInvalidHeader });
-    cases.push_back({ "only the byte-order byte", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0);
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: the type count runs past the end", InvalidMetadata("the type count runs past the end") });
-    cases.push_back({ "type name without its NUL", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(1).Int32(230).String("SFItem and then the block ends", false);
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: the type tree of type entry 0 (class ID 230) runs past the end",
-        InvalidMetadata("the type tree of type entry 0 (class ID 230) runs past the end") });
-    cases.push_back({ "field name runs to the end of the block", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(1).Int32(230).String("SFItem").String("Base and no NUL up to the end of the metadata", false);
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: the type tree of type entry 0 (class ID 230) runs past the end",
-        InvalidMetadata("the type tree of type entry 0 (class ID 230) runs past the end") });
-    cases.push_back({ "child count beyond the block", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(1).Int32(230).NodeFields(MakeNode("SFItem", "Base", 4), 6, 4000).Int32(0).Int32(0).String("");
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: the type tree of type entry 0 (class ID 230) runs past the end",
-        InvalidMetadata("the type tree of type entry 0 (class ID 230) runs past the end") });
-    cases.push_back({ "huge type count", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(0x7fffffff).Int32(0).Int32(0);
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: the type count 2147483647 does not fit in the metadata",
-        InvalidMetadata("the type count 2147483647 does not fit in the metadata") });
-    cases.push_back({ "object table cut short", [] {
-            HandMadeFile file = SmallFile();
-            std::vector<std::uint8_t> metadata = file.Metadata();
-            // Drop the external count, the trailing name and 10 bytes of the entry.
-            metadata.resize(metadata.size() - 5 - 10);
-            return file.WithMetadata(metadata); },
-        "Invalid metadata: the object count 1 does not fit in the metadata",
-        InvalidMetadata("the object count 1 does not fit in the metadata") });
-    cases.push_back({ "huge external count", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(0).Int32(0).Int32(0x7fffffff).String("");
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: the external count 2147483647 does not fit in the metadata",
-        InvalidMetadata("the external count 2147483647 does not fit in the metadata") });
-    cases.push_back({ "negative external count", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(0).Int32(0).Int32(-1).String("");
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: the external count -1 does not fit in the metadata",
-        InvalidMetadata("the external count -1 does not fit in the metadata") });
-    cases.push_back({ "external path without its NUL", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(0).Int32(0).Int32(1).String("").Int32(1).Int32(2).Int32(3).Int32(4).Int32(0)
-                .String("library/torvu default resources", false);
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: external entry 1 runs past the end or lacks its NUL",
-        InvalidMetadata("external entry 1 runs past the end or lacks its NUL") });
-    cases.push_back({ "trailing name without its NUL", [] {
-            HandMadeFile file;
-            MetadataBytes m(false);
-            m.Byte(0).Int32(0).Int32(0).Int32(0).String("trailing", false);
-            return file.WithMetadata(m.Get()); },
-        "Invalid metadata: the trailing name runs past the end or lacks its NUL",
-        InvalidMetadata("the trailing name runs past the end or lacks its NUL") });
+    cases.push_back({"empty file", [] { return std::vector<std::uint8_t>(); },
+                     "The file is too short to hold a header (0 bytes)", ""});
+    cases.push_back({"11 bytes", [] { return std::vector<std::uint8_t>(11, 0); },
+                     "The file is too short to hold a header (11 bytes)", ""});
+    cases.push_back({"metadata size -1",
+                     []
+                     {
+                         std::vector<std::uint8_t> bytes = SmallFile().Build();
+                         HandMadeFile::SetHeader(bytes, -1, static_cast<int>(bytes.size()), 6);
+                         return bytes;
+                     },
+                     "The metadata size is -1", ""});
+    cases.push_back({"metadata size 0",
+                     []
+                     {
+                         std::vector<std::uint8_t> bytes = SmallFile().Build();
+                         HandMadeFile::SetHeader(bytes, 0, static_cast<int>(bytes.size()), 6);
+                         return bytes;
+                     },
+                     "The metadata size is 0", ""});
+    cases.push_back({"file size larger than the file",
+                     []
+                     {
+                         std::vector<std::uint8_t> bytes = SmallFile().Build();
+                         const int metadata = static_cast<int>(SmallFile().Metadata().size());
+                         HandMadeFile::SetHeader(bytes, metadata, static_cast<int>(bytes.size()) + 1, 6);
+                         return bytes;
+                     },
+                     "The header's file size " + larger + " differs from the file's length " + size, ""});
+    cases.push_back({"metadata larger than the file",
+                     []
+                     {
+                         std::vector<std::uint8_t> bytes = SmallFile().Build();
+                         HandMadeFile::SetHeader(bytes, static_cast<int>(bytes.size()) + 1,
+                                                 static_cast<int>(bytes.size()), 6);
+                         return bytes;
+                     },
+                     "The metadata size " + larger + " does not fit in the file of " + size + " bytes", ""});
+    cases.push_back({"negative metadata size",
+                     []
+                     {
+                         std::vector<std::uint8_t> bytes = SmallFile().Build();
+                         HandMadeFile::SetHeader(bytes, -5, static_cast<int>(bytes.size()), 6);
+                         return bytes;
+                     },
+                     "The metadata size -5 does not fit in the file of " + size + " bytes", ""});
+    cases.push_back({"version 1",
+                     []
+                     {
+                         HandMadeFile file = SmallFile();
+                         file.version = 1;
+                         return file.Build();
+                     },
+                     "Format version 1 is not supported", ""});
+    cases.push_back({"version 7",
+                     []
+                     {
+                         HandMadeFile file = SmallFile();
+                         file.version = 7;
+                         return file.Build();
+                     },
+                     "Format version 7 is newer than the newest supported version 6", ""});
+    cases.push_back({"byte-order byte 2",
+                     []
+                     {
+                         HandMadeFile file = SmallFile();
+                         std::vector<std::uint8_t> metadata = file.Metadata();
+                         metadata[0] = 2;
+                         return file.WithMetadata(metadata);
+                     },
+                     "The metadata's byte-order byte is 2", ""});
+    cases.push_back({"tree 51 levels deep", [] { return WithTree(Chain(51)); },
+                     "The type tree of type entry 0 (class ID 230) is too deep or has too many children",
+                     kInvalidHeader});
+    cases.push_back({"5001 children", [] { return WithTree(Wide(5001)); },
+                     "The type tree of type entry 0 (class ID 230) is too deep or has too many children",
+                     kInvalidHeader});
+    cases.push_back({"negative child count",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0)
+                             .Int32(1)
+                             .Int32(230)
+                             .NodeFields(MakeNode("SFItem", "Base", 4), 6, -1)
+                             .Int32(0)
+                             .Int32(0)
+                             .String("");
+                         return file.WithMetadata(m.Get());
+                     },
+                     "The type tree of type entry 0 (class ID 230) is too deep or has too many children",
+                     kInvalidHeader});
+    cases.push_back({"only the byte-order byte",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0);
+                         return file.WithMetadata(m.Get());
+                     },
+                     "Invalid metadata: the type count runs past the end",
+                     InvalidMetadata("the type count runs past the end")});
+    cases.push_back({"type name without its NUL",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0).Int32(1).Int32(230).String("SFItem and then the block ends", false);
+                         return file.WithMetadata(m.Get());
+                     },
+                     "Invalid metadata: the type tree of type entry 0 (class ID 230) runs past the end",
+                     InvalidMetadata("the type tree of type entry 0 (class ID 230) runs past the end")});
+    cases.push_back({"field name runs to the end of the block",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0).Int32(1).Int32(230).String("SFItem").String(
+                             "Base and no NUL up to the end of the metadata", false);
+                         return file.WithMetadata(m.Get());
+                     },
+                     "Invalid metadata: the type tree of type entry 0 (class ID 230) runs past the end",
+                     InvalidMetadata("the type tree of type entry 0 (class ID 230) runs past the end")});
+    cases.push_back({"child count beyond the block",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0)
+                             .Int32(1)
+                             .Int32(230)
+                             .NodeFields(MakeNode("SFItem", "Base", 4), 6, 4000)
+                             .Int32(0)
+                             .Int32(0)
+                             .String("");
+                         return file.WithMetadata(m.Get());
+                     },
+                     "Invalid metadata: the type tree of type entry 0 (class ID 230) runs past the end",
+                     InvalidMetadata("the type tree of type entry 0 (class ID 230) runs past the end")});
+    cases.push_back({"huge type count",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0).Int32(0x7fffffff).Int32(0).Int32(0);
+                         return file.WithMetadata(m.Get());
+                     },
+                     "Invalid metadata: the type count 2147483647 does not fit in the metadata",
+                     InvalidMetadata("the type count 2147483647 does not fit in the metadata")});
+    cases.push_back({"object table cut short",
+                     []
+                     {
+                         HandMadeFile file = SmallFile();
+                         std::vector<std::uint8_t> metadata = file.Metadata();
+                         // Drop the external count, the trailing name and 10 bytes of the entry.
+                         metadata.resize(metadata.size() - 5 - 10);
+                         return file.WithMetadata(metadata);
+                     },
+                     "Invalid metadata: the object count 1 does not fit in the metadata",
+                     InvalidMetadata("the object count 1 does not fit in the metadata")});
+    cases.push_back({"huge external count",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0).Int32(0).Int32(0).Int32(0x7fffffff).String("");
+                         return file.WithMetadata(m.Get());
+                     },
+                     "Invalid metadata: the external count 2147483647 does not fit in the metadata",
+                     InvalidMetadata("the external count 2147483647 does not fit in the metadata")});
+    cases.push_back({"negative external count",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0).Int32(0).Int32(0).Int32(-1).String("");
+                         return file.WithMetadata(m.Get());
+                     },
+                     "Invalid metadata: the external count -1 does not fit in the metadata",
+                     InvalidMetadata("the external count -1 does not fit in the metadata")});
+    cases.push_back(
+        {"external path without its NUL",
+         []
+         {
+             HandMadeFile file;
+             MetadataBytes m(false);
+             m.Byte(0).Int32(0).Int32(0).Int32(1).String("").Int32(1).Int32(2).Int32(3).Int32(4).Int32(0).String(
+                 "library/torvu default resources", false);
+             return file.WithMetadata(m.Get());
+         },
+         "Invalid metadata: external entry 1 runs past the end or lacks its NUL",
+         InvalidMetadata("external entry 1 runs past the end or lacks its NUL")});
+    cases.push_back({"trailing name without its NUL",
+                     []
+                     {
+                         HandMadeFile file;
+                         MetadataBytes m(false);
+                         m.Byte(0).Int32(0).Int32(0).Int32(0).String("trailing", false);
+                         return file.WithMetadata(m.Get());
+                     },
+                     "Invalid metadata: the trailing name runs past the end or lacks its NUL",
+                     InvalidMetadata("the trailing name runs past the end or lacks its NUL")});
     return cases;
 }
 } // namespace
@@ -288,13 +364,14 @@ TEST(SerializedFileHeader, ReadTypeTreeStopsAtTheEndOfItsBlock)
         const std::uint8_t* start = cut.data();
         EXPECT_FALSE(ReadTypeTree(partial, &start, cut.data() + cut.size(), 6, false)) << length;
     }
-    EXPECT_EQ(static_cast<int>(bytes.size()), log.CountExact("Fatal error while reading file. A type tree runs past the end of the metadata.", kError));
+    EXPECT_EQ(static_cast<int>(bytes.size()),
+              log.CountExact("Fatal error while reading file. A type tree runs past the end of the metadata.", kError));
 }
 
 // Each format version lays out nodes and externals its own way.
 TEST(SerializedFileHeader, ReadsEveryAcceptedVersion)
 {
-    const int versions[] = { 0, 2, 3, 4, 5, 6 };
+    const int versions[] = {0, 2, 3, 4, 5, 6};
     for (int version : versions)
     {
         for (int bigEndian = 0; bigEndian < 2; bigEndian++)

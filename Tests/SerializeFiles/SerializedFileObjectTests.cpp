@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Runtime/BaseClasses/ObjectSerialization.h"
-#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Tests/SerializeFiles/SerializedFileTestClasses.h"
 #include "Tests/SerializeFiles/SerializedFileTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -32,7 +32,7 @@ struct StoredItem
         ObjectHolder item(Object::Produce(kSFItemClassID));
         SFItem& sf = static_cast<SFItem&>(*item);
         sf.m_Label = "stored";
-        sf.m_Values = { 4, 5 };
+        sf.m_Values = {4, 5};
         GenerateTypeTree(*item, tree, kSerializedFileTypeTree);
         WriteObjectToVector(*item, data, 0);
     }
@@ -49,7 +49,8 @@ protected:
     {
         m_Bytes = made.Build();
         m_File.reset(new SerializedFile());
-        EXPECT_TRUE(m_File->InitializeMemory("objects", m_Bytes.data(), static_cast<int>(m_Bytes.size()), 0)) << m_File->GetLastError();
+        EXPECT_TRUE(m_File->InitializeMemory("objects", m_Bytes.data(), static_cast<int>(m_Bytes.size()), 0))
+            << m_File->GetLastError();
         return *m_File;
     }
 
@@ -106,7 +107,7 @@ TEST_F(SerializedFileObjects, AllFileIDsLeaveOutWhatCannotBeProduced)
 
     std::vector<int> ids(1, -7);
     file.GetAllFileIDs(ids);
-    EXPECT_EQ(std::vector<int>({ -7, 2, 9 }), ids);
+    EXPECT_EQ(std::vector<int>({-7, 2, 9}), ids);
     EXPECT_EQ(20, file.GetHighestID());
     EXPECT_EQ(kSFUnregisteredClassID, file.GetClassID(5));
 }
@@ -137,7 +138,9 @@ TEST_F(SerializedFileObjects, AnObjectWithoutAStoredTreeIsRefusedBeforeItIsMade)
     const int instanceID = NextInstanceID();
     EXPECT_EQ(nullptr, file.ReadObject(1, instanceID, kCreateObjectDefault));
     EXPECT_EQ(nullptr, Object::IDToPointer(instanceID));
-    EXPECT_EQ(1, log.CountExact("The object with file ID 1 has no stored type tree for its type ID 999 in 'objects'", kError)) << log.Dump();
+    EXPECT_EQ(
+        1, log.CountExact("The object with file ID 1 has no stored type tree for its type ID 999 in 'objects'", kError))
+        << log.Dump();
     EXPECT_EQ(1u, log.Count());
     // No empty type entry is left behind for the missing ID.
     EXPECT_EQ(0u, file.GetTypes().count(999));
@@ -165,7 +168,7 @@ TEST_F(SerializedFileObjects, MatchingTreeReadsStreamedChangedTreeReadsSafe)
     ASSERT_NE(nullptr, safe);
     EXPECT_EQ("safe", LastReadKind());
     EXPECT_EQ("stored", static_cast<SFItem&>(*safe).m_Label);
-    EXPECT_EQ(std::vector<std::int32_t>({ 4, 5 }), static_cast<SFItem&>(*safe).m_Values);
+    EXPECT_EQ(std::vector<std::int32_t>({4, 5}), static_cast<SFItem&>(*safe).m_Values);
     EXPECT_FALSE(file.GetTypes().find(1230)->second.IsCompatible());
     EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
@@ -242,7 +245,7 @@ TEST_F(SerializedFileObjects, DamagedObjectDataIsConfinedToTheObject)
     log.Clear();
     ObjectHolder next(file.ReadObject(2, NextInstanceID(), kCreateObjectDefault));
     ASSERT_NE(nullptr, next);
-    EXPECT_EQ(std::vector<std::int32_t>({ 4, 5 }), static_cast<SFItem&>(*next).m_Values);
+    EXPECT_EQ(std::vector<std::int32_t>({4, 5}), static_cast<SFItem&>(*next).m_Values);
     EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
 

@@ -7,11 +7,11 @@
 
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
-#include "Runtime/SerializeFiles/SerializedFile.h"
-#include "Runtime/SerializeWriter/SerializedFileWriter.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Serialize/ProxyTransfer.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/SerializeFiles/SerializedFileTestClasses.h"
 #include "Tests/SerializeFiles/SerializedFileTestSupport.h"
@@ -101,7 +101,7 @@ TEST_P(SerializedFileRoundTrip, ObjectsOfSeveralClassesReadBackOnTheStreamedPath
     first->m_Count = 0x01020304;
     first->m_Enabled = true;
     first->m_Label = "first item";
-    first->m_Values = { 1, -2, 0x7fffffff };
+    first->m_Values = {1, -2, 0x7fffffff};
     first->m_Weight = 2.25f;
     std::unique_ptr<SFItem> second = Make<SFItem>();
     second->m_Count = 7;
@@ -115,8 +115,8 @@ TEST_P(SerializedFileRoundTrip, ObjectsOfSeveralClassesReadBackOnTheStreamedPath
     wide->m_Double = -1.0 / 3.0;
     wide->m_Long = -0x123456789abcLL;
     wide->m_Position = Vector3f(1.5f, -2.5f, 1e10f);
-    wide->m_Names = { "alpha", "be", "" };
-    wide->m_Table = { { 3, "three" }, { -1, "minus one" } };
+    wide->m_Names = {"alpha", "be", ""};
+    wide->m_Table = {{3, "three"}, {-1, "minus one"}};
 
     first->m_Link.SetInstanceID(second->GetInstanceID());
     second->m_Link.SetInstanceID(wide->GetInstanceID());
@@ -130,7 +130,8 @@ TEST_P(SerializedFileRoundTrip, ObjectsOfSeveralClassesReadBackOnTheStreamedPath
     ASSERT_TRUE(writer.WriteToMemory(bytes, GetParam()));
 
     SerializedFile file;
-    ASSERT_TRUE(file.InitializeMemory("round trip", bytes.data(), static_cast<int>(bytes.size()), 0)) << file.GetLastError();
+    ASSERT_TRUE(file.InitializeMemory("round trip", bytes.data(), static_cast<int>(bytes.size()), 0))
+        << file.GetLastError();
     EXPECT_EQ(kCurrentSerializedFileVersion, file.GetFormatVersion());
     EXPECT_EQ(bigEndian, file.ShouldSwapBytes());
     EXPECT_EQ(2u, file.GetTypes().size());
@@ -150,7 +151,7 @@ TEST_P(SerializedFileRoundTrip, ObjectsOfSeveralClassesReadBackOnTheStreamedPath
     EXPECT_TRUE(a.m_Enabled);
     EXPECT_FALSE(a.m_Visible);
     EXPECT_EQ("first item", a.m_Label);
-    EXPECT_EQ(std::vector<std::int32_t>({ 1, -2, 0x7fffffff }), a.m_Values);
+    EXPECT_EQ(std::vector<std::int32_t>({1, -2, 0x7fffffff}), a.m_Values);
     EXPECT_EQ(2.25f, a.m_Weight);
     // Without a persistent manager a local reference reads as its file ID.
     EXPECT_EQ(11, a.m_Link.GetInstanceID());
@@ -174,8 +175,8 @@ TEST_P(SerializedFileRoundTrip, ObjectsOfSeveralClassesReadBackOnTheStreamedPath
     EXPECT_EQ(-1.0 / 3.0, w.m_Double);
     EXPECT_EQ(-0x123456789abcLL, w.m_Long);
     EXPECT_EQ(Vector3f(1.5f, -2.5f, 1e10f), w.m_Position);
-    EXPECT_EQ(std::vector<std::string>({ "alpha", "be", "" }), w.m_Names);
-    EXPECT_EQ((std::map<std::int32_t, std::string>{ { 3, "three" }, { -1, "minus one" } }), w.m_Table);
+    EXPECT_EQ(std::vector<std::string>({"alpha", "be", ""}), w.m_Names);
+    EXPECT_EQ((std::map<std::int32_t, std::string>{{3, "three"}, {-1, "minus one"}}), w.m_Table);
 
     EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
@@ -271,10 +272,11 @@ TEST_P(SerializedFileRoundTrip, AChangedLayoutIsReadByNameOnTheSafePath)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, SerializedFileRoundTrip,
-    testing::Values(SerializedFileWriter::kLittleEndian, SerializedFileWriter::kBigEndian),
-    [](const testing::TestParamInfo<SerializedFileWriter::ByteOrder>& info) {
-        return info.param == SerializedFileWriter::kBigEndian ? std::string("BigEndian") : std::string("LittleEndian");
-    });
+                         testing::Values(SerializedFileWriter::kLittleEndian, SerializedFileWriter::kBigEndian),
+                         [](const testing::TestParamInfo<SerializedFileWriter::ByteOrder>& info) {
+                             return info.param == SerializedFileWriter::kBigEndian ? std::string("BigEndian")
+                                                                                   : std::string("LittleEndian");
+                         });
 
 TEST(SerializedFileWriter, ReadsBackFromDiskThroughTheFileCache)
 {
@@ -307,7 +309,9 @@ TEST(SerializedFileWriter, RefusesFileIDsItCannotGive)
     EXPECT_EQ(0, writer.AddObject(*b, -3));
     EXPECT_EQ(6, writer.AddObject(*b));
     EXPECT_EQ(6, writer.GetFileID(*b));
-    EXPECT_EQ(1, log.CountExact("The object with instance ID " + std::to_string(a->GetInstanceID()) + " is already in the file", kError));
+    EXPECT_EQ(1, log.CountExact("The object with instance ID " + std::to_string(a->GetInstanceID()) +
+                                    " is already in the file",
+                                kError));
     EXPECT_EQ(1, log.CountExact("The file ID 5 is already taken by another object", kError));
     EXPECT_EQ(1, log.CountExact("Can't write an object with the negative file ID -3", kError));
     EXPECT_FALSE(writer.SetFormatVersion(1));
@@ -354,8 +358,10 @@ TEST(SerializedFileWriter, ReferencesToUnknownObjectsAreWrittenNull)
     LogCapture log;
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(writer.WriteToMemory(bytes, SerializedFileWriter::kLittleEndian));
-    EXPECT_EQ(1, log.CountExact("The reference to the object with instance ID " + std::to_string(outside->GetInstanceID())
-        + " is written as null: the object is neither in the file nor mapped to an external file", kWarning));
+    EXPECT_EQ(
+        1, log.CountExact("The reference to the object with instance ID " + std::to_string(outside->GetInstanceID()) +
+                              " is written as null: the object is neither in the file nor mapped to an external file",
+                          kWarning));
 
     SerializedFile file;
     ASSERT_TRUE(file.InitializeMemory("null reference", bytes.data(), static_cast<int>(bytes.size()), 0));
@@ -408,13 +414,13 @@ TEST(SerializedFileWriter, SwapEndianBytesOfDataReversesScalarsAndCounts)
     AddChild(inner, MakeNode("SInt32", "size", 4));
     AddChild(inner, MakeNode("double", "data", 8));
 
-    std::vector<std::uint8_t> data = { 0x01, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 };
+    std::vector<std::uint8_t> data = {0x01, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_TRUE(SwapEndianBytesOfData(tree, data));
-    const std::vector<std::uint8_t> expected = { 0x02, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 8, 7, 6, 5, 4, 3, 2, 1 };
+    const std::vector<std::uint8_t> expected = {0x02, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 8, 7, 6, 5, 4, 3, 2, 1};
     EXPECT_EQ(expected, data);
 
     // A count beyond the data leaves the data as it was.
-    std::vector<std::uint8_t> bad = { 0x01, 0x02, 0x03, 0x00, 0x02, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8 };
+    std::vector<std::uint8_t> bad = {0x01, 0x02, 0x03, 0x00, 0x02, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8};
     const std::vector<std::uint8_t> before = bad;
     EXPECT_FALSE(SwapEndianBytesOfData(tree, bad));
     EXPECT_EQ(before, bad);

@@ -17,12 +17,12 @@ void RecordReadKind()
 {
     if (std::is_same<TransferFunction, SafeBinaryRead>::value)
         LastReadKind() = "safe";
-    else if (std::is_same<TransferFunction, StreamedBinaryRead<false> >::value)
+    else if (std::is_same<TransferFunction, StreamedBinaryRead<false>>::value)
         LastReadKind() = "streamed";
-    else if (std::is_same<TransferFunction, StreamedBinaryRead<true> >::value)
+    else if (std::is_same<TransferFunction, StreamedBinaryRead<true>>::value)
         LastReadKind() = "streamed-swapped";
 }
-}
+} // namespace
 
 SFItem::SFItem(ObjectCreationMode mode)
     : Object(mode)

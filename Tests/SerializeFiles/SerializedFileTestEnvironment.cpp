@@ -13,7 +13,8 @@ public:
     void SetUp() override
     {
         // Files are read and written here, never run: no messages, no managers.
-        InitializeObjectModel({ &RegisterBaseClassesClasses, &ForceIncludeSerializedFileTestClasses }, kObjectModelSerialization);
+        InitializeObjectModel({&RegisterBaseClassesClasses, &ForceIncludeSerializedFileTestClasses},
+                              kObjectModelSerialization);
     }
 };
 

@@ -13,7 +13,10 @@
 class MetadataBytes
 {
 public:
-    explicit MetadataBytes(bool bigEndian) : m_BigEndian(bigEndian) {}
+    explicit MetadataBytes(bool bigEndian)
+        : m_BigEndian(bigEndian)
+    {
+    }
 
     MetadataBytes& Byte(int value)
     {
@@ -83,7 +86,7 @@ struct HandMadeFile
 
     int version = 6;
     bool bigEndian = false;
-    std::vector<std::pair<int, TypeTree> > types;
+    std::vector<std::pair<int, TypeTree>> types;
     std::vector<Entry> objects;
     std::vector<std::uint8_t> data;
     std::vector<FileIdentifier> externals;
@@ -94,7 +97,8 @@ struct HandMadeFile
     {
         while (data.size() % 4 != 0)
             data.push_back(0);
-        const Entry entry = { fileID, 12 + static_cast<int>(data.size()), static_cast<int>(bytes.size()), typeID, classID, 0 };
+        const Entry entry = {
+            fileID, 12 + static_cast<int>(data.size()), static_cast<int>(bytes.size()), typeID, classID, 0};
         data.insert(data.end(), bytes.begin(), bytes.end());
         objects.push_back(entry);
     }
@@ -110,7 +114,12 @@ struct HandMadeFile
         for (size_t i = 0; i < objects.size(); i++)
         {
             const Entry& e = objects[i];
-            m.Int32(e.fileID).Int32(e.byteStart).Int32(e.byteSize).Int32(e.typeID).UInt16(e.classID).UInt16(e.isDestroyed);
+            m.Int32(e.fileID)
+                .Int32(e.byteStart)
+                .Int32(e.byteSize)
+                .Int32(e.typeID)
+                .UInt16(e.classID)
+                .UInt16(e.isDestroyed);
         }
         m.Int32(static_cast<int>(externals.size()));
         for (size_t i = 0; i < externals.size(); i++)
@@ -141,7 +150,7 @@ struct HandMadeFile
 
     static void SetHeader(std::vector<std::uint8_t>& file, int metadataSize, int fileSize, int formatVersion)
     {
-        const int words[3] = { metadataSize, fileSize, formatVersion };
+        const int words[3] = {metadataSize, fileSize, formatVersion};
         for (int w = 0; w < 3; w++)
             for (int i = 0; i < 4; i++)
                 file[w * 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(words[w]) >> ((3 - i) * 8));

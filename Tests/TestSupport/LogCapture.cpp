@@ -20,10 +20,12 @@ LogCapture::~LogCapture()
     SetLogToConsoleFunc(m_Previous);
 }
 
-void LogCapture::Hook(const std::string& message, int errorNum, const char* file, int line, int mode, const Object* context, int identifier)
+void LogCapture::Hook(const std::string& message, int errorNum, const char* file, int line, int mode,
+                      const Object* context, int identifier)
 {
     if (gActiveCapture != nullptr)
-        gActiveCapture->m_Entries.push_back(Entry{ message, errorNum, file ? file : "", line, mode, context, identifier });
+        gActiveCapture->m_Entries.push_back(
+            Entry{message, errorNum, file ? file : "", line, mode, context, identifier});
 }
 
 int LogCapture::CountExact(const std::string& message, int mode) const

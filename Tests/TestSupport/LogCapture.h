@@ -40,7 +40,8 @@ public:
     std::string Dump() const;
 
 private:
-    static void Hook(const std::string& message, int errorNum, const char* file, int line, int mode, const Object* context, int identifier);
+    static void Hook(const std::string& message, int errorNum, const char* file, int line, int mode,
+                     const Object* context, int identifier);
 
     std::vector<Entry> m_Entries;
     LogToConsoleFunc m_Previous;

@@ -52,59 +52,60 @@ class ConvertUTF8toUTF16Cases : public ::testing::TestWithParam<ConvertCase>
 };
 
 const ConvertCase kCases[] = {
-    { "", true, {}, "empty input" },
-    { "abc", true, { 'a', 'b', 'c' }, "ascii" },
-    { std::string("a\0b", 3), true, { 'a', 0, 'b' }, "embedded nul" },
-    { "\xC2\x80", true, { 0x80 }, "smallest two-byte" },
-    { "\xC3\xA9", true, { 0xE9 }, "two-byte" },
-    { "\xDF\xBF", true, { 0x7FF }, "largest two-byte" },
-    { "\xE0\xA0\x80", true, { 0x800 }, "smallest three-byte" },
-    { "\xE2\x82\xAC", true, { 0x20AC }, "three-byte" },
-    { "\xED\x9F\xBF", true, { 0xD7FF }, "just below the surrogates" },
-    { "\xEE\x80\x80", true, { 0xE000 }, "just above the surrogates" },
-    { "\xEF\xBF\xBF", true, { 0xFFFF }, "largest three-byte" },
-    { "\xF0\x90\x80\x80", true, { 0xD800, 0xDC00 }, "smallest four-byte" },
-    { "\xF0\x9F\x98\x80", true, { 0xD83D, 0xDE00 }, "surrogate pair, high unit first" },
-    { "\xF4\x8F\xBF\xBF", true, { 0xDBFF, 0xDFFF }, "U+10FFFF" },
-    { "x\xF0\x9F\x98\x80y", true, { 'x', 0xD83D, 0xDE00, 'y' }, "pair between ascii" },
+    {"", true, {}, "empty input"},
+    {"abc", true, {'a', 'b', 'c'}, "ascii"},
+    {std::string("a\0b", 3), true, {'a', 0, 'b'}, "embedded nul"},
+    {"\xC2\x80", true, {0x80}, "smallest two-byte"},
+    {"\xC3\xA9", true, {0xE9}, "two-byte"},
+    {"\xDF\xBF", true, {0x7FF}, "largest two-byte"},
+    {"\xE0\xA0\x80", true, {0x800}, "smallest three-byte"},
+    {"\xE2\x82\xAC", true, {0x20AC}, "three-byte"},
+    {"\xED\x9F\xBF", true, {0xD7FF}, "just below the surrogates"},
+    {"\xEE\x80\x80", true, {0xE000}, "just above the surrogates"},
+    {"\xEF\xBF\xBF", true, {0xFFFF}, "largest three-byte"},
+    {"\xF0\x90\x80\x80", true, {0xD800, 0xDC00}, "smallest four-byte"},
+    {"\xF0\x9F\x98\x80", true, {0xD83D, 0xDE00}, "surrogate pair, high unit first"},
+    {"\xF4\x8F\xBF\xBF", true, {0xDBFF, 0xDFFF}, "U+10FFFF"},
+    {"x\xF0\x9F\x98\x80y", true, {'x', 0xD83D, 0xDE00, 'y'}, "pair between ascii"},
 
-    { "\x80", false, {}, "lone continuation byte" },
-    { "\xBF", false, {}, "lone last continuation byte" },
-    { "abc\x80", false, {}, "continuation after valid text discards it all" },
-    { "\xED\xA0\x80", false, {}, "encoded high surrogate" },
-    { "\xED\xBF\xBF", false, {}, "encoded low surrogate" },
-    { "\xC0\x80", false, {}, "overlong nul" },
-    { "\xC1\xBF", false, {}, "overlong with lead C1" },
-    { "\xC0\xAF", false, {}, "overlong slash" },
-    { "\xE0\x80\xAF", false, {}, "overlong three-byte" },
-    { "\xE0\x9F\xBF", false, {}, "largest overlong three-byte" },
-    { "\xF0\x80\x80\xAF", false, {}, "overlong four-byte" },
-    { "\xF0\x8F\xBF\xBF", false, {}, "largest overlong four-byte" },
-    { "\xF4\x90\x80\x80", false, {}, "above U+10FFFF" },
-    { "\xF5\x80\x80\x80", false, {}, "lead F5" },
-    { "\xF7\xBF\xBF\xBF", false, {}, "lead F7" },
-    { "\xF8\x88\x80\x80\x80", false, {}, "five-byte form" },
-    { "\xFC\x84\x80\x80\x80\x80", false, {}, "six-byte form" },
-    { "\xC2\x41", false, {}, "ascii where a continuation belongs" },
-    { "\xE2\x28\xA1", false, {}, "bad second byte" },
-    { "\xE2\x82\x28", false, {}, "bad third byte" },
-    { "\xF0\x9F\x98\xC0", false, {}, "bad fourth byte" },
-    { "\xC3\xC3\xA9", false, {}, "lead where a continuation belongs" },
+    {"\x80", false, {}, "lone continuation byte"},
+    {"\xBF", false, {}, "lone last continuation byte"},
+    {"abc\x80", false, {}, "continuation after valid text discards it all"},
+    {"\xED\xA0\x80", false, {}, "encoded high surrogate"},
+    {"\xED\xBF\xBF", false, {}, "encoded low surrogate"},
+    {"\xC0\x80", false, {}, "overlong nul"},
+    {"\xC1\xBF", false, {}, "overlong with lead C1"},
+    {"\xC0\xAF", false, {}, "overlong slash"},
+    {"\xE0\x80\xAF", false, {}, "overlong three-byte"},
+    {"\xE0\x9F\xBF", false, {}, "largest overlong three-byte"},
+    {"\xF0\x80\x80\xAF", false, {}, "overlong four-byte"},
+    {"\xF0\x8F\xBF\xBF", false, {}, "largest overlong four-byte"},
+    {"\xF4\x90\x80\x80", false, {}, "above U+10FFFF"},
+    {"\xF5\x80\x80\x80", false, {}, "lead F5"},
+    {"\xF7\xBF\xBF\xBF", false, {}, "lead F7"},
+    {"\xF8\x88\x80\x80\x80", false, {}, "five-byte form"},
+    {"\xFC\x84\x80\x80\x80\x80", false, {}, "six-byte form"},
+    {"\xC2\x41", false, {}, "ascii where a continuation belongs"},
+    {"\xE2\x28\xA1", false, {}, "bad second byte"},
+    {"\xE2\x82\x28", false, {}, "bad third byte"},
+    {"\xF0\x9F\x98\xC0", false, {}, "bad fourth byte"},
+    {"\xC3\xC3\xA9", false, {}, "lead where a continuation belongs"},
 
-    { "ab\xE2\x82", true, { 'a', 'b' }, "ends inside a three-byte sequence" },
-    { "\xF0\x9F\x98", true, {}, "ends inside a four-byte sequence" },
-    { "\xC3", true, {}, "lone lead byte" },
-    { "a\xC0", true, { 'a' }, "truncation is checked before legality" },
-    { "\xFE", true, {}, "lead FE reaches past the end before it is judged" },
+    {"ab\xE2\x82", true, {'a', 'b'}, "ends inside a three-byte sequence"},
+    {"\xF0\x9F\x98", true, {}, "ends inside a four-byte sequence"},
+    {"\xC3", true, {}, "lone lead byte"},
+    {"a\xC0", true, {'a'}, "truncation is checked before legality"},
+    {"\xFE", true, {}, "lead FE reaches past the end before it is judged"},
 };
-}
+} // namespace
 
 TEST_P(ConvertUTF8toUTF16Cases, BufferOverload)
 {
     const ConvertCase& c = GetParam();
     std::vector<UTF16> buffer(c.input.size() + 1, 0xBEEF);
     int count = -1;
-    EXPECT_EQ(c.expectedResult, ConvertUTF8toUTF16(c.input.data(), static_cast<int>(c.input.size()), buffer.data(), count));
+    EXPECT_EQ(c.expectedResult,
+              ConvertUTF8toUTF16(c.input.data(), static_cast<int>(c.input.size()), buffer.data(), count));
     ASSERT_EQ(static_cast<int>(c.expectedUnits.size()), count);
     EXPECT_EQ(c.expectedUnits, std::vector<UTF16>(buffer.begin(), buffer.begin() + count));
     // Nothing is written past the byte-count capacity.
@@ -148,12 +149,13 @@ TEST(ConvertUTF, EncodedSurrogatesAreIllegalInEitherMode)
     for (UTF32 c = 0xD800; c <= 0xDFFF; ++c)
     {
         const std::string encoded = "a" + EncodeUTF8(c);
-        for (ConversionFlags flags : { strictConversion, lenientConversion })
+        for (ConversionFlags flags : {strictConversion, lenientConversion})
         {
             const UTF8* source = reinterpret_cast<const UTF8*>(encoded.data());
             UTF16 buffer[4];
             UTF16* target = buffer;
-            ASSERT_EQ(sourceIllegal, ConvertUTF8toUTF16(&source, source + encoded.size(), &target, buffer + 4, flags)) << std::hex << c;
+            ASSERT_EQ(sourceIllegal, ConvertUTF8toUTF16(&source, source + encoded.size(), &target, buffer + 4, flags))
+                << std::hex << c;
             EXPECT_EQ(reinterpret_cast<const UTF8*>(encoded.data()) + 1, source);
             EXPECT_EQ(buffer + 1, target);
         }
@@ -164,10 +166,11 @@ TEST(ConvertUTF, EncodedSurrogatesAreIllegalInEitherMode)
 // check, so neither mode writes U+FFFD for them.
 TEST(ConvertUTF, CodePointsAboveTheUnicodeRangeAreIllegalInEitherMode)
 {
-    const std::string inputs[] = { "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8\x88\x80\x80\x80", "\xFD\xBF\xBF\xBF\xBF\xBF" };
+    const std::string inputs[] = {"\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8\x88\x80\x80\x80",
+                                  "\xFD\xBF\xBF\xBF\xBF\xBF"};
     for (const std::string& input : inputs)
     {
-        for (ConversionFlags flags : { strictConversion, lenientConversion })
+        for (ConversionFlags flags : {strictConversion, lenientConversion})
         {
             const UTF8* begin = reinterpret_cast<const UTF8*>(input.data());
             const UTF8* source = begin;
@@ -194,20 +197,21 @@ TEST(ConvertUTF, PointersAdvancePastWhatWasConverted)
         int unitsWritten;
     };
     const Case cases[] = {
-        { 0, targetExhausted, 0, 0 },
-        { 1, targetExhausted, 1, 1 },
-        { 2, targetExhausted, 3, 2 },
+        {0, targetExhausted, 0, 0},
+        {1, targetExhausted, 1, 1},
+        {2, targetExhausted, 3, 2},
         // One unit of room is not enough for a pair: rewound to the lead byte.
-        { 3, targetExhausted, 3, 2 },
-        { 4, conversionOK, 7, 4 },
-        { 10, conversionOK, 7, 4 },
+        {3, targetExhausted, 3, 2},
+        {4, conversionOK, 7, 4},
+        {10, conversionOK, 7, 4},
     };
     for (const Case& c : cases)
     {
         UTF16 buffer[10];
         const UTF8* source = begin;
         UTF16* target = buffer;
-        EXPECT_EQ(c.result, ConvertUTF8toUTF16(&source, end, &target, buffer + c.capacity, strictConversion)) << c.capacity;
+        EXPECT_EQ(c.result, ConvertUTF8toUTF16(&source, end, &target, buffer + c.capacity, strictConversion))
+            << c.capacity;
         EXPECT_EQ(c.bytesConsumed, source - begin) << c.capacity;
         EXPECT_EQ(c.unitsWritten, target - buffer) << c.capacity;
     }
@@ -220,14 +224,15 @@ TEST(ConvertUTF, ExhaustedSourceStopsAtTheLeadByte)
     const UTF8* source = begin;
     UTF16 buffer[8];
     UTF16* target = buffer;
-    EXPECT_EQ(sourceExhausted, ConvertUTF8toUTF16(&source, begin + input.size(), &target, buffer + 8, strictConversion));
+    EXPECT_EQ(sourceExhausted,
+              ConvertUTF8toUTF16(&source, begin + input.size(), &target, buffer + 8, strictConversion));
     EXPECT_EQ(begin + 2, source);
     EXPECT_EQ(buffer + 2, target);
 }
 
 TEST(ConvertUTF, NonPositiveByteCountsConvertNothing)
 {
-    UTF16 buffer[2] = { 0xBEEF, 0xBEEF };
+    UTF16 buffer[2] = {0xBEEF, 0xBEEF};
     int count = -1;
     EXPECT_TRUE(ConvertUTF8toUTF16("ab", 0, buffer, count));
     EXPECT_EQ(0, count);

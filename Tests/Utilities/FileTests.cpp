@@ -40,13 +40,13 @@ protected:
         return path;
     }
 
-    TempFolder m_Temp{ "torvu-file" };
+    TempFolder m_Temp{"torvu-file"};
     const std::string m_Folder = m_Temp.Path();
     std::string m_SavedCurrentDirectory;
 };
 
 const std::string kTenBytes = "0123456789";
-}
+} // namespace
 
 TEST(FileCurrentDirectory, PathToAbsolutePathResolvesAgainstTheEngineDirectory)
 {
@@ -60,12 +60,12 @@ TEST(FileCurrentDirectory, PathToAbsolutePathResolvesAgainstTheEngineDirectory)
         const char* expected;
     };
     const Case cases[] = {
-        { "level1", "/x/Data/level1" },
-        { "/etc/level1", "/etc/level1" },
-        { "/", "/" },
-        { "sub/mainData", "/x/Data/sub/mainData" },
-        { "/sub", "/sub" },
-        { "", "/x/Data" },
+        {"level1", "/x/Data/level1"},
+        {"/etc/level1", "/etc/level1"},
+        {"/", "/"},
+        {"sub/mainData", "/x/Data/sub/mainData"},
+        {"/sub", "/sub"},
+        {"", "/x/Data"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, PathToAbsolutePath(c.path)) << "\"" << c.path << "\"";

@@ -17,11 +17,17 @@ struct OtherHooks
     void (*reset)();
 };
 
-int One() { return 1; }
-int Two() { return 2; }
+int One()
+{
+    return 1;
+}
+int Two()
+{
+    return 2;
+}
 
-const CounterHooks kFirst = { &One, nullptr };
-const CounterHooks kSecond = { &Two, nullptr };
+const CounterHooks kFirst = {&One, nullptr};
+const CounterHooks kSecond = {&Two, nullptr};
 } // namespace
 
 TEST(Hooks, NothingIsInstalledUntilSomeoneInstalls)

@@ -8,7 +8,11 @@ namespace
 {
 struct Member
 {
-    explicit Member(int v) : value(v), node(this) {}
+    explicit Member(int v)
+        : value(v)
+        , node(this)
+    {
+    }
     int value;
     ListNode<Member> node;
 };
@@ -34,7 +38,7 @@ std::vector<int> ValuesBackwards(MemberList& list)
     }
     return values;
 }
-}
+} // namespace
 
 TEST(List, PushBackKeepsInsertionOrderBothWays)
 {
@@ -47,8 +51,8 @@ TEST(List, PushBackKeepsInsertionOrderBothWays)
     list.push_back(b.node);
     list.push_back(c.node);
     EXPECT_FALSE(list.empty());
-    EXPECT_EQ(std::vector<int>({ 1, 2, 3 }), Values(list));
-    EXPECT_EQ(std::vector<int>({ 3, 2, 1 }), ValuesBackwards(list));
+    EXPECT_EQ(std::vector<int>({1, 2, 3}), Values(list));
+    EXPECT_EQ(std::vector<int>({3, 2, 1}), ValuesBackwards(list));
     EXPECT_EQ(3u, list.size_slow());
     EXPECT_EQ(&a, list.front().GetData());
     EXPECT_EQ(&c, list.back().GetData());
@@ -66,14 +70,14 @@ TEST(List, InsertLinksBeforeThePosition)
     ++atC;
     list.insert(atC, b.node);
     list.push_front(d.node);
-    EXPECT_EQ(std::vector<int>({ 4, 1, 2, 3 }), Values(list));
+    EXPECT_EQ(std::vector<int>({4, 1, 2, 3}), Values(list));
 
     // Re-inserting a member moves it within the same list.
     list.push_back(d.node);
-    EXPECT_EQ(std::vector<int>({ 1, 2, 3, 4 }), Values(list));
+    EXPECT_EQ(std::vector<int>({1, 2, 3, 4}), Values(list));
     // Inserting a node before itself leaves everything as it was.
     list.insert(MemberList::iterator(&b.node), b.node);
-    EXPECT_EQ(std::vector<int>({ 1, 2, 3, 4 }), Values(list));
+    EXPECT_EQ(std::vector<int>({1, 2, 3, 4}), Values(list));
 }
 
 TEST(List, InsertMovesANodeBetweenLists)
@@ -85,13 +89,13 @@ TEST(List, InsertMovesANodeBetweenLists)
     first.push_back(c.node);
 
     second.push_back(b.node);
-    EXPECT_EQ(std::vector<int>({ 1, 3 }), Values(first));
-    EXPECT_EQ(std::vector<int>({ 2 }), Values(second));
+    EXPECT_EQ(std::vector<int>({1, 3}), Values(first));
+    EXPECT_EQ(std::vector<int>({2}), Values(second));
 
     second.insert(second.begin(), c.node);
     second.insert(second.end(), a.node);
     EXPECT_TRUE(first.empty());
-    EXPECT_EQ(std::vector<int>({ 3, 2, 1 }), Values(second));
+    EXPECT_EQ(std::vector<int>({3, 2, 1}), Values(second));
 }
 
 TEST(List, RemoveNodeUnlinksAndIsHarmlessOnAnUnlinkedNode)
@@ -106,11 +110,11 @@ TEST(List, RemoveNodeUnlinksAndIsHarmlessOnAnUnlinkedNode)
     EXPECT_FALSE(b.node.IsInList());
     EXPECT_EQ(nullptr, b.node.GetPrev());
     EXPECT_EQ(nullptr, b.node.GetNext());
-    EXPECT_EQ(std::vector<int>({ 1, 3 }), Values(list));
+    EXPECT_EQ(std::vector<int>({1, 3}), Values(list));
 
     list.RemoveNode(b.node);
     list.RemoveNode(loose.node);
-    EXPECT_EQ(std::vector<int>({ 1, 3 }), Values(list));
+    EXPECT_EQ(std::vector<int>({1, 3}), Values(list));
 
     list.RemoveNode(a.node);
     list.RemoveNode(c.node);
@@ -119,7 +123,7 @@ TEST(List, RemoveNodeUnlinksAndIsHarmlessOnAnUnlinkedNode)
 
 TEST(List, EraseReturnsTheNextPosition)
 {
-    Member members[] = { Member(1), Member(2), Member(3), Member(4) };
+    Member members[] = {Member(1), Member(2), Member(3), Member(4)};
     MemberList list;
     for (Member& m : members)
         list.push_back(m.node);
@@ -131,7 +135,7 @@ TEST(List, EraseReturnsTheNextPosition)
         else
             ++i;
     }
-    EXPECT_EQ(std::vector<int>({ 1, 3 }), Values(list));
+    EXPECT_EQ(std::vector<int>({1, 3}), Values(list));
 }
 
 TEST(List, ClearNullsEveryFormerMember)
@@ -145,7 +149,7 @@ TEST(List, ClearNullsEveryFormerMember)
     list.clear();
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(0u, list.size_slow());
-    for (Member* m : { &a, &b, &c })
+    for (Member* m : {&a, &b, &c})
     {
         EXPECT_FALSE(m->node.IsInList());
         EXPECT_EQ(nullptr, m->node.GetPrev());
@@ -157,7 +161,7 @@ TEST(List, ClearNullsEveryFormerMember)
     EXPECT_TRUE(list.empty());
 
     list.push_back(c.node);
-    EXPECT_EQ(std::vector<int>({ 3 }), Values(list));
+    EXPECT_EQ(std::vector<int>({3}), Values(list));
 }
 
 TEST(List, DestroyedListOrMemberLeavesNoDanglingLinks)
@@ -170,14 +174,14 @@ TEST(List, DestroyedListOrMemberLeavesNoDanglingLinks)
         survivor.push_back(b.node);
         survivor.push_back(c.node);
     }
-    EXPECT_EQ(std::vector<int>({ 1, 3 }), Values(survivor));
+    EXPECT_EQ(std::vector<int>({1, 3}), Values(survivor));
 
     {
         MemberList temporary;
         temporary.push_back(a.node);
     }
     EXPECT_FALSE(a.node.IsInList());
-    EXPECT_EQ(std::vector<int>({ 3 }), Values(survivor));
+    EXPECT_EQ(std::vector<int>({3}), Values(survivor));
 }
 
 TEST(ListNode, CarriesItsDataPointer)

@@ -14,18 +14,23 @@ std::string PrintedBy(const char* message, int errorNum, int line, int mode)
     DebugStringToFile(message, errorNum, "Runtime/Foo.cpp", line, mode);
     return out.Stop();
 }
-}
+} // namespace
 
 TEST(DebugStringToFile, FormatsEachLineShape)
 {
-    struct Case { const char* message; int errorNum; const char* expected; };
+    struct Case
+    {
+        const char* message;
+        int errorNum;
+        const char* expected;
+    };
     const Case cases[] = {
-        { "plain", 0, "plain (Filename: Runtime/Foo.cpp Line: 42)\n" },
-        { "plain", 5, "plain (Error: 5 Filename: Runtime/Foo.cpp Line: 42)\n" },
-        { "two\nlines", 0, "two\nlines \n(Filename: Runtime/Foo.cpp Line: 42)\n\n" },
-        { "ends in feed\n", 0, "ends in feed\n \n(Filename: Runtime/Foo.cpp Line: 42)\n\n" },
-        { "two\nlines", -3, "two\nlines \n(Error: -3 Filename: Runtime/Foo.cpp Line: 42)\n\n" },
-        { "", 0, " (Filename: Runtime/Foo.cpp Line: 42)\n" },
+        {"plain", 0, "plain (Filename: Runtime/Foo.cpp Line: 42)\n"},
+        {"plain", 5, "plain (Error: 5 Filename: Runtime/Foo.cpp Line: 42)\n"},
+        {"two\nlines", 0, "two\nlines \n(Filename: Runtime/Foo.cpp Line: 42)\n\n"},
+        {"ends in feed\n", 0, "ends in feed\n \n(Filename: Runtime/Foo.cpp Line: 42)\n\n"},
+        {"two\nlines", -3, "two\nlines \n(Error: -3 Filename: Runtime/Foo.cpp Line: 42)\n\n"},
+        {"", 0, " (Filename: Runtime/Foo.cpp Line: 42)\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, PrintedBy(c.message, c.errorNum, 42, kError)) << c.message;
@@ -40,7 +45,8 @@ TEST(DebugStringToFile, LargeLineNumbersPrintWhole)
 TEST(DebugStringToFile, HookSeesEveryModeWithItsArguments)
 {
     LogCapture log;
-    const int modes[] = { kError, kAssert, kWarning, kFatal, kScriptException, kScriptingLog, kScriptingWarning, kScriptingError, 0x44, 0x804, 0x1004 };
+    const int modes[] = {kError,          kAssert, kWarning, kFatal, kScriptException, kScriptingLog, kScriptingWarning,
+                         kScriptingError, 0x44,    0x804,    0x1004};
     StdoutCapture out;
     for (int mode : modes)
         DebugStringToFile("m", 7, "f.cpp", 3, mode, nullptr, 99);
@@ -91,10 +97,14 @@ void ReenteringHook(const std::string&, int, const char*, int, int, const Object
 
 struct PreprocessorScope
 {
-    explicit PreprocessorScope(LogPreprocessor p) { gPreprocessorCalls = 0; RegisterLogPreprocessor(p); }
+    explicit PreprocessorScope(LogPreprocessor p)
+    {
+        gPreprocessorCalls = 0;
+        RegisterLogPreprocessor(p);
+    }
     ~PreprocessorScope() { RegisterLogPreprocessor(nullptr); }
 };
-}
+} // namespace
 
 TEST(DebugStringToFile, PreprocessorRewritesMessageFileAndLine)
 {
@@ -139,8 +149,11 @@ TEST(DebugStringToFile, ReportFromInsideHookIsDropped)
 namespace
 {
 int gRemovedIdentifier = 0;
-void RecordRemove(int identifier) { gRemovedIdentifier = identifier; }
+void RecordRemove(int identifier)
+{
+    gRemovedIdentifier = identifier;
 }
+} // namespace
 
 TEST(RemoveErrorWithIdentifierFromConsole, CallsRemoveHookOnlyWhenInstalled)
 {
@@ -186,10 +199,15 @@ void Append(std::vector<int>& values, int value, size_t capacity)
 
 TEST(AssertIfReturn, ReportsTheConditionOnlyWhenItFailsAndReturnsTheValue)
 {
-    struct Case { std::vector<int> values; int returned; int reports; };
+    struct Case
+    {
+        std::vector<int> values;
+        int returned;
+        int reports;
+    };
     const Case cases[] = {
-        { {}, -1, 1 },
-        { { 7, 8 }, 7, 0 },
+        {{}, -1, 1},
+        {{7, 8}, 7, 0},
     };
     for (const Case& c : cases)
     {
@@ -211,7 +229,7 @@ TEST(AssertIfReturn, LeavesAVoidFunctionBeforeTheRestOfIt)
     for (int i = 0; i < 3; i++)
         Append(values, i, 2);
     out.Stop();
-    EXPECT_EQ((std::vector<int>{ 0, 1 }), values);
+    EXPECT_EQ((std::vector<int>{0, 1}), values);
     EXPECT_EQ(1, log.CountExact("values.size() >= capacity", kError)) << log.Dump();
     EXPECT_EQ(1u, log.Count());
 }

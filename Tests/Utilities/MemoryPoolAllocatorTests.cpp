@@ -26,7 +26,9 @@ struct NodeSizeProbe : std::allocator<T>
     };
     NodeSizeProbe() = default;
     template<class U>
-    NodeSizeProbe(const NodeSizeProbe<U>&) {}
+    NodeSizeProbe(const NodeSizeProbe<U>&)
+    {
+    }
     T* allocate(size_t count)
     {
         if (count == 1)
@@ -66,7 +68,7 @@ MemoryPool& PoolForNodeSize(size_t size)
     EXPECT_NE(nullptr, pool) << "node size " << size;
     return *pool;
 }
-}
+} // namespace
 
 TEST(memory_pool, SetNodesComeFromThePoolOfTheirSize)
 {

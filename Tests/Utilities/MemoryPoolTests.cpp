@@ -19,7 +19,7 @@ bool IsAligned(const void* p)
 {
     return reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t) == 0;
 }
-}
+} // namespace
 
 TEST(MemoryPool, BlockSizeHoldsAPointerAndKeepsBlocksAligned)
 {
@@ -29,17 +29,17 @@ TEST(MemoryPool, BlockSizeHoldsAPointerAndKeepsBlocksAligned)
         int expected;
     };
     const Case cases[] = {
-        { -3, kAlignment },
-        { 0, kAlignment },
-        { 2, kAlignment },
-        { 4, kAlignment },
-        { 8, kAlignment },
-        { kAlignment, kAlignment },
-        { kAlignment + 1, 2 * kAlignment },
-        { 20, 32 },
-        { 28, 32 },
-        { 100, 112 },
-        { 208, 208 },
+        {-3, kAlignment},
+        {0, kAlignment},
+        {2, kAlignment},
+        {4, kAlignment},
+        {8, kAlignment},
+        {kAlignment, kAlignment},
+        {kAlignment + 1, 2 * kAlignment},
+        {20, 32},
+        {28, 32},
+        {100, 112},
+        {208, 208},
     };
     for (const Case& c : cases)
     {
@@ -52,7 +52,7 @@ TEST(MemoryPool, BlockSizeHoldsAPointerAndKeepsBlocksAligned)
 
 TEST(MemoryPool, EveryBlockIsAlignedAndDistinct)
 {
-    const int sizes[] = { 2, 20, 28, 100 };
+    const int sizes[] = {2, 20, 28, 100};
     for (int size : sizes)
     {
         MemoryPool pool(size, 8, "test");

@@ -22,13 +22,13 @@ void* TryLockFromAnotherThread(void* data)
 
 bool OtherThreadCanLock(Mutex& mutex)
 {
-    TryLockProbe probe = { &mutex, false };
+    TryLockProbe probe = {&mutex, false};
     Thread thread;
     EXPECT_EQ(0, thread.Run(TryLockFromAnotherThread, &probe));
     thread.WaitForExit();
     return probe.acquired;
 }
-}
+} // namespace
 
 TEST(Mutex, IsRecursiveAndNeedsAnUnlockPerLock)
 {
@@ -75,7 +75,7 @@ void* IncrementManyTimes(void* data)
     }
     return nullptr;
 }
-}
+} // namespace
 
 TEST(Mutex, GuardsSharedDataAcrossThreads)
 {

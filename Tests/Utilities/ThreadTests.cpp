@@ -15,9 +15,9 @@ namespace
 {
 struct Gate
 {
-    std::atomic<bool> started{ false };
-    std::atomic<bool> release{ false };
-    std::atomic<bool> finished{ false };
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
     int value = 0;
 };
 
@@ -60,7 +60,7 @@ void WaitUntilStopped(const Thread& thread)
     while (thread.IsRunning())
         Thread::Sleep(0.0005);
 }
-}
+} // namespace
 
 TEST(Thread, RunsTheFunctionWithItsUserData)
 {
@@ -179,16 +179,11 @@ TEST(Thread, SleepSplitsIntoSecondsAndMicroseconds)
         long microseconds;
     };
     const Case cases[] = {
-        { 0.0928798, 0, 92879 },
-        { 0.5, 0, 500000 },
-        { 1.5, 1, 500000 },
-        { 2.0, 2, 0 },
-        { 0.0000015, 0, 1 },
-        { 0.0000005, 0, 0 },
-        { 0.0, 0, 0 },
-        { -1.0, 0, 0 },
-        { -0.5, 0, 0 },
-        { std::numeric_limits<double>::quiet_NaN(), 0, 0 },
+        {0.0928798, 0, 92879}, {0.5, 0, 500000},
+        {1.5, 1, 500000},      {2.0, 2, 0},
+        {0.0000015, 0, 1},     {0.0000005, 0, 0},
+        {0.0, 0, 0},           {-1.0, 0, 0},
+        {-0.5, 0, 0},          {std::numeric_limits<double>::quiet_NaN(), 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -202,7 +197,7 @@ TEST(Thread, SleepSplitStaysWithinRange)
 {
     // Just below a whole second the float rounds up; the remainder must not
     // go negative or past a second.
-    const double values[] = { 0.99999999, 1.99999999, 12345.678, 1e300, std::numeric_limits<double>::infinity() };
+    const double values[] = {0.99999999, 1.99999999, 12345.678, 1e300, std::numeric_limits<double>::infinity()};
     for (double value : values)
     {
         const Thread::SleepDuration duration = Thread::SplitSleepDuration(value);

@@ -7,7 +7,7 @@
 
 namespace
 {
-const uint16_t kText[] = { 'H', 'i', 0x20AC };
+const uint16_t kText[] = {'H', 'i', 0x20AC};
 }
 
 TEST(UTF16String, BorrowsWithoutCopying)
@@ -20,7 +20,7 @@ TEST(UTF16String, BorrowsWithoutCopying)
 
 TEST(UTF16String, EmptyOrNullGivesNullText)
 {
-    const std::pair<const uint16_t*, int> inputs[] = { { nullptr, 0 }, { kText, 0 }, { nullptr, 5 }, { kText, -1 } };
+    const std::pair<const uint16_t*, int> inputs[] = {{nullptr, 0}, {kText, 0}, {nullptr, 5}, {kText, -1}};
     for (const auto& input : inputs)
     {
         UTF16String string(input.first, input.second);
@@ -40,7 +40,7 @@ TEST(UTF16String, EmptyOrNullGivesNullText)
 
 TEST(UTF16String, CopyAllocatesItsOwnBuffer)
 {
-    uint16_t source[] = { 'a', 'b', 'c' };
+    uint16_t source[] = {'a', 'b', 'c'};
     UTF16String borrowed(source, 3);
     UTF16String copy(borrowed);
     EXPECT_TRUE(copy.owns);

@@ -56,18 +56,18 @@ TEST(Word, StricmpComparesLoweredSignedBytes)
         int sign;
     };
     const Case cases[] = {
-        { "abc", "ABC", 0 },
-        { "", "", 0 },
-        { "a", "b", -1 },
-        { "b", "A", 1 },
-        { "ab", "a", 1 },
-        { "a", "ab", -1 },
-        { "Transform", "transform", 0 },
+        {"abc", "ABC", 0},
+        {"", "", 0},
+        {"a", "b", -1},
+        {"b", "A", 1},
+        {"ab", "a", 1},
+        {"a", "ab", -1},
+        {"Transform", "transform", 0},
         // '[' (0x5B) sorts after 'Z' but before 'z': folding happens first.
-        { "[", "Z", -1 },
+        {"[", "Z", -1},
         // Bytes above 127 are negative as signed chars.
-        { "\xC0", "a", -1 },
-        { "a", "\xC0", 1 },
+        {"\xC0", "a", -1},
+        {"a", "\xC0", 1},
     };
     for (const Case& c : cases)
     {
@@ -88,14 +88,14 @@ TEST(Word, BeginsWithIsCaseSensitive)
         bool expected;
     };
     const Case cases[] = {
-        { "TorvuEngine.Rigidbody", "TorvuEngine.", true },
-        { "TorvuEngine.", "TorvuEngine.", true },
-        { "TorvuEngine", "TorvuEngine.", false },
-        { "Torvu", "TorvuEngine.", false },
-        { "", "TorvuEngine.", false },
-        { "torvuengine.Rigidbody", "TorvuEngine.", false },
-        { "MyScript", "", true },
-        { "", "", true },
+        {"TorvuEngine.Rigidbody", "TorvuEngine.", true},
+        {"TorvuEngine.", "TorvuEngine.", true},
+        {"TorvuEngine", "TorvuEngine.", false},
+        {"Torvu", "TorvuEngine.", false},
+        {"", "TorvuEngine.", false},
+        {"torvuengine.Rigidbody", "TorvuEngine.", false},
+        {"MyScript", "", true},
+        {"", "", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, BeginsWith(c.str, c.prefix)) << "\"" << c.str << "\" / \"" << c.prefix << "\"";
@@ -109,19 +109,19 @@ TEST(Word, StringToIntFollowsAtol)
         int expected;
     };
     const Case cases[] = {
-        { "42", 42 },
-        { "  \t\n-17", -17 },
-        { "+8", 8 },
-        { "12abc", 12 },
-        { "abc", 0 },
-        { "", 0 },
-        { "- 5", 0 },
-        { "0x10", 0 },
-        { "2147483647", INT_MAX },
-        { "-2147483648", INT_MIN },
+        {"42", 42},
+        {"  \t\n-17", -17},
+        {"+8", 8},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"- 5", 0},
+        {"0x10", 0},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
         // 32-bit longs saturated; so does this.
-        { "99999999999", INT_MAX },
-        { "-99999999999", INT_MIN },
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, StringToInt(c.text)) << "\"" << c.text << "\"";

@@ -16,10 +16,10 @@ const int kEscBackFileID = 10401;
 const int kEscTextFileID = 10402;
 
 const BuiltinTextureRecipe kRecipes[] = {
-    { kSoftFileID, "Soft.psd", 64, 64, kTexFormatARGB32, true },
-    { kParticleFileID, "Default-Particle.psd", 64, 64, kTexFormatARGB32, true },
-    { kEscBackFileID, "EscToExit_back.png", 256, 64, kTexFormatARGB32, false },
-    { kEscTextFileID, "EscToExit_text.png", 256, 32, kTexFormatARGB32, false },
+    {kSoftFileID, "Soft.psd", 64, 64, kTexFormatARGB32, true},
+    {kParticleFileID, "Default-Particle.psd", 64, 64, kTexFormatARGB32, true},
+    {kEscBackFileID, "EscToExit_back.png", 256, 64, kTexFormatARGB32, false},
+    {kEscTextFileID, "EscToExit_text.png", 256, 32, kTexFormatARGB32, false},
 };
 
 // Distance of the texel's centre from the texture's centre, 1 at the middle
@@ -79,15 +79,15 @@ struct Glyph
 };
 
 const Glyph kGlyphs[] = {
-    { 'C', { ".###.", "#...#", "#....", "#....", "#....", "#...#", ".###." } },
-    { 'E', { "#####", "#....", "#....", "####.", "#....", "#....", "#####" } },
-    { 'I', { ".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###." } },
-    { 'O', { ".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###." } },
-    { 'P', { "####.", "#...#", "#...#", "####.", "#....", "#....", "#...." } },
-    { 'R', { "####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#" } },
-    { 'S', { ".####", "#....", "#....", ".###.", "....#", "....#", "####." } },
-    { 'T', { "#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.." } },
-    { 'X', { "#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#" } },
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
 };
 
 bool GlyphPixel(char letter, int column, int row)
@@ -124,16 +124,11 @@ ColorRGBAf TexelOf(int fileID, int x, int y, int width, int height)
 {
     switch (fileID)
     {
-    case kSoftFileID:
-        return SoftTexel(x, y, width, height);
-    case kParticleFileID:
-        return ParticleTexel(x, y, width, height);
-    case kEscBackFileID:
-        return EscBackTexel(x, y, width, height);
-    case kEscTextFileID:
-        return EscTextTexel(x, y, width, height);
-    default:
-        return ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F);
+    case kSoftFileID: return SoftTexel(x, y, width, height);
+    case kParticleFileID: return ParticleTexel(x, y, width, height);
+    case kEscBackFileID: return EscBackTexel(x, y, width, height);
+    case kEscTextFileID: return EscTextTexel(x, y, width, height);
+    default: return ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F);
     }
 }
 } // namespace
@@ -149,7 +144,8 @@ Texture2D* MakeBuiltinTexture(const BuiltinTextureRecipe& recipe)
     Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
     texture->Reset();
     texture->SetName(recipe.name);
-    if (!texture->InitTexture(recipe.width, recipe.height, recipe.format, recipe.mipMaps ? Texture2D::kMipmapMask : 0, 1))
+    if (!texture->InitTexture(recipe.width, recipe.height, recipe.format, recipe.mipMaps ? Texture2D::kMipmapMask : 0,
+                              1))
     {
         delete texture;
         return nullptr;

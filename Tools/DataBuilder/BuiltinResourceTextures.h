@@ -10,8 +10,8 @@ class Texture2D;
 // skin's images and the font texture come with the GUI and font builders.
 struct BuiltinTextureRecipe
 {
-    int fileID;          // the catalogue's file ID
-    const char* name;    // the catalogue's name
+    int fileID;       // the catalogue's file ID
+    const char* name; // the catalogue's name
     int width;
     int height;
     int format;

@@ -36,7 +36,7 @@ const char* const kMainDataFile = "mainData";
 
 // The game's script classes, each stored once as a script asset in
 // "mainData" (the other levels refer to them there).
-const char* const kScriptClasses[] = { "LevelAnnouncer", "LevelSwitcher", "Spinner" };
+const char* const kScriptClasses[] = {"LevelAnnouncer", "LevelSwitcher", "Spinner"};
 enum ScriptIndex
 {
     kLevelAnnouncerScript = 0,
@@ -55,7 +55,7 @@ class MadeObjects
 public:
     ~MadeObjects()
     {
-        for (std::vector<Object*>* group : { &m_GameObjects, &m_Assets })
+        for (std::vector<Object*>* group : {&m_GameObjects, &m_Assets})
         {
             for (size_t i = group->size(); i-- > 0;)
                 delete (*group)[i];
@@ -101,7 +101,9 @@ class SceneWriter
 {
 public:
     SceneWriter(SerializedFileWriter& writer, MadeObjects& made, int firstFileID)
-        : m_Writer(writer), m_Made(made), m_NextFileID(firstFileID)
+        : m_Writer(writer)
+        , m_Made(made)
+        , m_NextFileID(firstFileID)
     {
     }
 
@@ -161,7 +163,8 @@ void AddSceneObjects(SceneWriter& scene, const SceneRecipe& recipe, const SceneS
     }
 }
 
-void ConfigureManager(Object& manager, int slot, const std::vector<const SceneRecipe*>& levels, const SceneScripts& scripts)
+void ConfigureManager(Object& manager, int slot, const std::vector<const SceneRecipe*>& levels,
+                      const SceneScripts& scripts)
 {
     if (slot == ManagerContext::kMonoManager)
     {
@@ -226,7 +229,8 @@ bool WriteMainData(const std::string& folder, const std::vector<const SceneRecip
     return WriteFile(writer, folder, kMainDataFile);
 }
 
-bool WriteLevel(const std::string& folder, int level, const SceneRecipe& recipe, MadeObjects& made, const SceneScripts& scripts)
+bool WriteLevel(const std::string& folder, int level, const SceneRecipe& recipe, MadeObjects& made,
+                const SceneScripts& scripts)
 {
     SerializedFileWriter writer;
     const FileIdentifier mainData(kMainDataFile);
@@ -267,10 +271,10 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
     std::error_code error;
     if (fs::equivalent(fs::path(from), fs::path(to), error))
         return true;
-    const char* const files[] = { kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly };
+    const char* const files[] = {kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly};
     for (const char* file : files)
     {
-        for (const std::string& name : { std::string(file), std::string(file) + ".mdb" })
+        for (const std::string& name : {std::string(file), std::string(file) + ".mdb"})
         {
             const fs::path source = fs::path(from) / name;
             if (!fs::exists(source, error))
@@ -299,8 +303,8 @@ void InitializeDataBuilderClasses()
 {
     // The builder makes and writes objects but never runs them: no class
     // initialises and no message is sent.
-    InitializeObjectModel({ &RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses, &RegisterInputClasses,
-                            &RegisterMonoClasses },
+    InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses,
+                           &RegisterInputClasses, &RegisterMonoClasses},
                           kObjectModelLoading);
 }
 

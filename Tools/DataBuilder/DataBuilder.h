@@ -25,5 +25,5 @@ void InitializeDataBuilderClasses();
 bool BuildDataFolder(const DataBuilderOptions& options);
 
 // Names in the data folder.
-extern const char* const kGameScriptsAssembly;      // "GameScripts.dll"
-extern const char* const kBuiltinResourceFileName;  // "torvu default resources"
+extern const char* const kGameScriptsAssembly;     // "GameScripts.dll"
+extern const char* const kBuiltinResourceFileName; // "torvu default resources"

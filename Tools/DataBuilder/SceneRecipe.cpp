@@ -7,9 +7,9 @@ const std::vector<SceneRecipe>& GetSceneRecipes()
     // The bench scene's 300 behaviours are the load the per-frame budget is
     // measured against.
     static const std::vector<SceneRecipe> recipes = {
-        { "First", 3, true, 1 },
-        { "Second", 5, true, 0 },
-        { "Bench", 300, false, 0 },
+        {"First", 3, true, 1},
+        {"Second", 5, true, 0},
+        {"Bench", 300, false, 0},
     };
     return recipes;
 }

@@ -9,8 +9,8 @@
 
 #include "Runtime/Serialize/CacheBase.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
-#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -20,7 +20,8 @@ namespace
 int gReportedErrors = 0;
 LogToConsoleFunc gPreviousLogHook = nullptr;
 
-void CountErrors(const std::string& message, int errorNum, const char* file, int line, int mode, const Object* context, int identifier)
+void CountErrors(const std::string& message, int errorNum, const char* file, int line, int mode, const Object* context,
+                 int identifier)
 {
     if ((mode & kError) != 0)
         gReportedErrors++;
@@ -80,7 +81,13 @@ class ObjectPrinter
 {
 public:
     ObjectPrinter(SafeBinaryRead& reader, const FileDumperOptions& options, std::ostream& out)
-        : m_Reader(reader), m_Options(options), m_Out(out), m_Lines(0), m_Truncated(false) {}
+        : m_Reader(reader)
+        , m_Options(options)
+        , m_Out(out)
+        , m_Lines(0)
+        , m_Truncated(false)
+    {
+    }
 
     void PrintRoot(const TypeTree& root, int level)
     {
@@ -107,25 +114,22 @@ private:
         return true;
     }
 
-    static std::string Label(const TypeTree& node)
-    {
-        return node.m_FieldName + " (" + node.m_TypeName + ")";
-    }
+    static std::string Label(const TypeTree& node) { return node.m_FieldName + " (" + node.m_TypeName + ")"; }
 
     static bool IsString(const TypeTree& node)
     {
         if (node.m_TypeName != "string" || node.m_Children.size() != 1)
             return false;
         const TypeTree& array = node.m_Children.front();
-        return array.m_IsArray != 0 && array.m_Children.size() == 2 && array.m_Children.back().m_TypeName == "char"
-            && array.m_Children.back().m_ByteSize == 1;
+        return array.m_IsArray != 0 && array.m_Children.size() == 2 && array.m_Children.back().m_TypeName == "char" &&
+               array.m_Children.back().m_ByteSize == 1;
     }
 
     static bool IsReference(const TypeTree& node)
     {
-        return node.m_TypeName.compare(0, 5, "PPtr<") == 0 && node.m_Children.size() == 2
-            && node.m_Children.front().m_FieldName == "m_FileID" && node.m_Children.back().m_FieldName == "m_PathID"
-            && node.m_Children.front().m_ByteSize == 4 && node.m_Children.back().m_ByteSize == 4;
+        return node.m_TypeName.compare(0, 5, "PPtr<") == 0 && node.m_Children.size() == 2 &&
+               node.m_Children.front().m_FieldName == "m_FileID" && node.m_Children.back().m_FieldName == "m_PathID" &&
+               node.m_Children.front().m_ByteSize == 4 && node.m_Children.back().m_ByteSize == 4;
     }
 
     // The current node of the reader is `node`.
@@ -152,7 +156,8 @@ private:
     void PrintChildren(const TypeTree& node, int level)
     {
         std::set<std::string> seen;
-        for (TypeTree::const_iterator child = node.m_Children.begin(); child != node.m_Children.end() && !m_Truncated; ++child)
+        for (TypeTree::const_iterator child = node.m_Children.begin(); child != node.m_Children.end() && !m_Truncated;
+             ++child)
         {
             // The reader finds fields by name: a repeated name always finds
             // the first field of that name.
@@ -221,7 +226,8 @@ private:
             if (element.m_IsArray != 0)
             {
                 int innerCount = 0;
-                if (m_Reader.BeginArrayTransfer(element.m_FieldName.c_str(), element.m_TypeName.c_str(), innerCount) == 0)
+                if (m_Reader.BeginArrayTransfer(element.m_FieldName.c_str(), element.m_TypeName.c_str(), innerCount) ==
+                    0)
                     break;
                 PrintElements(element, level + 1, elementLabel, innerCount);
                 m_Reader.EndArrayTransfer();
@@ -246,10 +252,7 @@ private:
         }
     }
 
-    void PrintString(const TypeTree& node, int level)
-    {
-        Line(Indent(level) + Label(node) + " = " + ReadString(node));
-    }
+    void PrintString(const TypeTree& node, int level) { Line(Indent(level) + Label(node) + " = " + ReadString(node)); }
 
     std::string ReadString(const TypeTree& node)
     {
@@ -359,7 +362,8 @@ void PrintHeader(const SerializedFile& file, std::ostream& out)
 {
     out << "Header: metadata size " << file.GetMetadataSize() << ", file size " << file.GetCacheBase()->GetFileLength()
         << ", format version " << file.GetFormatVersion() << '\n';
-    out << "Metadata: offset " << file.GetMetadataOffset() << ", " << (file.ShouldSwapBytes() ? "big-endian" : "little-endian") << '\n';
+    out << "Metadata: offset " << file.GetMetadataOffset() << ", "
+        << (file.ShouldSwapBytes() ? "big-endian" : "little-endian") << '\n';
 }
 
 void PrintTypes(const SerializedFile& file, const FileDumperOptions& options, std::ostream& out)
@@ -380,7 +384,8 @@ void PrintTypes(const SerializedFile& file, const FileDumperOptions& options, st
 }
 
 // False when the object turned out damaged.
-bool PrintObject(SerializedFile& file, int fileID, const SerializedFile::ObjectInfo& info, const FileDumperOptions& options, std::ostream& out)
+bool PrintObject(SerializedFile& file, int fileID, const SerializedFile::ObjectInfo& info,
+                 const FileDumperOptions& options, std::ostream& out)
 {
     out << "Object " << fileID << " (class " << info.classID << ", type " << info.typeID << ", " << info.byteSize
         << " bytes at " << info.byteStart << (info.isDestroyed != 0 ? ", destroyed" : "") << ")\n";
@@ -429,9 +434,9 @@ void PrintExternals(const SerializedFile& file, std::ostream& out)
     for (size_t i = 0; i < externals.size(); i++)
     {
         const FileIdentifier& external = externals[i];
-        out << "  " << (i + 1) << ": " << QuoteString(external.pathName, false) << " (type " << external.type << ", guid "
-            << Hex32(external.guid[0]) << Hex32(external.guid[1]) << Hex32(external.guid[2]) << Hex32(external.guid[3])
-            << ", extra name " << QuoteString(external.extraName, false) << ")\n";
+        out << "  " << (i + 1) << ": " << QuoteString(external.pathName, false) << " (type " << external.type
+            << ", guid " << Hex32(external.guid[0]) << Hex32(external.guid[1]) << Hex32(external.guid[2])
+            << Hex32(external.guid[3]) << ", extra name " << QuoteString(external.extraName, false) << ")\n";
     }
 }
 
@@ -439,7 +444,8 @@ int DumpOpenedFile(SerializedFile& file, bool opened, const FileDumperOptions& o
 {
     if (!opened)
     {
-        out << "!! the file can't be read: " << (file.GetLastError().empty() ? "its header or metadata is invalid" : file.GetLastError()) << '\n';
+        out << "!! the file can't be read: "
+            << (file.GetLastError().empty() ? "its header or metadata is invalid" : file.GetLastError()) << '\n';
         return kDumpUnreadableFile;
     }
 
@@ -466,7 +472,7 @@ int DumpOpenedFile(SerializedFile& file, bool opened, const FileDumperOptions& o
     }
     return kDumpOK;
 }
-}
+} // namespace
 
 int DumpSerializedFile(const std::string& path, const FileDumperOptions& options, std::ostream& out)
 {
@@ -485,7 +491,8 @@ int DumpSerializedFile(const std::string& path, const FileDumperOptions& options
     return DumpOpenedFile(file, opened, options, out);
 }
 
-int DumpSerializedFileMemory(const std::string& name, const void* data, int length, const FileDumperOptions& options, std::ostream& out)
+int DumpSerializedFileMemory(const std::string& name, const void* data, int length, const FileDumperOptions& options,
+                             std::ostream& out)
 {
     ScopedErrorCounter counter;
     out << "File: " << name << '\n';

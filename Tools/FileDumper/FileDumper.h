@@ -16,7 +16,13 @@
 struct FileDumperOptions
 {
     FileDumperOptions()
-        : printTypeTrees(true), printObjects(true), maxElements(16), maxStringLength(256), maxLinesPerObject(4000) {}
+        : printTypeTrees(true)
+        , printObjects(true)
+        , maxElements(16)
+        , maxStringLength(256)
+        , maxLinesPerObject(4000)
+    {
+    }
 
     bool printTypeTrees;
     bool printObjects;
@@ -39,7 +45,8 @@ enum FileDumperResult
 
 // Both return a FileDumperResult.
 int DumpSerializedFile(const std::string& path, const FileDumperOptions& options, std::ostream& out);
-int DumpSerializedFileMemory(const std::string& name, const void* data, int length, const FileDumperOptions& options, std::ostream& out);
+int DumpSerializedFileMemory(const std::string& name, const void* data, int length, const FileDumperOptions& options,
+                             std::ostream& out);
 
 // The command line: torvu-dump [--no-types] [--no-objects] [--max-elements N] FILE...
 int RunFileDumper(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

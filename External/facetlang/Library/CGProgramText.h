@@ -9,7 +9,11 @@
 class CGProgramText
 {
 public:
-    enum { kClassID = 109, kBaseClassID = 49 };
+    enum
+    {
+        kClassID = 109,
+        kBaseClassID = 49
+    };
     static const char* GetClassName() { return "CGProgram"; }
 
     void SetText(const std::string& text) { m_Text = text; }

@@ -25,7 +25,7 @@ void ReportInvalidChannelBinding(const std::string& message)
 // parse like any other error of the language. The report is installed with
 // the error state itself: whatever links the language's error report routes
 // channel errors through it, before any shader can be parsed.
-const ChannelBindingHooks kChannelBindingHooks = { &ReportInvalidChannelBinding };
+const ChannelBindingHooks kChannelBindingHooks = {&ReportInvalidChannelBinding};
 [[maybe_unused]] const bool s_ChannelBindingHooksInstalled = (InstallHooks(&kChannelBindingHooks), true);
 } // namespace
 
@@ -40,7 +40,7 @@ bool ParseError::operator<(const ParseError& other) const
 
 void AddParseError(const std::string& message, int line, int kind)
 {
-    s_ParseErrors.insert(ParseError{ message, line, kind });
+    s_ParseErrors.insert(ParseError{message, line, kind});
     DebugStringToFile("Facetlang error: " + message, 0, kErrorSourceFile, kErrorSourceLine, kError);
     s_HasErrorsSinceMarker = true;
 }

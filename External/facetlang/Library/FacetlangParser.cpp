@@ -11,93 +11,93 @@
 
 // The grammar declares the scanner's token numbers; a token added to one and
 // not the other must not compile.
-#define FACETLANG_GRAMMAR_TOKENS(X) \
-    X(NUMBER) \
-    X(STRING) \
-    X(PROPERTY_NAME) \
-    X(IDENTIFIER) \
-    X(PROPERTIES) \
-    X(FLOAT) \
-    X(RANGE) \
-    X(VECTOR) \
-    X(STATIC) \
-    X(BINDCHANNELS) \
-    X(TAGS) \
-    X(LOD) \
-    X(SHADER) \
-    X(SUBSHADER) \
-    X(CATEGORY) \
-    X(FALLBACK) \
-    X(SHADEMODEL) \
-    X(FLAT) \
-    X(SMOOTH) \
-    X(OFFSET) \
-    X(NAME) \
-    X(ALPHATOMASK) \
-    X(CULL) \
-    X(TEXCOUNT) \
-    X(MATERIAL) \
-    X(AMBIENT) \
-    X(DIFFUSE) \
-    X(SPECULAR) \
-    X(EMISSION) \
-    X(SHININESS) \
-    X(BLEND) \
-    X(COLOR) \
-    X(BLENDCOLOR) \
-    X(LIGHTING) \
-    X(PASS) \
-    X(GRABPASS) \
-    X(OFFSCREENPASS) \
-    X(SCRIPTPASS) \
-    X(SCRIPTNAME) \
-    X(USEPASS) \
-    X(TEXTURESIZE) \
-    X(TEXTURESCALE) \
-    X(BORDERSCALE) \
-    X(TEXTURENAME) \
-    X(CLEARCOLOR) \
-    X(CLEARDEPTH) \
-    X(PROGRAM) \
-    X(SUBPROGRAM) \
-    X(LOCAL) \
-    X(KEYWORDS) \
-    X(ON) \
-    X(OFF) \
-    X(SEPARATESPECULAR) \
-    X(BIND) \
-    X(ZWRITE) \
-    X(ZTEST) \
-    X(ALPHATEST) \
-    X(COLORMASK) \
-    X(FOG) \
-    X(COLORMATERIAL) \
-    X(MATRIX) \
-    X(SETTEXTURE) \
-    X(CULL_FACE) \
-    X(TEXTURE_DIMENSION) \
-    X(BLEND_FACTOR) \
-    X(COMPARE_FUNC) \
-    X(COLOR_MASK) \
-    X(DEPTH_WRITE) \
-    X(COLOR_MATERIAL_MODE) \
-    X(FOG_MODE) \
-    X(COMBINER_SOURCE) \
-    X(TEXGEN_MODE) \
-    X(VERTEX_CHANNEL) \
-    X(MODE) \
-    X(DENSITY) \
-    X(CONSTANTCOLOR) \
-    X(COMBINE) \
-    X(ONE) \
-    X(QUAD) \
-    X(DOUBLE) \
-    X(LERP) \
-    X(DOT3) \
-    X(DOT3RGBA) \
-    X(LIGHTMAPMODE) \
-    X(TEXGEN) \
-    X(SCALE) \
+#define FACETLANG_GRAMMAR_TOKENS(X)                                                                                    \
+    X(NUMBER)                                                                                                          \
+    X(STRING)                                                                                                          \
+    X(PROPERTY_NAME)                                                                                                   \
+    X(IDENTIFIER)                                                                                                      \
+    X(PROPERTIES)                                                                                                      \
+    X(FLOAT)                                                                                                           \
+    X(RANGE)                                                                                                           \
+    X(VECTOR)                                                                                                          \
+    X(STATIC)                                                                                                          \
+    X(BINDCHANNELS)                                                                                                    \
+    X(TAGS)                                                                                                            \
+    X(LOD)                                                                                                             \
+    X(SHADER)                                                                                                          \
+    X(SUBSHADER)                                                                                                       \
+    X(CATEGORY)                                                                                                        \
+    X(FALLBACK)                                                                                                        \
+    X(SHADEMODEL)                                                                                                      \
+    X(FLAT)                                                                                                            \
+    X(SMOOTH)                                                                                                          \
+    X(OFFSET)                                                                                                          \
+    X(NAME)                                                                                                            \
+    X(ALPHATOMASK)                                                                                                     \
+    X(CULL)                                                                                                            \
+    X(TEXCOUNT)                                                                                                        \
+    X(MATERIAL)                                                                                                        \
+    X(AMBIENT)                                                                                                         \
+    X(DIFFUSE)                                                                                                         \
+    X(SPECULAR)                                                                                                        \
+    X(EMISSION)                                                                                                        \
+    X(SHININESS)                                                                                                       \
+    X(BLEND)                                                                                                           \
+    X(COLOR)                                                                                                           \
+    X(BLENDCOLOR)                                                                                                      \
+    X(LIGHTING)                                                                                                        \
+    X(PASS)                                                                                                            \
+    X(GRABPASS)                                                                                                        \
+    X(OFFSCREENPASS)                                                                                                   \
+    X(SCRIPTPASS)                                                                                                      \
+    X(SCRIPTNAME)                                                                                                      \
+    X(USEPASS)                                                                                                         \
+    X(TEXTURESIZE)                                                                                                     \
+    X(TEXTURESCALE)                                                                                                    \
+    X(BORDERSCALE)                                                                                                     \
+    X(TEXTURENAME)                                                                                                     \
+    X(CLEARCOLOR)                                                                                                      \
+    X(CLEARDEPTH)                                                                                                      \
+    X(PROGRAM)                                                                                                         \
+    X(SUBPROGRAM)                                                                                                      \
+    X(LOCAL)                                                                                                           \
+    X(KEYWORDS)                                                                                                        \
+    X(ON)                                                                                                              \
+    X(OFF)                                                                                                             \
+    X(SEPARATESPECULAR)                                                                                                \
+    X(BIND)                                                                                                            \
+    X(ZWRITE)                                                                                                          \
+    X(ZTEST)                                                                                                           \
+    X(ALPHATEST)                                                                                                       \
+    X(COLORMASK)                                                                                                       \
+    X(FOG)                                                                                                             \
+    X(COLORMATERIAL)                                                                                                   \
+    X(MATRIX)                                                                                                          \
+    X(SETTEXTURE)                                                                                                      \
+    X(CULL_FACE)                                                                                                       \
+    X(TEXTURE_DIMENSION)                                                                                               \
+    X(BLEND_FACTOR)                                                                                                    \
+    X(COMPARE_FUNC)                                                                                                    \
+    X(COLOR_MASK)                                                                                                      \
+    X(DEPTH_WRITE)                                                                                                     \
+    X(COLOR_MATERIAL_MODE)                                                                                             \
+    X(FOG_MODE)                                                                                                        \
+    X(COMBINER_SOURCE)                                                                                                 \
+    X(TEXGEN_MODE)                                                                                                     \
+    X(VERTEX_CHANNEL)                                                                                                  \
+    X(MODE)                                                                                                            \
+    X(DENSITY)                                                                                                         \
+    X(CONSTANTCOLOR)                                                                                                   \
+    X(COMBINE)                                                                                                         \
+    X(ONE)                                                                                                             \
+    X(QUAD)                                                                                                            \
+    X(DOUBLE)                                                                                                          \
+    X(LERP)                                                                                                            \
+    X(DOT3)                                                                                                            \
+    X(DOT3RGBA)                                                                                                        \
+    X(LIGHTMAPMODE)                                                                                                    \
+    X(TEXGEN)                                                                                                          \
+    X(SCALE)                                                                                                           \
     X(TRANSLATE)
 #define FACETLANG_CHECK_TOKEN(name) static_assert(static_cast<int>(::name) == static_cast<int>(Facetlang::name), #name);
 FACETLANG_GRAMMAR_TOKENS(FACETLANG_CHECK_TOKEN)
@@ -111,9 +111,7 @@ int facetlang_yylex(FACETLANG_YYSTYPE* value)
     const int token = Facetlang::yylex();
     switch (token)
     {
-    case Facetlang::NUMBER:
-        value->fval = Facetlang::yylval.fval;
-        break;
+    case Facetlang::NUMBER: value->fval = Facetlang::yylval.fval; break;
     case Facetlang::STRING:
     case Facetlang::IDENTIFIER:
     case Facetlang::PROPERTY_NAME:
@@ -121,9 +119,7 @@ int facetlang_yylex(FACETLANG_YYSTYPE* value)
         value->str = Facetlang::yylval.str;
         Facetlang::yylval.str = nullptr;
         break;
-    default:
-        value->ival = Facetlang::yylval.ival;
-        break;
+    default: value->ival = Facetlang::yylval.ival; break;
     }
     return token;
 }
@@ -173,14 +169,10 @@ bool ShouldSkipSubProgram(int rendererType, const std::string& name)
     const bool isOpenGL = name.find("opengl") != std::string::npos;
     switch (rendererType)
     {
-    case 0:
-        return isD3D9;
-    case 1:
-        return isOpenGL;
-    case 2:
-        return isD3D9 || isOpenGL;
-    default:
-        return false;
+    case 0: return isD3D9;
+    case 1: return isOpenGL;
+    case 2: return isD3D9 || isOpenGL;
+    default: return false;
     }
 }
 
@@ -254,7 +246,7 @@ IntShader* ParseShader(const char* text)
     if (!shader->GetFallbackOff())
     {
         AddParseError("Shader '" + shader->GetName() + "': no subshaders can run on this graphics card", -1,
-            kParseErrorNoSubShaderCanRun);
+                      kParseErrorNoSubShaderCanRun);
     }
     delete shader;
     thisShader = savedThisShader;

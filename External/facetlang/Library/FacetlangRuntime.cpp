@@ -23,7 +23,7 @@ const Vector4f kNoLightmapST(1.0F, 1.0F, 0.0F, 0.0F);
 Vector4f s_LightmapST = kNoLightmapST;
 int s_LightmapTexture = 0;
 
-const float kIdentityMatrix[16] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 } // namespace
 
 void RunPendingCleanupFunction()
@@ -100,8 +100,8 @@ void ClearBuffers(bool clearColor, bool clearDepth, const float* color, float de
     GfxDevice& device = GetGfxDevice();
     bool (*needsWorkaround)() = GetHook(&ClearWorkaroundHooks::activeRenderTextureNeedsWorkaround);
     void (*applyClearPass)(bool) = GetHook(&ClearWorkaroundHooks::applyClearPass);
-    const bool useWorkaround = gGraphicsCaps.needsClearWorkaround && device.GetActiveRenderTexture().IsValid()
-        && needsWorkaround != nullptr && needsWorkaround() && applyClearPass != nullptr;
+    const bool useWorkaround = gGraphicsCaps.needsClearWorkaround && device.GetActiveRenderTexture().IsValid() &&
+                               needsWorkaround != nullptr && needsWorkaround() && applyClearPass != nullptr;
     if (!useWorkaround)
     {
         device.Clear(clearColor, clearDepth, color, depth);

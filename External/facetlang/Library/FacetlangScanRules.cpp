@@ -6,22 +6,22 @@ namespace
 {
 WordRule Word(const char* text, int token, int next = kLexStay)
 {
-    return WordRule{ kWordLiteral, text, token, kNoTokenValue, next, -1 };
+    return WordRule{kWordLiteral, text, token, kNoTokenValue, next, -1};
 }
 
 WordRule Valued(const char* text, int token, int value, int next = kLexStay)
 {
-    return WordRule{ kWordLiteral, text, token, value, next, -1 };
+    return WordRule{kWordLiteral, text, token, value, next, -1};
 }
 
 WordRule MatrixWord(int returnState)
 {
-    return WordRule{ kWordLiteral, "Matrix", MATRIX, kNoTokenValue, kLexMatrix, returnState };
+    return WordRule{kWordLiteral, "Matrix", MATRIX, kNoTokenValue, kLexMatrix, returnState};
 }
 
 void AppendTextureDimensions(std::vector<WordRule>& words)
 {
-    static const char* const kDimensions[] = { "2D", "3D", "Cube", "Rect", "Any" };
+    static const char* const kDimensions[] = {"2D", "3D", "Cube", "Rect", "Any"};
     for (int i = 0; i < 5; i++)
         words.push_back(Valued(kDimensions[i], TEXTURE_DIMENSION, i + 2, kLexTextureStage));
 }
@@ -31,23 +31,64 @@ void AppendTextureDimensions(std::vector<WordRule>& words)
 // which would otherwise pull those states into a texture stage.
 void AppendDefaultWords(std::vector<WordRule>& words, bool withStageEntries)
 {
-    static const struct { const char* text; int token; } kPlain[] = {
-        { "Properties", PROPERTIES }, { "Float", FLOAT }, { "Range", RANGE }, { "Vector", VECTOR },
-        { "Static", STATIC }, { "BindChannels", BINDCHANNELS }, { "Tags", TAGS }, { "LOD", LOD },
-        { "Shader", SHADER }, { "SubShader", SUBSHADER }, { "Category", CATEGORY }, { "Fallback", FALLBACK },
-        { "ShadeModel", SHADEMODEL }, { "Flat", FLAT }, { "Smooth", SMOOTH }, { "Offset", OFFSET },
-        { "Name", NAME }, { "AlphaToMask", ALPHATOMASK }, { "Cull", CULL }, { "TexCount", TEXCOUNT },
-        { "Material", MATERIAL }, { "Ambient", AMBIENT }, { "Diffuse", DIFFUSE }, { "Specular", SPECULAR },
-        { "Emission", EMISSION }, { "Shininess", SHININESS }, { "Blend", BLEND }, { "Color", COLOR },
-        { "BlendColor", BLENDCOLOR }, { "Lighting", LIGHTING }, { "Pass", PASS }, { "GrabPass", GRABPASS },
-        { "OffscreenPass", OFFSCREENPASS }, { "ScriptPass", SCRIPTPASS }, { "ScriptName", SCRIPTNAME },
-        { "UsePass", USEPASS }, { "TextureSize", TEXTURESIZE }, { "TextureScale", TEXTURESCALE },
-        { "BorderScale", BORDERSCALE }, { "TextureName", TEXTURENAME }, { "ClearColor", CLEARCOLOR },
-        { "ClearDepth", CLEARDEPTH }, { "Program", PROGRAM }, { "SubProgram", SUBPROGRAM }, { "Local", LOCAL },
-        { "Keywords", KEYWORDS },
-        { "On", ON }, { "True", ON }, { "Off", OFF }, { "False", OFF },
+    static const struct
+    {
+        const char* text;
+        int token;
+    } kPlain[] = {
+        {"Properties", PROPERTIES},
+        {"Float", FLOAT},
+        {"Range", RANGE},
+        {"Vector", VECTOR},
+        {"Static", STATIC},
+        {"BindChannels", BINDCHANNELS},
+        {"Tags", TAGS},
+        {"LOD", LOD},
+        {"Shader", SHADER},
+        {"SubShader", SUBSHADER},
+        {"Category", CATEGORY},
+        {"Fallback", FALLBACK},
+        {"ShadeModel", SHADEMODEL},
+        {"Flat", FLAT},
+        {"Smooth", SMOOTH},
+        {"Offset", OFFSET},
+        {"Name", NAME},
+        {"AlphaToMask", ALPHATOMASK},
+        {"Cull", CULL},
+        {"TexCount", TEXCOUNT},
+        {"Material", MATERIAL},
+        {"Ambient", AMBIENT},
+        {"Diffuse", DIFFUSE},
+        {"Specular", SPECULAR},
+        {"Emission", EMISSION},
+        {"Shininess", SHININESS},
+        {"Blend", BLEND},
+        {"Color", COLOR},
+        {"BlendColor", BLENDCOLOR},
+        {"Lighting", LIGHTING},
+        {"Pass", PASS},
+        {"GrabPass", GRABPASS},
+        {"OffscreenPass", OFFSCREENPASS},
+        {"ScriptPass", SCRIPTPASS},
+        {"ScriptName", SCRIPTNAME},
+        {"UsePass", USEPASS},
+        {"TextureSize", TEXTURESIZE},
+        {"TextureScale", TEXTURESCALE},
+        {"BorderScale", BORDERSCALE},
+        {"TextureName", TEXTURENAME},
+        {"ClearColor", CLEARCOLOR},
+        {"ClearDepth", CLEARDEPTH},
+        {"Program", PROGRAM},
+        {"SubProgram", SUBPROGRAM},
+        {"Local", LOCAL},
+        {"Keywords", KEYWORDS},
+        {"On", ON},
+        {"True", ON},
+        {"Off", OFF},
+        {"False", OFF},
         // Shader texts in the field use both spellings.
-        { "SeparateSpecular", SEPARATESPECULAR }, { "SeperateSpecular", SEPARATESPECULAR },
+        {"SeparateSpecular", SEPARATESPECULAR},
+        {"SeperateSpecular", SEPARATESPECULAR},
     };
     for (const auto& w : kPlain)
         words.push_back(Word(w.text, w.token));
@@ -69,9 +110,23 @@ void AppendDefaultWords(std::vector<WordRule>& words, bool withStageEntries)
 
     // Values are the device's blend modes.
     static const char* const kBlendFactors[] = {
-        "Zero", "One", "DstColor", "SrcColor", "OneMinusDstColor", "SrcAlpha", "OneMinusSrcColor", "DstAlpha",
-        "OneMinusDstAlpha", "SrcAlphaSaturate", "OneMinusSrcAlpha", "ConstantColor", "OneMinusConstantColor",
-        "ConstantAlpha", "OneMinusConstantAlpha", "AppSrcAdd", "AppDstAdd",
+        "Zero",
+        "One",
+        "DstColor",
+        "SrcColor",
+        "OneMinusDstColor",
+        "SrcAlpha",
+        "OneMinusSrcColor",
+        "DstAlpha",
+        "OneMinusDstAlpha",
+        "SrcAlphaSaturate",
+        "OneMinusSrcAlpha",
+        "ConstantColor",
+        "OneMinusConstantColor",
+        "ConstantAlpha",
+        "OneMinusConstantAlpha",
+        "AppSrcAdd",
+        "AppDstAdd",
     };
     for (int i = 0; i < 17; i++)
         words.push_back(Valued(kBlendFactors[i], BLEND_FACTOR, i));
@@ -79,16 +134,17 @@ void AppendDefaultWords(std::vector<WordRule>& words, bool withStageEntries)
 
 StateRules BuildDefault()
 {
-    StateRules r{ {}, true };
+    StateRules r{{}, true};
     AppendDefaultWords(r.words, true);
     return r;
 }
 
 StateRules BuildAlphaTest()
 {
-    StateRules r{ {}, true };
+    StateRules r{{}, true};
     // "Allways" is the only spelling here; "Always" stays an identifier.
-    static const char* const kFunctions[] = { "Never", "Less", "Equal", "LEqual", "Greater", "NotEqual", "GEqual", "Allways" };
+    static const char* const kFunctions[] = {"Never",   "Less",     "Equal",  "LEqual",
+                                             "Greater", "NotEqual", "GEqual", "Allways"};
     for (int i = 0; i < 8; i++)
         r.words.push_back(Valued(kFunctions[i], COMPARE_FUNC, i + 1, kLexDefault));
     r.words.push_back(Word("Off", OFF, kLexDefault));
@@ -97,8 +153,9 @@ StateRules BuildAlphaTest()
 
 StateRules BuildDepthTest()
 {
-    StateRules r{ {}, true };
-    static const char* const kFunctions[] = { "Never", "Less", "Equal", "LEqual", "Greater", "NotEqual", "GEqual", "Always" };
+    StateRules r{{}, true};
+    static const char* const kFunctions[] = {"Never",   "Less",     "Equal",  "LEqual",
+                                             "Greater", "NotEqual", "GEqual", "Always"};
     for (int i = 0; i < 8; i++)
         r.words.push_back(Valued(kFunctions[i], COMPARE_FUNC, i + 1, kLexDefault));
     r.words.push_back(Valued("False", COMPARE_FUNC, 0, kLexDefault));
@@ -108,14 +165,14 @@ StateRules BuildDepthTest()
 
 StateRules BuildColorMask()
 {
-    StateRules r{ {}, true };
-    r.words.push_back(WordRule{ kWordColorMask, "", COLOR_MASK, 0, kLexDefault, -1 });
+    StateRules r{{}, true};
+    r.words.push_back(WordRule{kWordColorMask, "", COLOR_MASK, 0, kLexDefault, -1});
     return r;
 }
 
 StateRules BuildDepthWrite()
 {
-    StateRules r{ {}, false };
+    StateRules r{{}, false};
     r.words.push_back(Valued("Off", DEPTH_WRITE, 0, kLexDefault));
     r.words.push_back(Valued("On", DEPTH_WRITE, 1, kLexDefault));
     r.words.push_back(Valued("App", DEPTH_WRITE, 2, kLexDefault));
@@ -124,7 +181,7 @@ StateRules BuildDepthWrite()
 
 StateRules BuildFog()
 {
-    StateRules r{ {}, true };
+    StateRules r{{}, true};
     r.words.push_back(Word("Color", COLOR));
     r.words.push_back(Word("Mode", MODE));
     r.words.push_back(Word("Density", DENSITY));
@@ -139,7 +196,7 @@ StateRules BuildFog()
 
 StateRules BuildColorMaterial()
 {
-    StateRules r{ {}, false };
+    StateRules r{{}, false};
     r.words.push_back(Valued("Ambient", COLOR_MATERIAL_MODE, 1, kLexDefault));
     r.words.push_back(Valued("Diffuse", COLOR_MATERIAL_MODE, 2, kLexDefault));
     r.words.push_back(Valued("Specular", COLOR_MATERIAL_MODE, 3, kLexDefault));
@@ -150,7 +207,7 @@ StateRules BuildColorMaterial()
 
 StateRules BuildTextureStage()
 {
-    StateRules r{ {}, true };
+    StateRules r{{}, true};
     r.words.push_back(Word("Bind", BIND));
     r.words.push_back(Word("SetTexture", SETTEXTURE));
     r.words.push_back(Word("ConstantColor", CONSTANTCOLOR));
@@ -169,7 +226,7 @@ StateRules BuildTextureStage()
     // The alpha forms take exactly one blank; with more, the first word is the
     // source on its own and "Alpha" an identifier.
     static const char* const kSources[] = {
-        "Previous", "Texture", "Constant", "Primary",
+        "Previous",       "Texture",       "Constant",       "Primary",
         "Previous Alpha", "Texture Alpha", "Constant Alpha", "Primary Alpha",
     };
     for (int i = 0; i < 8; i++)
@@ -179,8 +236,8 @@ StateRules BuildTextureStage()
 
 StateRules BuildTexGen()
 {
-    StateRules r{ {}, true };
-    static const char* const kModes[] = { "SphereMap", "ObjectLinear", "EyeLinear", "CubeReflect", "CubeNormal" };
+    StateRules r{{}, true};
+    static const char* const kModes[] = {"SphereMap", "ObjectLinear", "EyeLinear", "CubeReflect", "CubeNormal"};
     for (int i = 0; i < 5; i++)
         r.words.push_back(Valued(kModes[i], TEXGEN_MODE, i + 1, kLexTextureStage));
     AppendDefaultWords(r.words, false);
@@ -189,15 +246,15 @@ StateRules BuildTexGen()
 
 StateRules BuildMatrix()
 {
-    StateRules r{ {}, true };
+    StateRules r{{}, true};
     r.words.push_back(Word("{", '{', kLexMatrixExpression));
-    r.words.push_back(WordRule{ kWordBracketedName, "", PROPERTY_NAME, kNoTokenValue, kLexToReturnState, -1 });
+    r.words.push_back(WordRule{kWordBracketedName, "", PROPERTY_NAME, kNoTokenValue, kLexToReturnState, -1});
     return r;
 }
 
 StateRules BuildMatrixExpression()
 {
-    StateRules r{ {}, true };
+    StateRules r{{}, true};
     r.words.push_back(Word("Scale", SCALE));
     r.words.push_back(Word("Translate", TRANSLATE));
     r.words.push_back(Word("(", '('));
@@ -210,18 +267,19 @@ StateRules BuildMatrixExpression()
 
 StateRules BuildChannel()
 {
-    StateRules r{ {}, true };
+    StateRules r{{}, true};
     // Listed before the default keywords: "Color" is the colour component here.
     r.words.push_back(Valued("Vertex", VERTEX_CHANNEL, 1, kLexDefault));
     r.words.push_back(Valued("Color", VERTEX_CHANNEL, 2, kLexDefault));
     r.words.push_back(Valued("Color0", VERTEX_CHANNEL, 2, kLexDefault));
     r.words.push_back(Valued("Normal", VERTEX_CHANNEL, 3, kLexDefault));
     r.words.push_back(Valued("TexCoord", VERTEX_CHANNEL, 4, kLexDefault));
-    static const char* const kTexCoords[] = { "TexCoord0", "TexCoord1", "TexCoord2", "TexCoord3", "TexCoord4", "TexCoord5", "TexCoord6", "TexCoord7" };
+    static const char* const kTexCoords[] = {"TexCoord0", "TexCoord1", "TexCoord2", "TexCoord3",
+                                             "TexCoord4", "TexCoord5", "TexCoord6", "TexCoord7"};
     for (int i = 0; i < 8; i++)
         r.words.push_back(Valued(kTexCoords[i], VERTEX_CHANNEL, 5 + i, kLexDefault));
     static const char* const kAttributes[] = {
-        "Attr0", "Attr1", "Attr2", "Attr3", "Attr4", "Attr5", "Attr6", "Attr7",
+        "Attr0", "Attr1", "Attr2",  "Attr3",  "Attr4",  "Attr5",  "Attr6",  "Attr7",
         "Attr8", "Attr9", "Attr10", "Attr11", "Attr12", "Attr13", "Attr14", "Attr15",
     };
     for (int i = 0; i < 16; i++)
@@ -234,18 +292,18 @@ StateRules BuildState(int state)
 {
     switch (state)
     {
-        case kLexAlphaTest: return BuildAlphaTest();
-        case kLexDepthTest: return BuildDepthTest();
-        case kLexColorMask: return BuildColorMask();
-        case kLexDepthWrite: return BuildDepthWrite();
-        case kLexFog: return BuildFog();
-        case kLexColorMaterial: return BuildColorMaterial();
-        case kLexTextureStage: return BuildTextureStage();
-        case kLexTexGen: return BuildTexGen();
-        case kLexMatrix: return BuildMatrix();
-        case kLexMatrixExpression: return BuildMatrixExpression();
-        case kLexChannel: return BuildChannel();
-        default: return BuildDefault();
+    case kLexAlphaTest: return BuildAlphaTest();
+    case kLexDepthTest: return BuildDepthTest();
+    case kLexColorMask: return BuildColorMask();
+    case kLexDepthWrite: return BuildDepthWrite();
+    case kLexFog: return BuildFog();
+    case kLexColorMaterial: return BuildColorMaterial();
+    case kLexTextureStage: return BuildTextureStage();
+    case kLexTexGen: return BuildTexGen();
+    case kLexMatrix: return BuildMatrix();
+    case kLexMatrixExpression: return BuildMatrixExpression();
+    case kLexChannel: return BuildChannel();
+    default: return BuildDefault();
     }
 }
 

@@ -17,19 +17,19 @@ enum
 
 enum WordRuleKind
 {
-    kWordLiteral,       // `text`, case-insensitive; a blank in it matches exactly one blank
-    kWordColorMask,     // a run of R, G, B, A and 0
-    kWordBracketedName  // "[" name "]", as PROPERTY_NAME
+    kWordLiteral,      // `text`, case-insensitive; a blank in it matches exactly one blank
+    kWordColorMask,    // a run of R, G, B, A and 0
+    kWordBracketedName // "[" name "]", as PROPERTY_NAME
 };
 
 struct WordRule
 {
     WordRuleKind kind;
     const char* text;
-    int token;            // a Token, or a single character's code
-    int value;            // kNoTokenValue, or what goes to yylval.ival
-    int next;             // kLexStay, kLexToReturnState or a LexerStartState
-    int matrixReturn;     // -1, or the state to resume after the Matrix argument
+    int token;        // a Token, or a single character's code
+    int value;        // kNoTokenValue, or what goes to yylval.ival
+    int next;         // kLexStay, kLexToReturnState or a LexerStartState
+    int matrixReturn; // -1, or the state to resume after the Matrix argument
 };
 
 struct StateRules

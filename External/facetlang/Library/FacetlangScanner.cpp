@@ -70,12 +70,30 @@ const int kLineDirectiveMaxDigits = 255;
     exit(2);
 }
 
-inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool IsIdentifierStart(unsigned char c) { return IsLetter(c) || c == '_' || c == '#'; }
-inline bool IsIdentifierChar(unsigned char c) { return IsIdentifierStart(c) || IsDigit(c); }
-inline bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
-inline unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+inline bool IsDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline bool IsLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool IsIdentifierStart(unsigned char c)
+{
+    return IsLetter(c) || c == '_' || c == '#';
+}
+inline bool IsIdentifierChar(unsigned char c)
+{
+    return IsIdentifierStart(c) || IsDigit(c);
+}
+inline bool IsBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t';
+}
+inline unsigned char LowerAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
 
 // Every matcher gets a pointer into a NUL-terminated buffer and returns the
 // length of its match at that point, 0 for none.
@@ -188,16 +206,16 @@ size_t MatchShared(int rule, const char* p)
 {
     switch (rule)
     {
-        case kSharedPropertyName: return MatchPropertyName(p);
-        case kSharedNumber: return MatchNumber(p);
-        case kSharedLineDirective: return MatchLiteral(p, "#line");
-        case kSharedIdentifier: return MatchIdentifier(p);
-        case kSharedString: return MatchString(p);
-        case kSharedBlanks: return MatchBlanks(p);
-        case kSharedLineComment: return MatchLineComment(p);
-        case kSharedLineBreak: return MatchLineBreak(p);
-        case kSharedBlockComment: return MatchLiteral(p, "/*");
-        default: return 1;
+    case kSharedPropertyName: return MatchPropertyName(p);
+    case kSharedNumber: return MatchNumber(p);
+    case kSharedLineDirective: return MatchLiteral(p, "#line");
+    case kSharedIdentifier: return MatchIdentifier(p);
+    case kSharedString: return MatchString(p);
+    case kSharedBlanks: return MatchBlanks(p);
+    case kSharedLineComment: return MatchLineComment(p);
+    case kSharedLineBreak: return MatchLineBreak(p);
+    case kSharedBlockComment: return MatchLiteral(p, "/*");
+    default: return 1;
     }
 }
 
@@ -205,9 +223,9 @@ size_t MatchWord(const WordRule& rule, const char* p)
 {
     switch (rule.kind)
     {
-        case kWordColorMask: return MatchColorMask(p);
-        case kWordBracketedName: return MatchPropertyName(p);
-        default: return MatchLiteral(p, rule.text);
+    case kWordColorMask: return MatchColorMask(p);
+    case kWordBracketedName: return MatchPropertyName(p);
+    default: return MatchLiteral(p, rule.text);
     }
 }
 
@@ -262,11 +280,11 @@ int ColorMaskValue(const char* text, size_t length)
     {
         switch (LowerAscii(text[i]))
         {
-            case 'a': mask |= 1; break;
-            case 'b': mask |= 2; break;
-            case 'g': mask |= 4; break;
-            case 'r': mask |= 8; break;
-            default: break;
+        case 'a': mask |= 1; break;
+        case 'b': mask |= 2; break;
+        case 'g': mask |= 4; break;
+        case 'r': mask |= 8; break;
+        default: break;
         }
     }
     return mask;
@@ -350,36 +368,20 @@ int ApplySharedRule(int rule, const char* text, size_t length)
 {
     switch (rule)
     {
-        case kSharedPropertyName:
-            yylval.str = CopyText(text + 1, length - 2);
-            return PROPERTY_NAME;
-        case kSharedNumber:
-            yylval.fval = ConvertNumber(text, length);
-            return NUMBER;
-        case kSharedLineDirective:
-            ReadLineDirective();
+    case kSharedPropertyName: yylval.str = CopyText(text + 1, length - 2); return PROPERTY_NAME;
+    case kSharedNumber: yylval.fval = ConvertNumber(text, length); return NUMBER;
+    case kSharedLineDirective: ReadLineDirective(); return -1;
+    case kSharedIdentifier: yylval.str = CopyText(text, length); return IDENTIFIER;
+    case kSharedString: yylval.str = CopyText(text + 1, length - 2); return STRING;
+    case kSharedLineBreak: AdvanceLine(); return -1;
+    case kSharedBlockComment:
+        if (SkipBlockComment())
             return -1;
-        case kSharedIdentifier:
-            yylval.str = CopyText(text, length);
-            return IDENTIFIER;
-        case kSharedString:
-            yylval.str = CopyText(text + 1, length - 2);
-            return STRING;
-        case kSharedLineBreak:
-            AdvanceLine();
-            return -1;
-        case kSharedBlockComment:
-            if (SkipBlockComment())
-                return -1;
-            yyerror("unterminated comment");
-            return kEndOfInput;
-        case kSharedAnyCharacter:
-            return static_cast<unsigned char>(text[0]);
-        case kEchoCharacter:
-            fwrite(text, 1, 1, stdout);
-            return -1;
-        default:
-            return -1;
+        yyerror("unterminated comment");
+        return kEndOfInput;
+    case kSharedAnyCharacter: return static_cast<unsigned char>(text[0]);
+    case kEchoCharacter: fwrite(text, 1, 1, stdout); return -1;
+    default: return -1;
     }
 }
 } // namespace
@@ -409,7 +411,7 @@ bool SetupLexer(const char* text, bool keepState)
     buffer->text = copy;
     buffer->position = 0;
 
-    s_Saved[s_SavedCount++] = SavedInput{ s_Current, s_State, yylineno };
+    s_Saved[s_SavedCount++] = SavedInput{s_Current, s_State, yylineno};
     s_Current = buffer;
     yylineno = 1;
     if (!keepState)
@@ -508,7 +510,8 @@ int yylex()
 
         s_Current->position += bestLength;
         SetTokenText(p, bestLength);
-        const int token = bestWord != nullptr ? ApplyWordRule(*bestWord, p, bestLength) : ApplySharedRule(bestShared, p, bestLength);
+        const int token =
+            bestWord != nullptr ? ApplyWordRule(*bestWord, p, bestLength) : ApplySharedRule(bestShared, p, bestLength);
         if (token >= 0)
             return token;
     }

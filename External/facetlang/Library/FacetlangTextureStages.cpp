@@ -28,27 +28,26 @@ bool IsLightAttenuationTexture(FastPropertyName name)
     return std::strcmp(text, "_LightTexture0") == 0 || std::strcmp(text, "_LightTextureB0") == 0;
 }
 
-const TextureStageHooks kTextureStageHooks = { &IsTextureStageSupported, &ApplyTextureStage };
+const TextureStageHooks kTextureStageHooks = {&IsTextureStageSupported, &ApplyTextureStage};
 } // namespace
 
 bool IsTexEnvSupported(FastPropertyName name, int dimension, int)
 {
     switch (dimension)
     {
-        case kTexDimCUBE:
-            if (!gGraphicsCaps.supports[GraphicsCaps::kSupportCubeMaps])
-                return false;
-            break;
-        case kTexDim3D:
-            if (!gGraphicsCaps.supports[GraphicsCaps::kSupportVolumeTextures])
-                return false;
-            break;
-        case kTexDimRect:
-            if (!gGraphicsCaps.supports[GraphicsCaps::kSupportRectangleTextures])
-                return false;
-            break;
-        default:
-            break;
+    case kTexDimCUBE:
+        if (!gGraphicsCaps.supports[GraphicsCaps::kSupportCubeMaps])
+            return false;
+        break;
+    case kTexDim3D:
+        if (!gGraphicsCaps.supports[GraphicsCaps::kSupportVolumeTextures])
+            return false;
+        break;
+    case kTexDimRect:
+        if (!gGraphicsCaps.supports[GraphicsCaps::kSupportRectangleTextures])
+            return false;
+        break;
+    default: break;
     }
     if (IsLightAttenuationTexture(name) && !gGraphicsCaps.hasLightTextures)
         return false;

@@ -11,10 +11,17 @@ struct FastPropertyName
 {
     int index;
 
-    FastPropertyName() : index(-1) {}
+    FastPropertyName()
+        : index(-1)
+    {
+    }
     // Static initialisers name their constants with this before main runs;
     // the table is created on first use for that reason.
-    explicit FastPropertyName(const char* name) : index(-1) { SetName(name); }
+    explicit FastPropertyName(const char* name)
+        : index(-1)
+    {
+        SetName(name);
+    }
 
     void SetName(const char* name);
     void SetName(const std::string& name) { SetName(name.c_str()); }

@@ -10,8 +10,16 @@ namespace Facetlang
 class FloatVal
 {
 public:
-    FloatVal() : m_Value(0.0F), m_IsVar(false) {}
-    explicit FloatVal(float value) : m_Value(value), m_IsVar(false) {}
+    FloatVal()
+        : m_Value(0.0F)
+        , m_IsVar(false)
+    {
+    }
+    explicit FloatVal(float value)
+        : m_Value(value)
+        , m_IsVar(false)
+    {
+    }
 
     void SetVal(float value);
     void SetVar(FastPropertyName name);

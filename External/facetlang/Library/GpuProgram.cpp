@@ -21,8 +21,8 @@ GpuProgramCache& GetCache()
 // Program languages this device recognises but cannot run: texts in them are
 // skipped quietly, and their subshader with them.
 const char* const kKnownProgramPrefixes[] = {
-    "!!ARBvp1.0", "3.0-!!ARBvp1.0", "!!ARBfp1.0", "3.0-!!ARBfp1.0", "!!GLSL", "!!ATIfs1.0",
-    "vs_1_1", "vs_2_0", "vs_3_0", "ps_2_0", "ps_3_0", "!!TS1.0", "!!RC1.0",
+    "!!ARBvp1.0", "3.0-!!ARBvp1.0", "!!ARBfp1.0", "3.0-!!ARBfp1.0", "!!GLSL",  "!!ATIfs1.0", "vs_1_1",
+    "vs_2_0",     "vs_3_0",         "ps_2_0",     "ps_3_0",         "!!TS1.0", "!!RC1.0",
 };
 
 const size_t kQuotedPrefixLength = 10;
@@ -42,7 +42,8 @@ void ExamineProgramText(const std::string& text)
         AddParseError("Empty program string", 0, kParseErrorSyntax);
         return;
     }
-    AddParseError(Format("Unrecognized program string: %s ...", text.substr(0, kQuotedPrefixLength).c_str()), 0, kParseErrorSyntax);
+    AddParseError(Format("Unrecognized program string: %s ...", text.substr(0, kQuotedPrefixLength).c_str()), 0,
+                  kParseErrorSyntax);
 }
 } // namespace
 
@@ -71,17 +72,13 @@ int GpuProgram::GetShaderTypesMask(int implType)
 {
     switch (implType)
     {
-        case kGpuProgramARBVertex:
-        case kGpuProgramNVVertex:
-            return 1;
-        case kGpuProgramARBFragment:
-        case kGpuProgramATIFragment:
-        case kGpuProgramNVFragment:
-            return 2;
-        case kGpuProgramGLSL:
-            return 3;
-        default:
-            return 0;
+    case kGpuProgramARBVertex:
+    case kGpuProgramNVVertex: return 1;
+    case kGpuProgramARBFragment:
+    case kGpuProgramATIFragment:
+    case kGpuProgramNVFragment: return 2;
+    case kGpuProgramGLSL: return 3;
+    default: return 0;
     }
 }
 

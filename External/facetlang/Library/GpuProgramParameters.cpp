@@ -11,19 +11,19 @@ void GpuProgramParameters::AddVectorParam(int index, int componentCount, const s
     // "_MainTex_ST" carries _MainTex's scale and offset; "_ST" alone names no texture.
     static const std::string kScaleOffsetSuffix = "_ST";
     const size_t suffixLength = kScaleOffsetSuffix.size();
-    if (componentCount == 4 && name.size() > suffixLength
-        && name.compare(name.size() - suffixLength, suffixLength, kScaleOffsetSuffix) == 0)
+    if (componentCount == 4 && name.size() > suffixLength &&
+        name.compare(name.size() - suffixLength, suffixLength, kScaleOffsetSuffix) == 0)
         param.textureScaleOffset.SetName(name.substr(0, name.size() - suffixLength));
     m_VectorParams.push_back(param);
 }
 
 void GpuProgramParameters::AddMatrixParam(int index, FastPropertyName name)
 {
-    m_MatrixParams.push_back(MatrixParam{ index, name });
+    m_MatrixParams.push_back(MatrixParam{index, name});
 }
 
 void GpuProgramParameters::AddTextureParam(const char* name, int dimension, int unit)
 {
-    m_TextureParams.push_back(TextureParam{ FastPropertyName(name), dimension, unit });
+    m_TextureParams.push_back(TextureParam{FastPropertyName(name), dimension, unit});
 }
 } // namespace Facetlang

@@ -5,9 +5,8 @@
 namespace Facetlang
 {
 const char* const kPassLightModeTypeNames[kPassLightModeCount] = {
-    "VERTEX", "VERTEXORNONE", "VERTEXONLY", "PIXELONLY", "PIXEL", "VERTEXORPIXEL",
-    "VERTEXANDPIXEL", "PIXELORNONE", "NONE", "ALWAYS", "SHADOWCASTER", "SHADOWCOLLECTOR"
-};
+    "VERTEX",         "VERTEXORNONE", "VERTEXONLY", "PIXELONLY", "PIXEL",        "VERTEXORPIXEL",
+    "VERTEXANDPIXEL", "PIXELORNONE",  "NONE",       "ALWAYS",    "SHADOWCASTER", "SHADOWCOLLECTOR"};
 
 Pass::Pass()
     : m_RefCount(1)

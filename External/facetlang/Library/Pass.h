@@ -66,7 +66,11 @@ public:
     virtual void BecameInvisible() {}
     // Fills `result` with the passes this one stands for; false when it
     // stands for itself.
-    virtual bool ResolveUsePasses(PassList& result) { (void)result; return false; }
+    virtual bool ResolveUsePasses(PassList& result)
+    {
+        (void)result;
+        return false;
+    }
     // Same state and stages; device objects are made again on demand.
     virtual Pass* Clone() const;
 

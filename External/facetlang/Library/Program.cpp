@@ -1,8 +1,8 @@
 #include "External/facetlang/Library/Program.h"
 
-#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "External/facetlang/Library/GpuProgram.h"
 #include "External/facetlang/Library/SubProgram.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ void DeleteAll(std::vector<SubProgram*>& subPrograms)
 } // namespace
 
 Program::Program()
-    : m_Chosen{ nullptr, nullptr, nullptr }
+    : m_Chosen{nullptr, nullptr, nullptr}
     , m_SupportedKinds(0)
     , m_RequestedKinds(0)
     , m_SupportsShadows(0)
@@ -87,7 +87,7 @@ SubProgram* Program::GetSubProgram(ShaderType type)
 
     SubProgram* best = nullptr;
     int bestScore = -1;
-    const std::vector<SubProgram*>* lists[] = { &m_Both, type == kShaderVertex ? &m_Vertex : &m_Fragment };
+    const std::vector<SubProgram*>* lists[] = {&m_Both, type == kShaderVertex ? &m_Vertex : &m_Fragment};
     for (const std::vector<SubProgram*>* list : lists)
     {
         for (SubProgram* candidate : *list)
@@ -110,7 +110,7 @@ void Program::ComputeSupportsShadows()
     const int cube = keywords::Create("SHADOWS_CUBE");
     const int screen = keywords::Create("SHADOWS_SCREEN");
     m_SupportsShadows = 0;
-    const std::vector<SubProgram*>* lists[] = { &m_Both, &m_Fragment };
+    const std::vector<SubProgram*>* lists[] = {&m_Both, &m_Fragment};
     for (const std::vector<SubProgram*>* list : lists)
     {
         for (const SubProgram* subProgram : *list)

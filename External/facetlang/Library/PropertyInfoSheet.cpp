@@ -46,7 +46,8 @@ void PropertyInfoSheet::AddFloatProperty(FastPropertyName name, const std::strin
     Append(name, description, kFloatPropertyInfo).value[0] = value;
 }
 
-void PropertyInfoSheet::AddRangeProperty(FastPropertyName name, const std::string& description, float value, float minimum, float maximum)
+void PropertyInfoSheet::AddRangeProperty(FastPropertyName name, const std::string& description, float value,
+                                         float minimum, float maximum)
 {
     PropertyInfo& info = Append(name, description, kRangePropertyInfo);
     info.value[0] = value;
@@ -54,7 +55,8 @@ void PropertyInfoSheet::AddRangeProperty(FastPropertyName name, const std::strin
     info.maximum = maximum;
 }
 
-void PropertyInfoSheet::AddTexEnvProperty(FastPropertyName name, const std::string& description, const TexEnvProperty& texEnv)
+void PropertyInfoSheet::AddTexEnvProperty(FastPropertyName name, const std::string& description,
+                                          const TexEnvProperty& texEnv)
 {
     Append(name, description, kTexEnvPropertyInfo).texEnv = texEnv;
 }

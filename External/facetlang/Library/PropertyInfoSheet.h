@@ -24,7 +24,7 @@ struct PropertyInfo
     std::string description;
     int type = kFloatPropertyInfo;
     // Colours and vectors use all four; floats and ranges the first.
-    float value[4] = { 0.0F, 0.0F, 0.0F, 0.0F };
+    float value[4] = {0.0F, 0.0F, 0.0F, 0.0F};
     float minimum = 0.0F;
     float maximum = 0.0F;
     TexEnvProperty texEnv;
@@ -43,7 +43,8 @@ public:
     void AddColorProperty(FastPropertyName name, const std::string& description, const float value[4]);
     void AddVectorProperty(FastPropertyName name, const std::string& description, const float value[4]);
     void AddFloatProperty(FastPropertyName name, const std::string& description, float value);
-    void AddRangeProperty(FastPropertyName name, const std::string& description, float value, float minimum, float maximum);
+    void AddRangeProperty(FastPropertyName name, const std::string& description, float value, float minimum,
+                          float maximum);
     void AddTexEnvProperty(FastPropertyName name, const std::string& description, const TexEnvProperty& texEnv);
 
     // Appends a copy of each declaration of `other` whose name is new here. A

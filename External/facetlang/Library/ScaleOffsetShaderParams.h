@@ -10,7 +10,10 @@ namespace Facetlang
 class ScaleOffsetShaderParams
 {
 public:
-    enum { kMaxEntries = 16 };
+    enum
+    {
+        kMaxEntries = 16
+    };
 
     struct Entry
     {
@@ -18,7 +21,10 @@ public:
         float values[4];
     };
 
-    ScaleOffsetShaderParams() : m_Count(0) {}
+    ScaleOffsetShaderParams()
+        : m_Count(0)
+    {
+    }
 
     // False (nothing added) when all entries are taken or the name is unset.
     bool AddEntry(FastPropertyName name);

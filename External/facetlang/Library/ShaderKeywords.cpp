@@ -25,8 +25,8 @@ void Initialize()
 
     // Light and shadow variants, in the order the built-in programs expect their bits.
     static const char* const kBuiltinKeywords[] = {
-        "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE", "POINT_NOATT",
-        "SHADOWS_OFF", "SHADOWS_NATIVE", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_PCF4",
+        "SPOT",        "DIRECTIONAL",    "DIRECTIONAL_COOKIE", "POINT",        "POINT_COOKIE", "POINT_NOATT",
+        "SHADOWS_OFF", "SHADOWS_NATIVE", "SHADOWS_SCREEN",     "SHADOWS_CUBE", "SHADOWS_PCF4",
     };
     for (const char* name : kBuiltinKeywords)
         Create(name);

@@ -26,7 +26,8 @@ void GetTexEnvInfoFromName(FastPropertyName name, int& dimension, int& texGen)
 {
     dimension = -1;
     texGen = -1;
-    bool (*getTexEnvInfo)(const IntShader&, FastPropertyName, int&, int&) = GetHook(&ShaderPropertyHooks::getTexEnvInfo);
+    bool (*getTexEnvInfo)(const IntShader&, FastPropertyName, int&, int&) =
+        GetHook(&ShaderPropertyHooks::getTexEnvInfo);
     if (currentShader == nullptr || getTexEnvInfo == nullptr)
         return;
     if (!getTexEnvInfo(*currentShader, name, dimension, texGen))

@@ -223,8 +223,8 @@ bool ShaderState::IsShaderStateSupported() const
         return false;
     if ((IsConstantColorFactor(m_SrcBlend) || IsConstantColorFactor(m_DstBlend)) && !gGraphicsCaps.hasBlendColor)
         return false;
-    const bool squareFactor = m_SrcBlend == kBlendSrcColor || m_SrcBlend == kBlendOneMinusSrcColor
-        || m_DstBlend == kBlendDstColor || m_DstBlend == kBlendOneMinusDstColor;
+    const bool squareFactor = m_SrcBlend == kBlendSrcColor || m_SrcBlend == kBlendOneMinusSrcColor ||
+                              m_DstBlend == kBlendDstColor || m_DstBlend == kBlendOneMinusDstColor;
     if (squareFactor && !gGraphicsCaps.hasBlendSquare)
         return false;
     return true;
@@ -238,8 +238,10 @@ bool ShaderState::ApplyShaderState() const
     SubProgram* fragment = m_FragmentProgram != nullptr ? m_FragmentProgram->GetSubProgram(kShaderFragment) : nullptr;
     GpuProgram* vertexGpu = vertex != nullptr ? vertex->GetGpuProgram() : nullptr;
     GpuProgram* fragmentGpu = fragment != nullptr ? fragment->GetGpuProgram() : nullptr;
-    device.SetShaders(vertexGpu != nullptr ? vertexGpu->GetImplType() : -1, vertexGpu != nullptr ? vertexGpu->GetProgramID() : 0,
-                      fragmentGpu != nullptr ? fragmentGpu->GetImplType() : -1, fragmentGpu != nullptr ? fragmentGpu->GetProgramID() : 0);
+    device.SetShaders(vertexGpu != nullptr ? vertexGpu->GetImplType() : -1,
+                      vertexGpu != nullptr ? vertexGpu->GetProgramID() : 0,
+                      fragmentGpu != nullptr ? fragmentGpu->GetImplType() : -1,
+                      fragmentGpu != nullptr ? fragmentGpu->GetProgramID() : 0);
     if (vertex != nullptr)
         vertex->ApplySubProgram();
     if (fragment != nullptr)
@@ -252,7 +254,8 @@ bool ShaderState::ApplyShaderState() const
         if (mode <= kFogDisabled || mode >= kFogModeCount)
             device.DisableFog();
         else
-            device.EnableFog(static_cast<FogMode>(mode), m_FogStart.ToFloat(), m_FogEnd.ToFloat(), m_FogDensity.ToFloat(), m_FogColor.ToFloats());
+            device.EnableFog(static_cast<FogMode>(mode), m_FogStart.ToFloat(), m_FogEnd.ToFloat(),
+                             m_FogDensity.ToFloat(), m_FogColor.ToFloats());
     }
 
     device.SetDepthParams(m_DepthWrite, m_DepthTest);
@@ -265,7 +268,8 @@ bool ShaderState::ApplyShaderState() const
     device.SetLighting(m_Lighting, m_SeparateSpecular);
     device.SetColorMaterial(m_ColorMaterial);
     if (m_Lighting || m_VertexProgram != nullptr)
-        device.SetMaterial(m_Ambient.ToFloats(), m_Diffuse.ToFloats(), m_Specular.ToFloats(), m_Emission.ToFloats(), m_Shininess.ToFloat());
+        device.SetMaterial(m_Ambient.ToFloats(), m_Diffuse.ToFloats(), m_Specular.ToFloats(), m_Emission.ToFloats(),
+                           m_Shininess.ToFloat());
     device.SetColor(m_Color.ToFloats());
     device.SetBlendColor(m_BlendColor.ToFloats());
     return true;

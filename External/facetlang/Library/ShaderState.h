@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "External/facetlang/Library/FloatVal.h"
 #include "External/facetlang/Library/Vec4.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceTypes.h"
 
 #include <cstdint>

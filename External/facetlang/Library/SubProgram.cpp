@@ -62,20 +62,17 @@ void SubProgram::CollectFragmentChannels(ChannelAssigns& channels) const
         GetTexEnvInfoFromName(textures[i].name, dimension, texGen);
         switch (texGen)
         {
-            case kTexGenSphereMap:
-            case kTexGenCubeReflect:
-            case kTexGenCubeNormal:
-                channels.Bind(kShaderChannelNormal, kVertexCompNormal);
-                break;
-            case kTexGenObject:
-                break;
-            default:
-                // Past the last texture coordinate set the component number
-                // would fall on a generic attribute, which is not what a
-                // texture parameter means: such parameters get no binding.
-                if (static_cast<int>(i) < texCoordSetCount)
-                    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0 + static_cast<int>(i));
-                break;
+        case kTexGenSphereMap:
+        case kTexGenCubeReflect:
+        case kTexGenCubeNormal: channels.Bind(kShaderChannelNormal, kVertexCompNormal); break;
+        case kTexGenObject: break;
+        default:
+            // Past the last texture coordinate set the component number
+            // would fall on a generic attribute, which is not what a
+            // texture parameter means: such parameters get no binding.
+            if (static_cast<int>(i) < texCoordSetCount)
+                channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0 + static_cast<int>(i));
+            break;
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "External/facetlang/Library/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 
 #include <string>
 #include <vector>

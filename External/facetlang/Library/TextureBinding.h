@@ -40,13 +40,25 @@ enum CombinerOperation
 inline uint32_t MakeCombinerWord(int sourceA, int operation, int sourceB, int scale)
 {
     return (static_cast<uint32_t>(scale & 0xFF) << 24) | (static_cast<uint32_t>(sourceA & 0xFF) << 16) |
-        (static_cast<uint32_t>(operation & 0xFF) << 8) | static_cast<uint32_t>(sourceB & 0xFF);
+           (static_cast<uint32_t>(operation & 0xFF) << 8) | static_cast<uint32_t>(sourceB & 0xFF);
 }
 
-inline int GetCombinerSourceA(uint32_t word) { return (word >> 16) & 0xFF; }
-inline int GetCombinerOperation(uint32_t word) { return (word >> 8) & 0xFF; }
-inline int GetCombinerSourceB(uint32_t word) { return word & 0xFF; }
-inline int GetCombinerScale(uint32_t word) { return (word >> 24) & 0xFF; }
+inline int GetCombinerSourceA(uint32_t word)
+{
+    return (word >> 16) & 0xFF;
+}
+inline int GetCombinerOperation(uint32_t word)
+{
+    return (word >> 8) & 0xFF;
+}
+inline int GetCombinerSourceB(uint32_t word)
+{
+    return word & 0xFF;
+}
+inline int GetCombinerScale(uint32_t word)
+{
+    return (word >> 24) & 0xFF;
+}
 
 // "combine a, b": the second word reads the alpha of both of its sources.
 inline uint32_t MakeAlphaCombinerWord(uint32_t word)
@@ -66,8 +78,8 @@ struct TextureBinding
 {
     // Texture replaces the previous stage, colour and alpha alike.
     static const uint32_t kDefaultColorCombiner = (1u << 24) | (kCombinerSrcTexture << 16) | kCombinerSrcPrevious;
-    static const uint32_t kDefaultAlphaCombiner =
-        (1u << 24) | ((kCombinerSrcTexture | kCombinerSrcAlphaBit) << 16) | (kCombinerSrcPrevious | kCombinerSrcAlphaBit);
+    static const uint32_t kDefaultAlphaCombiner = (1u << 24) | ((kCombinerSrcTexture | kCombinerSrcAlphaBit) << 16) |
+                                                  (kCombinerSrcPrevious | kCombinerSrcAlphaBit);
 
     FastPropertyName texEnvName;
     // Set by "Matrix [name]" inside the stage; -1 uses the environment's own.

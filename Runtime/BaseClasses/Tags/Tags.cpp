@@ -68,8 +68,8 @@ void RegisterLayer(uint32_t layer, const std::string& name)
     if (tables.maskToString[layer].empty())
         tables.maskToString[layer] = name;
     else
-        DebugStringToFile("Default GameObject BitMask for name: " + name + " already registered", 0, __FILE__,
-                          __LINE__, kWarning, GetTagManagerContext());
+        DebugStringToFile("Default GameObject BitMask for name: " + name + " already registered", 0, __FILE__, __LINE__,
+                          kWarning, GetTagManagerContext());
 }
 
 void RegisterDefaultTagsAndLayerMasks()
@@ -134,7 +134,7 @@ void GetUserTagNames(std::vector<std::string>& names)
 
 int HighestBit(uint32_t value)
 {
-    static const int kNibbleHighestBit[16] = { -1, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3 };
+    static const int kNibbleHighestBit[16] = {-1, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3};
     int n = 0;
     if (value & 0xFFFF0000u)
     {

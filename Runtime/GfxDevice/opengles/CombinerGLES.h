@@ -18,9 +18,9 @@ struct TextureBinding;
 // Argument 0 is GL's SRC0, argument 1 SRC1 and argument 3 SRC2.
 enum
 {
-	kCombinerThreeArgumentBit = 1u << 15,
-	kCombinerFuncDot3RGB = 6,
-	kCombinerFuncDot3RGBA = 7,
+    kCombinerThreeArgumentBit = 1u << 15,
+    kCombinerFuncDot3RGB = 6,
+    kCombinerFuncDot3RGBA = 7,
 };
 
 // Program the colour (alpha) half of the current texture unit's environment.
@@ -35,24 +35,24 @@ void ApplyCombinerGLES(unsigned int& cachedColor, unsigned int& cachedAlpha, uns
 // must outlive this record.
 struct TextureCombinersGLES
 {
-	int count;
-	const TextureBinding* bindings;
+    int count;
+    const TextureBinding* bindings;
 
-	// Null when the device cannot render these stages: more stages than
-	// texture units, a three-argument function other than interpolation, or
-	// a texture the device cannot sample.
-	static TextureCombinersGLES* Create(int count, const TextureBinding* bindings);
+    // Null when the device cannot render these stages: more stages than
+    // texture units, a three-argument function other than interpolation, or
+    // a texture the device cannot sample.
+    static TextureCombinersGLES* Create(int count, const TextureBinding* bindings);
 };
 
 // The shader language sits above the device; it installs what the texture
 // stages need to know from it (Runtime/Utilities/Hooks.h).
 struct TextureStageHooks
 {
-	// Whether the stage's texture property can be sampled on this device
-	// (its dimension and, for light textures, the device's support). Unset:
-	// every stage can.
-	bool (*isTexEnvSupported)(const TextureBinding& binding) = nullptr;
-	// Applies the stage's texture environment to `unit`: selects the unit
-	// and binds its texture. Unset: the unit is only selected.
-	void (*applyTexEnv)(const TextureBinding& binding, int unit) = nullptr;
+    // Whether the stage's texture property can be sampled on this device
+    // (its dimension and, for light textures, the device's support). Unset:
+    // every stage can.
+    bool (*isTexEnvSupported)(const TextureBinding& binding) = nullptr;
+    // Applies the stage's texture environment to `unit`: selects the unit
+    // and binds its texture. Unset: the unit is only selected.
+    void (*applyTexEnv)(const TextureBinding& binding, int unit) = nullptr;
 };

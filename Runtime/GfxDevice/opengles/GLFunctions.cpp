@@ -4,7 +4,8 @@ namespace
 {
 GLFunctions& LibraryTable()
 {
-    static GLFunctions table = [] {
+    static GLFunctions table = []
+    {
         GLFunctions t = {};
 #define TORVU_GL_BIND_CORE(ret, name, params) t.name = &::name;
         TORVU_GL_CORE_FUNCTIONS(TORVU_GL_BIND_CORE)
@@ -28,11 +29,11 @@ bool LoadGLExtensionFunctions(GLGetProcAddressFunc getProcAddress)
         return false;
     GLFunctions& library = LibraryTable();
     bool all = true;
-#define TORVU_GL_LOAD_EXTENSION(ret, name, params)                                  \
-    library.name = reinterpret_cast<ret(GL_APIENTRY*) params>(getProcAddress(#name)); \
-    if (library.name == nullptr)                                                      \
-        all = false;                                                                  \
-    if (gGL.name == nullptr)                                                          \
+#define TORVU_GL_LOAD_EXTENSION(ret, name, params)                                                                     \
+    library.name = reinterpret_cast<ret(GL_APIENTRY*) params>(getProcAddress(#name));                                  \
+    if (library.name == nullptr)                                                                                       \
+        all = false;                                                                                                   \
+    if (gGL.name == nullptr)                                                                                           \
         gGL.name = library.name;
     TORVU_GL_EXTENSION_FUNCTIONS(TORVU_GL_LOAD_EXTENSION)
 #undef TORVU_GL_LOAD_EXTENSION

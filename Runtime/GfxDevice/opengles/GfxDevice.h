@@ -23,171 +23,182 @@ class Matrix4x4f;
 class GfxDevice
 {
 public:
-	// Lets a texture stage or a light skip re-sending what it set up last time
-	// on the same unit or light index: {identity, change counter}.
-	struct StateTag
-	{
-		int32_t identity;
-		int32_t version;
-	};
+    // Lets a texture stage or a light skip re-sending what it set up last time
+    // on the same unit or light index: {identity, change counter}.
+    struct StateTag
+    {
+        int32_t identity;
+        int32_t version;
+    };
 
-	enum { kRendererOpenGLES = 3 };
+    enum
+    {
+        kRendererOpenGLES = 3
+    };
 
-	// Resets the cache (which sends the few states it assumes) and zeroes the
-	// tags and statistics. The GL context must be current.
-	GfxDevice();
-	// The player never destroys its device; tests do.
-	~GfxDevice();
-	GfxDevice(const GfxDevice&) = delete;
-	GfxDevice& operator=(const GfxDevice&) = delete;
+    // Resets the cache (which sends the few states it assumes) and zeroes the
+    // tags and statistics. The GL context must be current.
+    GfxDevice();
+    // The player never destroys its device; tests do.
+    ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
 
-	// --- Frame
-	bool BeginFrame() { return true; }
-	void EndFrame() {}
-	// Presents through the shell, then frees the vertex memory retired during the frame.
-	void PresentFrame();
-	void PresentContextGLES();
-	// Forces every state to be sent again (after a level load). The dynamic
-	// vertex buffer and the retired memory stay.
-	void InvalidateState();
+    // --- Frame
+    bool BeginFrame() { return true; }
+    void EndFrame() {}
+    // Presents through the shell, then frees the vertex memory retired during the frame.
+    void PresentFrame();
+    void PresentContextGLES();
+    // Forces every state to be sent again (after a level load). The dynamic
+    // vertex buffer and the retired memory stay.
+    void InvalidateState();
 
-	// Vertex memory that a draw of this frame may still read: freed (with free())
-	// after the frame is presented.
-	void FreeAfterPresent(void* block);
-	size_t GetPendingFreeCount() const { return m_DeferredFree.size(); }
+    // Vertex memory that a draw of this frame may still read: freed (with free())
+    // after the frame is presented.
+    void FreeAfterPresent(void* block);
+    size_t GetPendingFreeCount() const { return m_DeferredFree.size(); }
 
-	GfxDeviceStats& GetFrameStats() { return m_Stats; }
-	DeviceStateGL& GetState() { return *m_State; }
-	StateTag& GetTextureStageTag(int unit) { return m_TextureStageTags[unit]; }
-	StateTag& GetLightTag(int index) { return m_LightTags[index]; }
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
+    DeviceStateGL& GetState() { return *m_State; }
+    StateTag& GetTextureStageTag(int unit) { return m_TextureStageTags[unit]; }
+    StateTag& GetLightTag(int index) { return m_LightTags[index]; }
 
-	int GetRenderer() const { return m_Renderer; }
-	bool GetRenderTexturesUpright() const { return m_RenderTexturesUpright; }
-	bool GetUsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
-	bool GetNPOTRenderTexturesUsePixelCoords() const { return m_NPOTRenderTexturesUsePixelCoords; }
+    int GetRenderer() const { return m_Renderer; }
+    bool GetRenderTexturesUpright() const { return m_RenderTexturesUpright; }
+    bool GetUsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+    bool GetNPOTRenderTexturesUsePixelCoords() const { return m_NPOTRenderTexturesUsePixelCoords; }
 
-	// --- Render state
-	void SetDepthParams(DepthWriteMode writeMode, CompareFunction func);
-	void SetAppDepthWriteMode(bool on);
-	void SetAlphaTest(CompareFunction func, float reference, bool alphaToCoverage);
-	void SetBlending(BlendMode src, BlendMode dst);
-	void SetAppBlendModes(BlendMode src, BlendMode dst);
-	// Bit 3 red, bit 2 green, bit 1 blue, bit 0 alpha.
-	void SetColorWriteMask(int mask);
-	void SetCulling(CullMode mode);
-	void SetNormalization(NormalizationMode mode);
-	void SetLighting(bool on, bool separateSpecular);
-	void SetColorMaterial(ColorMaterialMode mode);
-	void SetScissor(bool on);
-	void SetScissorRect(int x, int y, int width, int height);
-	void SetViewport(int x, int y, int width, int height);
-	void GetViewport(int* values) const;
-	void SetPolygonOffset(float factor, float units) {}
-	void SetBlendColor(const float* color) {}
-	void SetColor(const float* rgba);
-	void Clear(bool clearColor, bool clearDepth, const float* rgba, float depth);
+    // --- Render state
+    void SetDepthParams(DepthWriteMode writeMode, CompareFunction func);
+    void SetAppDepthWriteMode(bool on);
+    void SetAlphaTest(CompareFunction func, float reference, bool alphaToCoverage);
+    void SetBlending(BlendMode src, BlendMode dst);
+    void SetAppBlendModes(BlendMode src, BlendMode dst);
+    // Bit 3 red, bit 2 green, bit 1 blue, bit 0 alpha.
+    void SetColorWriteMask(int mask);
+    void SetCulling(CullMode mode);
+    void SetNormalization(NormalizationMode mode);
+    void SetLighting(bool on, bool separateSpecular);
+    void SetColorMaterial(ColorMaterialMode mode);
+    void SetScissor(bool on);
+    void SetScissorRect(int x, int y, int width, int height);
+    void SetViewport(int x, int y, int width, int height);
+    void GetViewport(int* values) const;
+    void SetPolygonOffset(float factor, float units) {}
+    void SetBlendColor(const float* color) {}
+    void SetColor(const float* rgba);
+    void Clear(bool clearColor, bool clearDepth, const float* rgba, float depth);
 
-	// --- Transforms (model-view unless said otherwise)
-	void SetProjectionMatrix(const float* matrix, bool unused);
-	void SetMatrix(const float* matrix);
-	void MultMatrix(const float* matrix);
-	void GetMatrix(float* matrix) const;
-	void PushMatrix();
-	void PopMatrix();
-	void SetIdentityMatrix();
-	void PushMVPMatrices();
-	void PopMVPMatrices();
-	void SetInvertProjectionMatrix(bool invert);
-	bool GetInvertProjectionMatrix() const;
-	void SetAppBackfaceMode(bool backface);
-	void SetUserBackfaceMode(bool backface);
+    // --- Transforms (model-view unless said otherwise)
+    void SetProjectionMatrix(const float* matrix, bool unused);
+    void SetMatrix(const float* matrix);
+    void MultMatrix(const float* matrix);
+    void GetMatrix(float* matrix) const;
+    void PushMatrix();
+    void PopMatrix();
+    void SetIdentityMatrix();
+    void PushMVPMatrices();
+    void PopMVPMatrices();
+    void SetInvertProjectionMatrix(bool invert);
+    bool GetInvertProjectionMatrix() const;
+    void SetAppBackfaceMode(bool backface);
+    void SetUserBackfaceMode(bool backface);
 
-	// --- Lighting, material, fog
-	void SetLight(int index, const GfxVertexLight& light, bool unused);
-	void EnableLight(int index);
-	void DisableLight(int index);
-	void SetAmbient(const float* rgba);
-	void SetMaterial(const float* ambient, const float* diffuse, const float* specular, const float* emissive, float shininess);
-	void EnableFog(FogMode mode, float start, float end, float density, const float* rgba);
-	void DisableFog();
+    // --- Lighting, material, fog
+    void SetLight(int index, const GfxVertexLight& light, bool unused);
+    void EnableLight(int index);
+    void DisableLight(int index);
+    void SetAmbient(const float* rgba);
+    void SetMaterial(const float* ambient, const float* diffuse, const float* specular, const float* emissive,
+                     float shininess);
+    void EnableFog(FogMode mode, float start, float end, float density, const float* rgba);
+    void DisableFog();
 
-	// --- Texture units and textures
-	void SetTexture(int unit, int textureID, TextureDimension dim, bool unused);
-	void ClearTexture(int unit);
-	void ActivateTextureUnit(int unit);
-	void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const float* matrix);
-	void SetTextureBias(int unit, float bias);
-	void SetTextureBorder(int textureID, TextureDimension dim, const float* color);
-	void SetTextureParams(int textureID, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel, bool hasMipMaps);
-	bool IsTextureCreated(int textureID) const;
-	// Deletes the GL texture and forgets it on every unit that had it bound.
-	void DeleteTexture(int textureID);
-	void UploadTextureCube(int textureID, const uint8_t* data, int size, int format, int mipCount);
-	void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount);
-	void UploadTextureRect(int textureID, const uint8_t* data, int width, int height, int format) {}
+    // --- Texture units and textures
+    void SetTexture(int unit, int textureID, TextureDimension dim, bool unused);
+    void ClearTexture(int unit);
+    void ActivateTextureUnit(int unit);
+    void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const float* matrix);
+    void SetTextureBias(int unit, float bias);
+    void SetTextureBorder(int textureID, TextureDimension dim, const float* color);
+    void SetTextureParams(int textureID, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
+                          int anisoLevel, bool hasMipMaps);
+    bool IsTextureCreated(int textureID) const;
+    // Deletes the GL texture and forgets it on every unit that had it bound.
+    void DeleteTexture(int textureID);
+    void UploadTextureCube(int textureID, const uint8_t* data, int size, int format, int mipCount);
+    void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format,
+                         int mipCount);
+    void UploadTextureRect(int textureID, const uint8_t* data, int width, int height, int format) {}
 
-	// Defined with the texture combiners.
-	TextureCombinersHandle CreateSetTextures(int count, const TextureBinding* bindings, bool unused1, bool unused2);
-	void DeleteSetTextures(TextureCombinersHandle& textures);
-	void ApplySetTextures(TextureCombinersHandle textures, int firstUnit);
-	// Defined with the texture upload.
-	void UploadTexture2D(int textureID, TextureDimension dim, const uint8_t* data, int width, int height, int format, int mipCount, bool unused, int masterTextureLimit);
+    // Defined with the texture combiners.
+    TextureCombinersHandle CreateSetTextures(int count, const TextureBinding* bindings, bool unused1, bool unused2);
+    void DeleteSetTextures(TextureCombinersHandle& textures);
+    void ApplySetTextures(TextureCombinersHandle textures, int firstUnit);
+    // Defined with the texture upload.
+    void UploadTexture2D(int textureID, TextureDimension dim, const uint8_t* data, int width, int height, int format,
+                         int mipCount, bool unused, int masterTextureLimit);
 
-	// --- Vertex input (defined with the vertex buffers)
-	VBO* CreateVBO();
-	void DeleteVBO(VBO* vbo);
-	DynamicVBO& GetDynamicVBO();
+    // --- Vertex input (defined with the vertex buffers)
+    VBO* CreateVBO();
+    void DeleteVBO(VBO* vbo);
+    DynamicVBO& GetDynamicVBO();
 
-	// Every draw path calls this after setting up its vertex input and before
-	// the GL draw call: loads the texture matrices, emulating texture
-	// coordinate generation, which OpenGL ES 1.1 lacks.
-	void BeforeDrawCall();
-	bool IsPositionRequiredForTexGen(int unit) const;
-	bool IsNormalRequiredForTexGen(int unit) const;
+    // Every draw path calls this after setting up its vertex input and before
+    // the GL draw call: loads the texture matrices, emulating texture
+    // coordinate generation, which OpenGL ES 1.1 lacks.
+    void BeforeDrawCall();
+    bool IsPositionRequiredForTexGen(int unit) const;
+    bool IsNormalRequiredForTexGen(int unit) const;
 
-	// --- Programs (none on this device). A type of -1 means no program.
-	void SetShaders(int vertexType, unsigned int vertexProgram, int fragmentType, unsigned int fragmentProgram);
-	bool IsShaderActive(ShaderType type) const { return false; }
+    // --- Programs (none on this device). A type of -1 means no program.
+    void SetShaders(int vertexType, unsigned int vertexProgram, int fragmentType, unsigned int fragmentProgram);
+    bool IsShaderActive(ShaderType type) const { return false; }
 
-	// --- Render textures (none on this device)
-	RenderTextureHandle CreateRenderTexture(int textureID, int width, int height, int depthFormat, bool isPowerOfTwo, bool isCube, bool mipMap, int colorFormat, int& extra) { return RenderTextureHandle(); }
-	void DestroyRenderTexture(RenderTextureHandle& rt) {}
-	void SetActiveRenderTexture(RenderTextureHandle rt, int face) {}
-	RenderTextureHandle GetActiveRenderTexture() const { return RenderTextureHandle(); }
-	int GetActiveRenderFace() const { return -1; }
+    // --- Render textures (none on this device)
+    RenderTextureHandle CreateRenderTexture(int textureID, int width, int height, int depthFormat, bool isPowerOfTwo,
+                                            bool isCube, bool mipMap, int colorFormat, int& extra)
+    {
+        return RenderTextureHandle();
+    }
+    void DestroyRenderTexture(RenderTextureHandle& rt) {}
+    void SetActiveRenderTexture(RenderTextureHandle rt, int face) {}
+    RenderTextureHandle GetActiveRenderTexture() const { return RenderTextureHandle(); }
+    int GetActiveRenderFace() const { return -1; }
 
-	// --- Immediate mode (empty on this device)
-	void ImmediateBegin(int mode) {}
-	void ImmediateVertex(float x, float y, float z) {}
-	void ImmediateColor(float r, float g, float b, float a) {}
-	void ImmediateTexCoord(int unit, float x, float y, float z) {}
-	void ImmediateTexCoordAll(float x, float y, float z) {}
-	void ImmediateEnd() {}
+    // --- Immediate mode (empty on this device)
+    void ImmediateBegin(int mode) {}
+    void ImmediateVertex(float x, float y, float z) {}
+    void ImmediateColor(float r, float g, float b, float a) {}
+    void ImmediateTexCoord(int unit, float x, float y, float z) {}
+    void ImmediateTexCoordAll(float x, float y, float z) {}
+    void ImmediateEnd() {}
 
-	// --- Read-back. Scripts' screenshots and texture reads get nothing on this
-	// device; ReadPixelsRGBA serves pixel tests and frame dumps.
-	bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) { return false; }
-	bool ReadbackImage(int x, int y, int width, int height, uint8_t* image, int destX, int destY) { return false; }
-	// Reads the colour buffer's rectangle as RGBA bytes, bottom row first.
-	// False (nothing written) for an empty or negative rectangle.
-	bool ReadPixelsRGBA(int x, int y, int width, int height, uint8_t* rgba32) const;
+    // --- Read-back. Scripts' screenshots and texture reads get nothing on this
+    // device; ReadPixelsRGBA serves pixel tests and frame dumps.
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) { return false; }
+    bool ReadbackImage(int x, int y, int width, int height, uint8_t* image, int destX, int destY) { return false; }
+    // Reads the colour buffer's rectangle as RGBA bytes, bottom row first.
+    // False (nothing written) for an empty or negative rectangle.
+    bool ReadPixelsRGBA(int x, int y, int width, int height, uint8_t* rgba32) const;
 
 private:
-	void SetTextureGenMatrices();
+    void SetTextureGenMatrices();
 
-	DeviceStateGL* m_State;
-	std::vector<void*> m_DeferredFree;
-	StateTag m_TextureStageTags[kMaxSupportedTextureUnits];
-	StateTag m_LightTags[kMaxSupportedVertexLights];
-	GfxDeviceStats m_Stats;
-	int m_Renderer;
-	bool m_RenderTexturesUpright;
-	bool m_UsesHalfTexelOffset;
-	bool m_NPOTRenderTexturesUsePixelCoords;
+    DeviceStateGL* m_State;
+    std::vector<void*> m_DeferredFree;
+    StateTag m_TextureStageTags[kMaxSupportedTextureUnits];
+    StateTag m_LightTags[kMaxSupportedVertexLights];
+    GfxDeviceStats m_Stats;
+    int m_Renderer;
+    bool m_RenderTexturesUpright;
+    bool m_UsesHalfTexelOffset;
+    bool m_NPOTRenderTexturesUsePixelCoords;
 
-	// Entries 15 and 16 are the application's blend factors.
-	int m_BlendModeToGL[kBlendCount];
-	int m_DepthWriteModeToGL[kDepthWriteCount];
+    // Entries 15 and 16 are the application's blend factors.
+    int m_BlendModeToGL[kBlendCount];
+    int m_DepthWriteModeToGL[kDepthWriteCount];
 };
 
 // Creates the device over the shell's drawing surface and makes it the global

@@ -11,40 +11,40 @@ GfxDevice* gGfxDevice = nullptr;
 
 GfxDevice* CreateGLESGfxDevice()
 {
-	gGraphicsCaps.InitGLES();
+    gGraphicsCaps.InitGLES();
 
-	int width = 0;
-	int height = 0;
-	bool (*openSurface)(int*, int*) = GetHook(&GfxSurfaceHooks::openSurface);
-	if (openSurface == nullptr || !openSurface(&width, &height))
-		return nullptr;
-	if (void (*setWindowRect)(int, int, int, int) = GetHook(&GfxWindowRectHooks::setWindowRect))
-		setWindowRect(0, 0, width, height);
-	return new GfxDevice();
+    int width = 0;
+    int height = 0;
+    bool (*openSurface)(int*, int*) = GetHook(&GfxSurfaceHooks::openSurface);
+    if (openSurface == nullptr || !openSurface(&width, &height))
+        return nullptr;
+    if (void (*setWindowRect)(int, int, int, int) = GetHook(&GfxWindowRectHooks::setWindowRect))
+        setWindowRect(0, 0, width, height);
+    return new GfxDevice();
 }
 
 bool InitializeGfxDevice()
 {
-	GfxDevice* device = CreateGLESGfxDevice();
-	if (device == nullptr)
-		return false;
-	SetGfxDevice(device);
-	return true;
+    GfxDevice* device = CreateGLESGfxDevice();
+    if (device == nullptr)
+        return false;
+    SetGfxDevice(device);
+    return true;
 }
 
 GfxDevice& GetGfxDevice()
 {
-	return *gGfxDevice;
+    return *gGfxDevice;
 }
 
 GfxDevice* GetGfxDevicePtr()
 {
-	return gGfxDevice;
+    return gGfxDevice;
 }
 
 GfxDevice* SetGfxDevice(GfxDevice* device)
 {
-	GfxDevice* previous = gGfxDevice;
-	gGfxDevice = device;
-	return previous;
+    GfxDevice* previous = gGfxDevice;
+    gGfxDevice = device;
+    return previous;
 }

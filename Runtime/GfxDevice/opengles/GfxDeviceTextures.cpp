@@ -10,171 +10,171 @@
 namespace
 {
 // Indexed by TextureWrapMode; -1 is a mode this device cannot sample with.
-const int s_GLESWrapModes[kTexWrapCount] = { GL_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, -1, -1, -1 };
+const int s_GLESWrapModes[kTexWrapCount] = {GL_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, -1, -1, -1};
 // Indexed by TextureFilterMode, for textures with mip maps.
-const GLenum s_GLESMinFilters[kTexFilterCount] = { GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR };
+const GLenum s_GLESMinFilters[kTexFilterCount] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                                  GL_LINEAR_MIPMAP_LINEAR};
 
 bool IsTextureUnit(int unit)
 {
-	return unit >= 0 && unit < kMaxSupportedTextureUnits;
+    return unit >= 0 && unit < kMaxSupportedTextureUnits;
 }
 
 // Sphere mapping from the eye-space normal: x and y from [-1, 1] to [0, 1], z dropped.
-const GLfloat kSphereMapMatrix[16] = {
-	0.5F, 0.0F, 0.0F, 0.0F,
-	0.0F, 0.5F, 0.0F, 0.0F,
-	0.0F, 0.0F, 0.0F, 0.0F,
-	0.5F, 0.5F, 0.0F, 1.0F
-};
+const GLfloat kSphereMapMatrix[16] = {0.5F, 0.0F, 0.0F, 0.0F, 0.0F, 0.5F, 0.0F, 0.0F,
+                                      0.0F, 0.0F, 0.0F, 0.0F, 0.5F, 0.5F, 0.0F, 1.0F};
 } // namespace
 
 void GfxDevice::SetTexture(int unit, int textureID, TextureDimension dim, bool unused)
 {
-	if (!IsTextureUnit(unit))
-		return;
-	TextureUnitStateGLES& cached = m_State->textures[unit];
-	if (cached.enabled && cached.textureID == textureID)
-	{
-		m_Stats.AddSkippedStateChange(GfxDeviceStats::kStateChangeTexture);
-		return;
-	}
-	// Every kind of texture binds as two-dimensional: the only kind there is here.
-	ActivateTextureUnit(unit);
-	gGL.glEnable(GL_TEXTURE_2D);
-	gGL.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureID));
-	m_Stats.AddStateChange(GfxDeviceStats::kStateChangeTexture);
-	cached.textureID = textureID;
-	cached.enabled = true;
+    if (!IsTextureUnit(unit))
+        return;
+    TextureUnitStateGLES& cached = m_State->textures[unit];
+    if (cached.enabled && cached.textureID == textureID)
+    {
+        m_Stats.AddSkippedStateChange(GfxDeviceStats::kStateChangeTexture);
+        return;
+    }
+    // Every kind of texture binds as two-dimensional: the only kind there is here.
+    ActivateTextureUnit(unit);
+    gGL.glEnable(GL_TEXTURE_2D);
+    gGL.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureID));
+    m_Stats.AddStateChange(GfxDeviceStats::kStateChangeTexture);
+    cached.textureID = textureID;
+    cached.enabled = true;
 }
 
 void GfxDevice::ClearTexture(int unit)
 {
-	if (!IsTextureUnit(unit))
-		return;
-	TextureUnitStateGLES& cached = m_State->textures[unit];
-	if (!cached.enabled)
-	{
-		m_Stats.AddSkippedStateChange(GfxDeviceStats::kStateChangeTexture);
-		return;
-	}
-	ActivateTextureUnit(unit);
-	gGL.glDisable(GL_TEXTURE_2D);
-	m_TextureStageTags[unit].identity = 0;
-	m_Stats.AddStateChange(GfxDeviceStats::kStateChangeTexture);
-	cached.enabled = false;
+    if (!IsTextureUnit(unit))
+        return;
+    TextureUnitStateGLES& cached = m_State->textures[unit];
+    if (!cached.enabled)
+    {
+        m_Stats.AddSkippedStateChange(GfxDeviceStats::kStateChangeTexture);
+        return;
+    }
+    ActivateTextureUnit(unit);
+    gGL.glDisable(GL_TEXTURE_2D);
+    m_TextureStageTags[unit].identity = 0;
+    m_Stats.AddStateChange(GfxDeviceStats::kStateChangeTexture);
+    cached.enabled = false;
 }
 
 void GfxDevice::ActivateTextureUnit(int unit)
 {
-	gGL.glActiveTexture(GL_TEXTURE0 + unit);
+    gGL.glActiveTexture(GL_TEXTURE0 + unit);
 }
 
-void GfxDevice::SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity, const float* matrix)
+void GfxDevice::SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity,
+                                    const float* matrix)
 {
-	if (!IsTextureUnit(unit))
-		return;
-	TextureUnitStateGLES& cached = m_State->textures[unit];
-	cached.texGen = texGen;
-	if (identity || matrix == nullptr)
-		cached.textureMatrix.SetIdentity();
-	else
-		cached.textureMatrix = Matrix4x4f(matrix);
+    if (!IsTextureUnit(unit))
+        return;
+    TextureUnitStateGLES& cached = m_State->textures[unit];
+    cached.texGen = texGen;
+    if (identity || matrix == nullptr)
+        cached.textureMatrix.SetIdentity();
+    else
+        cached.textureMatrix = Matrix4x4f(matrix);
 }
 
 void GfxDevice::SetTextureBias(int unit, float bias)
 {
-	if (!IsTextureUnit(unit))
-		return;
-	TextureUnitStateGLES& cached = m_State->textures[unit];
-	if (bias == cached.bias)
-		return;
-	gGL.glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
-	cached.bias = bias;
+    if (!IsTextureUnit(unit))
+        return;
+    TextureUnitStateGLES& cached = m_State->textures[unit];
+    if (bias == cached.bias)
+        return;
+    gGL.glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
+    cached.bias = bias;
 }
 
 void GfxDevice::SetTextureBorder(int textureID, TextureDimension dim, const float* color)
 {
-	ErrorString("Texture borders are not supported by OpenGLES!");
+    ErrorString("Texture borders are not supported by OpenGLES!");
 }
 
-void GfxDevice::SetTextureParams(int textureID, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap, int anisoLevel, bool hasMipMaps)
+void GfxDevice::SetTextureParams(int textureID, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
+                                 int anisoLevel, bool hasMipMaps)
 {
-	SetTexture(0, textureID, dim, false);
+    SetTexture(0, textureID, dim, false);
 
-	if (gGraphicsCaps.hasAnisoFilter)
-	{
-		// GL refuses an anisotropy below 1, which is what "no anisotropy" means.
-		const int aniso = std::max(1, std::min(gGraphicsCaps.maxAnisoLevel, anisoLevel));
-		gGL.glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(aniso));
-	}
+    if (gGraphicsCaps.hasAnisoFilter)
+    {
+        // GL refuses an anisotropy below 1, which is what "no anisotropy" means.
+        const int aniso = std::max(1, std::min(gGraphicsCaps.maxAnisoLevel, anisoLevel));
+        gGL.glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<GLfloat>(aniso));
+    }
 
-	int glWrap = (wrap >= 0 && wrap < kTexWrapCount) ? s_GLESWrapModes[wrap] : -1;
-	if (glWrap == -1)
-	{
-		ErrorString("Wrap mode not supported by OpenGLES!");
-		glWrap = GL_CLAMP_TO_EDGE;
-	}
-	gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
-	gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
+    int glWrap = (wrap >= 0 && wrap < kTexWrapCount) ? s_GLESWrapModes[wrap] : -1;
+    if (glWrap == -1)
+    {
+        ErrorString("Wrap mode not supported by OpenGLES!");
+        glWrap = GL_CLAMP_TO_EDGE;
+    }
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
 
-	if (filter < 0 || filter >= kTexFilterCount)
-		filter = kTexFilterBilinear;
-	if (!hasMipMaps && filter == kTexFilterTrilinear)
-		filter = kTexFilterBilinear;
+    if (filter < 0 || filter >= kTexFilterCount)
+        filter = kTexFilterBilinear;
+    if (!hasMipMaps && filter == kTexFilterTrilinear)
+        filter = kTexFilterBilinear;
 
-	gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR);
-	GLenum minFilter;
-	if (hasMipMaps)
-		minFilter = s_GLESMinFilters[filter];
-	else
-		minFilter = filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
-	gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR);
+    GLenum minFilter;
+    if (hasMipMaps)
+        minFilter = s_GLESMinFilters[filter];
+    else
+        minFilter = filter == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
 }
 
 bool GfxDevice::IsTextureCreated(int textureID) const
 {
-	return gGL.glIsTexture(static_cast<GLuint>(textureID)) == GL_TRUE;
+    return gGL.glIsTexture(static_cast<GLuint>(textureID)) == GL_TRUE;
 }
 
 void GfxDevice::DeleteTexture(int textureID)
 {
-	const GLuint name = static_cast<GLuint>(textureID);
-	gGL.glDeleteTextures(1, &name);
-	for (int unit = 0; unit < kMaxSupportedTextureUnits; ++unit)
-	{
-		if (m_State->textures[unit].textureID == textureID)
-			m_State->textures[unit].Invalidate();
-	}
+    const GLuint name = static_cast<GLuint>(textureID);
+    gGL.glDeleteTextures(1, &name);
+    for (int unit = 0; unit < kMaxSupportedTextureUnits; ++unit)
+    {
+        if (m_State->textures[unit].textureID == textureID)
+            m_State->textures[unit].Invalidate();
+    }
 }
 
 void GfxDevice::UploadTextureCube(int textureID, const uint8_t* data, int size, int format, int mipCount)
 {
-	ErrorString("Cube textures are not supported by OpenGLES!");
+    ErrorString("Cube textures are not supported by OpenGLES!");
 }
 
-void GfxDevice::UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount)
+void GfxDevice::UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format,
+                                int mipCount)
 {
-	ErrorString("3D textures are not supported by OpenGLES!");
+    ErrorString("3D textures are not supported by OpenGLES!");
 }
 
 bool GfxDevice::IsPositionRequiredForTexGen(int unit) const
 {
-	if (!IsTextureUnit(unit))
-		return false;
-	const int texGen = m_State->textures[unit].texGen;
-	return texGen == kTexGenObject || texGen == kTexGenEyeLinear;
+    if (!IsTextureUnit(unit))
+        return false;
+    const int texGen = m_State->textures[unit].texGen;
+    return texGen == kTexGenObject || texGen == kTexGenEyeLinear;
 }
 
 bool GfxDevice::IsNormalRequiredForTexGen(int unit) const
 {
-	if (!IsTextureUnit(unit))
-		return false;
-	return m_State->textures[unit].texGen == kTexGenSphereMap;
+    if (!IsTextureUnit(unit))
+        return false;
+    return m_State->textures[unit].texGen == kTexGenSphereMap;
 }
 
 void GfxDevice::BeforeDrawCall()
 {
-	SetTextureGenMatrices();
+    SetTextureGenMatrices();
 }
 
 // OpenGL ES 1.1 has no texture-coordinate generation. The vertex input feeds
@@ -182,48 +182,45 @@ void GfxDevice::BeforeDrawCall()
 // the texture matrix built here turns them into the generated coordinates.
 void GfxDevice::SetTextureGenMatrices()
 {
-	bool switched = false;
-	GLfloat modelView[16];
-	for (int unit = 0; unit < kMaxSupportedTextureUnits; ++unit)
-	{
-		const TextureUnitStateGLES& cached = m_State->textures[unit];
-		if (!cached.enabled)
-			continue;
-		if (!switched)
-			gGL.glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-		ActivateTextureUnit(unit);
-		gGL.glMatrixMode(GL_TEXTURE);
-		switched = true;
+    bool switched = false;
+    GLfloat modelView[16];
+    for (int unit = 0; unit < kMaxSupportedTextureUnits; ++unit)
+    {
+        const TextureUnitStateGLES& cached = m_State->textures[unit];
+        if (!cached.enabled)
+            continue;
+        if (!switched)
+            gGL.glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        ActivateTextureUnit(unit);
+        gGL.glMatrixMode(GL_TEXTURE);
+        switched = true;
 
-		switch (cached.texGen)
-		{
-		case kTexGenDisabled:
-		case kTexGenObject:
-			gGL.glLoadMatrixf(cached.textureMatrix.GetPtr());
-			break;
-		case kTexGenSphereMap:
-		{
-			GLfloat rotation[16];
-			for (int i = 0; i < 16; ++i)
-				rotation[i] = modelView[i];
-			rotation[12] = rotation[13] = rotation[14] = 0.0F;
-			gGL.glLoadMatrixf(kSphereMapMatrix);
-			gGL.glMultMatrixf(rotation);
-			break;
-		}
-		case kTexGenEyeLinear:
-			gGL.glLoadMatrixf(cached.textureMatrix.GetPtr());
-			gGL.glMultMatrixf(modelView);
-			break;
-		case kTexGenCubeReflect:
-		case kTexGenCubeNormal:
-			gGL.glLoadIdentity();
-			ErrorString("TexGen cube modes are not supported by OpenGLES!");
-			break;
-		default:
-			break;
-		}
-	}
-	if (switched)
-		gGL.glMatrixMode(GL_MODELVIEW);
+        switch (cached.texGen)
+        {
+        case kTexGenDisabled:
+        case kTexGenObject: gGL.glLoadMatrixf(cached.textureMatrix.GetPtr()); break;
+        case kTexGenSphereMap:
+        {
+            GLfloat rotation[16];
+            for (int i = 0; i < 16; ++i)
+                rotation[i] = modelView[i];
+            rotation[12] = rotation[13] = rotation[14] = 0.0F;
+            gGL.glLoadMatrixf(kSphereMapMatrix);
+            gGL.glMultMatrixf(rotation);
+            break;
+        }
+        case kTexGenEyeLinear:
+            gGL.glLoadMatrixf(cached.textureMatrix.GetPtr());
+            gGL.glMultMatrixf(modelView);
+            break;
+        case kTexGenCubeReflect:
+        case kTexGenCubeNormal:
+            gGL.glLoadIdentity();
+            ErrorString("TexGen cube modes are not supported by OpenGLES!");
+            break;
+        default: break;
+        }
+    }
+    if (switched)
+        gGL.glMatrixMode(GL_MODELVIEW);
 }

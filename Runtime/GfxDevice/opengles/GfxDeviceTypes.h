@@ -7,147 +7,150 @@
 
 enum CompareFunction : int
 {
-	kFuncDisabled = 0,
-	kFuncNever,
-	kFuncLess,
-	kFuncEqual,
-	kFuncLEqual,
-	kFuncGreater,
-	kFuncNotEqual,
-	kFuncGEqual,
-	kFuncAlways,
-	kFuncCount
+    kFuncDisabled = 0,
+    kFuncNever,
+    kFuncLess,
+    kFuncEqual,
+    kFuncLEqual,
+    kFuncGreater,
+    kFuncNotEqual,
+    kFuncGEqual,
+    kFuncAlways,
+    kFuncCount
 };
 
 enum BlendMode : int
 {
-	kBlendZero = 0,
-	kBlendOne,
-	kBlendDstColor,
-	kBlendSrcColor,
-	kBlendOneMinusDstColor,
-	kBlendSrcAlpha,
-	kBlendOneMinusSrcColor,
-	kBlendDstAlpha,
-	kBlendOneMinusDstAlpha,
-	kBlendSrcAlphaSaturate,
-	kBlendOneMinusSrcAlpha,
-	kBlendConstantColor,
-	kBlendOneMinusConstantColor,
-	kBlendConstantAlpha,
-	kBlendOneMinusConstantAlpha,
-	kBlendAppSrc,
-	kBlendAppDst,
-	kBlendCount
+    kBlendZero = 0,
+    kBlendOne,
+    kBlendDstColor,
+    kBlendSrcColor,
+    kBlendOneMinusDstColor,
+    kBlendSrcAlpha,
+    kBlendOneMinusSrcColor,
+    kBlendDstAlpha,
+    kBlendOneMinusDstAlpha,
+    kBlendSrcAlphaSaturate,
+    kBlendOneMinusSrcAlpha,
+    kBlendConstantColor,
+    kBlendOneMinusConstantColor,
+    kBlendConstantAlpha,
+    kBlendOneMinusConstantAlpha,
+    kBlendAppSrc,
+    kBlendAppDst,
+    kBlendCount
 };
 
 enum DepthWriteMode : int
 {
-	kDepthWriteOff = 0,
-	kDepthWriteOn,
-	kDepthWriteApp,
-	kDepthWriteCount
+    kDepthWriteOff = 0,
+    kDepthWriteOn,
+    kDepthWriteApp,
+    kDepthWriteCount
 };
 
 enum CullMode : int
 {
-	kCullOff = 0,
-	kCullFront,
-	kCullBack
+    kCullOff = 0,
+    kCullFront,
+    kCullBack
 };
 
 enum NormalizationMode : int
 {
-	kNormalizationDisabled = 0,
-	kNormalizationScale,
-	kNormalizationFull
+    kNormalizationDisabled = 0,
+    kNormalizationScale,
+    kNormalizationFull
 };
 
 enum ColorMaterialMode : int
 {
-	kColorMatDisabled = 0,
-	kColorMatAmbient,
-	kColorMatDiffuse,
-	kColorMatSpecular,
-	kColorMatEmission,
-	kColorMatAmbientAndDiffuse
+    kColorMatDisabled = 0,
+    kColorMatAmbient,
+    kColorMatDiffuse,
+    kColorMatSpecular,
+    kColorMatEmission,
+    kColorMatAmbientAndDiffuse
 };
 
 enum FogMode : int
 {
-	kFogDisabled = 0,
-	kFogLinear,
-	kFogExp,
-	kFogExp2,
-	kFogModeCount
+    kFogDisabled = 0,
+    kFogLinear,
+    kFogExp,
+    kFogExp2,
+    kFogModeCount
 };
 
 enum TexGenMode : int
 {
-	kTexGenDisabled = 0,
-	kTexGenSphereMap,
-	kTexGenObject,
-	kTexGenEyeLinear,
-	kTexGenCubeReflect,
-	kTexGenCubeNormal
+    kTexGenDisabled = 0,
+    kTexGenSphereMap,
+    kTexGenObject,
+    kTexGenEyeLinear,
+    kTexGenCubeReflect,
+    kTexGenCubeNormal
 };
 
 enum TextureDimension : int
 {
-	kTexDim2D = 2,
-	kTexDim3D = 3,
-	kTexDimCUBE = 4,
-	kTexDimRect = 5
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCUBE = 4,
+    kTexDimRect = 5
 };
 
 enum TextureFilterMode : int
 {
-	kTexFilterNearest = 0,
-	kTexFilterBilinear,
-	kTexFilterTrilinear,
-	kTexFilterCount
+    kTexFilterNearest = 0,
+    kTexFilterBilinear,
+    kTexFilterTrilinear,
+    kTexFilterCount
 };
 
 // Only repeat and clamp are produced by texture settings; the higher codes
 // exist in the numbering and are refused by this device.
 enum TextureWrapMode : int
 {
-	kTexWrapRepeat = 0,
-	kTexWrapClamp,
-	kTexWrapClampToEdge,
-	kTexWrapMirror,
-	kTexWrapMirrorOnce,
-	kTexWrapBorder,
-	kTexWrapCount
+    kTexWrapRepeat = 0,
+    kTexWrapClamp,
+    kTexWrapClampToEdge,
+    kTexWrapMirror,
+    kTexWrapMirrorOnce,
+    kTexWrapBorder,
+    kTexWrapCount
 };
 
 enum ShaderType : int
 {
-	kShaderNone = 0,
-	kShaderVertex = 1,
-	kShaderFragment = 2
+    kShaderNone = 0,
+    kShaderVertex = 1,
+    kShaderFragment = 2
 };
 
 // Limits of the device's caches (the GL unit and light counts can be lower;
 // GraphicsCaps tells what is really there).
 enum
 {
-	kMaxSupportedTextureUnits = 16,
-	kMaxSupportedVertexLights = 8
+    kMaxSupportedTextureUnits = 16,
+    kMaxSupportedVertexLights = 8
 };
 
 // An opaque handle to device-side data; "none" is a null object pointer.
-template <typename Tag>
+template<typename Tag>
 struct ObjectHandle
 {
-	void* object = nullptr;
+    void* object = nullptr;
 
-	ObjectHandle() = default;
-	explicit ObjectHandle(void* o) : object(o) {}
-	bool IsValid() const { return object != nullptr; }
-	void Reset() { object = nullptr; }
-	bool operator==(const ObjectHandle& o) const { return object == o.object; }
-	bool operator!=(const ObjectHandle& o) const { return object != o.object; }
+    ObjectHandle() = default;
+    explicit ObjectHandle(void* o)
+        : object(o)
+    {
+    }
+    bool IsValid() const { return object != nullptr; }
+    void Reset() { object = nullptr; }
+    bool operator==(const ObjectHandle& o) const { return object == o.object; }
+    bool operator!=(const ObjectHandle& o) const { return object != o.object; }
 };
 
 struct SetTextures_Tag;

@@ -6,15 +6,15 @@
 // GL never holds, so the first request of any kind always goes out.
 struct TextureUnitStateGLES
 {
-	int textureID;
-	unsigned int combColor;
-	unsigned int combAlpha;
-	float color[4];
-	int texGen;
-	Matrix4x4f textureMatrix;
-	float bias;
-	bool enabled;
+    int textureID;
+    unsigned int combColor;
+    unsigned int combAlpha;
+    float color[4];
+    int texGen;
+    Matrix4x4f textureMatrix;
+    float bias;
+    bool enabled;
 
-	TextureUnitStateGLES() { Invalidate(); }
-	void Invalidate();
+    TextureUnitStateGLES() { Invalidate(); }
+    void Invalidate();
 };

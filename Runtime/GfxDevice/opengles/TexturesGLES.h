@@ -8,9 +8,9 @@
 // of -1 means the format cannot be uploaded as it is.
 struct TextureFormatGLES
 {
-	int internalFormat;
-	int format;
-	int type;
+    int internalFormat;
+    int format;
+    int type;
 };
 
 // Row for a texture format code; formats without a row answer -1 throughout.
@@ -22,8 +22,8 @@ TextureFormatGLES GetTextureFormatGLES(int textureFormat);
 // extensions under OpenGL ES 1.1 still refuse the compressed upload.
 struct TextureUploadCapsGLES
 {
-	bool hasBGRA = false;
-	bool hasPVRTC = false;
+    bool hasBGRA = false;
+    bool hasPVRTC = false;
 };
 
 // Read from the context's extension string on the first upload and kept.
@@ -39,7 +39,8 @@ void GetCompressedTextureFormat(int textureFormat, int width, int height, int* i
 
 // Uploads `mipCount` consecutive levels of `data` as GL texture `textureID`,
 // skipping the `masterTextureLimit` largest levels (but never the last one).
-void UploadTexture2DGLES(int textureID, TextureDimension dim, const uint8_t* data, int width, int height, int format, int mipCount, bool unused, int masterTextureLimit);
+void UploadTexture2DGLES(int textureID, TextureDimension dim, const uint8_t* data, int width, int height, int format,
+                         int mipCount, bool unused, int masterTextureLimit);
 
 // Rectangle textures do not exist on this device.
 void UploadTextureRectGLES(int textureID, const uint8_t* data, int width, int height, int format);

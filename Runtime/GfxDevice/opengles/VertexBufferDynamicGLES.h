@@ -7,9 +7,9 @@
 // all that 16-bit indices can address.
 enum
 {
-	kQuadIndexBufferQuads = 16380,
-	kQuadIndexBufferVertices = kQuadIndexBufferQuads * 4,
-	kQuadIndexBufferIndices = kQuadIndexBufferQuads * 6,
+    kQuadIndexBufferQuads = 16380,
+    kQuadIndexBufferVertices = kQuadIndexBufferQuads * 4,
+    kQuadIndexBufferIndices = kQuadIndexBufferQuads * 6,
 };
 
 // Fills `indices` (room for kQuadIndexBufferIndices) with the quad pattern.
@@ -21,28 +21,29 @@ void FillQuadIndexBuffer(uint16_t* indices);
 class DynamicGLESVBO : public DynamicVBO
 {
 public:
-	DynamicGLESVBO();
-	~DynamicGLESVBO() override;
-	DynamicGLESVBO(const DynamicGLESVBO&) = delete;
-	DynamicGLESVBO& operator=(const DynamicGLESVBO&) = delete;
+    DynamicGLESVBO();
+    ~DynamicGLESVBO() override;
+    DynamicGLESVBO(const DynamicGLESVBO&) = delete;
+    DynamicGLESVBO& operator=(const DynamicGLESVBO&) = delete;
 
-	bool GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode renderMode, void** outVertices, void** outIndices) override;
-	void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
-	void DrawChunk(const ChannelAssigns& channels) override;
+    bool GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode renderMode,
+                  void** outVertices, void** outIndices) override;
+    void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
+    void DrawChunk(const ChannelAssigns& channels) override;
 
-	const uint16_t* GetQuadIndexBuffer() const { return m_QuadIndices; }
+    const uint16_t* GetQuadIndexBuffer() const { return m_QuadIndices; }
 
 private:
-	void DrawQuads(const ChannelAssigns& channels);
+    void DrawQuads(const ChannelAssigns& channels);
 
-	void* m_Channels[kShaderChannelCount];
-	int16_t m_Strides[kShaderChannelCount];
-	uint16_t* m_QuadIndices;
-	uint8_t* m_VertexChunk;
-	uint16_t* m_IndexChunk;
-	RenderMode m_RenderMode;
-	// What the current chunk's memory holds, so that a caller claiming to
-	// have written more cannot make GL read past it.
-	uint32_t m_VertexCapacity;
-	uint32_t m_IndexCapacity;
+    void* m_Channels[kShaderChannelCount];
+    int16_t m_Strides[kShaderChannelCount];
+    uint16_t* m_QuadIndices;
+    uint8_t* m_VertexChunk;
+    uint16_t* m_IndexChunk;
+    RenderMode m_RenderMode;
+    // What the current chunk's memory holds, so that a caller claiming to
+    // have written more cannot make GL read past it.
+    uint32_t m_VertexCapacity;
+    uint32_t m_IndexCapacity;
 };

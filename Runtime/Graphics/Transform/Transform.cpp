@@ -71,7 +71,8 @@ Transform::~Transform()
             if (childID != 0)
             {
                 Transform* survivor = static_cast<Transform*>(Object::IDToPointer(childID));
-                if (survivor != nullptr && survivor->m_Father.GetTargetWordInternal() == reinterpret_cast<uintptr_t>(this))
+                if (survivor != nullptr &&
+                    survivor->m_Father.GetTargetWordInternal() == reinterpret_cast<uintptr_t>(this))
                     survivor->m_Father = nullptr;
             }
         }
@@ -428,7 +429,8 @@ bool Transform::SetParent(Transform* newFather, int options)
 
     if (IsDataTemplate() || (newFather != nullptr && newFather->IsDataTemplate()))
     {
-        ErrorString("Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.");
+        ErrorString(
+            "Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.");
         return false;
     }
 
@@ -496,9 +498,8 @@ void Transform::EraseChildEntries(const Transform& child)
     for (size_t i = 0; i < m_Children.size();)
     {
         const ImmediatePtr<Transform>& entry = m_Children[i];
-        const bool isChild = entry.IsResolved()
-            ? entry.GetTargetWordInternal() == reinterpret_cast<uintptr_t>(&child)
-            : entry.GetInstanceID() == child.GetInstanceID();
+        const bool isChild = entry.IsResolved() ? entry.GetTargetWordInternal() == reinterpret_cast<uintptr_t>(&child)
+                                                : entry.GetInstanceID() == child.GetInstanceID();
         if (isChild)
             m_Children.erase(m_Children.begin() + i);
         else
@@ -599,11 +600,9 @@ void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
 
-    float* values[] = {
-        &m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
-        &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
-        &m_LocalScale.x, &m_LocalScale.y, &m_LocalScale.z
-    };
+    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
+                       &m_LocalScale.y,    &m_LocalScale.z};
     for (float* value : values)
         ZeroIfNotFinite(*value);
 

@@ -6,13 +6,13 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Geometry/TransformType.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/BaseClasses/SerializePPtr.h"
 
 // "OnTransformChanged" with an int mask of TransformChangedMask bits.
 extern MessageIdentifier kTransformChanged;
@@ -26,7 +26,7 @@ class Transform : public Torvu::Component
     REGISTER_DERIVED_CLASS(Transform, Torvu::Component)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    typedef std::vector<ImmediatePtr<Transform> > TransformComList;
+    typedef std::vector<ImmediatePtr<Transform>> TransformComList;
     typedef TransformComList::iterator iterator;
 
     // What an "OnTransformChanged" mask says changed. Descendants always get
@@ -154,12 +154,12 @@ private:
     bool IsFatherChainLoopingBack() const;
 
     // Serialized fields.
-    Quaternionf m_LocalRotation;          // "m_LocalRotation"
-    Vector3f m_LocalPosition;             // "m_LocalPosition"
-    Vector3f m_LocalScale;                // "m_LocalScale"
-    int8_t m_TransformType;               // derived from m_LocalScale, not stored
-    TransformComList m_Children;          // "m_Children"
-    ImmediatePtr<Transform> m_Father;     // "m_Father"
+    Quaternionf m_LocalRotation;      // "m_LocalRotation"
+    Vector3f m_LocalPosition;         // "m_LocalPosition"
+    Vector3f m_LocalScale;            // "m_LocalScale"
+    int8_t m_TransformType;           // derived from m_LocalScale, not stored
+    TransformComList m_Children;      // "m_Children"
+    ImmediatePtr<Transform> m_Father; // "m_Father"
 };
 
 // The world-scale part alone (translation and rotation removed), for baking
@@ -193,7 +193,7 @@ enum
     kChildrenMetaFlags = 0x10061,
     kFatherMetaFlags = 0x10081
 };
-}
+} // namespace TransformTransferDetail
 
 template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)

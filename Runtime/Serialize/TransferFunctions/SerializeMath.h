@@ -129,10 +129,8 @@ struct SerializeTraits<Matrix4x4f> : SerializeTraitsBase<Matrix4x4f>
     template<class TransferFunction>
     static void Transfer(Matrix4x4f& data, TransferFunction& transfer)
     {
-        static const char* const kNames[16] = {
-            "e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
-            "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"
-        };
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
         for (int row = 0; row < 4; row++)
         {
             for (int column = 0; column < 4; column++)

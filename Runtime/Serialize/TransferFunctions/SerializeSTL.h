@@ -91,7 +91,10 @@ template<class K, class V, class C, class A>
 struct SerializeTraits<std::map<K, V, C, A>> : SerializeTraitsBase<std::map<K, V, C, A>>
 {
     static const char* GetTypeString(const void* = nullptr) { return "map"; }
-    static bool MightContainPPtr() { return SerializeTraits<K>::MightContainPPtr() || SerializeTraits<V>::MightContainPPtr(); }
+    static bool MightContainPPtr()
+    {
+        return SerializeTraits<K>::MightContainPPtr() || SerializeTraits<V>::MightContainPPtr();
+    }
     static int MinimumByteSize() { return 4; }
 
     template<class TransferFunction>
@@ -105,7 +108,10 @@ template<class K, class V, class C, class A>
 struct SerializeTraits<std::multimap<K, V, C, A>> : SerializeTraitsBase<std::multimap<K, V, C, A>>
 {
     static const char* GetTypeString(const void* = nullptr) { return "map"; }
-    static bool MightContainPPtr() { return SerializeTraits<K>::MightContainPPtr() || SerializeTraits<V>::MightContainPPtr(); }
+    static bool MightContainPPtr()
+    {
+        return SerializeTraits<K>::MightContainPPtr() || SerializeTraits<V>::MightContainPPtr();
+    }
     static int MinimumByteSize() { return 4; }
 
     template<class TransferFunction>
@@ -133,8 +139,14 @@ template<class F, class S>
 struct SerializeTraits<std::pair<F, S>> : SerializeTraitsBase<std::pair<F, S>>
 {
     static const char* GetTypeString(const void* = nullptr) { return "pair"; }
-    static bool MightContainPPtr() { return SerializeTraits<F>::MightContainPPtr() || SerializeTraits<S>::MightContainPPtr(); }
-    static int MinimumByteSize() { return SerializeTraits<F>::MinimumByteSize() + SerializeTraits<S>::MinimumByteSize(); }
+    static bool MightContainPPtr()
+    {
+        return SerializeTraits<F>::MightContainPPtr() || SerializeTraits<S>::MightContainPPtr();
+    }
+    static int MinimumByteSize()
+    {
+        return SerializeTraits<F>::MinimumByteSize() + SerializeTraits<S>::MinimumByteSize();
+    }
 
     template<class TransferFunction>
     static void Transfer(std::pair<F, S>& data, TransferFunction& transfer)

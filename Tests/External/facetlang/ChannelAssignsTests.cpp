@@ -20,21 +20,21 @@ TEST(ChannelAssigns, BindsOnlyValidPairs)
         const char* error; // null when the pair is valid
     };
     const Case cases[] = {
-        { kShaderChannelVertex, 1, nullptr },
-        { kShaderChannelNormal, 3, nullptr },
-        { kShaderChannelColor, 2, nullptr },
-        { kShaderChannelTexCoord0, 4, nullptr },
-        { kShaderChannelTexCoord1, 12, nullptr },
-        { kShaderChannelTangent, 7, nullptr },
-        { kShaderChannelNormal, 13, nullptr },
-        { kShaderChannelVertex, 28, nullptr },
-        { kShaderChannelNormal, 6, "Facetlang error: Invalid channel binding (NORMAL to 6)" },
-        { kShaderChannelVertex, 3, "Facetlang error: Invalid channel binding (VERTEX to 3)" },
-        { kShaderChannelColor, 4, "Facetlang error: Invalid channel binding (COLOR to 4)" },
-        { kShaderChannelTexCoord0, 3, "Facetlang error: Invalid channel binding (TEXCOORD to 3)" },
-        { kShaderChannelTangent, 0, "Facetlang error: Invalid channel binding (TANGENT to 0)" },
-        { kShaderChannelNone, 1, "Facetlang error: Invalid channel binding (<none> to 1)" },
-        { kShaderChannelVertex, 29, "Facetlang error: Invalid channel binding (VERTEX to 29)" },
+        {kShaderChannelVertex, 1, nullptr},
+        {kShaderChannelNormal, 3, nullptr},
+        {kShaderChannelColor, 2, nullptr},
+        {kShaderChannelTexCoord0, 4, nullptr},
+        {kShaderChannelTexCoord1, 12, nullptr},
+        {kShaderChannelTangent, 7, nullptr},
+        {kShaderChannelNormal, 13, nullptr},
+        {kShaderChannelVertex, 28, nullptr},
+        {kShaderChannelNormal, 6, "Facetlang error: Invalid channel binding (NORMAL to 6)"},
+        {kShaderChannelVertex, 3, "Facetlang error: Invalid channel binding (VERTEX to 3)"},
+        {kShaderChannelColor, 4, "Facetlang error: Invalid channel binding (COLOR to 4)"},
+        {kShaderChannelTexCoord0, 3, "Facetlang error: Invalid channel binding (TEXCOORD to 3)"},
+        {kShaderChannelTangent, 0, "Facetlang error: Invalid channel binding (TANGENT to 0)"},
+        {kShaderChannelNone, 1, "Facetlang error: Invalid channel binding (<none> to 1)"},
+        {kShaderChannelVertex, 29, "Facetlang error: Invalid channel binding (VERTEX to 29)"},
     };
     for (const Case& c : cases)
     {

@@ -91,12 +91,12 @@ TEST_F(FacetlangErrors, UnterminatedBlockCommentIsASyntaxErrorAtTheLastLine)
         int line;
     };
     const Case cases[] = {
-        { "x\n/* never\nclosed", "IDENTIFIER'x'", 3 },
-        { "/*", "", 1 },
-        { "a /* b *", "IDENTIFIER'a'", 1 },
+        {"x\n/* never\nclosed", "IDENTIFIER'x'", 3},
+        {"/*", "", 1},
+        {"a /* b *", "IDENTIFIER'a'", 1},
         // The "\r" swallows the "*", so the comment never closes.
-        { "/*\r*/ Pass", "", 2 },
-        { "/* \r", "", 2 },
+        {"/*\r*/ Pass", "", 2},
+        {"/* \r", "", 2},
     };
     for (const Case& c : cases)
     {

@@ -92,13 +92,19 @@ TEST_F(FacetlangParser, StartUpShadersParseIntoTheirStates)
     // As at start-up: the base shader's subshader becomes the state every
     // later parse starts from, so the default shader inherits its fog.
     SetBaseState(&base->GetSubShader(0));
-    const std::string fog = "fogrange=[_FogStart],[_FogEnd] fogdensity=[_FogDensity] fogmode=[_FogMode] fogcolor=[_FogColor]";
-    EXPECT_EQ(
-        "Shader \"Default\"\n"
-        "  SubShader lighting=on diffuse=(0.5,0.5,0.5,1) ambient=(0.5,0.5,0.5,1) specular=(0.1,0.1,0.1,1) " + fog + "\n"
-        "    Pass lighting=on diffuse=(0.5,0.5,0.5,1) ambient=(0.5,0.5,0.5,1) specular=(0.1,0.1,0.1,1) " + fog + "\n"
-        "    Pass cull=1 zwrite=1 lighting=on diffuse=(0.5,0,0,1) ambient=(0.5,0.5,0.5,1) specular=(0.1,0.1,0.1,1) " + fog + "\n",
-        ParseAndDump(kDefaultText));
+    const std::string fog =
+        "fogrange=[_FogStart],[_FogEnd] fogdensity=[_FogDensity] fogmode=[_FogMode] fogcolor=[_FogColor]";
+    EXPECT_EQ("Shader \"Default\"\n"
+              "  SubShader lighting=on diffuse=(0.5,0.5,0.5,1) ambient=(0.5,0.5,0.5,1) specular=(0.1,0.1,0.1,1) " +
+                  fog +
+                  "\n"
+                  "    Pass lighting=on diffuse=(0.5,0.5,0.5,1) ambient=(0.5,0.5,0.5,1) specular=(0.1,0.1,0.1,1) " +
+                  fog +
+                  "\n"
+                  "    Pass cull=1 zwrite=1 lighting=on diffuse=(0.5,0,0,1) ambient=(0.5,0.5,0.5,1) "
+                  "specular=(0.1,0.1,0.1,1) " +
+                  fog + "\n",
+              ParseAndDump(kDefaultText));
 }
 
 TEST_F(FacetlangParser, EngineShadersParseIntoTheirPasses)
@@ -109,24 +115,20 @@ TEST_F(FacetlangParser, EngineShadersParseIntoTheirPasses)
         const char* dump;
     };
     const Case cases[] = {
-        { kGrabText,
-          "Shader \"_GrabTexture\"\n"
-          "  SubShader\n"
-          "    Pass ztest=8 cull=0 zwrite=0\n"
-          "      SetTexture [_GrabTexture] color=A1 op0 B0 x1 alpha=A1 op0 B0 x1\n" },
-        { kBlitCopyText,
-          "Shader \"Hidden/BlitCopy\"\n"
-          "  SubShader\n"
-          "    Pass ztest=8 cull=0 zwrite=0\n"
-          "      SetTexture [_CopyTex] color=A1 op0 B0 x1 alpha=A1 op0 B0 x1\n" },
-        { kClearColorText,
-          "Shader \"__ClearColorWorkaround\"\n"
-          "  SubShader ztest=8 cull=0 zwrite=0\n"
-          "    Pass ztest=8 cull=0 zwrite=0\n" },
-        { kClearDepthText,
-          "Shader \"__ClearColorWorkaround\"\n"
-          "  SubShader ztest=8 cull=0 zwrite=1\n"
-          "    Pass ztest=8 cull=0 zwrite=1\n" },
+        {kGrabText, "Shader \"_GrabTexture\"\n"
+                    "  SubShader\n"
+                    "    Pass ztest=8 cull=0 zwrite=0\n"
+                    "      SetTexture [_GrabTexture] color=A1 op0 B0 x1 alpha=A1 op0 B0 x1\n"},
+        {kBlitCopyText, "Shader \"Hidden/BlitCopy\"\n"
+                        "  SubShader\n"
+                        "    Pass ztest=8 cull=0 zwrite=0\n"
+                        "      SetTexture [_CopyTex] color=A1 op0 B0 x1 alpha=A1 op0 B0 x1\n"},
+        {kClearColorText, "Shader \"__ClearColorWorkaround\"\n"
+                          "  SubShader ztest=8 cull=0 zwrite=0\n"
+                          "    Pass ztest=8 cull=0 zwrite=0\n"},
+        {kClearDepthText, "Shader \"__ClearColorWorkaround\"\n"
+                          "  SubShader ztest=8 cull=0 zwrite=1\n"
+                          "    Pass ztest=8 cull=0 zwrite=1\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.dump, ParseAndDump(c.text));
@@ -147,20 +149,21 @@ TEST_F(FacetlangParser, PropertiesBlockDeclaresEachKind)
         "  Property static _Static \"Kept apart\" Float 2\n"
         "  SubShader\n"
         "    Pass\n",
-        ParseAndDump("Shader \"Props\" {\n"
-                     "Properties {\n"
-                     "  _Color (\"Main Color\", Color) = (1, .5, 0, 1)\n"
-                     "  _Wind (\"Wind\", Vector) = (1, 2, 3, 4)\n"
-                     "  _Four (\"Four floats\", Float) = (1, 2, 3)\n"
-                     "  _Shininess (\"Shininess\", Float) = 0.7\n"
-                     "  _Cutoff (\"Alpha cutoff\", Range (0.01, 1)) = .5\n"
-                     "  _MainTex (\"Base\", 2D) = \"white\" {}\n"
-                     "  _Cube (\"Reflection\", Cube) = \"_Skybox\" { 2D TexGen CubeReflect Matrix [_Rotation] LightmapMode }\n"
-                     "  _Detail (\"Detail\", 2D) = \"gray\" { Matrix { Scale (2,2,2) Translate (1,2,0) Scale (3,3,3) } }\n"
-                     "  _Static (\"Kept apart\", Static Float) = 2\n"
-                     "}\n"
-                     "SubShader { Pass { } }\n"
-                     "}"));
+        ParseAndDump(
+            "Shader \"Props\" {\n"
+            "Properties {\n"
+            "  _Color (\"Main Color\", Color) = (1, .5, 0, 1)\n"
+            "  _Wind (\"Wind\", Vector) = (1, 2, 3, 4)\n"
+            "  _Four (\"Four floats\", Float) = (1, 2, 3)\n"
+            "  _Shininess (\"Shininess\", Float) = 0.7\n"
+            "  _Cutoff (\"Alpha cutoff\", Range (0.01, 1)) = .5\n"
+            "  _MainTex (\"Base\", 2D) = \"white\" {}\n"
+            "  _Cube (\"Reflection\", Cube) = \"_Skybox\" { 2D TexGen CubeReflect Matrix [_Rotation] LightmapMode }\n"
+            "  _Detail (\"Detail\", 2D) = \"gray\" { Matrix { Scale (2,2,2) Translate (1,2,0) Scale (3,3,3) } }\n"
+            "  _Static (\"Kept apart\", Static Float) = 2\n"
+            "}\n"
+            "SubShader { Pass { } }\n"
+            "}"));
 }
 
 TEST_F(FacetlangParser, TextureDefaultWithoutOptionBlockKeepsTheStageWords)
@@ -182,28 +185,28 @@ TEST_F(FacetlangParser, StateCommandsWriteTheirFields)
         const char* state;
     };
     const Case cases[] = {
-        { "Blend SrcAlpha OneMinusSrcAlpha", "blend=5,10" },
-        { "ColorMask RGB", "colormask=14" },
-        { "ColorMask 0", "colormask=0" },
-        { "AlphaTest Greater [_Cutoff]", "alphatest=5 alpharef=[_Cutoff]" },
-        { "AlphaTest GEqual 0.5", "alphatest=7 alpharef=0.5" },
-        { "Cull Front", "cull=1" },
-        { "ZTest Greater ZWrite On", "ztest=5 zwrite=1" },
-        { "Lighting On SeparateSpecular On AlphaToMask On", "lighting=on alphatomask=on separatespecular=on" },
-        { "SeperateSpecular True", "separatespecular=on" },
-        { "Color (1,0,0,1) BlendColor [_Tint]", "color=(1,0,0,1) blendcolor=[_Tint]" },
-        { "Material { Diffuse [_Color] Emission (0,0,1) Shininess [_Shininess] Specular (.1,.1,.1) }",
-          "shininess=[_Shininess] diffuse=[_Color] specular=(0.1,0.1,0.1,1) emission=(0,0,1,1)" },
-        { "Fog { Mode Exp2 Density 0.5 Color (1,1,1,1) Range 10, 100 }",
-          "fogrange=10,100 fogdensity=0.5 fogmode=3 fogcolor=(1,1,1,1)" },
-        { "ShadeModel Flat", "shademodel=1" },
-        { "Offset -1, [_Units]", "offset=-1,[_Units]" },
-        { "ColorMaterial AmbientAndDiffuse", "colormaterial=5" },
-        { "LOD 200 TexCount 4", "lod=200" },
-        { "Name \"base\"", "name=\"BASE\"" },
-        { "Tags { \"LightMode\" = \"Pixel\" Queue = Transparent }", "tags={LightMode=Pixel,Queue=Transparent}" },
-        { "BindChannels { Bind \"vertex\", vertex Bind \"normal\", normal Bind \"texcoord\", texcoord0 }",
-          "bind={VERTEX>1,NORMAL>3,TEXCOORD>5}" },
+        {"Blend SrcAlpha OneMinusSrcAlpha", "blend=5,10"},
+        {"ColorMask RGB", "colormask=14"},
+        {"ColorMask 0", "colormask=0"},
+        {"AlphaTest Greater [_Cutoff]", "alphatest=5 alpharef=[_Cutoff]"},
+        {"AlphaTest GEqual 0.5", "alphatest=7 alpharef=0.5"},
+        {"Cull Front", "cull=1"},
+        {"ZTest Greater ZWrite On", "ztest=5 zwrite=1"},
+        {"Lighting On SeparateSpecular On AlphaToMask On", "lighting=on alphatomask=on separatespecular=on"},
+        {"SeperateSpecular True", "separatespecular=on"},
+        {"Color (1,0,0,1) BlendColor [_Tint]", "color=(1,0,0,1) blendcolor=[_Tint]"},
+        {"Material { Diffuse [_Color] Emission (0,0,1) Shininess [_Shininess] Specular (.1,.1,.1) }",
+         "shininess=[_Shininess] diffuse=[_Color] specular=(0.1,0.1,0.1,1) emission=(0,0,1,1)"},
+        {"Fog { Mode Exp2 Density 0.5 Color (1,1,1,1) Range 10, 100 }",
+         "fogrange=10,100 fogdensity=0.5 fogmode=3 fogcolor=(1,1,1,1)"},
+        {"ShadeModel Flat", "shademodel=1"},
+        {"Offset -1, [_Units]", "offset=-1,[_Units]"},
+        {"ColorMaterial AmbientAndDiffuse", "colormaterial=5"},
+        {"LOD 200 TexCount 4", "lod=200"},
+        {"Name \"base\"", "name=\"BASE\""},
+        {"Tags { \"LightMode\" = \"Pixel\" Queue = Transparent }", "tags={LightMode=Pixel,Queue=Transparent}"},
+        {"BindChannels { Bind \"vertex\", vertex Bind \"normal\", normal Bind \"texcoord\", texcoord0 }",
+         "bind={VERTEX>1,NORMAL>3,TEXCOORD>5}"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.state, FirstPassState("", c.commands)) << c.commands;
@@ -219,10 +222,10 @@ TEST_F(FacetlangParser, OffSwitchesRestoreTheDefaults)
     // Each pass undoes what its subshader set, so the pass is back to the
     // defaults (nothing differs) while the subshader keeps its value.
     const Case cases[] = {
-        { "Blend DstColor Zero", "Blend Off" },
-        { "Cull Front", "Cull Off Cull Back" },
-        { "AlphaTest Less 0", "AlphaTest Off" },
-        { "Lighting On", "Lighting Off" },
+        {"Blend DstColor Zero", "Blend Off"},
+        {"Cull Front", "Cull Off Cull Back"},
+        {"AlphaTest Less 0", "AlphaTest Off"},
+        {"Lighting On", "Lighting Off"},
     };
     for (const Case& c : cases)
         EXPECT_EQ("", FirstPassState(c.outer, c.inner)) << c.outer << " / " << c.inner;
@@ -231,21 +234,20 @@ TEST_F(FacetlangParser, OffSwitchesRestoreTheDefaults)
 
 TEST_F(FacetlangParser, OuterBlocksHandTheirStateToInnerOnes)
 {
-    EXPECT_EQ(
-        "Shader \"Nest\"\n"
-        "  SubShader zwrite=0\n"
-        "    Pass zwrite=0\n"
-        "  SubShader zwrite=0 lighting=on\n"
-        "    Pass zwrite=0 lighting=on\n"
-        "  SubShader\n"
-        "    Pass\n",
-        ParseAndDump("Shader \"Nest\" {\n"
-                     "  Category { ZWrite Off\n"
-                     "    SubShader { Pass { } }\n"
-                     "    Category { Lighting On SubShader { Pass { } } }\n"
-                     "  }\n"
-                     "  SubShader { Pass { } }\n"
-                     "}"));
+    EXPECT_EQ("Shader \"Nest\"\n"
+              "  SubShader zwrite=0\n"
+              "    Pass zwrite=0\n"
+              "  SubShader zwrite=0 lighting=on\n"
+              "    Pass zwrite=0 lighting=on\n"
+              "  SubShader\n"
+              "    Pass\n",
+              ParseAndDump("Shader \"Nest\" {\n"
+                           "  Category { ZWrite Off\n"
+                           "    SubShader { Pass { } }\n"
+                           "    Category { Lighting On SubShader { Pass { } } }\n"
+                           "  }\n"
+                           "  SubShader { Pass { } }\n"
+                           "}"));
 }
 
 TEST_F(FacetlangParser, TagsAreOnlyAdded)
@@ -253,7 +255,8 @@ TEST_F(FacetlangParser, TagsAreOnlyAdded)
     // A later value replaces an earlier one within one list; an inherited tag
     // keeps its value against the pass's own.
     EXPECT_EQ("tags={LightMode=Vertex,Queue=Overlay}",
-        FirstPassState("Tags { \"LightMode\" = \"Vertex\" }", "Tags { \"LIGHTMODE\" = \"Pixel\" \"Queue\" = \"Geometry\" \"Queue\" = \"Overlay\" }"));
+              FirstPassState("Tags { \"LightMode\" = \"Vertex\" }",
+                             "Tags { \"LIGHTMODE\" = \"Pixel\" \"Queue\" = \"Geometry\" \"Queue\" = \"Overlay\" }"));
 }
 
 TEST_F(FacetlangParser, CombineExpressionsBuildCombinerWords)
@@ -265,24 +268,25 @@ TEST_F(FacetlangParser, CombineExpressionsBuildCombinerWords)
         const char* alpha;
     };
     const Case cases[] = {
-        { "combine texture * primary DOUBLE, texture", "A1 op1 B3 x2", "A5 op0 B4 x1" },
-        { "combine previous", "A0 op0 B0 x1", "A0 op0 B0 x1" },
-        { "combine texture + previous", "A1 op2 B0 x1", "A1 op2 B0 x1" },
-        { "combine texture + - previous", "A1 op3 B0 x1", "A1 op3 B0 x1" },
-        { "combine texture - constant Quad", "A1 op4 B2 x4", "A1 op4 B2 x4" },
-        { "combine texture dot3 primary", "A1 op6 B3 x1", "A1 op6 B3 x1" },
-        { "combine texture dot3rgba primary Double", "A1 op7 B3 x2", "A1 op7 B3 x2" },
-        { "combine texture lerp (constant) previous", "A1 op130 B0 x1", "A1 op130 B0 x1" },
-        { "combine one - texture * primary", "A9 op1 B3 x1", "A9 op1 B3 x1" },
-        { "combine texture * primary + previous", "A1 op163 B0 x1", "A1 op163 B0 x1" },
-        { "combine texture * primary + - constant", "A1 op195 B2 x1", "A1 op195 B2 x1" },
-        { "combine texture * primary - previous alpha", "A1 op227 B4 x1", "A1 op227 B4 x1" },
-        { "combine texture alpha * primary, one - previous", "A5 op1 B3 x1", "A12 op0 B4 x1" },
-        { "combine texture  alpha", nullptr, nullptr },
+        {"combine texture * primary DOUBLE, texture", "A1 op1 B3 x2", "A5 op0 B4 x1"},
+        {"combine previous", "A0 op0 B0 x1", "A0 op0 B0 x1"},
+        {"combine texture + previous", "A1 op2 B0 x1", "A1 op2 B0 x1"},
+        {"combine texture + - previous", "A1 op3 B0 x1", "A1 op3 B0 x1"},
+        {"combine texture - constant Quad", "A1 op4 B2 x4", "A1 op4 B2 x4"},
+        {"combine texture dot3 primary", "A1 op6 B3 x1", "A1 op6 B3 x1"},
+        {"combine texture dot3rgba primary Double", "A1 op7 B3 x2", "A1 op7 B3 x2"},
+        {"combine texture lerp (constant) previous", "A1 op130 B0 x1", "A1 op130 B0 x1"},
+        {"combine one - texture * primary", "A9 op1 B3 x1", "A9 op1 B3 x1"},
+        {"combine texture * primary + previous", "A1 op163 B0 x1", "A1 op163 B0 x1"},
+        {"combine texture * primary + - constant", "A1 op195 B2 x1", "A1 op195 B2 x1"},
+        {"combine texture * primary - previous alpha", "A1 op227 B4 x1", "A1 op227 B4 x1"},
+        {"combine texture alpha * primary, one - previous", "A5 op1 B3 x1", "A12 op0 B4 x1"},
+        {"combine texture  alpha", nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
-        const std::string text = std::string("Shader \"C\" { SubShader { Pass { SetTexture [_MainTex] { ") + c.combine + " } } } }";
+        const std::string text =
+            std::string("Shader \"C\" { SubShader { Pass { SetTexture [_MainTex] { ") + c.combine + " } } } }";
         if (c.color == nullptr)
         {
             LogCapture log;
@@ -309,7 +313,8 @@ TEST_F(FacetlangParser, TextureStagesKeepTextOrderAndOptions)
         "      SetTexture [_Glow] color=A1 op0 B0 x1 alpha=A5 op0 B4 x1 constant=[_GlowColor]\n",
         ParseAndDump("Shader \"Stages\" { SubShader { Pass {\n"
                      "  SetTexture [_MainTex]\n"
-                     "  SetTexture [_Detail] { ConstantColor (1,.5,0,1) combine texture * previous Double Matrix [_DetailMatrix] }\n"
+                     "  SetTexture [_Detail] { ConstantColor (1,.5,0,1) combine texture * previous Double Matrix "
+                     "[_DetailMatrix] }\n"
                      "  SetTexture [_Glow] { ConstantColor [_GlowColor] }\n"
                      "} } }"));
 }
@@ -317,23 +322,30 @@ TEST_F(FacetlangParser, TextureStagesKeepTextOrderAndOptions)
 TEST_F(FacetlangParser, SpecialPassesTakeTheirOptions)
 {
     const std::string longName = "Some/" + std::string(300, 'S') + "/BASE";
-    EXPECT_EQ(
-        "Shader \"Special\"\n"
-        "  SubShader\n"
-        "    GrabPass size=128 scale=0.5 border=2 texture=[_Refraction] slot=0 | name=\"GRAB\" tags={LightMode=Always}\n"
-        "    OffscreenPass size=0 scale=0.25 border=[_Border] texture=[_OffScreenTexture] slot=1 clearColor=(0,0,0,1) clearDepth=on | zwrite=0\n"
-        "    ScriptPass script=\"Water\" | cull=0\n"
-        "    UsePass use=\"" + longName + "\"\n"
-        "  Fallback \"Diffuse\"\n",
-        ParseAndDump("Shader \"Special\" { SubShader {\n"
-                     "  GrabPass { TextureSize 128 BorderScale 2 TextureName \"_Refraction\" Name \"grab\" Tags { LightMode = Always } }\n"
-                     "  OffscreenPass { TextureSize 64 TextureScale 0.25 BorderScale [_Border] TextureName \"_OffScreenTexture\"\n"
-                     "                  ClearColor (0,0,0) ClearDepth ZWrite Off }\n"
-                     "  ScriptPass { ScriptName \"Reflect\" ScriptName \"Water\" Cull Off }\n"
-                     "  UsePass \"" + longName + "\"\n"
-                     "}\n"
-                     "Fallback \"Diffuse\", 1\n"
-                     "}"));
+    EXPECT_EQ("Shader \"Special\"\n"
+              "  SubShader\n"
+              "    GrabPass size=128 scale=0.5 border=2 texture=[_Refraction] slot=0 | name=\"GRAB\" "
+              "tags={LightMode=Always}\n"
+              "    OffscreenPass size=0 scale=0.25 border=[_Border] texture=[_OffScreenTexture] slot=1 "
+              "clearColor=(0,0,0,1) clearDepth=on | zwrite=0\n"
+              "    ScriptPass script=\"Water\" | cull=0\n"
+              "    UsePass use=\"" +
+                  longName +
+                  "\"\n"
+                  "  Fallback \"Diffuse\"\n",
+              ParseAndDump("Shader \"Special\" { SubShader {\n"
+                           "  GrabPass { TextureSize 128 BorderScale 2 TextureName \"_Refraction\" Name \"grab\" Tags "
+                           "{ LightMode = Always } }\n"
+                           "  OffscreenPass { TextureSize 64 TextureScale 0.25 BorderScale [_Border] TextureName "
+                           "\"_OffScreenTexture\"\n"
+                           "                  ClearColor (0,0,0) ClearDepth ZWrite Off }\n"
+                           "  ScriptPass { ScriptName \"Reflect\" ScriptName \"Water\" Cull Off }\n"
+                           "  UsePass \"" +
+                           longName +
+                           "\"\n"
+                           "}\n"
+                           "Fallback \"Diffuse\", 1\n"
+                           "}"));
 }
 
 TEST_F(FacetlangParser, FallbackOffWithoutSubShadersFailsQuietly)
@@ -366,7 +378,8 @@ TEST_F(FacetlangParser, ProgramAloneGivesAShaderWithoutSubShaders)
 {
     LogCapture log;
     EXPECT_EQ(nullptr, Parse("Program \"p\" { \"!!ARBfp1.0\" }"));
-    EXPECT_EQ(1, log.CountExact("Facetlang error: Shader '': no subshaders can run on this graphics card", kError)) << log.Dump();
+    EXPECT_EQ(1, log.CountExact("Facetlang error: Shader '': no subshaders can run on this graphics card", kError))
+        << log.Dump();
 }
 
 TEST_F(FacetlangParser, SubProgramsForOtherRenderersAreSkippedByName)
@@ -378,9 +391,8 @@ TEST_F(FacetlangParser, SubProgramsForOtherRenderersAreSkippedByName)
         bool skipped;
     };
     const Case cases[] = {
-        { 0, "d3d9 ", true },    { 0, "opengl ", false }, { 1, "opengl ", true },  { 1, "d3d9 ", false },
-        { 2, "d3d9 ", true },    { 2, "opengl ", true },  { 2, "gles ", false },   { 3, "d3d9 ", false },
-        { 3, "opengl ", false }, { 0, "D3D9", false },
+        {0, "d3d9 ", true},   {0, "opengl ", false}, {1, "opengl ", true}, {1, "d3d9 ", false},   {2, "d3d9 ", true},
+        {2, "opengl ", true}, {2, "gles ", false},   {3, "d3d9 ", false},  {3, "opengl ", false}, {0, "D3D9", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.skipped, ShouldSkipSubProgram(c.renderer, c.name)) << c.renderer << " " << c.name;
@@ -397,33 +409,37 @@ TEST_F(FacetlangParser, ErrorsAreReportedWithTheirLine)
     };
     const Case cases[] = {
         // Ends inside a block: the report names the end of input at the last line.
-        { "Shader \"A\" {\n SubShader {\n  Pass {\n", "Syntax error in A:  at line 4", 4, kParseErrorSyntax },
-        { "Shader \"B\" {\n  SubShader { Pass { ZTest Sometimes } }\n}", "Syntax error in B: Sometimes at line 2", 2, kParseErrorSyntax },
+        {"Shader \"A\" {\n SubShader {\n  Pass {\n", "Syntax error in A:  at line 4", 4, kParseErrorSyntax},
+        {"Shader \"B\" {\n  SubShader { Pass { ZTest Sometimes } }\n}", "Syntax error in B: Sometimes at line 2", 2,
+         kParseErrorSyntax},
         // Before the name is read the report has no shader name.
-        { "Shader {", "Syntax error in : { at line 1", 1, kParseErrorSyntax },
+        {"Shader {", "Syntax error in : { at line 1", 1, kParseErrorSyntax},
         // An unterminated string is only its quote.
-        { "Shader \"C", "Syntax error in : \" at line 1", 1, kParseErrorSyntax },
-        { "Shader \"D\" {\nSubShader {\nScriptPass {\nZWrite Off }\n}\n}",
-          "Syntax error in D: No ScriptName given in ScriptPass at line 4", 4, kParseErrorSyntax },
-        { "Shader \"E\" { SubShader { BindChannels { Bind \"normal\", texcoord1 } Pass { } } }",
-          "Invalid channel binding (NORMAL to 6)", 0, kParseErrorSyntax },
+        {"Shader \"C", "Syntax error in : \" at line 1", 1, kParseErrorSyntax},
+        {"Shader \"D\" {\nSubShader {\nScriptPass {\nZWrite Off }\n}\n}",
+         "Syntax error in D: No ScriptName given in ScriptPass at line 4", 4, kParseErrorSyntax},
+        {"Shader \"E\" { SubShader { BindChannels { Bind \"normal\", texcoord1 } Pass { } } }",
+         "Invalid channel binding (NORMAL to 6)", 0, kParseErrorSyntax},
         // Program texts are examined once per process: this one is unique to this test.
-        { "Shader \"F\" { SubShader { Pass { Program \"\" { \"parser-test program\" } } } }",
-          "Unrecognized program string: parser-tes ...", 0, kParseErrorSyntax },
-        { "Shader \"G\" {\n}", "Shader 'G': no subshaders can run on this graphics card", -1, kParseErrorNoSubShaderCanRun },
+        {"Shader \"F\" { SubShader { Pass { Program \"\" { \"parser-test program\" } } } }",
+         "Unrecognized program string: parser-tes ...", 0, kParseErrorSyntax},
+        {"Shader \"G\" {\n}", "Shader 'G': no subshaders can run on this graphics card", -1,
+         kParseErrorNoSubShaderCanRun},
         // Integers are written as numbers; one no int can hold is refused.
-        { "Shader \"H\" {\nSubShader { LOD 99999999999999999999999999999999999999999 Pass { } } }",
-          "Syntax error in H: 99999999999999999999999999999999999999999 at line 2", 2, kParseErrorSyntax },
-        { "Shader \"I\" { SubShader { GrabPass { TextureSize -99999999999999999999999 } } }",
-          "Syntax error in I: -99999999999999999999999 at line 1", 1, kParseErrorSyntax },
-        { "Shader \"J\" { SubShader { Pass { Color (1,2,3,4,5) } } }", "Syntax error in J: , at line 1", 1, kParseErrorSyntax },
+        {"Shader \"H\" {\nSubShader { LOD 99999999999999999999999999999999999999999 Pass { } } }",
+         "Syntax error in H: 99999999999999999999999999999999999999999 at line 2", 2, kParseErrorSyntax},
+        {"Shader \"I\" { SubShader { GrabPass { TextureSize -99999999999999999999999 } } }",
+         "Syntax error in I: -99999999999999999999999 at line 1", 1, kParseErrorSyntax},
+        {"Shader \"J\" { SubShader { Pass { Color (1,2,3,4,5) } } }", "Syntax error in J: , at line 1", 1,
+         kParseErrorSyntax},
     };
     for (const Case& c : cases)
     {
         ResetFacetlangScanner();
         LogCapture log;
         EXPECT_EQ(nullptr, Parse(c.text)) << c.text;
-        EXPECT_EQ(1, log.CountExact(std::string("Facetlang error: ") + c.message, kError)) << c.text << "\n" << log.Dump();
+        EXPECT_EQ(1, log.CountExact(std::string("Facetlang error: ") + c.message, kError)) << c.text << "\n"
+                                                                                           << log.Dump();
         bool recorded = false;
         for (const ParseError& error : GetParseErrors())
             recorded = recorded || (error.message == c.message && error.line == c.line && error.kind == c.kind);
@@ -480,9 +496,11 @@ TEST_F(FacetlangParser, EveryTruncationFailsCleanly)
         "  _Vec (\"Vec\", Vector) = [_Other]\n"
         "  _F (\"F\", Static Float) = 1\n"
         "  _R (\"R\", Range (0, 2)) = 1\n"
-        "  _Tex (\"Tex\", 2D) = \"white\" { TexGen SphereMap Matrix { Scale (1,1,1) Translate (0,0,1) } LightmapMode }\n"
+        "  _Tex (\"Tex\", 2D) = \"white\" { TexGen SphereMap Matrix { Scale (1,1,1) Translate (0,0,1) } LightmapMode "
         "}\n"
-        "Category { Tags { \"Queue\" = \"Transparent\" } ZWrite Off Fog { Color (0,0,0,0) Mode [_FogMode] Range 1, 2 }\n"
+        "}\n"
+        "Category { Tags { \"Queue\" = \"Transparent\" } ZWrite Off Fog { Color (0,0,0,0) Mode [_FogMode] Range 1, 2 "
+        "}\n"
         "SubShader { LOD 100 Name \"sub\" Material { Diffuse (1,1,1) Shininess 0.5 }\n"
         "  BindChannels { Bind \"vertex\", vertex Bind \"texcoord\", texcoord0 }\n"
         "  Program \"\" { SubProgram \"opengl\" { Keywords { \"SPOT\" } Local 0, (1,2,3,4) Matrix 1, [_M]\n"
@@ -560,7 +578,8 @@ TEST_F(FacetlangParser, ParserRefusesToRunTwiceAtOnce)
     ScopedHooks<ShaderPropertyHooks> scope(&hooks);
     LogCapture log;
 
-    EXPECT_EQ(nullptr, Parse("Shader \"Outer\" { Properties { _C (\"c\", Color) = [_Other] } SubShader { Pass { } } }"));
+    EXPECT_EQ(nullptr,
+              Parse("Shader \"Outer\" { Properties { _C (\"c\", Color) = [_Other] } SubShader { Pass { } } }"));
     EXPECT_EQ(nullptr, s_NestedResult);
     EXPECT_EQ(1, log.CountExact("Facetlang error: Already parsing (parser is not re-entrant)", kError)) << log.Dump();
     ASSERT_EQ(1u, GetParseErrors().size());
@@ -620,7 +639,7 @@ TEST_F(FacetlangParser, ParsedShadersAreLinkedBeforeTheyAreReturned)
 
 TEST(FacetlangPropertyInfoSheet, MergeKeepsExistingDeclarationsAndPrintsTypeClashes)
 {
-    const float red[4] = { 1, 0, 0, 1 };
+    const float red[4] = {1, 0, 0, 1};
     PropertyInfoSheet ours;
     ours.AddFloatProperty(FastPropertyName("_Shininess"), "Shininess", 0.5F);
     ours.AddColorProperty(FastPropertyName("_Color"), "Color", red);

@@ -23,8 +23,14 @@ namespace
 {
 int s_SheetsCreated = 0;
 int s_SheetsDestroyed = 0;
-void CountCreate() { ++s_SheetsCreated; }
-void CountDestroy() { ++s_SheetsDestroyed; }
+void CountCreate()
+{
+    ++s_SheetsCreated;
+}
+void CountDestroy()
+{
+    ++s_SheetsDestroyed;
+}
 
 TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
 {
@@ -77,7 +83,7 @@ TEST(ScaleOffsetShaderParams, ValuesGoToEveryEntryOfTheName)
     params.AddEntry(mainTex);
     params.AddEntry(bump);
     params.AddEntry(mainTex);
-    const float placement[4] = { 2, 3, 0.5F, 0.25F };
+    const float placement[4] = {2, 3, 0.5F, 0.25F};
     params.SetValue(mainTex, placement);
     params.SetValue(FastPropertyName(), placement);
 
@@ -114,14 +120,14 @@ TEST(FacetlangTextureStages, TexEnvSupportFollowsDeviceCapabilities)
         bool cube, volume, rect, lightTextures, supported;
     };
     const Case cases[] = {
-        { "_MainTex", kTexDim2D, false, false, false, false, true },
-        { "_MainTex", -1, false, false, false, false, true },
-        { "_Cube", kTexDimCUBE, false, false, false, false, false },
-        { "_Cube", kTexDimCUBE, true, false, false, false, true },
-        { "_Volume", kTexDim3D, true, false, true, true, false },
-        { "_Rect", kTexDimRect, false, false, true, false, true },
-        { "_LightTexture0", kTexDim2D, false, false, false, false, false },
-        { "_LightTextureB0", kTexDim2D, false, false, false, true, true },
+        {"_MainTex", kTexDim2D, false, false, false, false, true},
+        {"_MainTex", -1, false, false, false, false, true},
+        {"_Cube", kTexDimCUBE, false, false, false, false, false},
+        {"_Cube", kTexDimCUBE, true, false, false, false, true},
+        {"_Volume", kTexDim3D, true, false, true, true, false},
+        {"_Rect", kTexDimRect, false, false, true, false, true},
+        {"_LightTexture0", kTexDim2D, false, false, false, false, false},
+        {"_LightTextureB0", kTexDim2D, false, false, false, true, true},
     };
     for (const Case& c : cases)
     {
@@ -129,7 +135,8 @@ TEST(FacetlangTextureStages, TexEnvSupportFollowsDeviceCapabilities)
         gGraphicsCaps.supports[GraphicsCaps::kSupportVolumeTextures] = c.volume;
         gGraphicsCaps.supports[GraphicsCaps::kSupportRectangleTextures] = c.rect;
         gGraphicsCaps.hasLightTextures = c.lightTextures;
-        EXPECT_EQ(c.supported, IsTexEnvSupported(FastPropertyName(c.name), c.dimension, kTexGenDisabled)) << c.name << " " << c.dimension;
+        EXPECT_EQ(c.supported, IsTexEnvSupported(FastPropertyName(c.name), c.dimension, kTexGenDisabled))
+            << c.name << " " << c.dimension;
     }
     gGraphicsCaps = saved;
 }
@@ -155,13 +162,16 @@ class FacetlangClear : public RecordedDeviceTest
 };
 
 int s_CleanupRuns = 0;
-void CountCleanup() { ++s_CleanupRuns; }
+void CountCleanup()
+{
+    ++s_CleanupRuns;
+}
 
 TEST_F(FacetlangClear, PlainClearRunsThePendingCleanupFirst)
 {
     s_CleanupRuns = 0;
     g_CleanupFunction = &CountCleanup;
-    const float color[4] = { 0.25F, 0.5F, 0.75F, 1 };
+    const float color[4] = {0.25F, 0.5F, 0.75F, 1};
     ClearBuffers(true, true, color, 1.0F);
     EXPECT_EQ(1, s_CleanupRuns);
     EXPECT_EQ(nullptr, g_CleanupFunction);
@@ -173,8 +183,14 @@ TEST_F(FacetlangClear, PlainClearRunsThePendingCleanupFirst)
 }
 
 int s_ClearPasses = 0;
-bool NeedsWorkaround() { return true; }
-void ApplyClearPass(bool) { ++s_ClearPasses; }
+bool NeedsWorkaround()
+{
+    return true;
+}
+void ApplyClearPass(bool)
+{
+    ++s_ClearPasses;
+}
 
 TEST_F(FacetlangClear, WorkaroundNeedsAnActiveRenderTexture)
 {
@@ -187,7 +203,7 @@ TEST_F(FacetlangClear, WorkaroundNeedsAnActiveRenderTexture)
     hooks.applyClearPass = &ApplyClearPass;
     ScopedHooks<ClearWorkaroundHooks> scope(&hooks);
     s_ClearPasses = 0;
-    const float color[4] = { 0, 0, 0, 1 };
+    const float color[4] = {0, 0, 0, 1};
     ClearBuffers(true, false, color, 1.0F);
     EXPECT_EQ(0, s_ClearPasses);
     EXPECT_EQ(1u, gl.CallsNamed("glClear").size()) << gl.Dump();

@@ -92,11 +92,11 @@ TEST(vec4, ComponentsConstantsAndReferences)
     vec4 replaced = whole;
     replaced.set(5, 6, 7, 8);
     const Case cases[] = {
-        { "three components are opaque", three, { 0.1F, 0.2F, 0.3F, 1.0F } },
-        { "component reference", mixed, { 1.0F, 0.0F, 0.0F, 0.5F } },
-        { "vector reference", whole, { 1, 2, 3, 4 } },
-        { "missing vector", missing, { 0, 0, 0, 0 } },
-        { "set after a reference", replaced, { 5, 6, 7, 8 } },
+        {"three components are opaque", three, {0.1F, 0.2F, 0.3F, 1.0F}},
+        {"component reference", mixed, {1.0F, 0.0F, 0.0F, 0.5F}},
+        {"vector reference", whole, {1, 2, 3, 4}},
+        {"missing vector", missing, {0, 0, 0, 0}},
+        {"set after a reference", replaced, {5, 6, 7, 8}},
     };
     for (const Case& c : cases)
     {

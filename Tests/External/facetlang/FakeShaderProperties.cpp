@@ -62,12 +62,12 @@ void FakeShaderProperties::SetFloat(const char* name, float value)
 
 void FakeShaderProperties::SetVector(const char* name, float x, float y, float z, float w)
 {
-    vectors[FastPropertyName(name).index] = { x, y, z, w };
+    vectors[FastPropertyName(name).index] = {x, y, z, w};
 }
 
 void FakeShaderProperties::SetTexEnv(const char* name, int dimension, int texGen)
 {
-    texEnvs[FastPropertyName(name).index] = TexEnvInfo{ dimension, texGen };
+    texEnvs[FastPropertyName(name).index] = TexEnvInfo{dimension, texGen};
 }
 
 void FakeShaderProperties::MakeNoShaderCurrent()

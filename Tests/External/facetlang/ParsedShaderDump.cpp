@@ -72,19 +72,17 @@ std::string DumpMatrix(const Matrix4x4f& m)
 
 std::string DumpProperty(const PropertyInfo& info, bool isStatic)
 {
-    static const char* const kTypeNames[] = { "Color", "Vector", "Float", "Range", "Texture" };
+    static const char* const kTypeNames[] = {"Color", "Vector", "Float", "Range", "Texture"};
     std::string out = std::string(isStatic ? "static " : "") + info.name.GetName() + " \"" + info.description + "\" " +
-        kTypeNames[info.type];
+                      kTypeNames[info.type];
     switch (info.type)
     {
     case kColorPropertyInfo:
     case kVectorPropertyInfo:
         out += " (" + Number(info.value[0]) + "," + Number(info.value[1]) + "," + Number(info.value[2]) + "," +
-            Number(info.value[3]) + ")";
+               Number(info.value[3]) + ")";
         break;
-    case kFloatPropertyInfo:
-        out += " " + Number(info.value[0]);
-        break;
+    case kFloatPropertyInfo: out += " " + Number(info.value[0]); break;
     case kRangePropertyInfo:
         out += " " + Number(info.value[0]) + " in " + Number(info.minimum) + ".." + Number(info.maximum);
         break;
@@ -92,7 +90,7 @@ std::string DumpProperty(const PropertyInfo& info, bool isStatic)
     {
         const TexEnvProperty& t = info.texEnv;
         out += " default=" + Name(t.defaultTextureName) + " dim=" + std::to_string(t.declaredDimension) + "/" +
-            std::to_string(t.dimension);
+               std::to_string(t.dimension);
         if (t.texGen != 0)
             out += " texgen=" + std::to_string(t.texGen);
         if (t.hasMatrix)
@@ -154,7 +152,7 @@ std::string DumpPassOptions(const Pass& pass)
 std::string DumpStage(const TextureBinding& stage)
 {
     std::string out = "SetTexture " + Name(stage.texEnvName) + " color=" + DumpCombiner(stage.colorCombiner) +
-        " alpha=" + DumpCombiner(stage.alphaCombiner);
+                      " alpha=" + DumpCombiner(stage.alphaCombiner);
     if (stage.hasConstantColor)
         out += " constant=" + DumpVec4(stage.constantColor);
     if (stage.matrixName.IsValid())
@@ -181,13 +179,13 @@ std::string DumpVec4(const vec4& value)
     if (value.IsVar())
         return Name(value.GetVar());
     return "(" + DumpFloatVal(value.GetComponent(0)) + "," + DumpFloatVal(value.GetComponent(1)) + "," +
-        DumpFloatVal(value.GetComponent(2)) + "," + DumpFloatVal(value.GetComponent(3)) + ")";
+           DumpFloatVal(value.GetComponent(2)) + "," + DumpFloatVal(value.GetComponent(3)) + ")";
 }
 
 std::string DumpCombiner(uint32_t word)
 {
     return "A" + std::to_string(GetCombinerSourceA(word)) + " op" + std::to_string(GetCombinerOperation(word)) + " B" +
-        std::to_string(GetCombinerSourceB(word)) + " x" + std::to_string(GetCombinerScale(word));
+           std::to_string(GetCombinerSourceB(word)) + " x" + std::to_string(GetCombinerScale(word));
 }
 
 std::string DumpStateDifferences(const ShaderState& state)
@@ -244,7 +242,8 @@ std::string DumpStateDifferences(const ShaderState& state)
         Field(out, "fogcolor", DumpVec4(state.GetFogColor()));
     if (!SameFloatVal(state.GetPolygonOffsetFactor(), d.GetPolygonOffsetFactor()) ||
         !SameFloatVal(state.GetPolygonOffsetUnits(), d.GetPolygonOffsetUnits()))
-        Field(out, "offset", DumpFloatVal(state.GetPolygonOffsetFactor()) + "," + DumpFloatVal(state.GetPolygonOffsetUnits()));
+        Field(out, "offset",
+              DumpFloatVal(state.GetPolygonOffsetFactor()) + "," + DumpFloatVal(state.GetPolygonOffsetUnits()));
     ShaderState& mutableState = const_cast<ShaderState&>(state);
     const ChannelAssigns& channels = mutableState.GetChannels();
     if (!channels.IsEmpty())

@@ -9,7 +9,7 @@ class IntShader;
 class ShaderState;
 class FloatVal;
 class vec4;
-}
+} // namespace Facetlang
 
 // A parsed shader as short canonical text, so that a test compares what the
 // parser built against a small golden text. States list only the fields that

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "External/facetlang/Library/FacetlangErrors.h"
 #include "External/facetlang/Library/GpuProgram.h"
 #include "External/facetlang/Library/GpuProgramParameters.h"
 #include "External/facetlang/Library/Program.h"
 #include "External/facetlang/Library/ShaderKeywords.h"
 #include "External/facetlang/Library/SubProgram.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceTypes.h"
 #include "Tests/External/facetlang/FakeShaderProperties.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -45,7 +45,7 @@ protected:
 
 TEST(GpuProgram, TypesMapToProgramKinds)
 {
-    const int cases[][2] = { { 0, 1 }, { 1, 2 }, { 2, 2 }, { 3, 3 }, { 4, 1 }, { 5, 2 }, { 6, 0 }, { -1, 0 } };
+    const int cases[][2] = {{0, 1}, {1, 2}, {2, 2}, {3, 3}, {4, 1}, {5, 2}, {6, 0}, {-1, 0}};
     for (const int* c : cases)
         EXPECT_EQ(c[1], GpuProgram::GetShaderTypesMask(c[0])) << c[0];
 }
@@ -58,11 +58,11 @@ TEST(GpuProgram, TextsAreExaminedOncePerProcess)
         const char* error;
     };
     const Case cases[] = {
-        { "!!ARBfp1.0\nMOV result.color, fragment.color; # ProgramTests", nullptr },
-        { "3.0-!!ARBvp1.0 # ProgramTests", nullptr },
-        { "ps_2_0 // ProgramTests", nullptr },
-        { "", "Facetlang error: Empty program string" },
-        { "Bogus program text of ProgramTests", "Facetlang error: Unrecognized program string: Bogus prog ..." },
+        {"!!ARBfp1.0\nMOV result.color, fragment.color; # ProgramTests", nullptr},
+        {"3.0-!!ARBvp1.0 # ProgramTests", nullptr},
+        {"ps_2_0 // ProgramTests", nullptr},
+        {"", "Facetlang error: Empty program string"},
+        {"Bogus program text of ProgramTests", "Facetlang error: Unrecognized program string: Bogus prog ..."},
     };
     for (const Case& c : cases)
     {
@@ -141,9 +141,9 @@ TEST_F(Programs, SupportNeedsEveryRequestedKind)
 TEST_F(Programs, VariantWithMostCurrentKeywordsWins)
 {
     Program program;
-    SubProgram* a = MakeVariant(kGpuProgramARBFragment, { "KW_A" });
-    SubProgram* ab = MakeVariant(kGpuProgramARBFragment, { "KW_A", "KW_B" });
-    SubProgram* b = MakeVariant(kGpuProgramARBFragment, { "KW_B" });
+    SubProgram* a = MakeVariant(kGpuProgramARBFragment, {"KW_A"});
+    SubProgram* ab = MakeVariant(kGpuProgramARBFragment, {"KW_A", "KW_B"});
+    SubProgram* b = MakeVariant(kGpuProgramARBFragment, {"KW_B"});
     program.AddSubProgram(a);
     program.AddSubProgram(ab);
     program.AddSubProgram(b);
@@ -154,15 +154,11 @@ TEST_F(Programs, VariantWithMostCurrentKeywordsWins)
         SubProgram* expected;
     };
     const Case cases[] = {
-        { { "KW_A", "KW_B" }, ab },
-        { { "KW_C" }, a },
-        { { "KW_B" }, ab },
-        { {}, a },
-        { { "KW_A" }, a },
+        {{"KW_A", "KW_B"}, ab}, {{"KW_C"}, a}, {{"KW_B"}, ab}, {{}, a}, {{"KW_A"}, a},
     };
     for (const Case& c : cases)
     {
-        for (const char* name : { "KW_A", "KW_B", "KW_C" })
+        for (const char* name : {"KW_A", "KW_B", "KW_C"})
             keywords::Disable(keywords::Create(name));
         for (const char* name : c.enabled)
             keywords::Enable(keywords::Create(name));
@@ -176,7 +172,7 @@ TEST_F(Programs, VariantWithMostCurrentKeywordsWins)
 TEST_F(Programs, VariantsOfBothKindsServeEitherKind)
 {
     Program program;
-    SubProgram* vertex = MakeVariant(kGpuProgramARBVertex, { "KW_V" });
+    SubProgram* vertex = MakeVariant(kGpuProgramARBVertex, {"KW_V"});
     SubProgram* both = MakeVariant(kGpuProgramGLSL, {});
     program.AddSubProgram(vertex);
     program.AddSubProgram(both);
@@ -196,11 +192,11 @@ TEST_F(Programs, ShadowFlagsComeFromFragmentVariants)
         int expected;
     };
     const Case cases[] = {
-        { { { "SHADOWS_SCREEN" } }, -1, 0 },
-        { { { "SHADOWS_NATIVE" }, { "SHADOWS_SCREEN" } }, -1, kShadowsNative | kShadowsScreen },
-        { { { "SHADOWS_CUBE" } }, -1, kShadowsCube },
+        {{{"SHADOWS_SCREEN"}}, -1, 0},
+        {{{"SHADOWS_NATIVE"}, {"SHADOWS_SCREEN"}}, -1, kShadowsNative | kShadowsScreen},
+        {{{"SHADOWS_CUBE"}}, -1, kShadowsCube},
         // Vertex-only variants do not count.
-        { {}, kGpuProgramARBVertex, 0 },
+        {{}, kGpuProgramARBVertex, 0},
     };
     for (const Case& c : cases)
     {
@@ -208,7 +204,7 @@ TEST_F(Programs, ShadowFlagsComeFromFragmentVariants)
         for (const std::vector<std::string>& names : c.fragmentKeywords)
             program.AddSubProgram(MakeVariant(kGpuProgramARBFragment, names));
         if (c.vertexImpl >= 0)
-            program.AddSubProgram(MakeVariant(c.vertexImpl, { "SHADOWS_NATIVE" }));
+            program.AddSubProgram(MakeVariant(c.vertexImpl, {"SHADOWS_NATIVE"}));
         ChannelAssigns channels;
         program.CollectChannelsAndShadows(channels);
         EXPECT_EQ(c.expected, program.GetSupportsShadows());

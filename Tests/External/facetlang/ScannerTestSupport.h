@@ -60,7 +60,7 @@ inline std::vector<ScannedToken> ScanRemaining(size_t limit = 1000000)
         if (token == Facetlang::kEndOfInput)
             break;
         const int line = Facetlang::yylineno;
-        tokens.push_back(ScannedToken{ DescribeToken(token), line });
+        tokens.push_back(ScannedToken{DescribeToken(token), line});
     }
     return tokens;
 }

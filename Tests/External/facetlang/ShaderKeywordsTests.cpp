@@ -18,8 +18,8 @@ protected:
 TEST_F(ShaderKeywords, BuiltinNamesComeFirst)
 {
     const char* const builtins[] = {
-        "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE", "POINT_NOATT",
-        "SHADOWS_OFF", "SHADOWS_NATIVE", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_PCF4",
+        "SPOT",        "DIRECTIONAL",    "DIRECTIONAL_COOKIE", "POINT",        "POINT_COOKIE", "POINT_NOATT",
+        "SHADOWS_OFF", "SHADOWS_NATIVE", "SHADOWS_SCREEN",     "SHADOWS_CUBE", "SHADOWS_PCF4",
     };
     // Create initialises on first use.
     for (int i = 0; i < 11; i++)

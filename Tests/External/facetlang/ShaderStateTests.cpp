@@ -62,7 +62,7 @@ TEST(ShaderState, CopyInheritsEverythingButTheName)
     outer.SetName("Base");
     outer.SetDepthWrite(kDepthWriteOff);
     outer.SetFogMode(kFogExp);
-    outer.AddTags(TagMap{ { "LightMode", "Pixel" } });
+    outer.AddTags(TagMap{{"LightMode", "Pixel"}});
     ChannelAssigns channels;
     channels.Bind(kShaderChannelNormal, kVertexCompNormal);
     outer.AddChannels(channels);
@@ -84,7 +84,7 @@ TEST(ShaderState, ResetKeepsNameTagsChannelsAndFogModeValue)
 {
     ShaderState state;
     state.SetName("p");
-    state.AddTags(TagMap{ { "Queue", "Overlay" } });
+    state.AddTags(TagMap{{"Queue", "Overlay"}});
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     state.AddChannels(channels);
@@ -105,8 +105,8 @@ TEST(ShaderState, ResetKeepsNameTagsChannelsAndFogModeValue)
 TEST(ShaderState, AddedTagsNeverReplaceInheritedOnes)
 {
     ShaderState state;
-    state.AddTags(TagMap{ { "LightMode", "Vertex" } });
-    state.AddTags(TagMap{ { "LIGHTMODE", "Pixel" }, { "Queue", "Transparent" } });
+    state.AddTags(TagMap{{"LightMode", "Vertex"}});
+    state.AddTags(TagMap{{"LIGHTMODE", "Pixel"}, {"Queue", "Transparent"}});
     EXPECT_EQ(2u, state.GetTags().size());
     EXPECT_EQ("Vertex", state.GetTags().at("lightmode"));
     EXPECT_EQ("Transparent", state.GetTags().at("queue"));
@@ -171,15 +171,15 @@ TEST(ShaderState, BlendFactorsNeedTheirDeviceCapabilities)
         bool hasBlendColor, hasBlendSquare, supported;
     };
     const Case cases[] = {
-        { kBlendSrcAlpha, kBlendOneMinusSrcAlpha, false, false, true },
-        { kBlendDstColor, kBlendZero, false, false, true },
-        { kBlendOne, kBlendDstColor, false, false, false },
-        { kBlendOne, kBlendDstColor, false, true, true },
-        { kBlendSrcColor, kBlendOne, false, false, false },
-        { kBlendOne, kBlendOneMinusDstColor, false, false, false },
-        { kBlendOneMinusSrcColor, kBlendOne, false, false, false },
-        { kBlendConstantColor, kBlendOne, false, true, false },
-        { kBlendOne, kBlendOneMinusConstantAlpha, true, false, true },
+        {kBlendSrcAlpha, kBlendOneMinusSrcAlpha, false, false, true},
+        {kBlendDstColor, kBlendZero, false, false, true},
+        {kBlendOne, kBlendDstColor, false, false, false},
+        {kBlendOne, kBlendDstColor, false, true, true},
+        {kBlendSrcColor, kBlendOne, false, false, false},
+        {kBlendOne, kBlendOneMinusDstColor, false, false, false},
+        {kBlendOneMinusSrcColor, kBlendOne, false, false, false},
+        {kBlendConstantColor, kBlendOne, false, true, false},
+        {kBlendOne, kBlendOneMinusConstantAlpha, true, false, true},
     };
     for (const Case& c : cases)
     {
@@ -264,12 +264,14 @@ TEST_F(ShaderStateApply, MaterialColoursEachReachGLWithTheirOwnValues)
     state.SetEmission(Color(0.25F, 0, 0.5F, 1));
     state.ApplyShaderState();
 
-    EXPECT_EQ(gl.CallsNamed("glMaterialfv"), (Calls{
-        GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, GLFloats{ 0.1F, 0.2F, 0.3F, 1 }),
-        GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, GLFloats{ 0.4F, 0.5F, 0.6F, 1 }),
-        GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, GLFloats{ 0.7F, 0.8F, 0.9F, 1 }),
-        GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_EMISSION, GLFloats{ 0.25F, 0, 0.5F, 1 }),
-    })) << gl.Dump();
+    EXPECT_EQ(gl.CallsNamed("glMaterialfv"),
+              (Calls{
+                  GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, GLFloats{0.1F, 0.2F, 0.3F, 1}),
+                  GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, GLFloats{0.4F, 0.5F, 0.6F, 1}),
+                  GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, GLFloats{0.7F, 0.8F, 0.9F, 1}),
+                  GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_EMISSION, GLFloats{0.25F, 0, 0.5F, 1}),
+              }))
+        << gl.Dump();
 }
 
 TEST_F(ShaderStateApply, UnlitStateWithoutVertexProgramSetsNoMaterial)
@@ -295,13 +297,13 @@ TEST_F(ShaderStateApply, StateCommandsBecomeGLState)
     state.ApplyShaderState();
 
     const Calls expected[] = {
-        { GLCall("glDepthFunc", GL_ALWAYS) },
-        { GLCall("glDepthMask", GL_FALSE) },
-        { GLCall("glCullFace", GL_FRONT) },
-        { GLCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA) },
-        { GLCall("glAlphaFunc", GL_GREATER, 0.5F) },
-        { GLCall("glColorMask", GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE) },
-        { GLCall("glColor4f", 1.0F, 0.5F, 0.25F, 1.0F) },
+        {GLCall("glDepthFunc", GL_ALWAYS)},
+        {GLCall("glDepthMask", GL_FALSE)},
+        {GLCall("glCullFace", GL_FRONT)},
+        {GLCall("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)},
+        {GLCall("glAlphaFunc", GL_GREATER, 0.5F)},
+        {GLCall("glColorMask", GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE)},
+        {GLCall("glColor4f", 1.0F, 0.5F, 0.25F, 1.0F)},
     };
     for (const Calls& call : expected)
         EXPECT_EQ(1, gl.Count(call[0])) << call[0] << "\n" << gl.Dump();
@@ -311,7 +313,13 @@ TEST_F(ShaderStateApply, FogModeReadFromAPropertyIsRangeChecked)
 {
     FakeShaderProperties properties;
     ShaderState state;
-    state.SetFogModeValue([] { FloatVal v; v.SetVar(FastPropertyName("_StateFogMode")); return v; }());
+    state.SetFogModeValue(
+        []
+        {
+            FloatVal v;
+            v.SetVar(FastPropertyName("_StateFogMode"));
+            return v;
+        }());
     state.SetFogRange(FloatVal(1), FloatVal(50));
     state.SetFogDensity(FloatVal(0.25F));
 
@@ -322,8 +330,8 @@ TEST_F(ShaderStateApply, FogModeReadFromAPropertyIsRangeChecked)
         int glMode;
     };
     const Case cases[] = {
-        { 2.0F, true, GL_EXP }, { 5.0F, false, 0 }, { 1.0F, true, GL_LINEAR },
-        { -3.0F, false, 0 }, { 3.5F, true, GL_EXP2 }, { 1e30F, false, 0 },
+        {2.0F, true, GL_EXP}, {5.0F, false, 0},      {1.0F, true, GL_LINEAR},
+        {-3.0F, false, 0},    {3.5F, true, GL_EXP2}, {1e30F, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -336,7 +344,8 @@ TEST_F(ShaderStateApply, FogModeReadFromAPropertyIsRangeChecked)
         {
             if (c.glMode != GL_LINEAR)
             {
-                EXPECT_EQ(1, gl.Count(GLCall("glFogf", GL_FOG_MODE, static_cast<float>(c.glMode)))) << c.mode << "\n" << gl.Dump();
+                EXPECT_EQ(1, gl.Count(GLCall("glFogf", GL_FOG_MODE, static_cast<float>(c.glMode)))) << c.mode << "\n"
+                                                                                                    << gl.Dump();
             }
             EXPECT_EQ(0, gl.Count(GLCall("glDisable", GL_FOG))) << c.mode;
             EXPECT_EQ(1, gl.Count(GLCall("glFogf", GL_FOG_END, 50.0F))) << c.mode << "\n" << gl.Dump();
@@ -377,7 +386,9 @@ TEST_F(ShaderStateApply, PropertyReferencesResolveAtEachApply)
     state.ApplyShaderState();
     properties.SetVector("_StateTint", 0, 1, 0, 1);
     state.ApplyShaderState();
-    EXPECT_EQ(gl.CallsNamed("glColor4f"), (Calls{ GLCall("glColor4f", 0.5F, 0.5F, 0.0F, 1.0F), GLCall("glColor4f", 0.0F, 1.0F, 0.0F, 1.0F) })) << gl.Dump();
+    EXPECT_EQ(gl.CallsNamed("glColor4f"),
+              (Calls{GLCall("glColor4f", 0.5F, 0.5F, 0.0F, 1.0F), GLCall("glColor4f", 0.0F, 1.0F, 0.0F, 1.0F)}))
+        << gl.Dump();
 }
 
 TEST_F(ShaderStateApply, VertexProgramVariantIsAppliedAndForcesMaterial)
@@ -393,6 +404,7 @@ TEST_F(ShaderStateApply, VertexProgramVariantIsAppliedAndForcesMaterial)
     state.SetDiffuse(Color(0.3F, 0.3F, 0.3F, 1));
     state.ApplyShaderState();
     EXPECT_EQ(1, applied);
-    EXPECT_EQ(1, gl.Count(GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, GLFloats{ 0.3F, 0.3F, 0.3F, 1 }))) << gl.Dump();
+    EXPECT_EQ(1, gl.Count(GLCall("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, GLFloats{0.3F, 0.3F, 0.3F, 1})))
+        << gl.Dump();
 }
 } // namespace
