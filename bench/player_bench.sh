@@ -24,6 +24,8 @@ done
 
 bundle=$(mktemp -d /tmp/torvu-bench-XXXXXX)
 trap 'rm -rf "$bundle"' EXIT
+# The runs' preferences stay in the scratch folder, away from the user's own.
+export TORVU_PREFS_DIR="$bundle/prefs"
 "$builder" --first-scene Bench "$bundle/Data" >/dev/null
 
 stat() { # stat NAME OUTPUT -> the value after "NAME: "

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the engine, its tools and its tests need, and
 # those the next subsystems are planned on; nothing else.
-# Safe to run again: apt-get skips what is already there.
+# Safe to run again: it asks dpkg-query first and runs apt-get (update, then
+# install) only when a package is missing, and then only for those packages.
 set -euo pipefail
 
 packages=(
@@ -26,9 +27,22 @@ packages=(
   clang libclang-rt-14-dev clang-format
 )
 
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  if [ "$status" != "install ok installed" ]; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages are installed." >&2
+  exit 0
+fi
+echo "install-deps: installing ${missing[*]}" >&2
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${packages[@]}"
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

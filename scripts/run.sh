@@ -5,7 +5,7 @@
 #
 #     bash scripts/run.sh [player options]   (see torvu-player --help)
 #
-# TORVU_SKIP_INSTALL=1 skips the package installation; TORVU_HEADLESS_FRAMES
+# TORVU_SKIP_INSTALL=1 skips the package check; TORVU_HEADLESS_FRAMES
 # sets the length of a headless run (600 frames, ten seconds); TORVU_BUILD_DIR
 # and TORVU_JOBS choose the build folder (build) and the build's parallelism.
 set -euo pipefail

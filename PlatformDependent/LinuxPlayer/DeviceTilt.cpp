@@ -21,3 +21,15 @@ Vector3f ComputeTilt(const TiltControls& controls)
     const float z = rest > 0.0F ? -std::sqrt(rest) : 0.0F;
     return Vector3f(x, y, z);
 }
+
+bool HeldTilt::FrameSample(bool registered, Vector3f& sample)
+{
+    const bool arrived = m_ArrivedThisFrame;
+    const bool first = !m_Started;
+    m_ArrivedThisFrame = false;
+    m_Started = true;
+    if (arrived || first || !registered)
+        return false;
+    sample = m_Last;
+    return true;
+}

@@ -22,3 +22,28 @@ const float kArrowTilt = 0.5F;
 // Flat on its back (0, 0, -1) when nothing is held; x and y clamped to -1..1
 // with z taking up the rest of gravity.
 Vector3f ComputeTilt(const TiltControls& controls);
+
+// The tilt a run without devices reports (headless, or steered by a replay).
+// The phone's accelerometer answers on every frame once it runs, held still
+// or not, so a frame without a sample of its own repeats the last one (flat
+// on its back before any). Its first answer comes a frame after start-up, as
+// the phone's did, so the watchdog asks once and then stands down.
+class HeldTilt
+{
+public:
+    // A sample that came this frame from elsewhere (the replay).
+    void Arrived(const Vector3f& sample)
+    {
+        m_Last = sample;
+        m_ArrivedThisFrame = true;
+    }
+
+    // Once per frame, before its input is processed: true with the sample to
+    // report when the frame needs one.
+    bool FrameSample(bool registered, Vector3f& sample);
+
+private:
+    Vector3f m_Last = ComputeTilt(TiltControls());
+    bool m_ArrivedThisFrame = false;
+    bool m_Started = false;
+};

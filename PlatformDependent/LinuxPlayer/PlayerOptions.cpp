@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -67,16 +69,36 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
 {
     for (int i = 1; i < argc; i++)
     {
-        const std::string argument = argv[i];
+        std::string argument = argv[i];
+        // "--frames=5" is "--frames 5".
+        std::string attached;
+        bool hasAttached = false;
+        const size_t equals = argument.find('=');
+        if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos)
+        {
+            attached = argument.substr(equals + 1);
+            argument.erase(equals);
+            hasAttached = true;
+        }
         const bool takesValue = argument == "--data" || argument == "--frames" || argument == "--dump-frames" ||
                                 argument == "--dump-dir" || argument == "--replay";
-        if (takesValue && i + 1 >= argc)
+        const bool isFlag = argument == "--help" || argument == "--version" || argument == "--headless" ||
+                            argument == "--stats" || argument == "--unpaced";
+        if (hasAttached && isFlag)
+        {
+            error = argument + " takes no value";
+            return false;
+        }
+        if (takesValue && !hasAttached && i + 1 >= argc)
         {
             error = argument + " needs a value";
             return false;
         }
+        const std::string value = !takesValue ? std::string() : hasAttached ? attached : std::string(argv[++i]);
         if (argument == "--help" || argument == "-h")
             options.help = true;
+        else if (argument == "--version")
+            options.version = true;
         else if (argument == "--headless")
             options.headless = true;
         else if (argument == "--stats")
@@ -84,26 +106,24 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
         else if (argument == "--unpaced")
             options.unpaced = true;
         else if (argument == "--data")
-            options.bundleFolder = argv[++i];
+            options.bundleFolder = value;
         else if (argument == "--dump-dir")
-            options.dumpFolder = argv[++i];
+            options.dumpFolder = value;
         else if (argument == "--replay")
-            options.replayPath = argv[++i];
+            options.replayPath = value;
         else if (argument == "--frames")
         {
-            const char* value = argv[++i];
-            if (!ParseFrameNumber(value, value + strlen(value), 0, options.frames))
+            if (!ParseFrameNumber(value.data(), value.data() + value.size(), 0, options.frames))
             {
-                error = std::string("--frames wants a frame count, not \"") + value + "\"";
+                error = "--frames wants a frame count, not \"" + value + "\"";
                 return false;
             }
         }
         else if (argument == "--dump-frames")
         {
-            const char* value = argv[++i];
             if (!ParseFrameList(value, options.dumpFrames))
             {
-                error = std::string("--dump-frames wants frame numbers like 1,5,10-12, not \"") + value + "\"";
+                error = "--dump-frames wants frame numbers like 1,5,10-12, not \"" + value + "\"";
                 return false;
             }
         }
@@ -136,5 +156,39 @@ const char* GetPlayerUsage()
            "  --replay FILE        touches and tilt from an input replay file\n"
            "  --stats              print frame statistics at exit\n"
            "  --unpaced            run frames back to back, not every 1/60 s\n"
-           "  --help               this text\n";
+           "  --version            the player's version\n"
+           "  --help               this text\n"
+           "\n"
+           "Options with a value also take it as --option=VALUE.\n";
+}
+
+std::vector<int> GetFramesNeverDumped(const PlayerOptions& options)
+{
+    std::vector<int> never;
+    if (options.frames < 0)
+        return never;
+    for (std::set<int>::const_iterator i = options.dumpFrames.upper_bound(options.frames);
+         i != options.dumpFrames.end(); ++i)
+        never.push_back(*i);
+    return never;
+}
+
+bool ResolveBundleFolder(std::string& folder, std::string& error)
+{
+    std::error_code failure;
+    const std::filesystem::path given(folder);
+    if (std::filesystem::is_regular_file(given / "Data" / "mainData", failure) ||
+        !std::filesystem::is_regular_file(given / "mainData", failure))
+        return true;
+    // The data folder itself: the bundle is the folder around it.
+    const std::filesystem::path normal = given.lexically_normal();
+    const std::filesystem::path named = normal.has_filename() ? normal : normal.parent_path();
+    if (named.filename() == "Data")
+    {
+        folder = named.parent_path().empty() ? std::string(".") : named.parent_path().string();
+        return true;
+    }
+    error = "--data " + folder +
+            " holds mainData itself; the player reads it from a folder named Data: pass the folder that holds Data";
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 // The player's command line.
 struct PlayerOptions
@@ -22,6 +23,7 @@ struct PlayerOptions
     // Run frames back to back instead of on the 1/60 s deadline.
     bool unpaced = false;
     bool help = false;
+    bool version = false;
 };
 
 // False with a one-line reason in `error` on anything it cannot use.
@@ -31,3 +33,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
 bool ParseFrameList(const std::string& text, std::set<int>& frames);
 
 const char* GetPlayerUsage();
+
+// Frames named for dumping that a run of `frames` frames never reaches.
+std::vector<int> GetFramesNeverDumped(const PlayerOptions& options);
+
+// `--data` may name the data folder itself: then the bundle is the folder
+// around it. False with the reason when the folder holds mainData but is not
+// named Data (the player reads "<bundle>/Data"); true, unchanged, otherwise.
+bool ResolveBundleFolder(std::string& folder, std::string& error);

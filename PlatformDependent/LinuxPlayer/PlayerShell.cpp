@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformPaths.h"
+#include "Runtime/Utilities/TorvuVersion.h"
 
 namespace
 {
@@ -83,16 +85,42 @@ bool OpenSurfaceAndTellScreen(int* width, int* height)
     return true;
 }
 
-// A window where a display is there and SDL can reach it.
+// A window where a display is there and SDL can reach it. A display that is
+// named but cannot be reached (a stale DISPLAY) is said out loud: the run
+// goes on headless rather than drawing into a window nobody sees.
 bool CanOpenWindow()
 {
     const char* x11 = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
         return false;
+    const std::string named = std::string(x11 != nullptr && *x11 != '\0' ? "DISPLAY=" : "WAYLAND_DISPLAY=") +
+                              (x11 != nullptr && *x11 != '\0' ? x11 : wayland);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        fprintf(stderr, "torvu-player: the display %s can't be reached (%s); running headless\n", named.c_str(),
+                SDL_GetError());
         return false;
-    return SDL_GetNumVideoDisplays() > 0;
+    }
+    // SDL falls back on drivers without a screen; only a run that asked for
+    // one by SDL_VIDEODRIVER gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = getenv("SDL_VIDEODRIVER");
+    const bool screenless = driver != nullptr && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+    if (screenless && (requested == nullptr || strcmp(requested, driver) != 0))
+    {
+        fprintf(stderr,
+                "torvu-player: the display %s can't be reached (SDL only found its %s driver); running headless\n",
+                named.c_str(), driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    if (SDL_GetNumVideoDisplays() <= 0)
+    {
+        fprintf(stderr, "torvu-player: the display %s has no screens; running headless\n", named.c_str());
+        return false;
+    }
+    return true;
 }
 
 // The tilt source: keyboard and gamepads in a window, the replay file when
@@ -171,13 +199,14 @@ private:
     bool m_Active = true;
     InputReplay m_Replay;
     std::unique_ptr<InputReplayPlayer> m_ReplayPlayer;
-    size_t m_ReplayTiltCursor = 0;
     TiltSource m_Tilt;
+    HeldTilt m_HeldTilt;
     AccelerometerWatchdog m_Watchdog;
     TouchTracker m_Touches;
     PlayerStats m_Stats;
     FrameDeadline m_Deadline;
     int m_Ticks = 0;
+    std::vector<std::string> m_Dumped;
 };
 
 int PlayerShell::Run()
@@ -231,8 +260,6 @@ void PlayerShell::Launch()
     puts("-> applicationDidFinishLaunching()");
     fflush(stdout);
     TorvuInitApplication(m_Options.bundleFolder.c_str());
-    // Headless without a replay there is no tilt at all: like a phone whose
-    // accelerometer never answers, the watchdog keeps asking.
     m_Tilt.Register(UsesDevices());
     if (!m_Options.replayPath.empty())
         m_ReplayPlayer.reset(new InputReplayPlayer(m_Replay, kFrameSeconds, 0.0));
@@ -240,6 +267,10 @@ void PlayerShell::Launch()
 
 bool PlayerShell::PumpWindowEvents()
 {
+    // Ups held back from the last frame go first: they belong before this frame's reports.
+    for (const TouchTracker::Delivery& held : m_Touches.BeginFrame())
+        SendPlatformTouch(held.touch, held.allTouches);
+
     SDL_Event event;
     bool open = true;
     while (SDL_PollEvent(&event))
@@ -342,12 +373,12 @@ void PlayerShell::SetActive(bool active)
 void PlayerShell::DeliverReplay()
 {
     const double time = m_Ticks * kFrameSeconds;
+    const int samplesBefore = m_ReplayPlayer->GetTiltSampleCount();
     m_ReplayPlayer->DeliverUntil(time);
-    while (m_ReplayTiltCursor < m_Replay.events.size() && m_Replay.events[m_ReplayTiltCursor].time <= time)
+    if (m_ReplayPlayer->GetTiltSampleCount() != samplesBefore)
     {
-        if (m_Replay.events[m_ReplayTiltCursor].kind == InputReplayEvent::kTilt)
-            m_Watchdog.OnSample();
-        m_ReplayTiltCursor++;
+        m_HeldTilt.Arrived(m_ReplayPlayer->GetLastTilt());
+        m_Watchdog.OnSample();
     }
 }
 
@@ -355,6 +386,12 @@ void PlayerShell::Tick()
 {
     if (m_ReplayPlayer)
         DeliverReplay();
+    Vector3f tilt;
+    if (!UsesDevices() && m_HeldTilt.FrameSample(m_Tilt.IsRegistered(), tilt))
+    {
+        TorvuDidAccelerate(tilt.x, tilt.y, tilt.z, m_Ticks * kFrameSeconds);
+        m_Watchdog.OnSample();
+    }
 
     const bool paused = GetPlayerPause();
     const uint64_t begin = FrameDeadline::Now();
@@ -368,9 +405,9 @@ void PlayerShell::Tick()
         if (m_Options.dumpFrames.count(m_Ticks) != 0)
         {
             const GLESContext* context = GetGLESContext();
-            if (context != nullptr)
-                DumpFramebufferToPNG(GetFrameDumpPath(m_Options.dumpFolder, m_Ticks), context->GetWidth(),
-                                     context->GetHeight());
+            const std::string path = GetFrameDumpPath(m_Options.dumpFolder, m_Ticks);
+            if (context != nullptr && DumpFramebufferToPNG(path, context->GetWidth(), context->GetHeight()))
+                m_Dumped.push_back(path);
         }
     }
 
@@ -385,7 +422,11 @@ void PlayerShell::Terminate()
     fflush(stdout);
     TorvuCleanup();
     if (m_Options.stats)
+    {
         m_Stats.Print(stdout);
+        for (const std::string& path : m_Dumped)
+            printf("  frame dump: %s\n", path.c_str());
+    }
     fflush(stdout);
 }
 } // namespace
@@ -409,8 +450,28 @@ int RunPlayerShell(int argc, char** argv)
         fputs(GetPlayerUsage(), stdout);
         return 0;
     }
+    if (options.version)
+    {
+        printf("torvu-player %s\n", kTorvuVersionString);
+        return 0;
+    }
     if (options.bundleFolder.empty())
         options.bundleFolder = FindBundleFolder();
+    else if (!ResolveBundleFolder(options.bundleFolder, error))
+    {
+        fprintf(stderr, "torvu-player: %s\n", error.c_str());
+        return 2;
+    }
+    const std::vector<int> neverDumped = GetFramesNeverDumped(options);
+    if (!neverDumped.empty())
+    {
+        std::string frames;
+        for (int frame : neverDumped)
+            frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+        fprintf(stderr,
+                "torvu-player: warning: --dump-frames names frames after the last of --frames %d, never dumped: %s\n",
+                options.frames, frames.c_str());
+    }
     // Start-up makes the data folder the current directory; paths from the
     // command line mean what they meant where the player was started.
     options.bundleFolder = MakeAbsolute(options.bundleFolder);

@@ -9,6 +9,13 @@ bool TouchTracker::Update(uint64_t id, iphone::TouchPhase phase, float x, float 
 {
     std::map<uint64_t, Finger>::iterator finger = m_Fingers.find(id);
     const bool down = finger != m_Fingers.end();
+    // A report after a held-back one of the same finger keeps its place behind it.
+    if (IsHeldBack(id) ||
+        (down && finger->second.beganThisFrame && (phase == iphone::kTouchEnded || phase == iphone::kTouchCanceled)))
+    {
+        m_HeldBack.push_back(Report{id, phase, x, y, timestamp});
+        return false;
+    }
     if ((phase == iphone::kTouchBegan) == down)
         return false;
 
@@ -23,7 +30,7 @@ bool TouchTracker::Update(uint64_t id, iphone::TouchPhase phase, float x, float 
         if (m_HasLastTap && timestamp - m_LastTapTime <= kMultiTapSeconds &&
             std::hypot(x - m_LastTapX, y - m_LastTapY) <= kMultiTapDistance)
             tapCount = m_LastTapCount + 1;
-        finger = m_Fingers.insert(std::make_pair(id, Finger{x, y, tapCount})).first;
+        finger = m_Fingers.insert(std::make_pair(id, Finger{x, y, tapCount, true})).first;
         touch.previousX = x;
         touch.previousY = y;
     }
@@ -55,8 +62,35 @@ bool TouchTracker::Update(uint64_t id, iphone::TouchPhase phase, float x, float 
     return true;
 }
 
+std::vector<TouchTracker::Delivery> TouchTracker::BeginFrame()
+{
+    for (std::map<uint64_t, Finger>::iterator i = m_Fingers.begin(); i != m_Fingers.end(); ++i)
+        i->second.beganThisFrame = false;
+    std::deque<Report> heldBack;
+    heldBack.swap(m_HeldBack);
+    std::vector<Delivery> deliveries;
+    for (const Report& report : heldBack)
+    {
+        Delivery delivery;
+        if (Update(report.id, report.phase, report.x, report.y, report.timestamp, delivery.touch, delivery.allTouches))
+            deliveries.push_back(delivery);
+    }
+    return deliveries;
+}
+
+bool TouchTracker::IsHeldBack(uint64_t id) const
+{
+    for (const Report& report : m_HeldBack)
+    {
+        if (report.id == id)
+            return true;
+    }
+    return false;
+}
+
 std::vector<TorvuPlatformTouch> TouchTracker::CancelAll(double timestamp)
 {
+    m_HeldBack.clear();
     std::vector<TorvuPlatformTouch> cancelled;
     for (std::map<uint64_t, Finger>::const_iterator i = m_Fingers.begin(); i != m_Fingers.end(); ++i)
     {

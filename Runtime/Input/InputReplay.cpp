@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Utilities/File.h"
@@ -259,8 +261,30 @@ bool ParseInputReplay(const char* text, size_t size, InputReplay& replay, std::s
 bool LoadInputReplay(const std::string& path, InputReplay& replay)
 {
     replay.events.clear();
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+    if (!std::filesystem::exists(status))
+    {
+        ErrorString("The input replay '" + path + "' does not exist.");
+        return false;
+    }
+    if (std::filesystem::is_directory(status))
+    {
+        ErrorString("The input replay '" + path + "' is a folder, not a file.");
+        return false;
+    }
     const int length = GetFileLength(path);
-    if (length < 0 || static_cast<size_t>(length) > kMaxFileSize)
+    if (length < 0)
+    {
+        ErrorString("The input replay '" + path + "' can't be read.");
+        return false;
+    }
+    if (length == 0)
+    {
+        ErrorString("The input replay '" + path + "' is empty.");
+        return false;
+    }
+    if (static_cast<size_t>(length) > kMaxFileSize)
     {
         ErrorString("The input replay '" + path + "' is larger than 16 MiB.");
         return false;

@@ -1,5 +1,6 @@
 #include "Runtime/Input/InputReplayPlayer.h"
 
+#include <set>
 #include <vector>
 
 #include "Runtime/Input/TouchEntryPoints.h"
@@ -21,6 +22,8 @@ InputReplayPlayer::InputReplayPlayer(const InputReplay& replay, double frameInte
     , m_Time(0.0)
     , m_Ticks(0)
     , m_Next(0)
+    , m_TiltSamples(0)
+    , m_LastTilt(0.0F, 0.0F, -1.0F)
 {
 }
 
@@ -36,6 +39,7 @@ void InputReplayPlayer::Tick()
 void InputReplayPlayer::DeliverUntil(double time)
 {
     const std::vector<InputReplayEvent>& events = m_Replay.events;
+    std::set<uint64_t> beganThisFrame;
     while (m_Next < events.size() && events[m_Next].time <= time)
     {
         const InputReplayEvent& event = events[m_Next];
@@ -43,6 +47,8 @@ void InputReplayPlayer::DeliverUntil(double time)
         {
             TorvuDidAccelerate(event.acceleration.x, event.acceleration.y, event.acceleration.z,
                                event.time + m_TimestampOrigin);
+            m_TiltSamples++;
+            m_LastTilt = event.acceleration;
             m_Next++;
             continue;
         }
@@ -50,6 +56,17 @@ void InputReplayPlayer::DeliverUntil(double time)
         while (end < events.size() && events[end].kind == InputReplayEvent::kTouch && events[end].time == event.time &&
                CallbackKind(events[end].phase) == CallbackKind(event.phase))
             end++;
+        for (size_t i = m_Next; i < end; i++)
+        {
+            if ((events[i].phase == iphone::kTouchEnded || events[i].phase == iphone::kTouchCanceled) &&
+                beganThisFrame.count(events[i].finger) != 0)
+                return;
+        }
+        for (size_t i = m_Next; i < end; i++)
+        {
+            if (events[i].phase == iphone::kTouchBegan)
+                beganThisFrame.insert(events[i].finger);
+        }
         DeliverTouchGroup(m_Next, end);
         m_Next = end;
     }

@@ -281,6 +281,11 @@ std::string PlayerPrefs::GetStorePath()
 
 std::string PlayerPrefs::GetDefaultStoreFolder(const std::string& productName)
 {
+    // Test, benchmark and CI runs keep their preferences away from the
+    // user's own file.
+    const char* runFolder = std::getenv("TORVU_PREFS_DIR");
+    if (runFolder != nullptr && runFolder[0] == '/')
+        return runFolder;
     // XDG says relative values are to be ignored.
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string base;

@@ -15,7 +15,8 @@
 // leaves half a file). The file is
 //     <config folder>/<product name>/playerprefs
 // where the config folder is $XDG_CONFIG_HOME, or ~/.config when that is not
-// set. It is text: the line "TorvuPlayerPrefs 1", then one line per key,
+// set; $TORVU_PREFS_DIR (absolute), when set, is the file's folder instead, so
+// that test and benchmark runs never touch the user's own file. It is text: the line "TorvuPlayerPrefs 1", then one line per key,
 //     <type>\t<key>\t<value>
 // with type i (32-bit integer), f (float) or s (string), in key order, and
 // backslash, tab, newline, carriage return and NUL in keys and strings written
@@ -47,8 +48,8 @@ public:
     static void SetStoreFolder(const std::string& folder);
     static const std::string& GetStoreFolder();
     static std::string GetStorePath();
-    // $XDG_CONFIG_HOME (or ~/.config) joined with the product name, made safe
-    // to use as one folder name.
+    // $TORVU_PREFS_DIR when set; else $XDG_CONFIG_HOME (or ~/.config) joined
+    // with the product name, made safe to use as one folder name.
     static std::string GetDefaultStoreFolder(const std::string& productName);
 
     // Forgets the memory copy, as a restart would; the next access reads the file.

@@ -168,6 +168,31 @@ TEST(InputReplay, LoadingAFileReportsItsPath)
     EXPECT_EQ(1u, log.Count());
 }
 
+TEST(InputReplay, LoadingSaysWhatIsWrongWithThePath)
+{
+    TempFolder folder("torvu-replay-paths");
+    ASSERT_FALSE(folder.Path().empty());
+    TempFolder::WriteFile(folder / "empty", "");
+    folder.MakeFolder("folder");
+    const struct
+    {
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {folder / "missing", "The input replay '" + (folder / "missing") + "' does not exist."},
+        {folder / "folder", "The input replay '" + (folder / "folder") + "' is a folder, not a file."},
+        {folder / "empty", "The input replay '" + (folder / "empty") + "' is empty."},
+    };
+    for (const auto& test : cases)
+    {
+        LogCapture log;
+        InputReplay replay;
+        EXPECT_FALSE(LoadInputReplay(test.path, replay)) << test.path;
+        ASSERT_EQ(1u, log.Count()) << test.path;
+        EXPECT_EQ(test.expected, log.Entries()[0].message);
+    }
+}
+
 TEST_F(InputReplayPlayback, FeedsTheReplayFrameByFrame)
 {
     // At 60 ticks a second: tick k runs at k/60 s and takes what is due by then.
@@ -233,4 +258,49 @@ TEST_F(InputReplayPlayback, FeedsTheReplayFrameByFrame)
 
     Step(player);
     EXPECT_EQ(0, iphone::GetTouchCount());
+}
+
+TEST_F(InputReplayPlayback, DownAndUpAtOneInstantIsATap)
+{
+    // Down and up written with one time: the up waits a frame, so the input
+    // system sees the finger begin and then end, whatever comes with them.
+    const std::string text = "torvu-input-replay 1\n"
+                             "0.010 touch 1 began 160 240\n"
+                             "0.010 touch 1 ended 160 240\n"
+                             "0.010 tilt 0.5 0 -1\n"
+                             "0.090 touch 2 began 10 10\n"
+                             "0.090 touch 2 ended 10 10\n";
+    InputReplay replay;
+    std::string error;
+    ASSERT_TRUE(ParseInputReplay(text.data(), text.size(), replay, error)) << error;
+    InputReplayPlayer player(replay, 1.0 / 60.0, 0.0);
+
+    Step(player); // 0.0: nothing due
+    EXPECT_EQ(0, iphone::GetTouchCount());
+
+    Step(player); // 0.0167: the down
+    ASSERT_EQ(1, iphone::GetTouchCount());
+    iphone::Touch touch;
+    ASSERT_TRUE(iphone::GetTouch(0, touch));
+    EXPECT_EQ(iphone::kTouchBegan, touch.phase);
+    EXPECT_TRUE(Input().GetKeyDown(kMouseButtonKeyCode));
+    EXPECT_EQ(0, player.GetTiltSampleCount());
+
+    Step(player); // 0.0333: the up, then what came after it
+    ASSERT_EQ(1, iphone::GetTouchCount());
+    ASSERT_TRUE(iphone::GetTouch(0, touch));
+    EXPECT_EQ(iphone::kTouchEnded, touch.phase);
+    EXPECT_EQ(1, touch.tapCount);
+    EXPECT_TRUE(Input().GetKeyUp(kMouseButtonKeyCode));
+    EXPECT_EQ(1, player.GetTiltSampleCount());
+    EXPECT_EQ(Vector3f(0.5F, 0, -1), player.GetLastTilt());
+
+    for (int tick = 3; tick <= 6; tick++)
+        Step(player);
+    ASSERT_TRUE(iphone::GetTouch(0, touch));
+    EXPECT_EQ(iphone::kTouchBegan, touch.phase);
+    Step(player);
+    ASSERT_TRUE(iphone::GetTouch(0, touch));
+    EXPECT_EQ(iphone::kTouchEnded, touch.phase);
+    EXPECT_TRUE(player.IsFinished());
 }

@@ -253,6 +253,9 @@ TEST(PlayerPrefsFolder, FollowsTheConfigFolderAndTheProductName)
     const std::string saved = savedConfig != nullptr ? savedConfig : "";
     const char* savedHome = std::getenv("HOME");
     const std::string home = savedHome != nullptr ? savedHome : "";
+    const char* savedRun = std::getenv("TORVU_PREFS_DIR");
+    const std::string run = savedRun != nullptr ? savedRun : "";
+    unsetenv("TORVU_PREFS_DIR");
 
     setenv("XDG_CONFIG_HOME", "/config/here", 1);
     EXPECT_EQ("/config/here/My Game", PlayerPrefs::GetDefaultStoreFolder("My Game"));
@@ -274,6 +277,45 @@ TEST(PlayerPrefsFolder, FollowsTheConfigFolderAndTheProductName)
         setenv("HOME", home.c_str(), 1);
     else
         unsetenv("HOME");
+    if (savedRun != nullptr)
+        setenv("TORVU_PREFS_DIR", run.c_str(), 1);
+}
+
+TEST(PlayerPrefsFolder, RunFolderSettingWinsOverTheConfigFolder)
+{
+    const char* savedRun = std::getenv("TORVU_PREFS_DIR");
+    const std::string run = savedRun != nullptr ? savedRun : "";
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = savedConfig != nullptr ? savedConfig : "";
+    setenv("XDG_CONFIG_HOME", "/config/here", 1);
+
+    const struct
+    {
+        const char* value; // nullptr: unset
+        const char* expected;
+    } cases[] = {
+        {"/tmp/run-prefs", "/tmp/run-prefs"},
+        {"relative/prefs", "/config/here/Game"},
+        {"", "/config/here/Game"},
+        {nullptr, "/config/here/Game"},
+    };
+    for (const auto& test : cases)
+    {
+        if (test.value != nullptr)
+            setenv("TORVU_PREFS_DIR", test.value, 1);
+        else
+            unsetenv("TORVU_PREFS_DIR");
+        EXPECT_EQ(test.expected, PlayerPrefs::GetDefaultStoreFolder("Game")) << (test.value ? test.value : "unset");
+    }
+
+    if (savedRun != nullptr)
+        setenv("TORVU_PREFS_DIR", run.c_str(), 1);
+    else
+        unsetenv("TORVU_PREFS_DIR");
+    if (savedConfig != nullptr)
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(PlayerPrefsText, IntAndFloatParsingOfText)

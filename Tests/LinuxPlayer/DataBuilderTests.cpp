@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -12,6 +14,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
+#include "Runtime/Utilities/TorvuVersion.h"
+#include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
@@ -54,6 +58,25 @@ protected:
     TempFolder m_Temp{"torvu-databuilder"};
     const std::string m_Root = m_Temp.Path();
 };
+
+// Every file under `folder` with its contents, keyed by its relative path.
+std::map<std::string, std::string> FolderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        const std::string relative = std::filesystem::relative(entry.path(), folder).string();
+        contents[relative] = entry.is_regular_file() ? TempFolder::ReadFile(entry.path().string()) : "<folder>";
+    }
+    return contents;
+}
+
+ProcessResult RunBuilder(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {TORVU_DATABUILDER_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProcess(command, 120.0);
+}
 
 std::string NamesOf(const std::vector<const SceneRecipe*>& recipes)
 {
@@ -262,4 +285,76 @@ TEST(BuiltinTextureRecipes, EveryRecipeIsATextureOfTheCatalogue)
             listed = listed || (r->second.fileID == recipes[i].fileID && r->second.classID == ClassID(Texture2D));
         EXPECT_TRUE(listed);
     }
+}
+
+TEST_F(DataBuilderTest, FailedBuildLeavesTheOldFolderAsItWas)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    TempFolder::WriteFile(m_Root + "/Data/notes.txt", "kept until a build succeeds");
+    const std::map<std::string, std::string> before = FolderContents(m_Root + "/Data");
+    ASSERT_GE(before.size(), 8u);
+
+    // The scene files are written after the assemblies are looked for, so
+    // every failing run below would have overwritten them in place.
+    const std::vector<std::vector<std::string>> failing = {
+        {"--assemblies", m_Root + "/no-assemblies", m_Root + "/Data"},
+        {"--assemblies=" + m_Root + "/no-assemblies", "--first-scene=Bench", m_Root + "/Data/"},
+    };
+    for (const std::vector<std::string>& arguments : failing)
+    {
+        SCOPED_TRACE(arguments[0]);
+        const ProcessResult run = RunBuilder(arguments);
+        EXPECT_EQ(1, run.exitStatus) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find("Missing assembly " + m_Root + "/no-assemblies/TorvuEngine.dll"))
+            << run.errors;
+        EXPECT_EQ("", run.output);
+        EXPECT_TRUE(before == FolderContents(m_Root + "/Data"));
+        // Nothing is left beside it either.
+        EXPECT_EQ("Data", TempFolder::ListFolder(m_Root));
+    }
+
+    // A build that succeeds replaces the folder as a whole.
+    const ProcessResult run =
+        RunBuilder({"--assemblies=" TORVU_ASSEMBLY_FOLDER, "--first-scene=Bench", m_Root + "/Data"});
+    ASSERT_EQ(0, run.exitStatus) << run.errors;
+    EXPECT_EQ("Data", TempFolder::ListFolder(m_Root));
+    EXPECT_NE(0, access((m_Root + "/Data/notes.txt").c_str(), F_OK));
+    EXPECT_NE(std::string::npos, Dump("mainData").find("m_Name (string) = \"Spinner 299\""));
+}
+
+TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
+{
+    const std::string out = m_Root + "/Out";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--frobnicate", out}, "torvu-databuilder: unknown option --frobnicate"},
+        {{"--first-scene", "Nowhere", out},
+         "torvu-databuilder: unknown scene Nowhere; the scenes are First, Second, Bench"},
+        {{"--first-scene=Nowhere", out},
+         "torvu-databuilder: unknown scene Nowhere; the scenes are First, Second, Bench"},
+        {{"--first-scene=", out}, "torvu-databuilder: --first-scene needs a value"},
+        {{out, "--assemblies"}, "torvu-databuilder: --assemblies needs a value"},
+        {{"--version=2"}, "torvu-databuilder: --version takes no value"},
+        {{out, m_Root + "/Other"},
+         "torvu-databuilder: one output folder only, not both " + out + " and " + m_Root + "/Other"},
+        {{}, "torvu-databuilder: no output folder given"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        const ProcessResult run = RunBuilder(c.arguments);
+        EXPECT_EQ(2, run.exitStatus);
+        EXPECT_EQ(0u, run.errors.rfind(c.error + "\n", 0)) << run.errors;
+        EXPECT_EQ("", run.output);
+        EXPECT_EQ("", TempFolder::ListFolder(m_Root));
+    }
+
+    const ProcessResult version = RunBuilder({"--version"});
+    EXPECT_EQ(0, version.exitStatus);
+    EXPECT_EQ(std::string("torvu-databuilder ") + kTorvuVersionString + "\n", version.output);
+    EXPECT_EQ("0.3.0", std::string(kTorvuVersionString));
 }

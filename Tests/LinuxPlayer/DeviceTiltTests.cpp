@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "PlatformDependent/LinuxPlayer/AccelerometerWatchdog.h"
 #include "PlatformDependent/LinuxPlayer/DeviceTilt.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 TEST(DeviceTilt, ControlsGiveTheAccelerationOfATiltedPhone)
 {
@@ -29,4 +32,64 @@ TEST(DeviceTilt, ControlsGiveTheAccelerationOfATiltedPhone)
         EXPECT_NEAR(test.expected.y, tilt.y, 1e-5F);
         EXPECT_NEAR(test.expected.z, tilt.z, 1e-5F);
     }
+}
+
+TEST(DeviceTilt, WithoutDevicesEveryFrameAfterTheFirstReportsTheHeldTilt)
+{
+    const Vector3f flat(0.0F, 0.0F, -1.0F);
+    const Vector3f leaning(0.5F, 0.0F, -std::sqrt(0.75F));
+    // Per frame: whether a sample came from elsewhere (and which), whether
+    // the source is registered, and what the frame reports on its own.
+    const struct
+    {
+        bool arrives;
+        Vector3f arrived;
+        bool registered;
+        bool reports;
+        Vector3f expected;
+    } frames[] = {
+        {false, flat, true, false, flat},   // the first frame: not answering yet
+        {false, flat, true, true, flat},    // nothing held: flat on its back
+        {false, flat, true, true, flat},    // ... every frame
+        {true, leaning, true, false, flat}, // the replay's own sample is the frame's
+        {false, flat, true, true, leaning}, // then it is held
+        {false, flat, false, false, flat},  // no receiver, no report
+        {false, flat, true, true, leaning}, //
+        {true, flat, true, false, flat},    //
+        {false, flat, true, true, flat},    //
+    };
+    HeldTilt held;
+    int frame = 0;
+    for (const auto& test : frames)
+    {
+        frame++;
+        if (test.arrives)
+            held.Arrived(test.arrived);
+        Vector3f sample(9.0F, 9.0F, 9.0F);
+        ASSERT_EQ(test.reports, held.FrameSample(test.registered, sample)) << "frame " << frame;
+        if (!test.reports)
+            continue;
+        EXPECT_NEAR(test.expected.x, sample.x, 1e-5F) << "frame " << frame;
+        EXPECT_NEAR(test.expected.y, sample.y, 1e-5F) << "frame " << frame;
+        EXPECT_NEAR(test.expected.z, sample.z, 1e-5F) << "frame " << frame;
+    }
+}
+
+TEST(DeviceTilt, HeldTiltLetsTheWatchdogAskOnlyOnce)
+{
+    // As the shell runs it: the frame's sample, then the watchdog's check.
+    HeldTilt held;
+    AccelerometerWatchdog watchdog;
+    StdoutCapture output;
+    std::vector<int> forced;
+    for (int tick = 1; tick <= 400; tick++)
+    {
+        Vector3f sample;
+        if (held.FrameSample(true, sample))
+            watchdog.OnSample();
+        if (watchdog.Tick(true))
+            forced.push_back(tick);
+    }
+    EXPECT_EQ(std::vector<int>{1}, forced);
+    EXPECT_EQ("-> force accelerometer registration\n", output.Stop());
 }

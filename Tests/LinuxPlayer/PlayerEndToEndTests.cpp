@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,14 +34,18 @@ protected:
 
     void SetUp() override { ASSERT_EQ(0, s_Built.exitStatus) << s_Built.output << s_Built.errors; }
 
-    // Without a display, whatever the environment of the test run has.
+    // Without a display, whatever the environment of the test run has, and
+    // with the preferences in the suite's folder rather than the user's.
     static ProcessResult RunPlayer(std::vector<std::string> arguments,
                                    std::vector<std::string> environment = std::vector<std::string>())
     {
         arguments.insert(arguments.begin(), TORVU_PLAYER_PATH);
-        environment.insert(environment.begin(), {"DISPLAY=", "WAYLAND_DISPLAY=", PlayerSanitizerOptions()});
+        environment.insert(environment.begin(),
+                           {"DISPLAY=", "WAYLAND_DISPLAY=", PlayerSanitizerOptions(), PrefsFolderSetting()});
         return RunProcess(arguments, kTimeoutSeconds, environment);
     }
+
+    static std::string PrefsFolderSetting() { return "TORVU_PREFS_DIR=" + s_Bundle + "/prefs"; }
 
     // The player leaves the engine and the runtime in memory at exit, as it
     // does on the phone; in a sanitizer build that is not a leak to report.
@@ -155,6 +160,34 @@ TEST_F(PlayerEndToEnd, ReplayedTapLoadsTheNextLevel)
         << Describe(result);
 }
 
+TEST_F(PlayerEndToEnd, HeadlessTiltAnswersSoTheWatchdogAsksOnce)
+{
+    // Without devices or a replay the tilt source still reports every frame
+    // (flat), so the watchdog's line comes once, not every 90 frames.
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "200", "--unpaced"});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    const size_t first = result.output.find("-> force accelerometer registration");
+    EXPECT_NE(std::string::npos, first) << Describe(result);
+    EXPECT_EQ(first, result.output.rfind("-> force accelerometer registration")) << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, ReplayedDownAndUpAtOneInstantIsATap)
+{
+    const std::string replay = s_Bundle + "/instant-tap.replay";
+    {
+        std::ofstream file(replay);
+        file << "torvu-input-replay 1\n"
+                "0.040 touch 1 began 160 240\n"
+                "0.040 touch 1 ended 160 240\n";
+    }
+    const ProcessResult result =
+        RunPlayer({"--data", s_Bundle, "--headless", "--frames", "12", "--unpaced", "--replay", replay});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(
+        InOrder(result.output, {"LevelAnnouncer: First started", "LevelSwitcher: tap at (160, 240), loading level 1"}))
+        << Describe(result);
+}
+
 TEST_F(PlayerEndToEnd, BrokenReplayIsRefusedBeforeStartUp)
 {
     const std::string replay = s_Bundle + "/broken.replay";
@@ -165,6 +198,86 @@ TEST_F(PlayerEndToEnd, BrokenReplayIsRefusedBeforeStartUp)
     const ProcessResult result = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "2", "--replay", replay});
     EXPECT_EQ(2, result.exitStatus) << Describe(result);
     EXPECT_EQ(std::string::npos, result.output.find("-> applicationDidFinishLaunching()")) << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, MistakesAreNamedForWhatTheyAre)
+{
+    TempFolder temp("torvu-player-mistakes");
+    ASSERT_FALSE(temp.Path().empty());
+    TempFolder::WriteFile(temp / "empty.replay", "");
+    temp.MakeFolder("levels");
+    TempFolder::WriteFile(temp / "levels/mainData", "");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exitStatus;
+        std::string message; // in either output
+    } cases[] = {
+        {{"--replay", temp / "missing.replay"},
+         2,
+         "The input replay '" + (temp / "missing.replay") + "' does not exist."},
+        {{"--replay", temp.Path()}, 2, "The input replay '" + temp.Path() + "' is a folder, not a file."},
+        {{"--replay", temp / "empty.replay"}, 2, "The input replay '" + (temp / "empty.replay") + "' is empty."},
+        {{"--replay"}, 2, "torvu-player: --replay needs a value"},
+        {{"--frames=x"}, 2, "torvu-player: --frames wants a frame count, not \"x\""},
+        {{"--data", temp / "levels"}, 2, "pass the folder that holds Data"},
+        {{"--version"}, 0, "torvu-player "},
+    };
+    for (const auto& test : cases)
+    {
+        // The case's own arguments come last: a later --data wins.
+        std::vector<std::string> arguments = {"--data", s_Bundle, "--headless", "--frames", "1", "--unpaced"};
+        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+        const ProcessResult result = RunPlayer(arguments);
+        EXPECT_EQ(test.exitStatus, result.exitStatus) << Describe(result);
+        EXPECT_NE(std::string::npos, (result.output + result.errors).find(test.message)) << Describe(result);
+        EXPECT_EQ(std::string::npos, result.output.find("-> applicationDidFinishLaunching()")) << Describe(result);
+    }
+}
+
+TEST_F(PlayerEndToEnd, VersionIsTheProjectVersion)
+{
+    const ProcessResult result = RunPlayer({"--version"});
+    EXPECT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(std::regex_match(result.output, std::regex("torvu-player [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, DataFolderItselfIsAccepted)
+{
+    const ProcessResult result = RunPlayer({"--data=" + s_Bundle + "/Data", "--headless", "--frames=2", "--unpaced"});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, {"-> applicationDidFinishLaunching()", "LevelAnnouncer: First started",
+                                        "-> applicationWillTerminate()"}))
+        << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, DumpsPastTheLastFrameAreWarnedOfAndWrittenOnesListed)
+{
+    const std::string dumps = s_Bundle + "/listed-dumps";
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "3", "--unpaced", "--stats",
+                                            "--dump-frames", "2,5-6", "--dump-dir", dumps});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_NE(std::string::npos, result.errors.find("torvu-player: warning: --dump-frames names frames after the last "
+                                                    "of --frames 3, never dumped: 5,6"))
+        << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, {"frame statistics:", "  frame dump: " + dumps + "/frame-000002.png"}))
+        << Describe(result);
+    EXPECT_EQ(std::string::npos, result.output.find("frame-000005.png")) << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, PreferencesGoToTheRunsFolderNotTheUsers)
+{
+    TempFolder temp("torvu-player-prefs");
+    ASSERT_FALSE(temp.Path().empty());
+    const std::string home = temp.MakeFolder("home");
+    const std::string prefs = temp / "run-prefs";
+    // The later setting wins over the suite's own.
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "2", "--unpaced"},
+                                           {"HOME=" + home, "XDG_CONFIG_HOME=", "TORVU_PREFS_DIR=" + prefs});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_EQ("playerprefs", TempFolder::ListFolder(prefs)) << Describe(result);
+    EXPECT_EQ("", TempFolder::ListFolder(home)) << Describe(result);
 }
 
 TEST_F(PlayerEndToEnd, DumpedFramesArePNGsOfTheSurfaceSize)
@@ -231,12 +344,31 @@ TEST_F(PlayerEndToEnd, WindowRunFeedsTiltFromTheKeyboard)
     EXPECT_EQ(std::string::npos, result.output.find("-> force accelerometer registration")) << Describe(result);
 }
 
+TEST_F(PlayerEndToEnd, UnreachableDisplayIsSaidAndTheRunGoesHeadless)
+{
+    // A display is named but nothing answers there: no invisible window.
+    const std::string dumps = s_Bundle + "/stale-display";
+    const ProcessResult result =
+        RunPlayer({"--data", s_Bundle, "--frames", "2", "--unpaced", "--dump-frames", "2", "--dump-dir", dumps},
+                  {"DISPLAY=:torvu-stale-display", "SDL_VIDEODRIVER="});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_NE(std::string::npos, result.errors.find("torvu-player: the display DISPLAY=:torvu-stale-display can't be "
+                                                    "reached"))
+        << Describe(result);
+    EXPECT_NE(std::string::npos, result.errors.find("running headless")) << Describe(result);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(ReadPNGAsRGBA(dumps + "/frame-000002.png", width, height, pixels));
+    EXPECT_EQ(320, width);
+}
+
 TEST_F(PlayerEndToEnd, TerminationSignalEndsAnOpenEndedRunCleanly)
 {
     // Without --frames a headless run goes on until it is told to stop.
-    const ProcessResult result =
-        RunProcessAndTerminate({TORVU_PLAYER_PATH, "--data", s_Bundle, "--headless", "--stats"},
-                               "-> force accelerometer registration", kTimeoutSeconds, {PlayerSanitizerOptions()});
+    const ProcessResult result = RunProcessAndTerminate(
+        {TORVU_PLAYER_PATH, "--data", s_Bundle, "--headless", "--stats"}, "-> force accelerometer registration",
+        kTimeoutSeconds, {PlayerSanitizerOptions(), PrefsFolderSetting()});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
     EXPECT_TRUE(InOrder(result.output,
                         {"-> force accelerometer registration", "-> applicationWillTerminate()", "frame statistics:"}))

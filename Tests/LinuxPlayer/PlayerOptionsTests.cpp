@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "PlatformDependent/LinuxPlayer/PlayerOptions.h"
+#include "Tests/TestSupport/TempFolder.h"
 
 namespace
 {
@@ -62,6 +64,9 @@ TEST(PlayerOptions, RefusesWhatItCannotUse)
         {{"--data"}, "--data needs a value"},
         {{"--window"}, "unknown option --window"},
         {{"mainData"}, "unknown option mainData"},
+        {{"--frames=ten"}, "--frames wants a frame count, not \"ten\""},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--window=1"}, "unknown option --window"},
     };
     for (const auto& test : cases)
     {
@@ -108,7 +113,80 @@ TEST(PlayerOptions, FrameListsAndTheirMistakes)
 TEST(PlayerOptions, UsageNamesEveryOption)
 {
     const std::string usage = GetPlayerUsage();
-    for (const char* option :
-         {"--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats", "--help"})
+    for (const char* option : {"--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats",
+                               "--version", "--help"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
+}
+
+TEST(PlayerOptions, ValuesMayBeAttachedWithAnEqualsSign)
+{
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(
+        Parse({"--data=/bundle", "--frames=7", "--dump-frames=2,4", "--dump-dir=/tmp/d=x", "--replay=", "--version"},
+              options, error))
+        << error;
+    EXPECT_EQ("/bundle", options.bundleFolder);
+    EXPECT_EQ(7, options.frames);
+    EXPECT_EQ((std::set<int>{2, 4}), options.dumpFrames);
+    // Only the first '=' splits.
+    EXPECT_EQ("/tmp/d=x", options.dumpFolder);
+    EXPECT_EQ("", options.replayPath);
+    EXPECT_TRUE(options.version);
+}
+
+TEST(PlayerOptions, FramesPastTheRunAreNamed)
+{
+    const struct
+    {
+        int frames;
+        std::set<int> dumps;
+        std::vector<int> never;
+    } cases[] = {
+        {10, {1, 10}, {}},
+        {10, {5, 11, 20}, {11, 20}},
+        {0, {1}, {1}},
+        {-1, {1000000}, {}},
+    };
+    for (const auto& test : cases)
+    {
+        PlayerOptions options;
+        options.frames = test.frames;
+        options.dumpFrames = test.dumps;
+        EXPECT_EQ(test.never, GetFramesNeverDumped(options)) << test.frames;
+    }
+}
+
+TEST(PlayerOptions, DataMayNameTheDataFolderItself)
+{
+    TempFolder temp("torvu-bundle-names");
+    ASSERT_FALSE(temp.Path().empty());
+    temp.MakeFolder("bundle/Data");
+    TempFolder::WriteFile(temp / "bundle/Data/mainData", "x");
+    temp.MakeFolder("other/Levels");
+    TempFolder::WriteFile(temp / "other/Levels/mainData", "x");
+    temp.MakeFolder("nothing");
+    const struct
+    {
+        std::string given;
+        bool ok;
+        std::string resolved;
+    } cases[] = {
+        {temp / "bundle", true, temp / "bundle"},
+        {temp / "bundle/Data", true, temp / "bundle"},
+        {temp / "bundle/Data/", true, temp / "bundle"},
+        {temp / "nothing", true, temp / "nothing"}, // the engine says what is missing
+        {temp / "other/Levels", false, temp / "other/Levels"},
+    };
+    for (const auto& test : cases)
+    {
+        std::string folder = test.given;
+        std::string error;
+        EXPECT_EQ(test.ok, ResolveBundleFolder(folder, error)) << test.given;
+        EXPECT_EQ(test.resolved, folder);
+        if (!test.ok)
+        {
+            EXPECT_NE(std::string::npos, error.find("pass the folder that holds Data")) << error;
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
+#include "Runtime/Utilities/TorvuVersion.h"
 #include "Tests/SerializeFiles/SerializedFileTestClasses.h"
 #include "Tests/SerializeFiles/SerializedFileTestSupport.h"
 #include "Tests/TestSupport/TempFolder.h"
@@ -237,7 +238,99 @@ TEST_F(SerializedFileDumper, ReportsDamagedFilesWithoutCrashing)
 
     const DumpRun missing = RunDumper(Quote(m_Path + "-missing"));
     EXPECT_EQ(1, missing.exitCode);
-    EXPECT_TRUE(HasLine(missing.output, "!! the file can't be opened")) << missing.output;
+    EXPECT_TRUE(HasLine(missing.output, "!! the file can't be opened: No such file or directory")) << missing.output;
+}
+
+TEST_F(SerializedFileDumper, SaysWhyAFileIsNotDumped)
+{
+    const std::vector<std::uint8_t> good = WriteSampleFile(SerializedFileWriter::kLittleEndian);
+    std::vector<std::uint8_t> newer = good;
+    newer[11] = 7;
+    const std::string text = "just some words, long enough for a header\n";
+    const std::string folder = m_Temp.MakeFolder("a folder");
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes; // written to m_Path unless `path` is given
+        std::string path;
+        std::string line;
+        bool notSerialized;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, "", "!! the file can't be read: The file is too short to hold a header (0 bytes)", true},
+        {"text", std::vector<std::uint8_t>(text.begin(), text.end()), "",
+         "!! the file can't be read: The header's file size 544436077 differs from the file's length " +
+             std::to_string(text.size()),
+         true},
+        {"short",
+         {0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 6},
+         "",
+         "!! the file can't be read: The header's file size 9 differs from the file's length 12",
+         true},
+        {"newer version", newer, "",
+         "!! the file can't be read: Format version 7 is newer than the newest supported version 6", false},
+        {"folder", {}, folder, "!! the file can't be opened: is a directory", false},
+        {"missing", {}, m_Temp / "nowhere", "!! the file can't be opened: No such file or directory", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string path = c.path;
+        if (path.empty())
+        {
+            path = m_Path;
+            WriteBytes(path, c.bytes);
+        }
+        const DumpRun run = RunDumper(Quote(path));
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(1, run.exitCode) << run.output;
+        EXPECT_TRUE(HasLine(run.output, "File: " + path)) << run.output;
+        EXPECT_TRUE(HasLine(run.output, c.line)) << run.output;
+        EXPECT_EQ(c.notSerialized, HasLine(run.output, "!! not a serialized file")) << run.output;
+    }
+
+    // A good file beside bad ones is still dumped, and the worst result wins.
+    WriteBytes(m_Path, good);
+    const DumpRun mixed = RunDumper(Quote(m_Path) + " " + Quote(folder));
+    EXPECT_EQ(1, mixed.exitCode) << mixed.output;
+    EXPECT_TRUE(HasLine(mixed.output, "Trailing name: \"sample\"")) << mixed.output;
+    EXPECT_FALSE(HasLine(mixed.output, "!! not a serialized file")) << mixed.output;
+}
+
+TEST_F(SerializedFileDumper, TakesOptionValuesAfterAnEqualsSign)
+{
+    WriteBytes(m_Path, WriteSampleFile(SerializedFileWriter::kLittleEndian));
+    const DumpRun run = RunDumper("--no-types --max-elements=1 " + Quote(m_Path));
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "        [0] (int) = 1")) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "        ... 2 more")) << run.output;
+
+    struct Case
+    {
+        const char* arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"--max-elements=", "torvu-dump: --max-elements takes a number from 0 to 1000000"},
+        {"--max-elements=-1", "torvu-dump: --max-elements takes a number from 0 to 1000000"},
+        {"--no-types=yes", "torvu-dump: --no-types takes no value"},
+        {"--frobnicate=1", "torvu-dump: unknown option --frobnicate"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const DumpRun bad = RunDumper(std::string(c.arguments) + " " + Quote(m_Path));
+        EXPECT_EQ(64, bad.exitCode) << bad.output;
+        EXPECT_TRUE(HasLine(bad.output, c.error)) << bad.output;
+    }
+
+    const DumpRun noNumber = RunDumper("--max-elements");
+    EXPECT_EQ(64, noNumber.exitCode) << noNumber.output;
+    EXPECT_TRUE(HasLine(noNumber.output, "torvu-dump: --max-elements needs a number")) << noNumber.output;
+
+    const DumpRun version = RunDumper("--version");
+    EXPECT_EQ(0, version.exitCode);
+    EXPECT_EQ(std::string("torvu-dump ") + kTorvuVersionString + "\n", version.output);
 }
 
 TEST_F(SerializedFileDumper, SurvivesEveryByteOfTheFileDamaged)

@@ -1,8 +1,10 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -269,8 +271,6 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::equivalent(fs::path(from), fs::path(to), error))
-        return true;
     const char* const files[] = {kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly};
     for (const char* file : files)
     {
@@ -287,7 +287,12 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
                 }
                 continue;
             }
-            fs::copy_file(source, fs::path(to) / name, fs::copy_options::overwrite_existing, error);
+            const fs::path target = fs::path(to) / name;
+            fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+            // The copy keeps the original's time, so that a build which wrote
+            // the assemblies into the output folder still sees them up to date.
+            if (!error)
+                fs::last_write_time(target, fs::last_write_time(source, error), error);
             if (error)
             {
                 ErrorString("Could not copy " + source.string() + ": " + error.message());
@@ -308,22 +313,18 @@ void InitializeDataBuilderClasses()
                           kObjectModelLoading);
 }
 
-bool BuildDataFolder(const DataBuilderOptions& options)
+namespace
 {
-    const std::vector<const SceneRecipe*> levels = OrderSceneRecipes(options.firstScene);
-    if (levels.empty())
-    {
-        ErrorString("Unknown scene " + options.firstScene);
+// Everything is written into a hidden folder beside the output, which takes
+// the output's place only once every file is there: a failed build leaves the
+// previous folder as it was.
+bool FillDataFolder(const DataBuilderOptions& options, const std::vector<const SceneRecipe*>& levels,
+                    const std::string& folder)
+{
+    // The assemblies first, so that the data files written after them are the
+    // newer ones.
+    if (!options.assemblyFolder.empty() && !CopyAssemblies(options.assemblyFolder, folder))
         return false;
-    }
-
-    std::error_code error;
-    std::filesystem::create_directories(options.outputFolder, error);
-    if (error)
-    {
-        ErrorString("Could not make " + options.outputFolder + ": " + error.message());
-        return false;
-    }
 
     MadeObjects made;
     SceneScripts scripts;
@@ -336,14 +337,93 @@ bool BuildDataFolder(const DataBuilderOptions& options)
         scripts.fileIDs[i] = 0;
     }
 
-    if (!WriteMainData(options.outputFolder, levels, made, scripts))
+    if (!WriteMainData(folder, levels, made, scripts))
         return false;
     for (size_t level = 1; level < levels.size(); level++)
     {
-        if (!WriteLevel(options.outputFolder, static_cast<int>(level), *levels[level], made, scripts))
+        if (!WriteLevel(folder, static_cast<int>(level), *levels[level], made, scripts))
             return false;
     }
-    if (!WriteBuiltinResources(options.outputFolder, made))
+    return WriteBuiltinResources(folder, made);
+}
+
+// Puts `staged` where `output` is. An existing output is swapped with it in
+// one step where the file system can, so that the folder never goes missing
+// for a reader (the build reads assemblies from it while the builder runs);
+// otherwise it is moved aside first. The old folder is removed once the new
+// one is in place.
+bool ReplaceFolder(const std::filesystem::path& staged, const std::filesystem::path& output,
+                   const std::filesystem::path& aside)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const bool hadOutput = fs::exists(output, error);
+    if (hadOutput && renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, output.c_str(), RENAME_EXCHANGE) == 0)
+    {
+        fs::remove_all(staged, error);
+        return true;
+    }
+    if (hadOutput)
+    {
+        fs::rename(output, aside, error);
+        if (error)
+        {
+            ErrorString("Could not move " + output.string() + " aside: " + error.message());
+            return false;
+        }
+    }
+    fs::rename(staged, output, error);
+    if (error)
+    {
+        ErrorString("Could not move the new data folder to " + output.string() + ": " + error.message());
+        std::error_code ignored;
+        if (hadOutput)
+            fs::rename(aside, output, ignored);
         return false;
-    return options.assemblyFolder.empty() || CopyAssemblies(options.assemblyFolder, options.outputFolder);
+    }
+    if (hadOutput)
+        fs::remove_all(aside, error);
+    return true;
+}
+} // namespace
+
+bool BuildDataFolder(const DataBuilderOptions& options)
+{
+    namespace fs = std::filesystem;
+    const std::vector<const SceneRecipe*> levels = OrderSceneRecipes(options.firstScene);
+    if (levels.empty())
+    {
+        ErrorString("Unknown scene " + options.firstScene);
+        return false;
+    }
+
+    // A trailing separator would leave the folder's name empty.
+    fs::path output = fs::path(options.outputFolder).lexically_normal();
+    if (!output.has_filename())
+        output = output.parent_path();
+    fs::path parent = output.parent_path();
+    if (parent.empty())
+        parent = ".";
+    const std::string suffix = std::to_string(static_cast<long>(getpid()));
+    const fs::path staged = parent / ("." + output.filename().string() + ".building-" + suffix);
+    const fs::path aside = parent / ("." + output.filename().string() + ".old-" + suffix);
+
+    std::error_code error;
+    fs::create_directories(parent, error);
+    if (!error)
+    {
+        fs::remove_all(staged, error);
+        if (!error)
+            fs::create_directory(staged, error);
+    }
+    if (error)
+    {
+        ErrorString("Could not make " + staged.string() + ": " + error.message());
+        return false;
+    }
+
+    if (FillDataFolder(options, levels, staged.string()) && ReplaceFolder(staged, output, aside))
+        return true;
+    fs::remove_all(staged, error);
+    return false;
 }

@@ -7,11 +7,14 @@
 // scenes, the built-in resource file and the assemblies the scenes run.
 struct DataBuilderOptions
 {
-    // The folder to fill; made when missing.
+    // The folder to write. It is built beside itself under a hidden name and
+    // takes the old folder's place only when every file was written, so a
+    // failed build leaves an existing folder untouched; files of the old
+    // folder that the builder does not write are not kept.
     std::string outputFolder;
     // Where the compiled assemblies are (TorvuEngine.dll, TorvuDomainLoad.exe
-    // and the game's GameScripts.dll); copied into the output unless it is the
-    // same folder.
+    // and the game's GameScripts.dll); copied into the output, which may be
+    // this same folder.
     std::string assemblyFolder;
     // The recipe that becomes level 0; empty for the usual first scene.
     std::string firstScene;

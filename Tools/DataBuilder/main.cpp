@@ -1,25 +1,50 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
+#include "Runtime/Utilities/TorvuVersion.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/SceneRecipe.h"
 
 namespace
 {
+const int kUsageError = 2;
+
 void PrintUsage(FILE* out)
 {
     fprintf(out,
             "usage: torvu-databuilder [--assemblies DIR] [--first-scene NAME] OUTDIR\n"
             "\n"
             "Writes the player's data folder OUTDIR: mainData, level files, the built-in\n"
-            "resource file and the assemblies.\n"
+            "resource file and the assemblies. The folder is built beside OUTDIR and only\n"
+            "replaces it when every file was written.\n"
             "\n"
             "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe and %s are\n"
             "                      (default: %s)\n"
             "  --first-scene NAME  the scene that becomes level 0 (First, Second or Bench;\n"
             "                      default First)\n"
-            "  --help              this text\n",
+            "  --version           the program's version\n"
+            "  --help              this text\n"
+            "\n"
+            "Options take their value as --option VALUE or --option=VALUE.\n"
+            "Exit status: 0 built, 1 the build failed, 2 usage error.\n",
             kGameScriptsAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
+}
+
+std::string SceneNames()
+{
+    std::string names;
+    for (const SceneRecipe& recipe : GetSceneRecipes())
+        names += std::string(names.empty() ? "" : ", ") + recipe.name;
+    return names;
+}
+
+int UsageError(const std::string& message)
+{
+    fprintf(stderr, "torvu-databuilder: %s\n", message.c_str());
+    fprintf(stderr, "Try 'torvu-databuilder --help' for the options.\n");
+    return kUsageError;
 }
 } // namespace
 
@@ -29,34 +54,60 @@ int main(int argc, char** argv)
     options.assemblyFolder = TORVU_DEFAULT_ASSEMBLY_DIR;
     for (int i = 1; i < argc; i++)
     {
-        const char* argument = argv[i];
-        if (strcmp(argument, "--help") == 0)
+        std::string argument = argv[i];
+        // --option=value is the same as --option value.
+        std::string value;
+        bool hasValue = false;
+        const size_t equals = argument.find('=');
+        if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos)
         {
-            PrintUsage(stdout);
+            value = argument.substr(equals + 1);
+            argument.erase(equals);
+            hasValue = true;
+        }
+        const bool takesValue = argument == "--assemblies" || argument == "--first-scene";
+        if (argument == "--help" || argument == "--version")
+        {
+            if (hasValue)
+                return UsageError(argument + " takes no value");
+            if (argument == "--help")
+                PrintUsage(stdout);
+            else
+                printf("torvu-databuilder %s\n", kTorvuVersionString);
             return 0;
         }
-        if (strcmp(argument, "--assemblies") == 0 && i + 1 < argc)
+        if (takesValue)
         {
-            options.assemblyFolder = argv[++i];
+            if (!hasValue)
+            {
+                if (i + 1 >= argc)
+                    return UsageError(argument + " needs a value");
+                value = argv[++i];
+            }
+            if (value.empty())
+                return UsageError(argument + " needs a value");
+            if (argument == "--assemblies")
+                options.assemblyFolder = value;
+            else
+                options.firstScene = value;
             continue;
         }
-        if (strcmp(argument, "--first-scene") == 0 && i + 1 < argc)
-        {
-            options.firstScene = argv[++i];
-            continue;
-        }
-        if (argument[0] == '-' || !options.outputFolder.empty())
-        {
-            PrintUsage(stderr);
-            return 2;
-        }
+        if (argument.size() > 1 && argument[0] == '-')
+            return UsageError("unknown option " + argument);
+        if (!options.outputFolder.empty())
+            return UsageError("one output folder only, not both " + options.outputFolder + " and " + argument);
         options.outputFolder = argument;
     }
     if (options.outputFolder.empty())
-    {
-        PrintUsage(stderr);
-        return 2;
-    }
+        return UsageError("no output folder given");
+    if (!options.firstScene.empty() && FindSceneRecipe(options.firstScene) == nullptr)
+        return UsageError("unknown scene " + options.firstScene + "; the scenes are " + SceneNames());
+
+    // Once building starts nothing else is printed on standard output: the
+    // engine's log, which carries the reason for a failure, goes to standard
+    // error with the tool's other complaints.
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
 
     InitializeDataBuilderClasses();
     return BuildDataFolder(options) ? 0 : 1;

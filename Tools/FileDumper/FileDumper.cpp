@@ -1,10 +1,12 @@
 #include "Tools/FileDumper/FileDumper.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 #include "Runtime/Serialize/CacheBase.h"
@@ -12,6 +14,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/TorvuVersion.h"
 
 namespace
 {
@@ -440,10 +443,33 @@ void PrintExternals(const SerializedFile& file, std::ostream& out)
     }
 }
 
-int DumpOpenedFile(SerializedFile& file, bool opened, const FileDumperOptions& options, std::ostream& out)
+// Whether the first bytes could start a serialized file of this length: the
+// header must be there, name the file's own length and leave room for a
+// metadata block inside it. Anything else is some other kind of file.
+bool HeaderFits(const std::uint8_t* bytes, std::int64_t available, std::int64_t length)
+{
+    if (available < kSerializedFileHeaderSize || length < kSerializedFileHeaderSize)
+        return false;
+    std::int32_t header[3];
+    for (int i = 0; i < 3; i++)
+    {
+        const std::uint8_t* b = bytes + i * 4;
+        header[i] = static_cast<std::int32_t>((std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
+                                              (std::uint32_t(b[2]) << 8) | std::uint32_t(b[3]));
+    }
+    const std::int32_t metadataSize = header[0];
+    const std::int32_t fileSize = header[1];
+    const std::int32_t version = header[2];
+    return fileSize == length && metadataSize > 0 && metadataSize <= fileSize && version >= 1;
+}
+
+int DumpOpenedFile(SerializedFile& file, bool opened, bool headerFits, const FileDumperOptions& options,
+                   std::ostream& out)
 {
     if (!opened)
     {
+        if (!headerFits)
+            out << "!! not a serialized file\n";
         out << "!! the file can't be read: "
             << (file.GetLastError().empty() ? "its header or metadata is invalid" : file.GetLastError()) << '\n';
         return kDumpUnreadableFile;
@@ -478,17 +504,28 @@ int DumpSerializedFile(const std::string& path, const FileDumperOptions& options
 {
     ScopedErrorCounter counter;
     out << "File: " << path << '\n';
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    {
+        out << "!! the file can't be opened: is a directory\n";
+        return kDumpUnreadableFile;
+    }
     FILE* probe = std::fopen(path.c_str(), "rb");
     if (probe == nullptr)
     {
-        out << "!! the file can't be opened\n";
+        out << "!! the file can't be opened: " << std::strerror(errno) << '\n';
         return kDumpUnreadableFile;
     }
+    std::uint8_t header[kSerializedFileHeaderSize];
+    const std::int64_t available = static_cast<std::int64_t>(std::fread(header, 1, sizeof(header), probe));
+    std::int64_t length = -1;
+    if (std::fseek(probe, 0, SEEK_END) == 0)
+        length = static_cast<std::int64_t>(std::ftell(probe));
     std::fclose(probe);
 
     SerializedFile file;
     const bool opened = file.Initialize(path, 16384, 4, true, 0);
-    return DumpOpenedFile(file, opened, options, out);
+    return DumpOpenedFile(file, opened, opened || HeaderFits(header, available, length), options, out);
 }
 
 int DumpSerializedFileMemory(const std::string& name, const void* data, int length, const FileDumperOptions& options,
@@ -498,7 +535,9 @@ int DumpSerializedFileMemory(const std::string& name, const void* data, int leng
     out << "File: " << name << '\n';
     SerializedFile file;
     const bool opened = file.InitializeMemory(name, data, length, 0);
-    return DumpOpenedFile(file, opened, options, out);
+    const bool headerFits =
+        opened || (data != nullptr && HeaderFits(static_cast<const std::uint8_t*>(data), length, length));
+    return DumpOpenedFile(file, opened, headerFits, options, out);
 }
 
 int RunFileDumper(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
@@ -507,16 +546,43 @@ int RunFileDumper(int argc, const char* const* argv, std::ostream& out, std::ost
     std::vector<std::string> paths;
     for (int i = 1; i < argc; i++)
     {
-        const std::string argument = argv[i];
+        std::string argument = argv[i];
+        // --option=value is the same as --option value.
+        std::string inlineValue;
+        bool hasInlineValue = false;
+        const size_t equals = argument.find('=');
+        if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos)
+        {
+            inlineValue = argument.substr(equals + 1);
+            argument.erase(equals);
+            hasInlineValue = true;
+        }
+        if (hasInlineValue &&
+            (argument == "--no-types" || argument == "--no-objects" || argument == "--version" || argument == "--help"))
+        {
+            err << "torvu-dump: " << argument << " takes no value\n";
+            return kDumpUsageError;
+        }
         if (argument == "--no-types")
             options.printTypeTrees = false;
         else if (argument == "--no-objects")
             options.printObjects = false;
-        else if (argument == "--max-elements" && i + 1 < argc)
+        else if (argument == "--version")
         {
+            out << "torvu-dump " << kTorvuVersionString << '\n';
+            return kDumpOK;
+        }
+        else if (argument == "--max-elements")
+        {
+            if (!hasInlineValue && i + 1 >= argc)
+            {
+                err << "torvu-dump: --max-elements needs a number\n";
+                return kDumpUsageError;
+            }
+            const std::string text = hasInlineValue ? inlineValue : std::string(argv[++i]);
             char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || value < 0 || value > 1000000)
+            const long value = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || value < 0 || value > 1000000)
             {
                 err << "torvu-dump: --max-elements takes a number from 0 to 1000000\n";
                 return kDumpUsageError;
@@ -525,8 +591,9 @@ int RunFileDumper(int argc, const char* const* argv, std::ostream& out, std::ost
         }
         else if (argument == "--help" || argument == "-h")
         {
-            out << "Usage: torvu-dump [--no-types] [--no-objects] [--max-elements N] FILE...\n"
+            out << "Usage: torvu-dump [--no-types] [--no-objects] [--max-elements N] [--version] FILE...\n"
                    "Prints a serialized file's header, type trees, objects and external files.\n"
+                   "Options take their value as --option VALUE or --option=VALUE.\n"
                    "Exit status: 0 fine, 1 unreadable file, 2 damaged objects, 64 usage error.\n";
             return kDumpOK;
         }
