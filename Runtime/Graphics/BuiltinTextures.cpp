@@ -22,6 +22,13 @@ int gFalloffTex[kFalloffTypeCount] = {};
 int gSpotFalloffTex[kSpotFalloffTypeCount] = {};
 Texture* gDefaultTextures[kDefaultTextureSlotCount] = {};
 std::vector<PublishedTexture> gPublished;
+// Every texture made here: they live as long as the process, and this list
+// is what owns them (never destroyed, so it outlives the exit handlers too).
+std::vector<Texture*>& MadeTextures()
+{
+    static std::vector<Texture*>* made = new std::vector<Texture*>();
+    return *made;
+}
 
 // Texture-coordinate generation that the normalizer cube is sampled with:
 // the eye-space normal.
@@ -52,6 +59,7 @@ T* MakeTexture()
 {
     T* texture = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
     texture->SetHideFlags(kHideAndDontSave);
+    MadeTextures().push_back(texture);
     return texture;
 }
 
