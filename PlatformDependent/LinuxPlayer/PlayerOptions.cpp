@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Runtime/Utilities/CommandLine.h"
+
 namespace
 {
 // Frame numbers and counts are capped well inside int, so that arithmetic on
@@ -70,16 +72,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
     for (int i = 1; i < argc; i++)
     {
         std::string argument = argv[i];
-        // "--frames=5" is "--frames 5".
         std::string attached;
-        bool hasAttached = false;
-        const size_t equals = argument.find('=');
-        if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos)
-        {
-            attached = argument.substr(equals + 1);
-            argument.erase(equals);
-            hasAttached = true;
-        }
+        const bool hasAttached = SplitAttachedOptionValue(argument, attached);
         const bool takesValue = argument == "--data" || argument == "--frames" || argument == "--dump-frames" ||
                                 argument == "--dump-dir" || argument == "--replay";
         const bool isFlag = argument == "--help" || argument == "--version" || argument == "--headless" ||

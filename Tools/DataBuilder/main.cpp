@@ -3,6 +3,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/TorvuVersion.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/SceneRecipe.h"
@@ -55,16 +56,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++)
     {
         std::string argument = argv[i];
-        // --option=value is the same as --option value.
         std::string value;
-        bool hasValue = false;
-        const size_t equals = argument.find('=');
-        if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos)
-        {
-            value = argument.substr(equals + 1);
-            argument.erase(equals);
-            hasValue = true;
-        }
+        const bool hasValue = SplitAttachedOptionValue(argument, value);
         const bool takesValue = argument == "--assemblies" || argument == "--first-scene";
         if (argument == "--help" || argument == "--version")
         {

@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TorvuVersion.h"
 
@@ -547,16 +548,8 @@ int RunFileDumper(int argc, const char* const* argv, std::ostream& out, std::ost
     for (int i = 1; i < argc; i++)
     {
         std::string argument = argv[i];
-        // --option=value is the same as --option value.
         std::string inlineValue;
-        bool hasInlineValue = false;
-        const size_t equals = argument.find('=');
-        if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos)
-        {
-            inlineValue = argument.substr(equals + 1);
-            argument.erase(equals);
-            hasInlineValue = true;
-        }
+        const bool hasInlineValue = SplitAttachedOptionValue(argument, inlineValue);
         if (hasInlineValue &&
             (argument == "--no-types" || argument == "--no-objects" || argument == "--version" || argument == "--help"))
         {
