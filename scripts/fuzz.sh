@@ -9,18 +9,25 @@ long_seconds=${1:-30}
 short_seconds=${2:-$long_seconds}
 jobs=$(nproc)
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTORVU_FUZZ=ON -DTORVU_BUILD_TESTS=OFF -DTORVU_BUILD_BENCH=OFF
-cmake --build build-fuzz -j "$jobs" --target fuzzers
+# TORVU_FUZZ_BUILD_DIR: a build folder already configured with clang and
+# TORVU_FUZZ (CI's sanitizer build, which also holds the tests); otherwise
+# build-fuzz is configured here with the fuzzers alone.
+build=${TORVU_FUZZ_BUILD_DIR:-}
+if [ -z "$build" ]; then
+  build=build-fuzz
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTORVU_FUZZ=ON -DTORVU_BUILD_TESTS=OFF -DTORVU_BUILD_BENCH=OFF
+fi
+cmake --build "$build" -j "$jobs" --target fuzzers
 
-for fuzzer in build-fuzz/fuzz/*Fuzzer; do
+for fuzzer in "$build"/fuzz/*Fuzzer; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   case "$name" in
     SafeBinaryReadFuzzer|SerializedFileFuzzer) seconds=$long_seconds ;;
     *) seconds=$short_seconds ;;
   esac
-  corpus="build-fuzz/corpus/$name"
+  corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   seeds="fuzz/seeds/$name"
   [ -d "$seeds" ] || seeds=""

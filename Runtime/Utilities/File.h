@@ -9,7 +9,9 @@
 class File
 {
 public:
-    enum Permission
+    // A fixed underlying type: callers may pass any int, and every value other
+    // than read and read-write opens for writing.
+    enum Permission : int
     {
         kReadPermission = 0,
         kWritePermission = 1,

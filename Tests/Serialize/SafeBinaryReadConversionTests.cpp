@@ -30,7 +30,9 @@ void Append(std::vector<std::uint8_t>& bytes, T value, bool swap)
 // Appends value in the stored type's encoding; returns the stored byte size.
 int AppendStored(std::vector<std::uint8_t>& bytes, const std::string& type, double value, bool swap)
 {
-    const std::int64_t bits = static_cast<std::int64_t>(value);
+    // Only the integer encodings use it; float values past the 64-bit range
+    // must not be converted at all.
+    const std::int64_t bits = std::fabs(value) < 9.0e18 ? static_cast<std::int64_t>(value) : 0;
     if (type == "SInt32" || type == "int")
         Append(bytes, static_cast<std::int32_t>(bits), swap);
     else if (type == "UInt32" || type == "unsigned int")
