@@ -176,7 +176,9 @@ bool ShouldSkipSubProgram(int rendererType, const std::string& name)
     }
 }
 
-IntShader* ParseShader(const char* text)
+namespace
+{
+IntShader* ParseShaderText(const char* text, bool link)
 {
     if (s_AlreadyParsing)
     {
@@ -226,7 +228,7 @@ IntShader* ParseShader(const char* text)
 
     // Linking parses fallbacks and referenced shaders, which name themselves.
     const std::string parsedName = g_LastParsedShaderName;
-    const bool linked = shader->Link();
+    const bool linked = !link || shader->Link();
     g_LastParsedShaderName = parsedName;
     if (!linked)
     {
@@ -252,5 +254,16 @@ IntShader* ParseShader(const char* text)
     thisShader = savedThisShader;
     currentShader = savedCurrentShader;
     return nullptr;
+}
+} // namespace
+
+IntShader* ParseShader(const char* text)
+{
+    return ParseShaderText(text, true);
+}
+
+IntShader* ParseShaderUnlinked(const char* text)
+{
+    return ParseShaderText(text, false);
 }
 } // namespace Facetlang

@@ -14,6 +14,10 @@ class ShaderState;
 // The parsed shader, or null after a reported error (syntax errors, invalid
 // bindings, GPU program errors, no subshader left).
 IntShader* ParseShader(const char* text);
+// The shader as the text wrote it, not linked: no fallback merged, no pass
+// reference resolved, nothing dropped for the device, no property sheets.
+// For tools and tests that inspect the parse itself.
+IntShader* ParseShaderUnlinked(const char* text);
 
 // 0 on success, 1 on a syntax error, 2 when the parser stack would grow past
 // kMaxParserStackDepth. Only ParseShader calls it.

@@ -1,8 +1,8 @@
 #include "External/facetlang/Library/FacetlangRuntime.h"
 
 #include "External/facetlang/Library/FacetlangTextureStages.h"
+#include "External/facetlang/Library/PropertySheet.h"
 #include "External/facetlang/Library/ShaderKeywords.h"
-#include "External/facetlang/Library/ShaderPropertyLookup.h"
 #include "External/facetlang/Library/ShaderState.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
@@ -41,19 +41,20 @@ void InitFacetlang()
     s_Initialized = true;
     g_GlobalMaximumShaderLOD = INT_MAX;
     SetBaseState(nullptr);
-    if (void (*createGlobalSheet)() = GetHook(&ShaderPropertyHooks::createGlobalSheet))
-        createGlobalSheet();
+    CreateDefaultGlobalSheet();
     ClearCurrentLightmap();
     InstallTextureStageHooks();
+    InstallBuiltinTexturePublishHooks();
 }
 
 void CleanupFacetlang()
 {
+    UninstallBuiltinTexturePublishHooks();
     UninstallTextureStageHooks();
     delete baseState;
     baseState = nullptr;
-    if (void (*destroyGlobalSheets)() = GetHook(&ShaderPropertyHooks::destroyGlobalSheets))
-        destroyGlobalSheets();
+    DestroyGlobalSheets();
+    CleanupMatrixRowNames();
     CleanupFastPropertyNames();
     keywords::Cleanup();
     s_Initialized = false;
@@ -87,8 +88,9 @@ int GetCurrentLightmapTexture()
 
 int FindGlobalTexture(FastPropertyName name)
 {
-    int (*findGlobalTexture)(FastPropertyName) = GetHook(&ShaderPropertyHooks::findGlobalTexture);
-    return findGlobalTexture != nullptr ? findGlobalTexture(name) : 0;
+    const GlobalPropertySheet* sheet = GetGlobalProperties(kGlobalSheetDefault);
+    const TexEnv* texEnv = sheet != nullptr ? sheet->GetTexEnv(name) : nullptr;
+    return texEnv != nullptr ? texEnv->GetTextureName() : 0;
 }
 
 void ClearBuffers(bool clearColor, bool clearDepth, const float* color, float depth)

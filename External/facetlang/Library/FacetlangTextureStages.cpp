@@ -1,6 +1,8 @@
 #include "External/facetlang/Library/FacetlangTextureStages.h"
 
+#include "External/facetlang/Library/Pass.h"
 #include "External/facetlang/Library/ShaderPropertyLookup.h"
+#include "External/facetlang/Library/TexEnv.h"
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
@@ -65,9 +67,13 @@ bool IsTextureStageSupported(const ::TextureBinding& binding)
 void ApplyTextureStage(const ::TextureBinding& binding, int unit)
 {
     GetGfxDevice().ActivateTextureUnit(unit);
-    void (*applyTexEnv)(const IntShader&, const ::TextureBinding&, int) = GetHook(&ShaderPropertyHooks::applyTexEnv);
-    if (applyTexEnv != nullptr && currentShader != nullptr)
-        applyTexEnv(*currentShader, binding, unit);
+    if (currentShader == nullptr)
+        return;
+    Facetlang::TextureBinding stage;
+    stage.texEnvName.index = binding.texEnvName;
+    stage.matrixName.index = binding.matrixName;
+    if (TexEnv* texEnv = GetTexEnvForBinding(stage))
+        texEnv->ApplyTexEnv(unit, stage.texEnvName);
 }
 
 void InstallTextureStageHooks()

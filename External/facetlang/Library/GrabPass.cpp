@@ -8,6 +8,17 @@ GrabPass::GrabPass(const ShaderState& state)
     SetTextureName(FastPropertyName("_GrabTexture"));
 }
 
+bool GrabPass::IsPassSupported()
+{
+    return R2TPass::IsRenderToTextureSupported() && Pass::IsPassSupported();
+}
+
+void GrabPass::CollectChannels(ChannelAssigns& target, bool& flag)
+{
+    Pass::CollectChannels(target, flag);
+    flag = true;
+}
+
 Pass* GrabPass::Clone() const
 {
     return new GrabPass(*this);

@@ -11,6 +11,10 @@ class GrabPass : public R2TPass
 {
 public:
     explicit GrabPass(const ShaderState& state);
+    // Needs render textures and image effects on the device.
+    bool IsPassSupported() override;
+    // As a plain pass, and marks that the shader grabs.
+    void CollectChannels(ChannelAssigns& target, bool& flag) override;
     Pass* Clone() const override;
 
 protected:

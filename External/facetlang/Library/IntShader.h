@@ -3,12 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "External/facetlang/Library/FastPropertyName.h"
 #include "External/facetlang/Library/SubShader.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 
 namespace Facetlang
 {
 class PropertyInfoSheet;
+class PropertySheet;
 class Program;
+class TexEnv;
 
 // Render queues a "Queue" tag can name.
 enum RenderQueue
@@ -19,13 +24,14 @@ enum RenderQueue
     kQueueOverlay = 4000
 };
 
-// A parsed shader: its property declarations, its subshaders (alternatives,
-// the first preferred), its fallback and the GPU programs its states use.
-//
-// The property sheets made from the declarations, linking (fallback, pass
-// references, dropping what the device cannot run, channel collection) and
-// post-load (subshader choice by LOD, queue, pass options) come with the
-// materials, which install the link step as ShaderLinkHooks.
+// Reads a "Queue" tag value ("Geometry", "Transparent-10", "overlay+1"): a
+// queue name, without regard to case, optionally followed by a signed offset.
+// False when the text starts with no queue name.
+bool ParseQueueAndOffset(const std::string& text, int& queue);
+
+// A parsed shader: its property declarations and the property sheets made
+// from them, its subshaders (alternatives, the first preferred), its fallback
+// and the GPU programs its states use.
 class IntShader
 {
 public:
@@ -39,9 +45,35 @@ public:
     void AddSubShader(SubShader* subShader) { m_SubShaders.push_back(subShader); }
     void AddProgram(Program* program) { m_Programs.push_back(program); }
 
-    // Creates the information lists on first use and merges the given
-    // declarations into them.
+    // Creates the information lists on first use, merges the given
+    // declarations into them and makes the default and static sheets again.
     void MergeProperties(const PropertyInfoSheet* properties, const PropertyInfoSheet* staticProperties);
+
+    // A new sheet holding the declared defaults; the caller owns it.
+    PropertySheet* MakeProperties() const;
+    // Null until properties were merged or the shader was linked.
+    PropertySheet* GetDefaultProperties() const { return m_DefaultProperties; }
+    PropertySheet* GetStaticProperties() const { return m_StaticProperties; }
+    // The sheet property references resolve against: the default sheet after
+    // Link, or a material's sheet the shader asset points it at. Not owned.
+    PropertySheet* GetCurrentProperties() const { return m_CurrentProperties; }
+    void SetCurrentProperties(PropertySheet* sheet) { m_CurrentProperties = sheet; }
+
+    // Looked up in the current sheet, then global sheets 1 and 0. Missing:
+    // 0, (0, 0, 0, 0), identity, a shared default environment.
+    float GetFloat(FastPropertyName name) const;
+    Vector4f GetVector(FastPropertyName name) const;
+    void GetVector(FastPropertyName name, float out[4]) const;
+    const Matrix4x4f& GetMatrix(FastPropertyName name) const;
+    // An environment of the current sheet without a texture gives way to
+    // global sheet 0's environment under its default texture name.
+    TexEnv* GetTexEnv(FastPropertyName name) const;
+    // Dimension and texgen mode of the environment; false (-1, -1) when no
+    // sheet has it.
+    bool GetTexEnvInfo(FastPropertyName name, int& dimension, int& texGen) const;
+
+    // Chooses the subshader again when the limit changes.
+    void SetMaximumShaderLOD(int lod);
     // Null until a "Properties" block was merged.
     const PropertyInfoSheet* GetPropertyInfo() const { return m_PropInfo; }
     const PropertyInfoSheet* GetStaticPropertyInfo() const { return m_StaticPropInfo; }
@@ -50,10 +82,12 @@ public:
     // has it. `defaultValue` when none does.
     std::string GetTag(const std::string& name, bool firstOnly, const std::string& defaultValue) const;
 
-    // Runs the installed link step. Without one the shader stays as the text
-    // wrote it: no fallback merged, no pass reference resolved, no subshader
-    // dropped, no property sheets made.
+    // After parsing: appends the fallback's subshaders, resolves pass
+    // references, makes the property sheets, drops the subshaders the device
+    // cannot run and collects channels.
     bool Link();
+    // Chooses the subshader by LOD and reads its queue and pass options.
+    void PostLoad();
 
     std::vector<SubShader*>& GetSubShaders() { return m_SubShaders; }
     const std::vector<SubShader*>& GetSubShaders() const { return m_SubShaders; }
@@ -77,6 +111,11 @@ public:
     bool GetWantsVisibilityEvents() const { return m_WantsVisibilityEvents; }
 
 private:
+    void RebuildSheets();
+
+    PropertySheet* m_DefaultProperties;
+    PropertySheet* m_StaticProperties;
+    PropertySheet* m_CurrentProperties;
     PropertyInfoSheet* m_PropInfo;
     PropertyInfoSheet* m_StaticPropInfo;
     std::vector<SubShader*> m_SubShaders;
@@ -95,11 +134,13 @@ private:
     bool m_WantsVisibilityEvents;
 };
 
-// Seam to linking (fallback lookup by name, pass references, property sheets,
-// the device's support test, channel collection): ParseShader links every
-// shader it parsed through this table. False fails the parse.
-struct ShaderLinkHooks
+// Parsed shaders by name belong to the shader assets above this layer; the
+// fallback step of Link and pass references reach them through this table
+// (Runtime/Utilities/Hooks.h). Unset: no shader is found.
+struct FacetlangShaderLookupHooks
 {
-    bool (*link)(IntShader& shader) = nullptr;
+    IntShader* (*findShader)(const std::string& name) = nullptr;
 };
+// Null when no shader of that name exists (or no lookup is installed).
+IntShader* FindFacetlangShader(const std::string& name);
 } // namespace Facetlang

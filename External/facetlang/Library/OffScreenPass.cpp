@@ -15,6 +15,11 @@ void OffScreenPass::SetClearColor(const vec4& color)
     m_ClearsColor = true;
 }
 
+bool OffScreenPass::IsPassSupported()
+{
+    return R2TPass::IsRenderToTextureSupported() && Pass::IsPassSupported();
+}
+
 Pass* OffScreenPass::Clone() const
 {
     return new OffScreenPass(*this);

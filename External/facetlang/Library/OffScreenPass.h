@@ -19,6 +19,8 @@ public:
     bool GetClearsColor() const { return m_ClearsColor; }
     bool GetClearsDepth() const { return m_ClearDepth; }
 
+    // Needs render textures and image effects on the device.
+    bool IsPassSupported() override;
     Pass* Clone() const override;
 
 protected:

@@ -9,6 +9,7 @@
 namespace Facetlang
 {
 class Pass;
+class TexEnv;
 typedef std::vector<Pass*> PassList;
 typedef std::vector<TextureBinding> TextureBindings;
 
@@ -31,15 +32,18 @@ enum PassLightMode
 };
 extern const char* const kPassLightModeTypeNames[kPassLightModeCount];
 
+// Pass option bits: render options in 0-15, the light mode in 16-23, the
+// light texture counts in 24-31 (bit n: n light textures).
+enum PassOptionBits
+{
+    kPassOptionSoftVegetation = 1 << 0,
+    kPassOptionLightModeShift = 16,
+    kPassOptionLightTexCountShift = 24
+};
+
 // One draw of the geometry: a state block plus its texture stages. Passes are
 // shared by reference counting between their subshader and the pass
 // references other shaders hold.
-//
-// What the parser fills lives here. Applying a pass, asking the device
-// whether it can run it, deriving its default channel bindings and reading
-// its options from the tags (ApplyPass, IsPassSupported, CollectChannels,
-// BuildDefaultChannels, SetupPassOptions) come with the materials and the
-// render queue, which override the ShaderState hooks and add their own.
 class Pass : public ShaderState
 {
 public:
@@ -58,8 +62,24 @@ public:
 
     // Bits 0-15 render options, 16-23 light mode, 24-31 light texture counts.
     uint32_t GetPassOptions() const { return m_PassOptions; }
+    int GetLightMode() const { return (m_PassOptions >> kPassOptionLightModeShift) & 0xFF; }
+    int GetLightTexCounts() const { return (m_PassOptions >> kPassOptionLightTexCountShift) & 0xFF; }
+    // Reads "LightMode", "RequireOptions" and "LightTexCount" from the tags.
+    void SetupPassOptions();
 
     TextureCombinersHandle GetSetTextures() const { return m_SetTextures; }
+
+    // Channels explicitly bound, or the defaults the state implies, merged
+    // into `target`.
+    void CollectChannels(ChannelAssigns& target, bool& flag) override;
+    // Binds what fixed-function drawing of this state reads.
+    virtual void BuildDefaultChannels();
+    // Sets up the device for one draw: state, then texture stages. Makes the
+    // pass currentPass.
+    virtual bool ApplyPass();
+    // Keeps the device's texture set-up for ApplyPass; false when the device
+    // cannot run the state or the stages.
+    virtual bool IsPassSupported();
 
     virtual bool WantsVisibilityEvents() { return false; }
     virtual void BecameVisible() {}
@@ -78,8 +98,19 @@ protected:
     Pass(const Pass& other);
 
     TextureBindings m_TexEnvs;
+    // The stages as the device reads them; the device's texture set-up points
+    // into this, so it is only rebuilt together with that set-up. Owned.
+    struct DeviceStages;
+    DeviceStages* m_DeviceStages = nullptr;
     TextureCombinersHandle m_SetTextures;
     int m_RefCount;
     uint32_t m_PassOptions;
 };
+
+// The pass applied last; null before any and when the shaders are deleted.
+extern Pass* currentPass;
+
+// The current shader's environment for the stage's texture property. A stage
+// with its own matrix property hands it to the environment.
+TexEnv* GetTexEnvForBinding(const TextureBinding& binding);
 } // namespace Facetlang

@@ -1,6 +1,9 @@
 #include "External/facetlang/Library/PropertyInfoSheet.h"
 
+#include "External/facetlang/Library/PropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include <string>
 
 namespace Facetlang
 {
@@ -84,5 +87,23 @@ void PropertyInfoSheet::MergeProperties(const PropertyInfoSheet& other)
         if (ours->type != theirs->type && ours->type != kVectorPropertyInfo && theirs->type != kVectorPropertyInfo)
             printf_console("Global type mismatch on %s\n", theirs->name.GetName());
     }
+}
+
+PropertySheet* PropertyInfoSheet::MakeSheet() const
+{
+    PropertySheet* sheet = new PropertySheet();
+    for (const PropertyInfo* info : m_Properties)
+    {
+        switch (info->type)
+        {
+        case kFloatPropertyInfo:
+        case kRangePropertyInfo: sheet->SetFloat(info->name, info->value[0]); break;
+        case kColorPropertyInfo:
+        case kVectorPropertyInfo: sheet->SetVector(info->name, info->value); break;
+        case kTexEnvPropertyInfo: sheet->AddTexEnv(info->name, info->texEnv); break;
+        default: break;
+        }
+    }
+    return sheet;
 }
 } // namespace Facetlang

@@ -8,6 +8,8 @@
 
 namespace Facetlang
 {
+class PropertySheet;
+
 enum PropertyInfoType
 {
     kColorPropertyInfo = 0,
@@ -52,6 +54,11 @@ public:
     // of the two is a vector (floats written as "(x, y, z, w)" are vectors),
     // the clash is printed.
     void MergeProperties(const PropertyInfoSheet& other);
+
+    // A new sheet with every declared default: floats and ranges as floats,
+    // colours and vectors as vectors, textures as environments. The caller
+    // owns it.
+    PropertySheet* MakeSheet() const;
 
     const std::vector<PropertyInfo*>& GetProperties() const { return m_Properties; }
     const PropertyInfo* FindProperty(FastPropertyName name) const;

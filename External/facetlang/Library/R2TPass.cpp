@@ -1,5 +1,7 @@
 #include "External/facetlang/Library/R2TPass.h"
 
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+
 namespace Facetlang
 {
 R2TPass::R2TPass(const ShaderState& state, int textureSlot)
@@ -14,5 +16,11 @@ R2TPass::R2TPass(const ShaderState& state, int textureSlot)
 Pass* R2TPass::Clone() const
 {
     return new R2TPass(*this);
+}
+
+bool R2TPass::IsRenderToTextureSupported()
+{
+    return gGraphicsCaps.supports[GraphicsCaps::kSupportRenderTextures] &&
+           gGraphicsCaps.supports[GraphicsCaps::kSupportImageEffects];
 }
 } // namespace Facetlang

@@ -35,6 +35,10 @@ public:
 
     Pass* Clone() const override;
 
+    // Whether the device can render into textures and read them back as
+    // image effects do (OpenGL ES 1.1 here cannot).
+    static bool IsRenderToTextureSupported();
+
 protected:
     R2TPass(const R2TPass& other) = default;
 

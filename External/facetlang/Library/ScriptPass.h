@@ -19,6 +19,10 @@ public:
     const std::string& GetScriptName() const { return m_ScriptName; }
 
     bool WantsVisibilityEvents() override { return true; }
+    // The script decides ("OnIsSupported"); scripts cannot be created from
+    // this layer yet, and a script that cannot be created makes the pass
+    // unsupported.
+    bool IsPassSupported() override { return false; }
     Pass* Clone() const override;
 
 protected:

@@ -9,10 +9,6 @@ namespace Facetlang
 {
 // One alternative implementation of a shader: a state block and its passes,
 // each pass starting from a copy of the subshader's state.
-//
-// Resolving pass references, the support test and channel collection
-// (ResolveUsePasses, IsSubShaderSupported, CollectChannels) belong to linking,
-// which comes with the materials.
 class SubShader : public ShaderState
 {
 public:
@@ -31,6 +27,14 @@ public:
     // Empties `result`, then appends each pass whose name equals `name`
     // exactly (names are stored in capitals).
     void FindNamedPasses(const std::string& name, PassList& result) const;
+
+    // Every pass can run, not counting shadow passes (light mode
+    // "ShadowCaster" or "ShadowCollector"), which are merely left unused.
+    bool IsSubShaderSupported();
+    // Replaces each pass reference that resolves by the passes it names.
+    void ResolveUsePasses();
+    // Gathers the passes' channels into this subshader's, then into `target`.
+    void CollectChannels(ChannelAssigns& target, bool& flag) override;
 
 private:
     PassList m_Passes;

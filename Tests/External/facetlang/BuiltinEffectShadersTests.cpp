@@ -9,6 +9,7 @@
 #include "External/facetlang/Library/FacetlangScanner.h"
 #include "External/facetlang/Library/IntShader.h"
 #include "External/facetlang/Library/SubShader.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Tests/External/facetlang/ParsedShaderDump.h"
 #include "Tests/External/facetlang/ScannerTestSupport.h"
 
@@ -25,8 +26,11 @@ const char* const kBaseStateText =
 class BuiltinEffectShaders : public ::testing::Test
 {
 protected:
+    // Linked against the device they are made for.
     void SetUp() override
     {
+        m_SavedCaps = gGraphicsCaps;
+        gGraphicsCaps.InitGLES();
         ResetFacetlangScanner();
         SetBaseState(nullptr);
         ShaderPtr base(ParseShader(kBaseStateText));
@@ -37,6 +41,7 @@ protected:
     {
         SetBaseState(nullptr);
         ResetFacetlangScanner();
+        gGraphicsCaps = m_SavedCaps;
     }
 
     // Parses an effect's text on top of the base state; its one subshader.
@@ -51,6 +56,7 @@ protected:
     }
 
     ShaderPtr m_Shader;
+    GraphicsCaps m_SavedCaps;
 };
 
 TEST_F(BuiltinEffectShaders, FlareFieldsAreItsStateList)
@@ -105,12 +111,11 @@ TEST_F(BuiltinEffectShaders, HaloFieldsAreItsStateList)
     EXPECT_EQ(kFuncGreater, halo->GetAlphaTestFunc());
     EXPECT_EQ("0", DumpFloatVal(halo->GetAlphaTestRef()));
     EXPECT_EQ(14, halo->GetColorMask());
-    // The bindings are the pass's own.
-    EXPECT_TRUE(halo->GetChannels().IsEmpty());
-
     ASSERT_EQ(1, halo->GetPassCount());
     Pass& pass = *halo->GetPass(0);
     const ChannelAssigns& channels = pass.GetChannels();
+    // The bindings are the pass's own; linking gathers them into the subshader.
+    EXPECT_EQ(channels, halo->GetChannels());
     EXPECT_EQ(kShaderChannelVertex, channels.GetSourceForTarget(kVertexCompVertex));
     EXPECT_EQ(kShaderChannelColor, channels.GetSourceForTarget(kVertexCompColor));
     EXPECT_EQ(kShaderChannelTexCoord0, channels.GetSourceForTarget(kVertexCompTexCoord0));

@@ -12,6 +12,7 @@
 #include "External/facetlang/Library/PropertyInfoSheet.h"
 #include "External/facetlang/Library/ShaderPropertyLookup.h"
 #include "External/facetlang/Library/ShaderState.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/External/facetlang/ParsedShaderDump.h"
 #include "Tests/External/facetlang/ScannerTestSupport.h"
@@ -57,7 +58,9 @@ protected:
         ResetFacetlangScanner();
     }
 
-    ShaderPtr Parse(const std::string& text) { return ShaderPtr(ParseShader(text.c_str())); }
+    // The parse as the text wrote it: linking (covered with the parsed
+    // shader's tests) would drop what this device cannot run.
+    ShaderPtr Parse(const std::string& text) { return ShaderPtr(ParseShaderUnlinked(text.c_str())); }
 
     // The dump of a shader that must parse.
     std::string ParseAndDump(const std::string& text)
@@ -560,26 +563,23 @@ TEST_F(FacetlangParser, FullIncludeStackFailsTheParse)
     EXPECT_TRUE(stateStack.empty());
 }
 
-// Parsing again from inside a parse (here: while a property default is read)
-// is refused, and the refusal fails the outer parse too.
+// Parsing again from inside a parse (here: while an invalid channel binding
+// is reported) is refused, and the refusal fails the outer parse too.
 IntShader* s_NestedResult = reinterpret_cast<IntShader*>(1);
 
-void ParseFromInsideAParse(const IntShader&, FastPropertyName, float out[4])
+void ParseFromInsideAParse(const std::string&)
 {
     s_NestedResult = ParseShader("Shader \"Inner\" { SubShader { Pass { } } }");
-    for (int i = 0; i < 4; i++)
-        out[i] = 0.0F;
 }
 
 TEST_F(FacetlangParser, ParserRefusesToRunTwiceAtOnce)
 {
-    ShaderPropertyHooks hooks;
-    hooks.getVector = &ParseFromInsideAParse;
-    ScopedHooks<ShaderPropertyHooks> scope(&hooks);
+    ChannelBindingHooks hooks;
+    hooks.reportInvalidBinding = &ParseFromInsideAParse;
+    ScopedHooks<ChannelBindingHooks> scope(&hooks);
     LogCapture log;
 
-    EXPECT_EQ(nullptr,
-              Parse("Shader \"Outer\" { Properties { _C (\"c\", Color) = [_Other] } SubShader { Pass { } } }"));
+    EXPECT_EQ(nullptr, Parse("Shader \"Outer\" { SubShader { Pass { BindChannels { Bind \"Normal\", color } } } }"));
     EXPECT_EQ(nullptr, s_NestedResult);
     EXPECT_EQ(1, log.CountExact("Facetlang error: Already parsing (parser is not re-entrant)", kError)) << log.Dump();
     ASSERT_EQ(1u, GetParseErrors().size());
@@ -601,40 +601,6 @@ TEST_F(FacetlangParser, ParseRestoresTheShadersItFound)
     EXPECT_EQ("_GrabTexture", g_LastParsedShaderName);
     thisShader = nullptr;
     currentShader = previous;
-}
-
-// Linking comes with the materials; until then the parser hands every parsed
-// shader to whatever link step is installed.
-bool s_LinkSucceeds = true;
-int s_LinkCalls = 0;
-
-bool FakeLink(IntShader&)
-{
-    s_LinkCalls++;
-    // Linking parses fallbacks, which overwrite the name errors quote.
-    g_LastParsedShaderName = "SomeFallback";
-    return s_LinkSucceeds;
-}
-
-TEST_F(FacetlangParser, ParsedShadersAreLinkedBeforeTheyAreReturned)
-{
-    ShaderLinkHooks hooks;
-    hooks.link = &FakeLink;
-    ScopedHooks<ShaderLinkHooks> scope(&hooks);
-    LogCapture log;
-    const char* const text = "Shader \"L\" { SubShader { Pass { } } }";
-
-    s_LinkSucceeds = true;
-    s_LinkCalls = 0;
-    EXPECT_NE(nullptr, Parse(text));
-    EXPECT_EQ(1, s_LinkCalls);
-    EXPECT_EQ("L", g_LastParsedShaderName);
-
-    s_LinkSucceeds = false;
-    EXPECT_EQ(nullptr, Parse(text));
-    EXPECT_EQ(2, s_LinkCalls);
-    EXPECT_EQ("L", g_LastParsedShaderName);
-    EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
 
 TEST(FacetlangPropertyInfoSheet, MergeKeepsExistingDeclarationsAndPrintsTypeClashes)

@@ -3,14 +3,16 @@
 #include "External/facetlang/Library/CGProgramText.h"
 #include "External/facetlang/Library/FacetlangRuntime.h"
 #include "External/facetlang/Library/FacetlangTextureStages.h"
+#include "External/facetlang/Library/PropertySheet.h"
 #include "External/facetlang/Library/ScaleOffsetShaderParams.h"
 #include "External/facetlang/Library/ShaderKeywords.h"
 #include "External/facetlang/Library/ShaderState.h"
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Utilities/Hooks.h"
-#include "Tests/External/facetlang/FakeShaderProperties.h"
+#include "Tests/External/facetlang/CurrentShaderProperties.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 
 #include <climits>
@@ -21,25 +23,8 @@ using namespace Facetlang;
 
 namespace
 {
-int s_SheetsCreated = 0;
-int s_SheetsDestroyed = 0;
-void CountCreate()
-{
-    ++s_SheetsCreated;
-}
-void CountDestroy()
-{
-    ++s_SheetsDestroyed;
-}
-
 TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
 {
-    ShaderPropertyHooks hooks;
-    hooks.createGlobalSheet = &CountCreate;
-    hooks.destroyGlobalSheets = &CountDestroy;
-    ScopedHooks<ShaderPropertyHooks> scope(&hooks);
-    s_SheetsCreated = s_SheetsDestroyed = 0;
-
     g_GlobalMaximumShaderLOD = 100;
     SetCurrentLightmap(Vector4f(2, 2, 0.5F, 0.5F), 7);
     InitFacetlang();
@@ -49,19 +34,34 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     EXPECT_EQ(0, GetCurrentLightmapTexture());
     EXPECT_EQ(1.0F, GetCurrentLightmapST().x);
     EXPECT_EQ(0.0F, GetCurrentLightmapST().z);
-    EXPECT_EQ(1, s_SheetsCreated);
+    GlobalPropertySheet* sheet = GetGlobalProperties(0);
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(nullptr, GetGlobalProperties(1));
     EXPECT_NE(nullptr, GetInstalledHooks<TextureStageHooks>());
+    EXPECT_NE(nullptr, GetInstalledHooks<BuiltinTexturePublishHooks>());
+
+    // The common properties every draw writes, and the encoding constants.
+    const Vector4f red(1, 0, 0, 0);
+    for (const char* name : {"_SceneAmbient", "_MultiModelAmbient", "_PPLAmbient", "_ModelAmbient", "_MultiAmbient",
+                             "_AddFog", "_MultiplyFog", "_ObjectSpaceCameraPos"})
+        EXPECT_EQ(red, sheet->GetVector(FastPropertyName(name))) << name;
+    EXPECT_NE(nullptr, sheet->GetMatrix(FastPropertyName("_Object2World")));
+    EXPECT_TRUE(sheet->HasProperty(FastPropertyName("_World2Object_3")));
+    EXPECT_EQ(nullptr, sheet->GetMatrix(FastPropertyName("_Object2Light0")));
+    EXPECT_EQ(Vector4f(1, 255, 65025, 160581376), sheet->GetVector(FastPropertyName("_RGBAEncodeDot")));
+    EXPECT_FLOAT_EQ(1.0F / 160581375.0F, sheet->GetVector(FastPropertyName("_RGBADecodeDot")).w);
 
     InitFacetlang();
     EXPECT_EQ(first, baseState);
-    EXPECT_EQ(1, s_SheetsCreated);
+    EXPECT_EQ(sheet, GetGlobalProperties(0));
 
     keywords::Enable(keywords::Create("RUNTIME_KEYWORD"));
     CleanupFacetlang();
     EXPECT_EQ(nullptr, baseState);
-    EXPECT_EQ(1, s_SheetsDestroyed);
+    EXPECT_EQ(nullptr, GetGlobalProperties(0));
     EXPECT_TRUE(keywords::GetCurrentKeywords().none());
     EXPECT_EQ(nullptr, GetInstalledHooks<TextureStageHooks>());
+    EXPECT_EQ(nullptr, GetInstalledHooks<BuiltinTexturePublishHooks>());
     EXPECT_FALSE(IsFacetlangInitialized());
 }
 
@@ -145,11 +145,11 @@ TEST(FacetlangTextureStages, StageSupportAsksTheCurrentShaderForTheDimension)
 {
     const GraphicsCaps saved = gGraphicsCaps;
     gGraphicsCaps.supports[GraphicsCaps::kSupportCubeMaps] = false;
-    FakeShaderProperties properties;
+    CurrentShaderProperties properties;
     properties.SetTexEnv("_StageCube", kTexDimCUBE, kTexGenCubeReflect);
     properties.SetTexEnv("_StageFlat", kTexDim2D, kTexGenDisabled);
 
-    TextureBinding binding;
+    ::TextureBinding binding;
     binding.texEnvName = FastPropertyName("_StageCube").index;
     EXPECT_FALSE(IsTextureStageSupported(binding));
     binding.texEnvName = FastPropertyName("_StageFlat").index;

@@ -3,7 +3,7 @@
 #include "External/facetlang/Library/FastPropertyName.h"
 #include "External/facetlang/Library/FloatVal.h"
 #include "External/facetlang/Library/Vec4.h"
-#include "Tests/External/facetlang/FakeShaderProperties.h"
+#include "Tests/External/facetlang/CurrentShaderProperties.h"
 
 #include <string>
 
@@ -49,7 +49,7 @@ TEST(FloatVal, ReferenceFollowsTheCurrentShader)
     reference.SetVar(FastPropertyName("_ValuesShininess"));
 
     {
-        FakeShaderProperties properties;
+        CurrentShaderProperties properties;
         properties.SetFloat("_ValuesShininess", 0.7F);
         EXPECT_FLOAT_EQ(0.25F, constant.ToFloat());
         EXPECT_FLOAT_EQ(0.7F, reference.ToFloat());
@@ -69,7 +69,7 @@ TEST(FloatVal, ReferenceFollowsTheCurrentShader)
 
 TEST(vec4, ComponentsConstantsAndReferences)
 {
-    FakeShaderProperties properties;
+    CurrentShaderProperties properties;
     properties.SetFloat("_ValuesAlpha", 0.5F);
     properties.SetVector("_ValuesTint", 1, 2, 3, 4);
     FloatVal alpha;

@@ -8,7 +8,7 @@
 #include "External/facetlang/Library/SubProgram.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceTypes.h"
-#include "Tests/External/facetlang/FakeShaderProperties.h"
+#include "Tests/External/facetlang/CurrentShaderProperties.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 #include <string>
@@ -229,7 +229,7 @@ TEST_F(Programs, ChannelsOfVertexVariantsAreCollected)
 
 TEST_F(Programs, FragmentOnlyProgramBindsCoordinatesByTexGen)
 {
-    FakeShaderProperties properties;
+    CurrentShaderProperties properties;
     properties.SetTexEnv("_ProgMain", kTexDim2D, kTexGenDisabled);
     properties.SetTexEnv("_ProgReflect", kTexDimCUBE, kTexGenCubeReflect);
     properties.SetTexEnv("_ProgObject", kTexDim2D, kTexGenObject);

@@ -5,7 +5,7 @@
 #include "External/facetlang/Library/ShaderState.h"
 #include "External/facetlang/Library/SubProgram.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
-#include "Tests/External/facetlang/FakeShaderProperties.h"
+#include "Tests/External/facetlang/CurrentShaderProperties.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 
 #include <string>
@@ -311,7 +311,7 @@ TEST_F(ShaderStateApply, StateCommandsBecomeGLState)
 
 TEST_F(ShaderStateApply, FogModeReadFromAPropertyIsRangeChecked)
 {
-    FakeShaderProperties properties;
+    CurrentShaderProperties properties;
     ShaderState state;
     state.SetFogModeValue(
         []
@@ -376,7 +376,7 @@ TEST_F(ShaderStateApply, ControlFlagsKeepFogAndColourMaskAlone)
 
 TEST_F(ShaderStateApply, PropertyReferencesResolveAtEachApply)
 {
-    FakeShaderProperties properties;
+    CurrentShaderProperties properties;
     ShaderState state;
     vec4 tint;
     tint.SetVar(FastPropertyName("_StateTint"));
