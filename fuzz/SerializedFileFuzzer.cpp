@@ -1,8 +1,9 @@
 // Opens arbitrary bytes as a serialized file: the header, the metadata (type
 // trees, object table, externals), then every object, once through the file
 // dumper's generic walk of its stored tree with SafeBinaryRead and, for the
-// objects of FuzzRecord, through SerializedFile::ReadObject (streamed when the
-// stored tree is FuzzRecord's own, safe otherwise).
+// objects of FuzzRecord and Mesh, through SerializedFile::ReadObject (streamed
+// when the stored tree is the class's own, safe otherwise). Mesh is there for
+// its checks of stored geometry: whatever it keeps must stay in bounds.
 //
 // The seeds in fuzz/seeds/SerializedFileFuzzer were written by this program's
 // seed mode, with the engine's serialized-file writer:
@@ -24,6 +25,7 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
@@ -75,6 +77,8 @@ void FuzzRecord::Transfer(TransferFunction& transfer)
 IMPLEMENT_CLASS(FuzzRecord, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(FuzzRecord)
 
+void ForceIncludeClass_Mesh();
+
 namespace
 {
 // An older layout of FuzzRecord, so that seeds reach the safe path too.
@@ -93,6 +97,62 @@ struct OldFuzzRecord
     std::int32_t m_Count = 9;
     std::vector<std::int32_t> m_Removed = {5, 6};
     std::vector<std::string> m_Tags = {"x"};
+};
+
+// The oldest mesh layout, index data per level of detail, so that seeds reach
+// the upgrade.
+struct OldFace
+{
+    static const char* GetTypeString() { return "Face"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(v1);
+        TRANSFER(v2);
+        TRANSFER(v3);
+    }
+    std::uint16_t v1 = 0, v2 = 1, v3 = 2;
+};
+
+struct OldMeshData
+{
+    static const char* GetTypeString() { return "MeshData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(faces);
+        TRANSFER(strips);
+        TRANSFER(triangleCount);
+    }
+    std::vector<OldFace> faces;
+    std::vector<std::uint16_t> strips;
+    std::int32_t triangleCount = 0;
+};
+
+struct OldLOD
+{
+    static const char* GetTypeString() { return "LOD"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_MeshData);
+    }
+    std::vector<OldMeshData> m_MeshData;
+};
+
+struct OldMesh
+{
+    static const char* GetTypeString() { return "Mesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Name);
+        TRANSFER(m_Vertices);
+        TRANSFER(m_LODData);
+    }
+    std::string m_Name = "old mesh";
+    std::vector<Vector3f> m_Vertices;
+    std::vector<OldLOD> m_LODData;
 };
 
 void WriteSeed(const std::string& folder, const char* name, const std::vector<std::uint8_t>& bytes)
@@ -145,13 +205,77 @@ void WriteSeeds(const std::string& folder)
     delete first;
     delete second;
     delete outside;
+
+    // A mesh with every channel, two submeshes (a list and a strip), skin and
+    // bind poses, in both byte orders.
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    mesh->SetName("seed");
+    const Vector3f vertices[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 1)};
+    mesh->SetVertices(vertices, 4);
+    mesh->SetSubMeshCount(2);
+    const std::uint16_t list[] = {0, 1, 2, 2, 1, 3};
+    const std::uint16_t strip[] = {0, 1, 2, 3};
+    mesh->SetTriangles(list, 6, 0, false);
+    mesh->SetTriangles(strip, 4, 1, true);
+    const Vector2f uv[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
+    mesh->SetUV(uv, 4);
+    mesh->SetUV1(uv, 4);
+    const ColorRGBAf colors[] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(0, 0, 1, 1),
+                                 ColorRGBAf(1, 1, 1, 0)};
+    mesh->SetColors(colors, 4);
+    mesh->RecalculateNormals();
+    const float tangents[16] = {1, 0, 0, 1, 1, 0, 0, -1, 0, 0, 1, 1, 0, 1, 0, 1};
+    mesh->SetTangents(tangents, 4);
+    Matrix4x4f poses[2];
+    poses[0].SetIdentity();
+    poses[1].SetIdentity();
+    mesh->SetBindposes(poses, 2);
+    BoneInfluence weights[4];
+    for (int i = 0; i < 4; i++)
+    {
+        weights[i].weight[0] = 0.5f;
+        weights[i].weight[1] = 0.5f;
+        weights[i].boneIndex[1] = 1;
+    }
+    mesh->SetBoneWeights(weights, 4);
+    for (int order = 0; order < 2; order++)
+    {
+        SerializedFileWriter writer;
+        writer.AddObject(*mesh);
+        std::vector<std::uint8_t> bytes;
+        if (writer.WriteToMemory(bytes,
+                                 order == 0 ? SerializedFileWriter::kLittleEndian : SerializedFileWriter::kBigEndian))
+            WriteSeed(folder, order == 0 ? "mesh-little" : "mesh-big", bytes);
+    }
+    DestroyObject(mesh);
+
+    OldMesh old;
+    old.m_Vertices.assign(4, Vector3f(1, 2, 3));
+    OldMeshData faces;
+    faces.faces.resize(2);
+    faces.faces[1].v1 = 3;
+    OldMeshData strips;
+    strips.strips = {0, 1, 2, 3};
+    OldLOD lod;
+    lod.m_MeshData = {faces, strips};
+    old.m_LODData.push_back(lod);
+    TypeTree tree;
+    GenerateTypeTreeForData(old, "Mesh", tree, kSerializedFileTypeTree);
+    std::vector<std::uint8_t> data;
+    WriteDataToVector(old, data);
+    SerializedFileWriter writer;
+    writer.AddObjectData(ClassID(Mesh), tree, data);
+    std::vector<std::uint8_t> bytes;
+    if (writer.WriteToMemory(bytes, SerializedFileWriter::kLittleEndian))
+        WriteSeed(folder, "mesh-version1-little", bytes);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Only files are read: no messages, no managers.
-    InitializeObjectModel({&RegisterBaseClassesClasses, &ForceIncludeClass_FuzzRecord}, kObjectModelSerialization);
+    InitializeObjectModel({&RegisterBaseClassesClasses, &ForceIncludeClass_FuzzRecord, &ForceIncludeClass_Mesh},
+                          kObjectModelSerialization);
 
     if (const char* seeds = std::getenv("TORVU_WRITE_SERIALIZED_FILE_SEEDS"))
     {
@@ -189,7 +313,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     int read = 0;
     for (size_t i = 0; i < fileIDs.size() && read < 16; i++)
     {
-        if (file.GetClassID(fileIDs[i]) != 240)
+        const int classID = file.GetClassID(fileIDs[i]);
+        if (classID != 240 && classID != ClassID(Mesh))
             continue;
         read++;
         delete file.ReadObject(fileIDs[i], 2, kCreateObjectDefault);

@@ -53,5 +53,5 @@ bool IsComponentSubclassOfMonoClass(Torvu::Component& component, MonoClass* klas
 // script class).
 Torvu::Component* GetComponentWithScript(Torvu::GameObject& gameObject, int classID, MonoScript* script);
 
-// CreatePrimitive (the five primitive shapes) comes with the meshes and the
-// colliders it is built from.
+// CreatePrimitive (the five primitive shapes) is in Runtime/Export/CreatePrimitive.h,
+// above the meshes it is built from.

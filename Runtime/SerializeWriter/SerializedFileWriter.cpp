@@ -376,7 +376,10 @@ bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, Byte
             if (entry.object != nullptr)
             {
                 GenerateTypeTree(*entry.object, tree, kSerializedFileTypeTree);
-                WriteObjectToVector(*entry.object, data[i], kReadWriteFromSerializedFile);
+                // With kSwapEndianess the class knows the bytes will be swapped
+                // as the tree says, and pre-swaps what the tree cannot see (a
+                // mesh's index bytes).
+                WriteObjectToVector(*entry.object, data[i], kReadWriteFromSerializedFile | (swap ? kSwapEndianess : 0));
                 // A class whose layout varies per object gets a type entry per
                 // distinct layout.
                 if (entry.object->GetNeedsPerObjectTypeTree())

@@ -58,10 +58,10 @@ TEST(ObjectApiTable, ObjectRowsInOrder)
 
 TEST(ObjectApiTable, GameObjectRowsInOrder)
 {
-    // CreatePrimitive, SampleAnimation and PlayAnimation join with the meshes,
-    // colliders and animation clips.
+    // SampleAnimation and PlayAnimation join with the animation clips.
     std::vector<std::string> expected = {
         "INTERNAL_CALL_Internal_CreateGameObject",
+        "INTERNAL_CALL_CreatePrimitive",
         "INTERNAL_CALL_GetComponent",
         "INTERNAL_CALL_GetComponents",
         "INTERNAL_CALL_GetComponentByName",
@@ -88,7 +88,7 @@ TEST(ObjectApiTable, GameObjectRowsInOrder)
     };
     expected.insert(expected.end(), std::begin(rest), std::end(rest));
     EXPECT_EQ(expected, RowsOf("GameObject"));
-    EXPECT_EQ(36u, expected.size());
+    EXPECT_EQ(37u, expected.size());
 }
 
 TEST(ObjectApiTable, ComponentRowsInOrder)

@@ -15,6 +15,14 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_CreateGameObject(GameObject mono, string name);
 
+        public static GameObject CreatePrimitive(PrimitiveType type)
+        {
+            return INTERNAL_CALL_CreatePrimitive(type);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern GameObject INTERNAL_CALL_CreatePrimitive(PrimitiveType type);
+
         public Component GetComponent(Type type)
         {
             return INTERNAL_CALL_GetComponent(this, type);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/PPtr.h"
+
+class Mesh;
+
+// Gives a game object its mesh: holds the reference and passes it on to the
+// game object's mesh renderer and mesh particle emitter, now and whenever
+// either is added later.
+class MeshFilter : public Torvu::Component
+{
+    REGISTER_DERIVED_CLASS(MeshFilter, Torvu::Component)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    explicit MeshFilter(ObjectCreationMode mode);
+    virtual ~MeshFilter();
+
+    virtual void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
+    // The filter must be attached to a game object.
+    void SetSharedMesh(PPtr<Mesh> mesh);
+    void SetInstantiatedMesh(Mesh* mesh);
+    // This filter's own copy of its mesh, made on first use.
+    Mesh* GetInstantiatedMesh();
+    void AssignMeshToRenderer();
+
+private:
+    void DidAddComponent(Torvu::Component* component);
+
+    PPtr<Mesh> m_Mesh; // "m_Mesh"
+};
