@@ -5,14 +5,17 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Shaders/RegisterShadersClasses.h"
 
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
-    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetMiscClasses(), GetInputClasses(), GetMonoClasses()};
+    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(), GetMiscClasses(),
+            GetInputClasses(),       GetMonoClasses(),     GetShadersClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

@@ -9,6 +9,8 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderStartup.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -25,6 +27,9 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     // Level loads end with a full collection of the script heap.
     static PlayerLoopHooks loopHooks;
     loopHooks.collectScriptHeap = &CollectScriptHeap;
+    loopHooks.initializeShaders = &InitializeShaders;
+    loopHooks.clearMaterialProperties = &ClearAllMaterialProperties;
+    loopHooks.cleanupShaders = &CleanupShaders;
     InstallHooks(&loopHooks);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
@@ -33,9 +34,9 @@ class ExportRuntimeEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        InitializeObjectModel(
-            {&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses, &RegisterMonoClasses},
-            kObjectModelComplete);
+        InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
+                               &RegisterMiscClasses, &RegisterMonoClasses},
+                              kObjectModelComplete);
 
         SetManagerPtrInContext(ManagerContext::kTimeManager, new TimeManager(kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, new DelayedCallManager(kCreateObjectDefault));

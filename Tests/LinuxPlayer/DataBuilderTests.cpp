@@ -14,10 +14,15 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/TorvuVersion.h"
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
+#include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/SceneRecipe.h"
@@ -52,6 +57,7 @@ protected:
         DataBuilderOptions options;
         options.outputFolder = m_Root + "/Data";
         options.assemblyFolder = TORVU_ASSEMBLY_FOLDER;
+        options.shaderFolder = TORVU_BUILTIN_SHADER_DIR;
         return options;
     }
 
@@ -338,6 +344,7 @@ TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
          "torvu-databuilder: unknown scene Nowhere; the scenes are First, Second, Bench"},
         {{"--first-scene=", out}, "torvu-databuilder: --first-scene needs a value"},
         {{out, "--assemblies"}, "torvu-databuilder: --assemblies needs a value"},
+        {{"--shaders=", out}, "torvu-databuilder: --shaders needs a value"},
         {{"--version=2"}, "torvu-databuilder: --version takes no value"},
         {{out, m_Root + "/Other"},
          "torvu-databuilder: one output folder only, not both " + out + " and " + m_Root + "/Other"},
@@ -357,4 +364,148 @@ TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
     EXPECT_EQ(0, version.exitStatus);
     EXPECT_EQ(std::string("torvu-databuilder ") + kTorvuVersionString + "\n", version.output);
     EXPECT_EQ("0.3.0", std::string(kTorvuVersionString));
+}
+
+namespace
+{
+// Every object read from a file (positive instance IDs), materials first:
+// a later manager hands the same IDs out again.
+void DeleteLoadedObjects()
+{
+    for (int pass = 0; pass < 2; pass++)
+    {
+        std::vector<Object*> loaded;
+        for (const Object::IDToPointerMap::value_type& entry : Object::GetIDToPointerMap())
+        {
+            if (entry.first > 0 && (pass == 1 || entry.second->GetClassID() == ClassID(Material)))
+                loaded.push_back(entry.second);
+        }
+        for (Object* object : loaded)
+            delete object;
+    }
+}
+} // namespace
+
+TEST_F(DataBuilderTest, BuiltinResourcesHoldTheShadersAndDefaultMaterials)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::string dump = Dump("torvu default resources");
+    size_t count = 0;
+    const BuiltinShaderEntry* entries = GetBuiltinShaderEntries(count);
+    ASSERT_EQ(74u, count);
+    for (size_t i = 0; i < count; i++)
+    {
+        SCOPED_TRACE(entries[i].path);
+        const size_t object = dump.find("Object " + std::to_string(entries[i].fileID) + " (class 48,");
+        ASSERT_NE(std::string::npos, object);
+        // The object's own fields, up to the next object's header.
+        const std::string fields = dump.substr(object, dump.find("\nObject ", object) - object);
+        EXPECT_NE(std::string::npos, fields.find(std::string("m_Name (string) = \"") + entries[i].name + "\""));
+        EXPECT_NE(std::string::npos, fields.find(std::string("m_PathName (string) = \"") + entries[i].path + "\""));
+    }
+    EXPECT_NE(std::string::npos, dump.find("Object 10301 (class 21,"));
+    EXPECT_NE(std::string::npos, dump.find("Object 10302 (class 21,"));
+}
+
+TEST_F(DataBuilderTest, ShaderMapOfMainDataFindsTheBuiltinShadersAsTheyLoad)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::string previousDirectory = File::GetCurrentDirectory();
+    File::SetCurrentDirectory(m_Root + "/Data");
+    PathNamePersistentManager* manager = new PathNamePersistentManager(0, 2);
+    manager->SetPathRemap("library/torvu default resources", m_Root + "/Data/torvu default resources");
+    BuiltinResourceManager catalogue;
+    catalogue.InitializeResources();
+    LogCapture log;
+    {
+        // As start-up loads the global managers: slot + 1.
+        PPtr<Object> loaded(manager->GetInstanceIDFromPathAndFileID("mainData", ManagerContext::kScriptMapper + 1));
+        Object* object = loaded;
+        ASSERT_NE(nullptr, object);
+        ASSERT_EQ(ClassID(ScriptMapper), object->GetClassID());
+        ScriptMapper& mapper = *static_cast<ScriptMapper*>(object);
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, &mapper);
+
+        size_t count = 0;
+        const BuiltinShaderEntry* entries = GetBuiltinShaderEntries(count);
+        for (size_t i = 0; i < count; i++)
+        {
+            SCOPED_TRACE(entries[i].name);
+            Shader* shader = mapper.GetShader(entries[i].name);
+            ASSERT_NE(nullptr, shader);
+            EXPECT_EQ(shader, catalogue.GetResource(ClassID(Shader), entries[i].path, 0));
+            // Loading parsed it, with its fallbacks found through the map.
+            // Only the cube-map sky has nothing this device can draw.
+            EXPECT_EQ(std::string(entries[i].name) != "RenderFX/Skybox Cubed", shader->IsSupported());
+            if (shader->IsSupported())
+            {
+                EXPECT_EQ(entries[i].name, shader->GetScriptClassName());
+            }
+        }
+        // Old names through the renaming table.
+        EXPECT_EQ(mapper.GetShader("Diffuse"), mapper.GetShader(" Diffuse"));
+        EXPECT_EQ(mapper.GetShader("Transparent/Specular"), mapper.GetShader("Alpha/Glossy"));
+        EXPECT_EQ(nullptr, mapper.GetShader("diffuse"));
+
+        Object* diffuse = catalogue.GetResource(ClassID(Material), "Default-Diffuse.mat", 0);
+        ASSERT_NE(nullptr, diffuse);
+        Torvu::Material& diffuseMaterial = *static_cast<Torvu::Material*>(diffuse);
+        EXPECT_EQ(mapper.GetShader("Diffuse"), diffuseMaterial.GetShader());
+        const ColorRGBAf color = diffuseMaterial.GetColor(Facetlang::FastPropertyName("_Color"));
+        EXPECT_TRUE(color.r == 1 && color.g == 1 && color.b == 1 && color.a == 1);
+        EXPECT_EQ(nullptr, diffuseMaterial.GetTexture(Facetlang::FastPropertyName("_MainTex")));
+
+        Object* particle = catalogue.GetResource(ClassID(Material), "Default-Particle.mat", 0);
+        ASSERT_NE(nullptr, particle);
+        Torvu::Material& particleMaterial = *static_cast<Torvu::Material*>(particle);
+        EXPECT_EQ(mapper.GetShader("Particles/Alpha Blended"), particleMaterial.GetShader());
+        EXPECT_EQ(catalogue.GetResource(ClassID(Texture2D), "Default-Particle.psd", 0),
+                  particleMaterial.GetTexture(Facetlang::FastPropertyName("_MainTex")));
+        EXPECT_EQ(3000, particleMaterial.GetRenderQueue());
+    }
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    DeleteLoadedObjects();
+    delete manager;
+    File::SetCurrentDirectory(previousDirectory);
+}
+
+TEST_F(DataBuilderTest, ShaderTextsThatCannotBeUsedFailTheBuild)
+{
+    namespace fs = std::filesystem;
+    const std::string shaders = m_Root + "/Shaders";
+    struct Case
+    {
+        const char* file;
+        const char* text; // null: the file is removed
+        std::string error;
+    };
+    const Case cases[] = {
+        {"Decal.shader", nullptr, "Missing built-in shader text " + shaders + "/Decal.shader"},
+        {"TerrainShaders/Trees/BillboardTree.shader", "",
+         "The built-in shader text " + shaders + "/TerrainShaders/Trees/BillboardTree.shader is empty or not text"},
+        {"Flare.shader", "Shader \"FX/Flare\" { SubShader { Pass { Blend One } } }",
+         "The built-in shader text " + shaders + "/Flare.shader does not parse"},
+        {"Normal-Diffuse.shader", "Shader \"Diffuse (new)\" { SubShader { Pass { } } }",
+         "The built-in shader text " + shaders +
+             "/Normal-Diffuse.shader declares \"Diffuse (new)\" instead of \"Diffuse\""},
+    };
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::map<std::string, std::string> before = FolderContents(m_Root + "/Data");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(shaders);
+        fs::copy(TORVU_BUILTIN_SHADER_DIR, shaders, fs::copy_options::recursive);
+        if (c.text == nullptr)
+            fs::remove(shaders + "/" + c.file);
+        else
+            TempFolder::WriteFile(shaders + "/" + c.file, c.text);
+        DataBuilderOptions options = Options();
+        options.shaderFolder = shaders;
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(options));
+        EXPECT_TRUE(log.Contains(c.error)) << log.Dump();
+        EXPECT_TRUE(before == FolderContents(m_Root + "/Data"));
+    }
 }

@@ -11,19 +11,29 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/RegisterFiltersClasses.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RegisterShadersClasses.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataBuilder/BuiltinResourceMeshes.h"
+#include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/SceneRecipe.h"
 
@@ -96,6 +106,20 @@ struct SceneScripts
     int fileIDs[kScriptCount];
 };
 
+// The assets of the built-in resource file, made before any file is written:
+// "mainData" names the shaders in its shader map.
+struct BuiltinAssets
+{
+    struct Placed
+    {
+        Object* object;
+        int fileID;
+    };
+    std::vector<Placed> objects;
+    // Parallel to the shader table.
+    std::vector<Shader*> shaders;
+};
+
 // A game object carrying its components, written in that order. The objects
 // are built in place rather than activated: nothing in the builder may wake
 // behaviours, and the stored active bit activates them when the player loads.
@@ -166,7 +190,7 @@ void AddSceneObjects(SceneWriter& scene, const SceneRecipe& recipe, const SceneS
 }
 
 void ConfigureManager(Object& manager, int slot, const std::vector<const SceneRecipe*>& levels,
-                      const SceneScripts& scripts)
+                      const SceneScripts& scripts, const BuiltinAssets& builtins)
 {
     if (slot == ManagerContext::kMonoManager)
     {
@@ -182,6 +206,16 @@ void ConfigureManager(Object& manager, int slot, const std::vector<const SceneRe
         for (const SceneRecipe* recipe : levels)
             scenePaths.push_back(std::string("Scenes/") + recipe->name + ".scene");
         static_cast<BuildSettings&>(manager).SetLevels(scenePaths);
+    }
+    else if (slot == ManagerContext::kScriptMapper)
+    {
+        // Scripts, fallbacks and pass references find the built-in shaders
+        // by the names their texts declare.
+        size_t count = 0;
+        const BuiltinShaderEntry* entries = GetBuiltinShaderEntries(count);
+        ScriptMapper::ShaderMap& shaders = static_cast<ScriptMapper&>(manager).GetShaders();
+        for (size_t i = 0; i < count && i < builtins.shaders.size(); i++)
+            shaders.Add(builtins.shaders[i], entries[i].name);
     }
 }
 
@@ -203,9 +237,12 @@ bool WriteFile(SerializedFileWriter& writer, const std::string& folder, const st
 }
 
 bool WriteMainData(const std::string& folder, const std::vector<const SceneRecipe*>& levels, MadeObjects& made,
-                   SceneScripts& scripts)
+                   SceneScripts& scripts, const BuiltinAssets& builtins)
 {
     SerializedFileWriter writer;
+    const FileIdentifier resources(kResourcePath);
+    for (const BuiltinAssets::Placed& placed : builtins.objects)
+        writer.MapExternalObject(placed.object->GetInstanceID(), resources, placed.fileID);
     const ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
     {
@@ -215,7 +252,7 @@ bool WriteMainData(const std::string& folder, const std::vector<const SceneRecip
         Object* manager = made.MakeManager(classID);
         if (manager == nullptr)
             continue;
-        ConfigureManager(*manager, slot, levels, scripts);
+        ConfigureManager(*manager, slot, levels, scripts, builtins);
         writer.AddObject(*manager, slot + 1);
     }
 
@@ -245,12 +282,15 @@ bool WriteLevel(const std::string& folder, int level, const SceneRecipe& recipe,
     return WriteFile(writer, folder, name);
 }
 
-// The engine's built-in assets arrive with their subsystems: the file holds
-// the computed textures under their catalogue file IDs, and references to
-// anything else in it fail softly.
-bool WriteBuiltinResources(const std::string& folder, MadeObjects& made)
+// The engine's built-in assets arrive with their subsystems: so far the
+// computed textures, the primitive meshes, the shaders and the default
+// materials. References to anything else in the file fail softly.
+bool MakeBuiltinAssets(const std::string& shaderFolder, MadeObjects& made, BuiltinAssets& builtins)
 {
-    SerializedFileWriter writer;
+    std::vector<std::string> texts;
+    if (!ReadBuiltinShaderTexts(shaderFolder, texts))
+        return false;
+
     size_t count = 0;
     const BuiltinTextureRecipe* recipes = GetBuiltinTextureRecipes(count);
     for (size_t i = 0; i < count; i++)
@@ -262,7 +302,63 @@ bool WriteBuiltinResources(const std::string& folder, MadeObjects& made)
             return false;
         }
         made.m_Assets.push_back(texture);
-        writer.AddObject(*texture, recipes[i].fileID);
+        builtins.objects.push_back({texture, recipes[i].fileID});
+    }
+
+    const BuiltinMeshRecipe* meshes = GetBuiltinMeshRecipes(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        Mesh* mesh = MakeBuiltinMesh(meshes[i]);
+        if (mesh == nullptr)
+        {
+            ErrorString(std::string("Could not make the built-in mesh ") + meshes[i].name);
+            return false;
+        }
+        made.m_Assets.push_back(mesh);
+        builtins.objects.push_back({mesh, meshes[i].fileID});
+    }
+
+    if (!MakeBuiltinShaders(shaderFolder, texts, builtins.shaders))
+        return false;
+    const BuiltinShaderEntry* entries = GetBuiltinShaderEntries(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        made.m_Assets.push_back(builtins.shaders[i]);
+        builtins.objects.push_back({builtins.shaders[i], entries[i].fileID});
+    }
+
+    // Made after the shaders they use, so that they are deleted first.
+    const BuiltinMaterialRecipe* materials = GetBuiltinMaterialRecipes(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        const BuiltinShaderEntry* entry = FindBuiltinShaderEntry(materials[i].shaderName);
+        Texture2D* texture = nullptr;
+        for (const BuiltinAssets::Placed& placed : builtins.objects)
+        {
+            if (materials[i].textureName != nullptr && placed.fileID == materials[i].textureFileID &&
+                placed.object->IsDerivedFrom(ClassID(Texture2D)))
+                texture = static_cast<Texture2D*>(placed.object);
+        }
+        Torvu::Material* material =
+            entry == nullptr ? nullptr : MakeBuiltinMaterial(materials[i], *builtins.shaders[entry - entries], texture);
+        if (material == nullptr)
+        {
+            ErrorString(std::string("Could not make the built-in material ") + materials[i].name);
+            return false;
+        }
+        made.m_Assets.push_back(material);
+        builtins.objects.push_back({material, materials[i].fileID});
+    }
+    return true;
+}
+
+bool WriteBuiltinResources(const std::string& folder, const BuiltinAssets& builtins)
+{
+    SerializedFileWriter writer;
+    for (const BuiltinAssets::Placed& placed : builtins.objects)
+    {
+        if (writer.AddObject(*placed.object, placed.fileID) == 0)
+            return false;
     }
     return WriteFile(writer, folder, kBuiltinResourceFileName);
 }
@@ -308,9 +404,12 @@ void InitializeDataBuilderClasses()
 {
     // The builder makes and writes objects but never runs them: no class
     // initialises and no message is sent.
-    InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterMiscClasses,
-                           &RegisterInputClasses, &RegisterMonoClasses},
+    InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
+                           &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses},
                           kObjectModelLoading);
+    // Shaders are checked against the device the data is for while they
+    // parse; its figures are fixed, whatever machine builds.
+    gGraphicsCaps.InitGLES();
 }
 
 namespace
@@ -327,6 +426,10 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<const S
         return false;
 
     MadeObjects made;
+    BuiltinAssets builtins;
+    if (!MakeBuiltinAssets(options.shaderFolder, made, builtins))
+        return false;
+
     SceneScripts scripts;
     for (int i = 0; i < kScriptCount; i++)
     {
@@ -337,14 +440,14 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<const S
         scripts.fileIDs[i] = 0;
     }
 
-    if (!WriteMainData(folder, levels, made, scripts))
+    if (!WriteMainData(folder, levels, made, scripts, builtins))
         return false;
     for (size_t level = 1; level < levels.size(); level++)
     {
         if (!WriteLevel(folder, static_cast<int>(level), *levels[level], made, scripts))
             return false;
     }
-    return WriteBuiltinResources(folder, made);
+    return WriteBuiltinResources(folder, builtins);
 }
 
 // Puts `staged` where `output` is. An existing output is swapped with it in

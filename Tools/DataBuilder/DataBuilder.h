@@ -18,6 +18,9 @@ struct DataBuilderOptions
     std::string assemblyFolder;
     // The recipe that becomes level 0; empty for the usual first scene.
     std::string firstScene;
+    // Where the built-in shaders' texts are (Content/BuiltinShaders of the
+    // source tree), each under its built-in resource name.
+    std::string shaderFolder;
 };
 
 // Registers the engine's classes and binds the manager slots; once per

@@ -15,7 +15,7 @@ const int kUsageError = 2;
 void PrintUsage(FILE* out)
 {
     fprintf(out,
-            "usage: torvu-databuilder [--assemblies DIR] [--first-scene NAME] OUTDIR\n"
+            "usage: torvu-databuilder [--assemblies DIR] [--shaders DIR] [--first-scene NAME] OUTDIR\n"
             "\n"
             "Writes the player's data folder OUTDIR: mainData, level files, the built-in\n"
             "resource file and the assemblies. The folder is built beside OUTDIR and only\n"
@@ -23,6 +23,8 @@ void PrintUsage(FILE* out)
             "\n"
             "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe and %s are\n"
             "                      (default: %s)\n"
+            "  --shaders DIR       where the built-in shaders' texts are, each under its\n"
+            "                      built-in resource name (default: %s)\n"
             "  --first-scene NAME  the scene that becomes level 0 (First, Second or Bench;\n"
             "                      default First)\n"
             "  --version           the program's version\n"
@@ -30,7 +32,7 @@ void PrintUsage(FILE* out)
             "\n"
             "Options take their value as --option VALUE or --option=VALUE.\n"
             "Exit status: 0 built, 1 the build failed, 2 usage error.\n",
-            kGameScriptsAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
+            kGameScriptsAssembly, TORVU_DEFAULT_ASSEMBLY_DIR, TORVU_DEFAULT_SHADER_DIR);
 }
 
 std::string SceneNames()
@@ -53,12 +55,13 @@ int main(int argc, char** argv)
 {
     DataBuilderOptions options;
     options.assemblyFolder = TORVU_DEFAULT_ASSEMBLY_DIR;
+    options.shaderFolder = TORVU_DEFAULT_SHADER_DIR;
     for (int i = 1; i < argc; i++)
     {
         std::string argument = argv[i];
         std::string value;
         const bool hasValue = SplitAttachedOptionValue(argument, value);
-        const bool takesValue = argument == "--assemblies" || argument == "--first-scene";
+        const bool takesValue = argument == "--assemblies" || argument == "--shaders" || argument == "--first-scene";
         if (argument == "--help" || argument == "--version")
         {
             if (hasValue)
@@ -81,6 +84,8 @@ int main(int argc, char** argv)
                 return UsageError(argument + " needs a value");
             if (argument == "--assemblies")
                 options.assemblyFolder = value;
+            else if (argument == "--shaders")
+                options.shaderFolder = value;
             else
                 options.firstScene = value;
             continue;

@@ -24,8 +24,12 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Joint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LayerMask.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Light.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Material.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/MaterialPropertyBlock.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Mathf.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Matrix4x4.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Mesh.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/MeshFilter.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MonoBehaviour.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MovieTexture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/NetworkView.gen.cs
@@ -37,6 +41,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Rigidbody.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ScriptableObject.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Shader.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture2D.gen.cs

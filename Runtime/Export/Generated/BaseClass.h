@@ -56,6 +56,7 @@ void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 
 // TorvuEngine.GameObject
 void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* name);
+MonoObject* GameObject_CUSTOM_CreatePrimitive(int type);
 MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type);

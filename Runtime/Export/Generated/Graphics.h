@@ -4,19 +4,59 @@
 // The entry points of ExportGraphics whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 
 #include <type_traits>
 
 // These cross by value and by address exactly as their managed counterparts are laid out.
 static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>::value,
               "ColorRGBAf must match the managed Color");
+static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>::value,
+              "Matrix4x4f must match the managed Matrix4x4");
 static_assert(sizeof(Rectf) == 16 && std::is_trivially_copyable<Rectf>::value,
               "Rectf must match the managed Rect");
+static_assert(sizeof(AABB) == 24 && std::is_trivially_copyable<AABB>::value,
+              "AABB must match the managed Bounds");
+static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::value,
+              "Vector2f must match the managed Vector2");
+static_assert(sizeof(Vector4f) == 16 && std::is_trivially_copyable<Vector4f>::value,
+              "Vector4f must match the managed Vector4");
+
+// TorvuEngine.Shader
+MonoObject* Shader_CUSTOM_Find(MonoString* name);
+int Shader_Get_Custom_PropMaximumLOD(Reference<Shader> self);
+void Shader_Set_Custom_PropMaximumLOD(Reference<Shader> self, int value);
+int Shader_Get_Custom_PropGlobalMaximumLOD();
+void Shader_Set_Custom_PropGlobalMaximumLOD(int value);
+int Shader_Get_Custom_PropRenderQueue(Reference<Shader> self);
+void Shader_CUSTOM_ClearAll();
+int Shader_CUSTOM_PropertyToID(MonoString* name);
+float Shader_CUSTOM_GetStaticFloat(Reference<Shader> self, MonoString* propertyName);
+void Shader_CUSTOM_SetStaticFloat(Reference<Shader> self, MonoString* propertyName, float value);
+ColorRGBAf Shader_CUSTOM_GetStaticColor(Reference<Shader> self, MonoString* propertyName);
+void Shader_CUSTOM_SetStaticColor(Reference<Shader> self, MonoString* propertyName, const ColorRGBAf& color);
+MonoObject* Shader_CUSTOM_GetStaticTexture(Reference<Shader> self, MonoString* propertyName);
+void Shader_CUSTOM_SetStaticTexture(Reference<Shader> self, MonoString* propertyName, MonoObject* texture);
+void Shader_CUSTOM_SetGlobalFloat(MonoString* propertyName, float value);
+void Shader_CUSTOM_SetGlobalColor(MonoString* propertyName, const ColorRGBAf& color);
+void Shader_CUSTOM_SetGlobalMatrix(MonoString* propertyName, const Matrix4x4f& matrix);
+void Shader_CUSTOM_SetGlobalTexture(MonoString* propertyName, Reference<Texture> texture);
+void Shader_CUSTOM_SetGlobalTexGenMode(MonoString* propertyName, int mode);
+void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString* textureName, MonoString* matrixName);
+void Shader_CUSTOM_EnableKeyword(MonoString* keyword);
+void Shader_CUSTOM_DisableKeyword(MonoString* keyword);
 
 // TorvuEngine.Texture
 int Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono);
@@ -45,6 +85,72 @@ void Cubemap_CUSTOM_Internal_Create(MonoObject* mono, int size, int format, Scri
 void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, int face, int x, int y, const ColorRGBAf& color);
 ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int y);
 void Cubemap_CUSTOM_Apply(Reference<Cubemap> self, ScriptingBool updateMipmaps);
+
+// TorvuEngine.MeshFilter
+MonoObject* MeshFilter_GetSharedMesh(Reference<MeshFilter> self);
+void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value);
+MonoObject* MeshFilter_GetInstantiatedMesh(Reference<MeshFilter> self);
+void MeshFilter_SetInstantiatedMesh(Reference<MeshFilter> self, MonoObject* value);
+
+// TorvuEngine.Mesh
+void Mesh_CUSTOM_Internal_Create(MonoObject* mono);
+MonoArray* Mesh_Get_Custom_PropVertices(Reference<Mesh> self);
+void Mesh_Set_Custom_PropVertices(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_Get_Custom_PropNormals(Reference<Mesh> self);
+void Mesh_Set_Custom_PropNormals(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_Get_Custom_PropTangents(Reference<Mesh> self);
+void Mesh_Set_Custom_PropTangents(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_Get_Custom_PropUv(Reference<Mesh> self);
+void Mesh_Set_Custom_PropUv(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_Get_Custom_PropUv2(Reference<Mesh> self);
+void Mesh_Set_Custom_PropUv2(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_Get_Custom_PropColors(Reference<Mesh> self);
+void Mesh_Set_Custom_PropColors(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_Get_Custom_PropBoneWeights(Reference<Mesh> self);
+void Mesh_Set_Custom_PropBoneWeights(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_Get_Custom_PropBindposes(Reference<Mesh> self);
+void Mesh_Set_Custom_PropBindposes(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_Get_Custom_PropTriangles(Reference<Mesh> self);
+void Mesh_Set_Custom_PropTriangles(Reference<Mesh> self, MonoArray* value);
+MonoArray* Mesh_CUSTOM_GetTriangles(Reference<Mesh> self, int submesh);
+void Mesh_CUSTOM_SetTriangles(Reference<Mesh> self, MonoArray* triangles, int submesh);
+MonoArray* Mesh_CUSTOM_GetTriangleStrip(Reference<Mesh> self, int submesh);
+void Mesh_CUSTOM_SetTriangleStrip(Reference<Mesh> self, MonoArray* triangles, int submesh);
+
+// TorvuEngine.Material
+void Material_CUSTOM_Internal_CreateWithString(MonoObject* mono, MonoString* contents);
+void Material_CUSTOM_Internal_CreateWithShader(MonoObject* mono, Reference<Shader> shader);
+void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* mono, Reference<Torvu::Material> source);
+MonoObject* Material_GetShader(Reference<Torvu::Material> self);
+void Material_SetShader(Reference<Torvu::Material> self, Reference<Shader> value);
+int Material_GetRenderQueue(Reference<Torvu::Material> self);
+void Material_SetRenderQueue(Reference<Torvu::Material> self, int value);
+ScriptingBoolResult Material_CUSTOM_SetPass(Reference<Torvu::Material> self, int pass);
+void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Torvu::Material> self, Reference<Torvu::Material> mat);
+void Material_CUSTOM_Lerp(Reference<Torvu::Material> self, Reference<Torvu::Material> start, Reference<Torvu::Material> end, float t);
+MonoString* Material_CUSTOM_GetTag(Reference<Torvu::Material> self, MonoString* tag, ScriptingBool searchFallbacks, MonoString* defaultValue);
+ScriptingBoolResult Material_CUSTOM_HasProperty(Reference<Torvu::Material> self, MonoString* propertyName);
+float Material_CUSTOM_GetFloat(Reference<Torvu::Material> self, MonoString* propertyName);
+void Material_CUSTOM_SetFloat(Reference<Torvu::Material> self, MonoString* propertyName, float value);
+ColorRGBAf Material_CUSTOM_GetColor(Reference<Torvu::Material> self, MonoString* propertyName);
+void Material_CUSTOM_SetColor(Reference<Torvu::Material> self, MonoString* propertyName, const ColorRGBAf& color);
+Matrix4x4f Material_CUSTOM_GetMatrix(Reference<Torvu::Material> self, MonoString* propertyName);
+void Material_CUSTOM_SetMatrix(Reference<Torvu::Material> self, MonoString* propertyName, const Matrix4x4f& matrix);
+MonoObject* Material_CUSTOM_GetTexture(Reference<Torvu::Material> self, MonoString* propertyName);
+void Material_CUSTOM_SetTexture(Reference<Torvu::Material> self, MonoString* propertyName, MonoObject* texture);
+void Material_CUSTOM_Internal_GetTextureScale(Reference<Torvu::Material> self, MonoString* propertyName, Vector2f* output);
+void Material_CUSTOM_SetTextureScale(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& scale);
+void Material_CUSTOM_Internal_GetTextureOffset(Reference<Torvu::Material> self, MonoString* propertyName, Vector2f* output);
+void Material_CUSTOM_SetTextureOffset(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& offset);
+
+// TorvuEngine.MaterialPropertyBlock
+void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* block);
+void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* block);
+void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* block);
+void MaterialPropertyBlock_CUSTOM_AddFloat(MonoObject* block, int nameID, float value);
+void MaterialPropertyBlock_CUSTOM_AddVector(MonoObject* block, int nameID, const Vector4f& vector);
+void MaterialPropertyBlock_CUSTOM_AddColor(MonoObject* block, int nameID, const ColorRGBAf& color);
+void MaterialPropertyBlock_CUSTOM_AddMatrix(MonoObject* block, int nameID, const Matrix4x4f& matrix);
 
 // TorvuEngine.MovieTexture
 void MovieTexture_Play(Reference<Texture> self);

@@ -1,0 +1,26 @@
+// Blended over what is behind by the texture's alpha times the main
+// colour's alpha; drawn after the opaque geometry, back to front.
+Shader "Transparent/Diffuse" {
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _MainTex ("Base (RGB) Transparency (A)", 2D) = "white" {}
+    }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" }
+        ZWrite Off
+        Blend SrcAlpha OneMinusSrcAlpha
+        ColorMask RGB
+        Pass {
+            Material {
+                Diffuse [_Color]
+                Ambient [_Color]
+            }
+            Lighting On
+            SetTexture [_MainTex] {
+                constantColor [_Color]
+                combine texture * primary DOUBLE, texture * constant
+            }
+        }
+    }
+    Fallback "Transparent/VertexLit"
+}

@@ -1,0 +1,31 @@
+// Blended over what is behind by the texture's alpha times the main
+// colour's alpha; drawn after the opaque geometry, back to front.
+Shader "Transparent/VertexLit" {
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _SpecColor ("Specular Color", Color) = (0.5,0.5,0.5,1)
+        _Emission ("Emissive Color", Color) = (0,0,0,0)
+        _Shininess ("Shininess", Range (0.01, 1)) = 0.08
+        _MainTex ("Base (RGB) Transparency (A)", 2D) = "white" {}
+    }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" }
+        ZWrite Off
+        Blend SrcAlpha OneMinusSrcAlpha
+        ColorMask RGB
+        Pass {
+            Material {
+                Diffuse [_Color]
+                Ambient [_Color]
+                Specular [_SpecColor]
+                Shininess [_Shininess]
+                Emission [_Emission]
+            }
+            Lighting On
+            SetTexture [_MainTex] {
+                constantColor [_Color]
+                combine texture * primary DOUBLE, texture * constant
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+// Opaque where the texture's alpha times the main colour's alpha is
+// above the cutoff, a hole elsewhere; no blending, so no sorting.
+//
+// The normal map is not sampled: bump mapping needs per-pixel light
+// directions, which the fixed-function pipeline of this device cannot
+// produce. The surface is lit per vertex like its plain form.
+Shader "Transparent/Cutout/Bumped Diffuse" {
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _MainTex ("Base (RGB) Transparency (A)", 2D) = "white" {}
+        _BumpMap ("Normal Map", 2D) = "bump" {}
+        _Cutoff ("Alpha Cutoff", Range (0,1)) = 0.5
+    }
+    SubShader {
+        Tags { "Queue" = "Geometry+50" }
+        AlphaTest Greater [_Cutoff]
+        Pass {
+            Material {
+                Diffuse [_Color]
+                Ambient [_Color]
+            }
+            Lighting On
+            SetTexture [_MainTex] {
+                constantColor [_Color]
+                combine texture * primary DOUBLE, texture * constant
+            }
+        }
+    }
+    Fallback "Transparent/Cutout/Diffuse"
+}

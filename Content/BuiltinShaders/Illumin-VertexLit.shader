@@ -1,0 +1,42 @@
+// The alpha of the illumination texture makes the base texture glow in
+// the main colour, whatever the lights do.
+Shader "Self-Illumin/VertexLit" {
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _SpecColor ("Specular Color", Color) = (0.5,0.5,0.5,1)
+        _Shininess ("Shininess", Range (0.01, 1)) = 0.08
+        _MainTex ("Base (RGB)", 2D) = "white" {}
+        _Illum ("Illumination (A)", 2D) = "white" {}
+    }
+    SubShader {
+        Pass {
+            Material {
+                Diffuse [_Color]
+                Ambient [_Color]
+                Specular [_SpecColor]
+                Shininess [_Shininess]
+            }
+            Lighting On
+            SetTexture [_MainTex] {
+                constantColor [_Color]
+                combine texture * primary DOUBLE, texture * constant
+            }
+        }
+        Pass {
+            // The glow: the base texture again, scaled by the main colour and
+            // the illumination mask, added over the lit pass.
+            Lighting Off
+            ZWrite Off
+            Blend One One
+            Fog { Color (0,0,0,0) }
+            SetTexture [_Illum] {
+                constantColor [_Color]
+                combine constant * texture alpha
+            }
+            SetTexture [_MainTex] {
+                combine texture * previous
+            }
+        }
+    }
+    Fallback "VertexLit"
+}

@@ -1,0 +1,24 @@
+// The normal map is not sampled: bump mapping needs per-pixel light
+// directions, which the fixed-function pipeline of this device cannot
+// produce. The surface is lit per vertex like its plain form.
+Shader "Bumped Diffuse" {
+    Properties {
+        _Color ("Main Color", Color) = (1,1,1,1)
+        _MainTex ("Base (RGB)", 2D) = "white" {}
+        _BumpMap ("Normal Map", 2D) = "bump" {}
+    }
+    SubShader {
+        Pass {
+            Material {
+                Diffuse [_Color]
+                Ambient [_Color]
+            }
+            Lighting On
+            SetTexture [_MainTex] {
+                constantColor [_Color]
+                combine texture * primary DOUBLE, texture * constant
+            }
+        }
+    }
+    Fallback "Diffuse"
+}

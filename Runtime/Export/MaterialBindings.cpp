@@ -1,0 +1,183 @@
+// Hand-written internal calls of TorvuEngine.Material.
+
+#include "Runtime/Export/Generated/Graphics.h"
+
+#include <algorithm>
+#include <string>
+
+#include "External/facetlang/Library/PropertySheet.h"
+#include "Runtime/Export/ImmediatePassSetupHooks.h"
+#include "Runtime/Export/ScriptingPropertyName.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Mono/MonoStrings.h"
+#include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/Hooks.h"
+
+using Torvu::Material;
+
+namespace
+{
+void BindNewMaterial(MonoObject* mono, Material* material)
+{
+    LockObjectCreation();
+    if (mono != nullptr)
+        SetWrappedPtr(mono, material);
+    UnlockObjectCreation();
+}
+} // namespace
+
+void Material_CUSTOM_Internal_CreateWithString(MonoObject* mono, MonoString* contents)
+{
+    const std::string text = MonoStringToCpp(contents);
+    BindNewMaterial(mono, Material::CreateMaterial(text.c_str(), 0));
+}
+
+void Material_CUSTOM_Internal_CreateWithShader(MonoObject* mono, Reference<Shader> shader)
+{
+    Shader* source = shader.GetReference();
+    BindNewMaterial(mono, Material::CreateMaterial(*source, 0));
+}
+
+void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* mono, Reference<Material> source)
+{
+    Material* material = source.GetReference();
+    BindNewMaterial(mono, Material::CreateMaterial(*material, 0));
+}
+
+MonoObject* Material_GetShader(Reference<Material> self)
+{
+    return ObjectToMonoObjectImpl(self.GetReference()->GetShader());
+}
+
+void Material_SetShader(Reference<Material> self, Reference<Shader> value)
+{
+    Material* material = self.GetReference();
+    // Null clears the shader; so does one that is gone.
+    material->SetShader(GetOptionalReference<Shader>(value.GetScriptingObject()));
+}
+
+int Material_GetRenderQueue(Reference<Material> self)
+{
+    return self.GetReference()->GetRenderQueue();
+}
+
+void Material_SetRenderQueue(Reference<Material> self, int value)
+{
+    self.GetReference()->SetCustomRenderQueue(value);
+}
+
+ScriptingBoolResult Material_CUSTOM_SetPass(Reference<Material> self, int pass)
+{
+    Material* material = self.GetReference();
+    if (void (*setup)(const ColorRGBAf&) = GetHook(&ImmediatePassSetupHooks::handlePassSetup))
+    {
+        const Facetlang::FastPropertyName color("_Color");
+        setup(material->HasProperty(color) ? material->GetColor(color) : ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F));
+    }
+    return material->SetPass(pass) ? 1 : 0;
+}
+
+void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Material> self, Reference<Material> mat)
+{
+    Material* material = self.GetReference();
+    Material* other = mat.GetReference();
+    material->CopyPropertiesFromMaterial(*other);
+}
+
+void Material_CUSTOM_Lerp(Reference<Material> self, Reference<Material> start, Reference<Material> end, float t)
+{
+    Material* material = self.GetReference();
+    Material* from = start.GetReference();
+    Material* to = end.GetReference();
+    Facetlang::PropertySheet& sheet = material->GetProperties();
+    sheet.LerpProperties(from->GetProperties(), to->GetProperties(), std::min(std::max(t, 0.0F), 1.0F));
+}
+
+MonoString* Material_CUSTOM_GetTag(Reference<Material> self, MonoString* tag, ScriptingBool searchFallbacks,
+                                   MonoString* defaultValue)
+{
+    Material* material = self.GetReference();
+    const std::string value =
+        material->GetTag(MonoStringToCpp(tag), searchFallbacks == 0, MonoStringToCpp(defaultValue));
+    return MonoStringNew(value);
+}
+
+ScriptingBoolResult Material_CUSTOM_HasProperty(Reference<Material> self, MonoString* propertyName)
+{
+    Material* material = self.GetReference();
+    return material->HasProperty(MonoStringToProperty(propertyName)) ? 1 : 0;
+}
+
+float Material_CUSTOM_GetFloat(Reference<Material> self, MonoString* propertyName)
+{
+    Material* material = self.GetReference();
+    return material->GetFloat(MonoStringToProperty(propertyName));
+}
+
+void Material_CUSTOM_SetFloat(Reference<Material> self, MonoString* propertyName, float value)
+{
+    Material* material = self.GetReference();
+    material->SetFloat(MonoStringToProperty(propertyName), value);
+}
+
+ColorRGBAf Material_CUSTOM_GetColor(Reference<Material> self, MonoString* propertyName)
+{
+    Material* material = self.GetReference();
+    return material->GetColor(MonoStringToProperty(propertyName));
+}
+
+void Material_CUSTOM_SetColor(Reference<Material> self, MonoString* propertyName, const ColorRGBAf& color)
+{
+    Material* material = self.GetReference();
+    material->SetColor(MonoStringToProperty(propertyName), color);
+}
+
+Matrix4x4f Material_CUSTOM_GetMatrix(Reference<Material> self, MonoString* propertyName)
+{
+    Material* material = self.GetReference();
+    return material->GetMatrix(MonoStringToProperty(propertyName));
+}
+
+void Material_CUSTOM_SetMatrix(Reference<Material> self, MonoString* propertyName, const Matrix4x4f& matrix)
+{
+    Material* material = self.GetReference();
+    material->SetMatrix(MonoStringToProperty(propertyName), matrix);
+}
+
+MonoObject* Material_CUSTOM_GetTexture(Reference<Material> self, MonoString* propertyName)
+{
+    Material* material = self.GetReference();
+    return ObjectToMonoObjectImpl(material->GetTexture(MonoStringToProperty(propertyName)));
+}
+
+void Material_CUSTOM_SetTexture(Reference<Material> self, MonoString* propertyName, MonoObject* texture)
+{
+    Material* material = self.GetReference();
+    material->SetTexture(MonoStringToProperty(propertyName), GetOptionalReference<Texture>(texture));
+}
+
+void Material_CUSTOM_Internal_GetTextureScale(Reference<Material> self, MonoString* propertyName, Vector2f* output)
+{
+    Material* material = self.GetReference();
+    *output = material->GetTextureScale(MonoStringToProperty(propertyName));
+}
+
+void Material_CUSTOM_SetTextureScale(Reference<Material> self, MonoString* propertyName, const Vector2f& scale)
+{
+    Material* material = self.GetReference();
+    material->SetTextureScale(MonoStringToProperty(propertyName), scale);
+}
+
+void Material_CUSTOM_Internal_GetTextureOffset(Reference<Material> self, MonoString* propertyName, Vector2f* output)
+{
+    Material* material = self.GetReference();
+    *output = material->GetTextureOffset(MonoStringToProperty(propertyName));
+}
+
+void Material_CUSTOM_SetTextureOffset(Reference<Material> self, MonoString* propertyName, const Vector2f& offset)
+{
+    Material* material = self.GetReference();
+    material->SetTextureOffset(MonoStringToProperty(propertyName), offset);
+}
