@@ -41,6 +41,11 @@ GLESContext* GetGLESContext()
     return gContext;
 }
 
+SDLGLESContext* GetWindowGLESContext()
+{
+    return dynamic_cast<SDLGLESContext*>(gContext);
+}
+
 void CloseGLESSurface()
 {
     delete gContext;
@@ -53,7 +58,7 @@ extern "C" bool OpenEAGL_TorvuCallback(int* width, int* height)
 
     GLESContext* context;
     if (gSurfaceSettings.kind == kGLESSurfaceWindow)
-        context = new SDLGLESContext(gSurfaceSettings.title);
+        context = new SDLGLESContext(gSurfaceSettings);
     else
         context = new HeadlessGLESContext();
     if (!context->Create(gSurfaceSettings.width, gSurfaceSettings.height))

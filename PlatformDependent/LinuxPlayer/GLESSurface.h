@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "PlatformDependent/LinuxPlayer/SurfacePresentation.h"
+
 class GLESContext;
+class SDLGLESContext;
 struct TorvuFrameStats;
 
 // The drawing surface behind the graphics device's two shell hooks. The
@@ -22,6 +25,13 @@ struct GLESSurfaceSettings
     int width = 320;
     int height = 480;
     std::string title = "Torvu";
+    // How the window shows the surface: the phone is held on its side.
+    PresentationTurn turn = kPresentationLandscape;
+    // The window opens at this multiple of the surface; 0 picks the largest
+    // that fits the desktop. Full screen, a multiple that fits is kept
+    // instead of filling the screen.
+    int windowScale = 0;
+    bool fullscreen = false;
 };
 
 void SetGLESSurfaceSettings(const GLESSurfaceSettings& settings);
@@ -32,6 +42,8 @@ void InstallGLESSurfaceHooks();
 
 // The open context, or null.
 GLESContext* GetGLESContext();
+// The open context when it is a window's, or null.
+SDLGLESContext* GetWindowGLESContext();
 
 // Tears the surface and its context down (the shell's DestroySurface and
 // context release at exit; tests between cases).

@@ -46,9 +46,6 @@ EGLConfig ChooseRGB565Depth16Config(EGLDisplay display)
 HeadlessGLESContext::HeadlessGLESContext()
     : m_Display(EGL_NO_DISPLAY)
     , m_Context(EGL_NO_CONTEXT)
-    , m_Framebuffer(0)
-    , m_ColorBuffer(0)
-    , m_DepthBuffer(0)
 {
 }
 
@@ -61,7 +58,7 @@ bool HeadlessGLESContext::Create(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return false;
-    if (!CreateContext() || !CreateFramebuffer(width, height))
+    if (!CreateContext() || !m_Surface.Create(width, height))
     {
         Destroy();
         return false;
@@ -127,47 +124,10 @@ bool HeadlessGLESContext::CreateContext()
     return true;
 }
 
-bool HeadlessGLESContext::CreateFramebuffer(int width, int height)
-{
-    gGL.glGenRenderbuffersOES(1, &m_ColorBuffer);
-    gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_ColorBuffer);
-    gGL.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_RGB565_OES, width, height);
-
-    gGL.glGenFramebuffersOES(1, &m_Framebuffer);
-    gGL.glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_Framebuffer);
-    gGL.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_ColorBuffer);
-
-    gGL.glGenRenderbuffersOES(1, &m_DepthBuffer);
-    gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, m_DepthBuffer);
-    gGL.glRenderbufferStorageOES(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, width, height);
-    gGL.glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_DepthBuffer);
-    gGL.glBindRenderbufferOES(GL_RENDERBUFFER_OES, 0);
-
-    const GLenum status = gGL.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES);
-    if (status != GL_FRAMEBUFFER_COMPLETE_OES)
-    {
-        ErrorString("EGL: the RGB565 framebuffer object is not complete");
-        return false;
-    }
-    return true;
-}
-
 void HeadlessGLESContext::Destroy()
 {
     if (m_Context != EGL_NO_CONTEXT && MakeCurrent())
-    {
-        if (gGL.glDeleteFramebuffersOES != nullptr)
-        {
-            gGL.glBindFramebufferOES(GL_FRAMEBUFFER_OES, 0);
-            if (m_DepthBuffer != 0)
-                gGL.glDeleteRenderbuffersOES(1, &m_DepthBuffer);
-            if (m_ColorBuffer != 0)
-                gGL.glDeleteRenderbuffersOES(1, &m_ColorBuffer);
-            if (m_Framebuffer != 0)
-                gGL.glDeleteFramebuffersOES(1, &m_Framebuffer);
-        }
-    }
-    m_DepthBuffer = m_ColorBuffer = m_Framebuffer = 0;
+        m_Surface.Destroy();
 
     // The display itself stays initialised for the life of the process:
     // terminating it makes Mesa unload its driver with memory the driver still

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "PlatformDependent/LinuxPlayer/GLESContext.h"
+#include "PlatformDependent/LinuxPlayer/SurfaceFramebuffer.h"
 
 // No window and no display: a surfaceless EGL display on Mesa, drawing into
-// an RGB565 framebuffer object with a 16-bit depth buffer, the phone's own
-// formats, so that pixels come out exactly as they would there. Presenting
-// only flushes.
+// the surface's own framebuffer object. Presenting only flushes.
 class HeadlessGLESContext : public GLESContext
 {
 public:
@@ -18,15 +17,12 @@ public:
     bool IsCurrent() const override;
     bool Present() override;
 
-    unsigned int GetFramebuffer() const { return m_Framebuffer; }
+    unsigned int GetFramebuffer() const { return m_Surface.GetName(); }
 
 private:
     bool CreateContext();
-    bool CreateFramebuffer(int width, int height);
 
     void* m_Display;
     void* m_Context;
-    unsigned int m_Framebuffer;
-    unsigned int m_ColorBuffer;
-    unsigned int m_DepthBuffer;
+    SurfaceFramebuffer m_Surface;
 };

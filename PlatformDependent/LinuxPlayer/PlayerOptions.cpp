@@ -75,9 +75,9 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
         std::string attached;
         const bool hasAttached = SplitAttachedOptionValue(argument, attached);
         const bool takesValue = argument == "--data" || argument == "--frames" || argument == "--dump-frames" ||
-                                argument == "--dump-dir" || argument == "--replay";
+                                argument == "--dump-dir" || argument == "--replay" || argument == "--scale";
         const bool isFlag = argument == "--help" || argument == "--version" || argument == "--headless" ||
-                            argument == "--stats" || argument == "--unpaced";
+                            argument == "--stats" || argument == "--unpaced" || argument == "--fullscreen";
         if (hasAttached && isFlag)
         {
             error = argument + " takes no value";
@@ -99,6 +99,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.stats = true;
         else if (argument == "--unpaced")
             options.unpaced = true;
+        else if (argument == "--fullscreen")
+            options.fullscreen = true;
         else if (argument == "--data")
             options.bundleFolder = value;
         else if (argument == "--dump-dir")
@@ -110,6 +112,16 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             if (!ParseFrameNumber(value.data(), value.data() + value.size(), 0, options.frames))
             {
                 error = "--frames wants a frame count, not \"" + value + "\"";
+                return false;
+            }
+        }
+        else if (argument == "--scale")
+        {
+            if (!ParseFrameNumber(value.data(), value.data() + value.size(), 1, options.windowScale) ||
+                options.windowScale > kMaxWindowScale)
+            {
+                error = "--scale wants a whole number from 1 to " + std::to_string(kMaxWindowScale) + ", not \"" +
+                        value + "\"";
                 return false;
             }
         }
@@ -142,8 +154,14 @@ const char* GetPlayerUsage()
            "Runs the game from a bundle folder that holds \"Data\".\n"
            "\n"
            "  --data DIR           the bundle folder (default: the executable's folder when it\n"
-           "                       holds Data/mainData, else the build's own)\n"
+           "                       holds Data/mainData, else ../share/torvu from there, where\n"
+           "                       an installed player's data is, else the build's own)\n"
            "  --headless           no window, even where there is a display\n"
+           "  --scale N            open the window at N (1 to 16) times the game's 480x320\n"
+           "                       picture (default: the largest that fits the desktop); the window\n"
+           "                       can be resized, and the picture keeps its shape, with\n"
+           "                       black borders around it\n"
+           "  --fullscreen         fill the screen (with --scale N: N times, centred)\n"
            "  --frames N           end after N frames (headless runs without it go on until killed)\n"
            "  --dump-frames LIST   write frames of LIST (like 1,5,10-12) as PNG files ...\n"
            "  --dump-dir DIR       ... into DIR, named frame-NNNNNN.png\n"
@@ -153,7 +171,11 @@ const char* GetPlayerUsage()
            "  --version            the player's version\n"
            "  --help               this text\n"
            "\n"
-           "Options with a value also take it as --option=VALUE.\n";
+           "Options with a value also take it as --option=VALUE.\n"
+           "\n"
+           "The window shows the phone's 320x480 screen held on its side, as the game is\n"
+           "played; the mouse (or a touch screen) is the finger, and a press on the black\n"
+           "border is no touch. Frame dumps keep the screen's own 320x480 portrait pixels.\n";
 }
 
 std::vector<int> GetFramesNeverDumped(const PlayerOptions& options)

@@ -22,6 +22,11 @@ struct PlayerOptions
     bool stats = false;
     // Run frames back to back instead of on the 1/60 s deadline.
     bool unpaced = false;
+    // The window opens at this multiple of the surface; 0: the largest that
+    // fits the desktop.
+    int windowScale = 0;
+    // The window covers the whole screen.
+    bool fullscreen = false;
     bool help = false;
     bool version = false;
 };
@@ -33,6 +38,9 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
 bool ParseFrameList(const std::string& text, std::set<int>& frames);
 
 const char* GetPlayerUsage();
+
+// The largest --scale taken: beyond it a window outgrows any screen.
+const int kMaxWindowScale = 16;
 
 // Frames named for dumping that a run of `frames` frames never reaches.
 std::vector<int> GetFramesNeverDumped(const PlayerOptions& options);

@@ -21,7 +21,9 @@
 #include "PlatformDependent/LinuxPlayer/PlayerOptions.h"
 #include "PlatformDependent/LinuxPlayer/PlayerStats.h"
 #include "PlatformDependent/LinuxPlayer/RegisterPlayerClasses.h"
+#include "PlatformDependent/LinuxPlayer/SDLGLESContext.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
+#include "PlatformDependent/LinuxPlayer/WindowPointer.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/Input/InputReplay.h"
 #include "Runtime/Input/InputReplayPlayer.h"
@@ -38,8 +40,6 @@ namespace
 {
 const uint64_t kFrameInterval = 1000000000ULL / 60;
 const double kFrameSeconds = 1.0 / 60.0;
-// The mouse is one more finger, with an id no touch screen hands out.
-const uint64_t kMouseFingerID = 0xFFFFFFFF00000001ULL;
 
 volatile std::sig_atomic_t gTerminateRequested = 0;
 
@@ -61,18 +61,30 @@ std::string MakeAbsolute(const std::string& path)
     return error ? path : absolute.lexically_normal().string();
 }
 
-// Beside the executable when a data folder is there (an installed player),
-// else the build's own data folder.
-std::string FindBundleFolder()
+// Beside the executable when a data folder is there, else where an
+// installation puts it (<prefix>/share/torvu beside <prefix>/bin), else the
+// build's own data folder. The executable's real place counts, so a link to
+// an installed player finds that installation's data.
+std::vector<std::string> GetBundleFolderCandidates()
 {
+    std::vector<std::string> candidates;
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error)
     {
-        const std::string folder = executable.parent_path().string();
-        if (HasMainData(folder))
-            return folder;
+        const std::filesystem::path folder = executable.parent_path();
+        candidates.push_back(folder.string());
+        candidates.push_back((folder / TORVU_INSTALLED_BUNDLE_FOLDER).lexically_normal().string());
     }
+    candidates.push_back(TORVU_BUILD_BUNDLE_FOLDER);
+    return candidates;
+}
+
+std::string FindBundleFolder()
+{
+    for (const std::string& candidate : GetBundleFolderCandidates())
+        if (HasMainData(candidate))
+            return candidate;
     return TORVU_BUILD_BUNDLE_FOLDER;
 }
 
@@ -188,7 +200,7 @@ private:
     void Launch();
     // One pass of the window's event queue; false once the window closed.
     bool PumpWindowEvents();
-    void HandlePointer(uint64_t id, iphone::TouchPhase phase, float x, float y, uint32_t timestampMilliseconds);
+    void HandlePointer(const PointerReport& report);
     void SetActive(bool active);
     void DeliverReplay();
     void Tick();
@@ -228,6 +240,8 @@ int PlayerShell::Run()
     m_Window = !m_Options.headless && CanOpenWindow();
     GLESSurfaceSettings surface;
     surface.kind = m_Window ? kGLESSurfaceWindow : kGLESSurfaceHeadless;
+    surface.windowScale = m_Options.windowScale;
+    surface.fullscreen = m_Options.fullscreen;
     SetGLESSurfaceSettings(surface);
     static const GfxSurfaceHooks kSurfaceHooks = {&OpenSurfaceAndTellScreen, &PresentContext_TorvuCallback};
     InstallHooks(&kSurfaceHooks);
@@ -260,6 +274,15 @@ void PlayerShell::Launch()
     puts("-> applicationDidFinishLaunching()");
     fflush(stdout);
     TorvuInitApplication(m_Options.bundleFolder.c_str());
+    if (const SDLGLESContext* context = GetWindowGLESContext())
+    {
+        const WindowMetrics metrics = context->GetWindowMetrics();
+        const SurfacePresentation presentation = context->GetPresentation();
+        printf("torvu-player: window %dx%d, the %dx%d screen %s at %s\n", metrics.windowWidth, metrics.windowHeight,
+               presentation.surfaceWidth, presentation.surfaceHeight,
+               presentation.turn == kPresentationLandscape ? "on its side" : "upright",
+               presentation.scale > 0 ? (std::to_string(presentation.scale) + "x").c_str() : "less than 1x");
+    }
     m_Tilt.Register(UsesDevices());
     if (!m_Options.replayPath.empty())
         m_ReplayPlayer.reset(new InputReplayPlayer(m_Replay, kFrameSeconds, 0.0));
@@ -284,6 +307,14 @@ bool PlayerShell::PumpWindowEvents()
                 SetActive(false);
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 SetActive(true);
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            {
+                // A paused game draws no frames; the window still shows the last one.
+                if (GetPlayerPause())
+                    if (SDLGLESContext* context = GetWindowGLESContext())
+                        context->Present();
+            }
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
@@ -295,37 +326,12 @@ bool PlayerShell::PumpWindowEvents()
         if (!UsesDevices())
             continue;
 
-        // Touch screens also send mouse events made up from the touches; the
-        // finger events already carry them.
-        switch (event.type)
+        if (SDLGLESContext* context = GetWindowGLESContext())
         {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
-                HandlePointer(
-                    kMouseFingerID, event.type == SDL_MOUSEBUTTONDOWN ? iphone::kTouchBegan : iphone::kTouchEnded,
-                    static_cast<float>(event.button.x), static_cast<float>(event.button.y), event.button.timestamp);
-            break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID && m_Touches.IsDown(kMouseFingerID))
-                HandlePointer(kMouseFingerID, iphone::kTouchMoved, static_cast<float>(event.motion.x),
-                              static_cast<float>(event.motion.y), event.motion.timestamp);
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-        {
-            const GLESContext* context = GetGLESContext();
-            const float width = context ? static_cast<float>(context->GetWidth()) : 0.0F;
-            const float height = context ? static_cast<float>(context->GetHeight()) : 0.0F;
-            const iphone::TouchPhase phase = event.type == SDL_FINGERDOWN ? iphone::kTouchBegan
-                                             : event.type == SDL_FINGERUP ? iphone::kTouchEnded
-                                                                          : iphone::kTouchMoved;
-            HandlePointer(static_cast<uint64_t>(event.tfinger.fingerId), phase, event.tfinger.x * width,
-                          event.tfinger.y * height, event.tfinger.timestamp);
-            break;
-        }
-        default: break;
+            PointerReport report;
+            if (TranslatePointerEvent(event, context->GetPresentation(), context->GetWindowMetrics(),
+                                      m_Touches.IsDown(kMouseFingerID), report))
+                HandlePointer(report);
         }
     }
     if (open && UsesDevices() && m_Tilt.IsRegistered())
@@ -337,11 +343,12 @@ bool PlayerShell::PumpWindowEvents()
     return open;
 }
 
-void PlayerShell::HandlePointer(uint64_t id, iphone::TouchPhase phase, float x, float y, uint32_t timestampMilliseconds)
+void PlayerShell::HandlePointer(const PointerReport& report)
 {
     TorvuPlatformTouch touch;
     std::vector<uint64_t> allTouches;
-    if (m_Touches.Update(id, phase, x, y, timestampMilliseconds * 0.001, touch, allTouches))
+    if (m_Touches.Update(report.id, report.phase, report.x, report.y, report.timestampMilliseconds * 0.001, touch,
+                         allTouches))
         SendPlatformTouch(touch, allTouches);
 }
 
@@ -448,6 +455,15 @@ int RunPlayerShell(int argc, char** argv)
     if (options.help)
     {
         fputs(GetPlayerUsage(), stdout);
+        const std::string bundle = FindBundleFolder();
+        if (HasMainData(bundle))
+            printf("\nWithout --data this player reads %s/Data.\n", bundle.c_str());
+        else
+        {
+            printf("\nWithout --data this player finds no Data/mainData; it looks in:\n");
+            for (const std::string& candidate : GetBundleFolderCandidates())
+                printf("  %s\n", candidate.c_str());
+        }
         return 0;
     }
     if (options.version)

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -93,8 +95,8 @@ TEST_F(PlayerEndToEnd, HelpListsTheOptionsAndExits)
 {
     const ProcessResult result = RunPlayer({"--help"});
     EXPECT_EQ(0, result.exitStatus) << Describe(result);
-    for (const char* option :
-         {"--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats"})
+    for (const char* option : {"--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats",
+                               "--scale", "--fullscreen"})
         EXPECT_NE(std::string::npos, result.output.find(option)) << option;
     // Nothing starts.
     EXPECT_EQ(std::string::npos, result.output.find("-> applicationDidFinishLaunching()"));
@@ -220,6 +222,7 @@ TEST_F(PlayerEndToEnd, MistakesAreNamedForWhatTheyAre)
         {{"--replay", temp / "empty.replay"}, 2, "The input replay '" + (temp / "empty.replay") + "' is empty."},
         {{"--replay"}, 2, "torvu-player: --replay needs a value"},
         {{"--frames=x"}, 2, "torvu-player: --frames wants a frame count, not \"x\""},
+        {{"--scale", "0"}, 2, "torvu-player: --scale wants a whole number from 1 to 16, not \"0\""},
         {{"--data", temp / "levels"}, 2, "pass the folder that holds Data"},
         {{"--version"}, 0, "torvu-player "},
     };
@@ -372,5 +375,61 @@ TEST_F(PlayerEndToEnd, TerminationSignalEndsAnOpenEndedRunCleanly)
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
     EXPECT_TRUE(InOrder(result.output,
                         {"-> force accelerometer registration", "-> applicationWillTerminate()", "frame statistics:"}))
+        << Describe(result);
+}
+
+TEST_F(PlayerEndToEnd, WindowAtScaleTwoShowsTheScreenOnItsSideAndDumpsItUnturned)
+{
+    const std::string windowDumps = s_Bundle + "/window-dumps";
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--frames", "4", "--unpaced", "--scale", "2",
+                                            "--dump-frames", "3", "--dump-dir", windowDumps},
+                                           {"DISPLAY=:torvu-test", "SDL_VIDEODRIVER=offscreen"});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, {"-> applicationDidFinishLaunching()",
+                                        "torvu-player: window 960x640, the 320x480 screen on its side at 2x",
+                                        "LevelAnnouncer: First started", "-> applicationWillTerminate()"}))
+        << Describe(result);
+
+    // The same frame headless: a window changes nothing in the surface's pixels.
+    const std::string headlessDumps = s_Bundle + "/headless-dumps";
+    const ProcessResult headless = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "4", "--unpaced",
+                                              "--dump-frames", "3", "--dump-dir", headlessDumps});
+    ASSERT_EQ(0, headless.exitStatus) << Describe(headless);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> windowPixels;
+    ASSERT_TRUE(ReadPNGAsRGBA(windowDumps + "/frame-000003.png", width, height, windowPixels));
+    EXPECT_EQ(320, width);
+    EXPECT_EQ(480, height);
+    std::vector<uint8_t> headlessPixels;
+    ASSERT_TRUE(ReadPNGAsRGBA(headlessDumps + "/frame-000003.png", width, height, headlessPixels));
+    EXPECT_TRUE(windowPixels == headlessPixels);
+}
+
+TEST_F(PlayerEndToEnd, InstalledPlayerFindsItsDataWithoutBeingTold)
+{
+    // The layout cmake --install makes: <prefix>/bin and <prefix>/share/torvu/Data.
+    TempFolder prefix("torvu-installed");
+    ASSERT_FALSE(prefix.Path().empty());
+    const std::string bin = prefix.MakeFolder("bin");
+    const std::string share = prefix.MakeFolder("share/torvu");
+    std::error_code error;
+    std::filesystem::copy_file(TORVU_PLAYER_PATH, bin + "/torvu-player", error);
+    ASSERT_FALSE(error) << error.message();
+    std::filesystem::copy(s_Bundle + "/Data", share + "/Data", std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    const std::string player = bin + "/torvu-player";
+
+    ProcessResult result =
+        RunProcess({player, "--help"}, kTimeoutSeconds, {PlayerSanitizerOptions(), PrefsFolderSetting()});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_NE(std::string::npos, result.output.find("Without --data this player reads " + share + "/Data."))
+        << Describe(result);
+
+    result = RunProcess({player, "--headless", "--frames", "2", "--unpaced"}, kTimeoutSeconds,
+                        {"DISPLAY=", "WAYLAND_DISPLAY=", PlayerSanitizerOptions(), PrefsFolderSetting()});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output, {"-> applicationDidFinishLaunching()", "LevelAnnouncer: First started",
+                                        "-> applicationWillTerminate()"}))
         << Describe(result);
 }

@@ -27,15 +27,18 @@ TEST(PlayerOptions, DefaultsWithoutArguments)
     EXPECT_TRUE(options.dumpFrames.empty());
     EXPECT_FALSE(options.stats);
     EXPECT_FALSE(options.help);
+    EXPECT_EQ(0, options.windowScale);
+    EXPECT_FALSE(options.fullscreen);
 }
 
 TEST(PlayerOptions, ReadsEveryOption)
 {
     PlayerOptions options;
     std::string error;
-    ASSERT_TRUE(Parse({"--data", "/bundle", "--headless", "--frames", "600", "--dump-frames", "1,3-4", "--dump-dir",
-                       "/tmp/d", "--replay", "tap.replay", "--stats", "--unpaced", "--help"},
-                      options, error))
+    ASSERT_TRUE(
+        Parse({"--data", "/bundle", "--headless", "--frames", "600", "--dump-frames", "1,3-4", "--dump-dir", "/tmp/d",
+               "--replay", "tap.replay", "--stats", "--unpaced", "--help", "--scale", "3", "--fullscreen"},
+              options, error))
         << error;
     EXPECT_EQ("/bundle", options.bundleFolder);
     EXPECT_TRUE(options.headless);
@@ -46,6 +49,8 @@ TEST(PlayerOptions, ReadsEveryOption)
     EXPECT_TRUE(options.stats);
     EXPECT_TRUE(options.unpaced);
     EXPECT_TRUE(options.help);
+    EXPECT_EQ(3, options.windowScale);
+    EXPECT_TRUE(options.fullscreen);
 }
 
 TEST(PlayerOptions, RefusesWhatItCannotUse)
@@ -67,6 +72,13 @@ TEST(PlayerOptions, RefusesWhatItCannotUse)
         {{"--frames=ten"}, "--frames wants a frame count, not \"ten\""},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--window=1"}, "unknown option --window"},
+        {{"--scale"}, "--scale needs a value"},
+        {{"--scale", "0"}, "--scale wants a whole number from 1 to 16, not \"0\""},
+        {{"--scale", "-2"}, "--scale wants a whole number from 1 to 16, not \"-2\""},
+        {{"--scale=1.5"}, "--scale wants a whole number from 1 to 16, not \"1.5\""},
+        {{"--scale", "two"}, "--scale wants a whole number from 1 to 16, not \"two\""},
+        {{"--scale", "17"}, "--scale wants a whole number from 1 to 16, not \"17\""},
+        {{"--fullscreen=yes"}, "--fullscreen takes no value"},
     };
     for (const auto& test : cases)
     {
