@@ -101,7 +101,7 @@ struct FuzzTarget
         TRANSFER(m_Targets);
         TRANSFER(m_Last);
         if (transfer.IsOldVersion(1))
-            m_Int *= 2;
+            m_Int = static_cast<int>(static_cast<unsigned int>(m_Int) * 2u); // stored values may be anything
     }
     int m_Int = 0;
     bool m_Bool = false;
