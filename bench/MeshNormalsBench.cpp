@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Tests/Filters/Mesh/GridMesh.h"
 
 namespace
 {
@@ -15,23 +16,7 @@ const int kQuadsPerSide = 64;
 Mesh* MakeGrid()
 {
     Mesh* mesh = new Mesh(kCreateObjectDefault);
-    const int side = kQuadsPerSide + 1;
-    std::vector<Vector3f> vertices;
-    for (int y = 0; y < side; y++)
-        for (int x = 0; x < side; x++)
-            vertices.push_back(
-                Vector3f(static_cast<float>(x), 0.1f * static_cast<float>((x * y) % 5), static_cast<float>(y)));
-    std::vector<std::uint32_t> triangles;
-    for (int y = 0; y < kQuadsPerSide; y++)
-    {
-        for (int x = 0; x < kQuadsPerSide; x++)
-        {
-            const std::uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-            triangles.insert(triangles.end(), {a, c, b, b, c, d});
-        }
-    }
-    mesh->SetVertices(vertices.data(), static_cast<unsigned>(vertices.size()));
-    mesh->SetTriangles(triangles.data(), static_cast<unsigned>(triangles.size()), 0, false);
+    FillGrid(*mesh, kQuadsPerSide);
     return mesh;
 }
 

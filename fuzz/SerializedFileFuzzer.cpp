@@ -29,6 +29,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
+#include "Tests/Filters/Mesh/OldMeshLayout.h"
 #include "Tools/FileDumper/FileDumper.h"
 
 class FuzzRecord : public Object
@@ -97,62 +98,6 @@ struct OldFuzzRecord
     std::int32_t m_Count = 9;
     std::vector<std::int32_t> m_Removed = {5, 6};
     std::vector<std::string> m_Tags = {"x"};
-};
-
-// The oldest mesh layout, index data per level of detail, so that seeds reach
-// the upgrade.
-struct OldFace
-{
-    static const char* GetTypeString() { return "Face"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(v1);
-        TRANSFER(v2);
-        TRANSFER(v3);
-    }
-    std::uint16_t v1 = 0, v2 = 1, v3 = 2;
-};
-
-struct OldMeshData
-{
-    static const char* GetTypeString() { return "MeshData"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(faces);
-        TRANSFER(strips);
-        TRANSFER(triangleCount);
-    }
-    std::vector<OldFace> faces;
-    std::vector<std::uint16_t> strips;
-    std::int32_t triangleCount = 0;
-};
-
-struct OldLOD
-{
-    static const char* GetTypeString() { return "LOD"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_MeshData);
-    }
-    std::vector<OldMeshData> m_MeshData;
-};
-
-struct OldMesh
-{
-    static const char* GetTypeString() { return "Mesh"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Name);
-        TRANSFER(m_Vertices);
-        TRANSFER(m_LODData);
-    }
-    std::string m_Name = "old mesh";
-    std::vector<Vector3f> m_Vertices;
-    std::vector<OldLOD> m_LODData;
 };
 
 void WriteSeed(const std::string& folder, const char* name, const std::vector<std::uint8_t>& bytes)
@@ -249,13 +194,17 @@ void WriteSeeds(const std::string& folder)
     }
     DestroyObject(mesh);
 
+    // The oldest mesh layout, so that seeds reach the upgrade.
     OldMesh old;
+    old.m_Name = "old mesh";
     old.m_Vertices.assign(4, Vector3f(1, 2, 3));
     OldMeshData faces;
     faces.faces.resize(2);
     faces.faces[1].v1 = 3;
+    faces.triangleCount = 0;
     OldMeshData strips;
     strips.strips = {0, 1, 2, 3};
+    strips.triangleCount = 0;
     OldLOD lod;
     lod.m_MeshData = {faces, strips};
     old.m_LODData.push_back(lod);

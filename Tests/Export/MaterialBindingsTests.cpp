@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 // The material, shader and property-block classes' internal calls and
@@ -33,26 +34,19 @@ extern "C" void* MATERIAL_TESTS_AOT_MODULE;
 
 namespace
 {
-MonoImage* gTestsImage = nullptr;
-
-MonoClass* GetTestsClass()
+ScriptTestAssembly& TestsAssembly()
 {
-    if (gTestsImage == nullptr)
-    {
 #ifdef MATERIAL_TESTS_AOT_MODULE
-        RegisterExtraMonoModule(MATERIAL_TESTS_AOT_MODULE);
+    static ScriptTestAssembly assembly(MATERIAL_TESTS_ASSEMBLY, "MaterialTests.dll", MATERIAL_TESTS_AOT_MODULE);
+#else
+    static ScriptTestAssembly assembly(MATERIAL_TESTS_ASSEMBLY, "MaterialTests.dll", nullptr);
 #endif
-        MonoAssembly* assembly = LoadAssemblyWrapper(nullptr, 0, MATERIAL_TESTS_ASSEMBLY);
-        if (assembly != nullptr)
-            gTestsImage = mono_assembly_get_image(assembly);
-    }
-    EXPECT_NE(gTestsImage, nullptr) << "MaterialTests.dll did not load";
-    return gTestsImage != nullptr ? mono_class_from_name(gTestsImage, "TorvuTests", "MaterialTests") : nullptr;
+    return assembly;
 }
 
 MonoObject* CallTest(const char* name, MonoObject** exception)
 {
-    MonoClass* tests = GetTestsClass();
+    MonoClass* tests = TestsAssembly().GetClass("MaterialTests");
     EXPECT_NE(tests, nullptr);
     if (tests == nullptr)
         return nullptr;

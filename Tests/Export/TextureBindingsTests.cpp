@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -13,6 +11,7 @@
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 // The texture classes' internal calls and managed members, driven from C# in
@@ -25,67 +24,40 @@ extern "C" void* TEXTURE_TESTS_AOT_MODULE;
 
 namespace
 {
-MonoImage* gTestsImage = nullptr;
-
-MonoImage* GetTextureTestsImage()
+ScriptTestAssembly& TestsAssembly()
 {
-    if (gTestsImage != nullptr)
-        return gTestsImage;
 #ifdef TEXTURE_TESTS_AOT_MODULE
-    RegisterExtraMonoModule(TEXTURE_TESTS_AOT_MODULE);
+    static ScriptTestAssembly assembly(TEXTURE_TESTS_ASSEMBLY, "TextureTests.dll", TEXTURE_TESTS_AOT_MODULE);
+#else
+    static ScriptTestAssembly assembly(TEXTURE_TESTS_ASSEMBLY, "TextureTests.dll", nullptr);
 #endif
-    MonoAssembly* assembly = LoadAssemblyWrapper(nullptr, 0, TEXTURE_TESTS_ASSEMBLY);
-    if (assembly != nullptr)
-        gTestsImage = mono_assembly_get_image(assembly);
-    return gTestsImage;
+    return assembly;
 }
 
 MonoClass* GetTestsClass(const char* name)
 {
-    MonoImage* image = GetTextureTestsImage();
-    EXPECT_NE(image, nullptr) << "TextureTests.dll did not load";
-    return image != nullptr ? mono_class_from_name(image, "TorvuTests", name) : nullptr;
+    return TestsAssembly().GetClass(name);
 }
 
 std::set<int> LiveTextures()
 {
-    std::vector<int> ids;
-    Object::FindAllDerivedObjects(ClassID(Texture), &ids);
-    return std::set<int>(ids.begin(), ids.end());
+    return LiveObjectsOf(ClassID(Texture));
 }
 
 // Destroys the textures a test made, so that every test starts from the same set.
-class TextureTest
+class TextureTest : public DestroyNewObjectsOf
 {
 public:
     TextureTest()
-        : m_Before(LiveTextures())
+        : DestroyNewObjectsOf(ClassID(Texture))
     {
     }
-    ~TextureTest()
-    {
-        for (int id : LiveTextures())
-        {
-            if (m_Before.count(id) == 0)
-                DestroyObject(Object::IDToPointer(id));
-        }
-    }
-
-private:
-    std::set<int> m_Before;
 };
 
 const char kOutOfBounds[] = "Texture rectangle is out of bounds";
 const char kInvalidMip[] = "Invalid mip level";
 const char kNotPositive[] = "Width and height must be positive";
 const char kOutOfRange[] = "Texture has out of range widht / height";
-
-struct ScriptCase
-{
-    const char* name;
-    // The messages the test logs, in order, all in error mode.
-    std::vector<const char*> errors;
-};
 
 const ScriptCase kScriptCases[] = {
     {"NewTexture2DHasTheAskedSizeAndFormat", {}},
@@ -121,12 +93,6 @@ const ScriptCase kScriptCases[] = {
     {"UnboundMovieTextureRaisesNullReference", {}},
 };
 
-// Failures name the C# test rather than dumping the record's bytes.
-void PrintTo(const ScriptCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
 class TextureScript : public ::testing::TestWithParam<ScriptCase>
 {
 };
@@ -134,24 +100,7 @@ class TextureScript : public ::testing::TestWithParam<ScriptCase>
 
 TEST_P(TextureScript, Passes)
 {
-    const ScriptCase& c = GetParam();
-    MonoClass* tests = GetTestsClass("TextureTests");
-    ASSERT_NE(tests, nullptr);
-    MonoMethod* method = mono_class_get_method_from_name(tests, c.name, 0);
-    ASSERT_NE(method, nullptr) << c.name;
-
-    TextureTest textures;
-    LogCapture log;
-    MonoObject* exception = nullptr;
-    Invoke(method, nullptr, nullptr, &exception);
-    EXPECT_EQ(exception, nullptr) << ExceptionClassName(exception) << ": " << ExceptionMessage(exception);
-
-    ASSERT_EQ(log.Count(), c.errors.size()) << log.Dump();
-    for (size_t i = 0; i < c.errors.size(); i++)
-    {
-        EXPECT_EQ(log.Entries()[i].message, c.errors[i]) << "line " << i;
-        EXPECT_EQ(log.Entries()[i].mode, kError) << "line " << i;
-    }
+    RunScriptCase(GetTestsClass("TextureTests"), GetParam(), ClassID(Texture));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextureTests, TextureScript, ::testing::ValuesIn(kScriptCases),
@@ -159,20 +108,10 @@ INSTANTIATE_TEST_SUITE_P(TextureTests, TextureScript, ::testing::ValuesIn(kScrip
 
 TEST(TextureScriptList, NamesEveryTestOfTheAssembly)
 {
-    MonoClass* tests = GetTestsClass("TextureTests");
-    ASSERT_NE(tests, nullptr);
     std::set<std::string> listed;
     for (const ScriptCase& c : kScriptCases)
         listed.insert(c.name);
-    std::set<std::string> declared;
-    void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(tests, &iterator))
-    {
-        const uint32_t flags = mono_method_get_flags(method, nullptr);
-        if ((flags & MONO_METHOD_ATTR_ACCESS_MASK) == MONO_METHOD_ATTR_PUBLIC && (flags & MONO_METHOD_ATTR_STATIC) != 0)
-            declared.insert(mono_method_get_name(method));
-    }
-    EXPECT_EQ(declared, listed) << "a C# test that is not run, or a listed one that is missing";
+    ExpectEveryTestListed(GetTestsClass("TextureTests"), listed);
 }
 
 // ---------------------------------------------------------------------------

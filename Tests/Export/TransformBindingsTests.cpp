@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 // The transform's internal calls and managed members, driven from C# in the
@@ -156,16 +157,7 @@ TEST(TransformScriptList, NamesEveryTestOfTheAssembly)
     ASSERT_NE(image, nullptr);
     MonoClass* tests = mono_class_from_name(image, "TorvuTests", "TransformTests");
     ASSERT_NE(tests, nullptr);
-    std::set<std::string> listed(std::begin(kScriptTests), std::end(kScriptTests));
-    std::set<std::string> declared;
-    void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(tests, &iterator))
-    {
-        const uint32_t flags = mono_method_get_flags(method, nullptr);
-        if ((flags & MONO_METHOD_ATTR_ACCESS_MASK) == MONO_METHOD_ATTR_PUBLIC && (flags & MONO_METHOD_ATTR_STATIC) != 0)
-            declared.insert(mono_method_get_name(method));
-    }
-    EXPECT_EQ(declared, listed) << "a C# test that is not run, or a listed one that is missing";
+    ExpectEveryTestListed(tests, std::set<std::string>(std::begin(kScriptTests), std::end(kScriptTests)));
 }
 
 // ---------------------------------------------------------------------------

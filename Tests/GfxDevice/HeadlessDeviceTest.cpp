@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace
 {
@@ -83,4 +84,17 @@ HeadlessDeviceTest::Pixel HeadlessDeviceTest::ReadPixel(int x, int y)
     uint8_t rgba[4] = {};
     EXPECT_TRUE(device->ReadPixelsRGBA(x, y, 1, 1, rgba));
     return Pixel{rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+void HeadlessDeviceTest::ExpectCellColour(int cells, int cx, int cy, const std::array<int, 3>& expected, int tolerance)
+{
+    const int cell = kSize / cells;
+    uint8_t rgba[4] = {};
+    ASSERT_TRUE(device->ReadPixelsRGBA(cx * cell + cell / 2, cy * cell + cell / 2, 1, 1, rgba));
+    bool near = true;
+    for (int i = 0; i < 3; ++i)
+        near = near && std::abs(rgba[i] - expected[i]) <= tolerance;
+    EXPECT_TRUE(near) << "texel (" << cx << ", " << cy << "): got (" << int(rgba[0]) << ", " << int(rgba[1]) << ", "
+                      << int(rgba[2]) << "), expected (" << expected[0] << ", " << expected[1] << ", " << expected[2]
+                      << ")";
 }

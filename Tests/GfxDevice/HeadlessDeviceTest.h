@@ -36,6 +36,10 @@ protected:
     void ClearTo(float r, float g, float b);
     // The RGBA of pixel (x, y), counted from the bottom left.
     Pixel ReadPixel(int x, int y);
+    // Checks the middle of cell (cx, cy) of a cells x cells grid over the
+    // surface (a texel of a texture drawn across it) against `expected` RGB,
+    // each channel within `tolerance`.
+    void ExpectCellColour(int cells, int cx, int cy, const std::array<int, 3>& expected, int tolerance);
 
     GfxDevice* device = nullptr;
     // Set before the device opens: a fixture may replace the entries.

@@ -69,17 +69,7 @@ protected:
     // Probes the centre of texel (tx, ty) of a texture `texels` wide and high.
     void ExpectTexel(int texels, int tx, int ty, RGB expected)
     {
-        const int cell = kSize / texels;
-        const int x = tx * cell + cell / 2;
-        const int y = ty * cell + cell / 2;
-        uint8_t rgba[4] = {};
-        ASSERT_TRUE(device->ReadPixelsRGBA(x, y, 1, 1, rgba));
-        bool near = true;
-        for (int i = 0; i < 3; ++i)
-            near = near && std::abs(rgba[i] - expected[i]) <= kTolerance;
-        EXPECT_TRUE(near) << "texel (" << tx << ", " << ty << "): got (" << int(rgba[0]) << ", " << int(rgba[1]) << ", "
-                          << int(rgba[2]) << "), expected (" << expected[0] << ", " << expected[1] << ", "
-                          << expected[2] << ")";
+        ExpectCellColour(texels, tx, ty, expected, kTolerance);
     }
 
     TextureHolder texture;

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/Graphics/TextureTestSupport.h"
+#include "Tests/Shaders/ShaderQuadPixelTest.h"
 #include "Tests/Shaders/ShadersTestSupport.h"
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
 
@@ -27,13 +28,6 @@ namespace
 {
 // RGB565 keeps 5 or 6 bits per channel.
 const int kTolerance = 10;
-
-struct Vertex
-{
-    float x, y, z;
-    uint8_t rgba[4];
-    float u, v;
-};
 
 typedef std::array<float, 3> RGB;
 
@@ -49,44 +43,9 @@ std::string BuiltinText(const char* name)
 }
 } // namespace
 
-class BuiltinShaderPixels : public HeadlessDeviceTest
+class BuiltinShaderPixels : public ShaderQuadPixelTest
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessDeviceTest::SetUp();
-        Facetlang::InstallTextureStageHooks();
-    }
-
-    void TearDown() override
-    {
-        material.reset();
-        shader.reset();
-        texture.reset();
-        HeadlessDeviceTest::TearDown();
-    }
-
-    void DrawQuad(const uint8_t color[4])
-    {
-        DynamicVBO& vbo = device->GetDynamicVBO();
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        const uint32_t mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0);
-        ASSERT_TRUE(vbo.GetChunk(mask, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-        const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
-        Vertex* out = static_cast<Vertex*>(vertices);
-        for (int i = 0; i < 4; ++i)
-        {
-            out[i] = Vertex{corners[i][0], corners[i][1], 0, {color[0], color[1], color[2], color[3]},
-                            corners[i][2], corners[i][3]};
-        }
-        vbo.ReleaseChunk(4, 0);
-        const ChannelAssigns* channels = shader->GetChannels();
-        ASSERT_NE(nullptr, channels);
-        vbo.DrawChunk(*channels);
-        EXPECT_EQ(gGL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
-
     // The same quad facing the viewer, with normals for lighting.
     void DrawLitQuad()
     {
@@ -116,10 +75,6 @@ protected:
         vbo.DrawChunk(*channels);
         EXPECT_EQ(gGL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
-
-    TextureHolder texture;
-    ShaderHolder shader;
-    MaterialHolder material;
 };
 
 TEST_F(BuiltinShaderPixels, ParticlesBlendAsTheirNamesSay)

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/Graphics/TextureTestSupport.h"
+#include "Tests/Shaders/ShaderQuadPixelTest.h"
 #include "Tests/Shaders/ShadersTestSupport.h"
 
 // A material's pass drawn on the headless RGB565 surface: a full-screen quad
@@ -36,72 +37,13 @@ const char* const kModulateText =
     "  }\n"
     "}\n";
 
-struct Vertex
-{
-    float x, y, z;
-    uint8_t rgba[4];
-    float u, v;
-};
-
 typedef std::array<int, 3> RGB;
 } // namespace
 
-class MaterialPixels : public HeadlessDeviceTest
+class MaterialPixels : public ShaderQuadPixelTest
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessDeviceTest::SetUp();
-        // The language's stages, not the fixture's: environments resolve
-        // through the material's sheet.
-        Facetlang::InstallTextureStageHooks();
-    }
-
-    void TearDown() override
-    {
-        material.reset();
-        shader.reset();
-        texture.reset();
-        HeadlessDeviceTest::TearDown();
-    }
-
-    void DrawQuad(const uint8_t color[4])
-    {
-        DynamicVBO& vbo = device->GetDynamicVBO();
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        const uint32_t mask = (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0);
-        ASSERT_TRUE(vbo.GetChunk(mask, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-        const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
-        Vertex* out = static_cast<Vertex*>(vertices);
-        for (int i = 0; i < 4; ++i)
-        {
-            out[i] = Vertex{corners[i][0], corners[i][1], 0, {color[0], color[1], color[2], color[3]},
-                            corners[i][2], corners[i][3]};
-        }
-        vbo.ReleaseChunk(4, 0);
-        const ChannelAssigns* channels = shader->GetChannels();
-        ASSERT_NE(nullptr, channels);
-        vbo.DrawChunk(*channels);
-        EXPECT_EQ(gGL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
-
-    void ExpectPixel(int tx, int ty, RGB expected)
-    {
-        const int cell = kSize / 2;
-        uint8_t rgba[4] = {};
-        ASSERT_TRUE(device->ReadPixelsRGBA(tx * cell + cell / 2, ty * cell + cell / 2, 1, 1, rgba));
-        bool near = true;
-        for (int i = 0; i < 3; ++i)
-            near = near && std::abs(rgba[i] - expected[i]) <= kTolerance;
-        EXPECT_TRUE(near) << "texel (" << tx << ", " << ty << "): got (" << int(rgba[0]) << ", " << int(rgba[1]) << ", "
-                          << int(rgba[2]) << "), expected (" << expected[0] << ", " << expected[1] << ", "
-                          << expected[2] << ")";
-    }
-
-    TextureHolder texture;
-    ShaderHolder shader;
-    MaterialHolder material;
+    void ExpectPixel(int tx, int ty, RGB expected) { ExpectCellColour(2, tx, ty, expected, kTolerance); }
 };
 
 TEST_F(MaterialPixels, CombineTextureTimesPrimaryModulatesEachTexelByTheVertexColour)

@@ -13,6 +13,7 @@
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Tests/Filters/Mesh/MeshTestSupport.h"
+#include "Tests/Filters/Mesh/OldMeshLayout.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace
@@ -169,61 +170,6 @@ std::vector<std::uint8_t> WriteStored(T& stored, SerializedFileWriter::ByteOrder
     EXPECT_TRUE(writer.WriteToMemory(bytes, order));
     return bytes;
 }
-
-// The oldest layout: index data per level of detail.
-struct OldFace
-{
-    static const char* GetTypeString() { return "Face"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(v1);
-        TRANSFER(v2);
-        TRANSFER(v3);
-    }
-    std::uint16_t v1, v2, v3;
-};
-
-struct OldMeshData
-{
-    static const char* GetTypeString() { return "MeshData"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(faces);
-        TRANSFER(strips);
-        TRANSFER(triangleCount);
-    }
-    std::vector<OldFace> faces;
-    std::vector<std::uint16_t> strips;
-    std::int32_t triangleCount = 99;
-};
-
-struct OldLOD
-{
-    static const char* GetTypeString() { return "LOD"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_MeshData);
-    }
-    std::vector<OldMeshData> m_MeshData;
-};
-
-struct OldMesh
-{
-    static const char* GetTypeString() { return "Mesh"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_Name);
-        TRANSFER(m_Vertices);
-        TRANSFER(m_LODData);
-    }
-    std::string m_Name = "old";
-    std::vector<Vector3f> m_Vertices;
-    std::vector<OldLOD> m_LODData;
-};
 } // namespace
 
 class MeshTransfer : public testing::TestWithParam<SerializedFileWriter::ByteOrder>

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Tests/Filters/Mesh/GridMesh.h"
+
 namespace
 {
 typedef std::vector<std::uint32_t> Indices;
@@ -29,24 +31,6 @@ std::vector<std::array<std::uint32_t, 3>> CanonicalTriangles(const Indices& list
         out.push_back(Canonical(list[i], list[i + 1], list[i + 2]));
     std::sort(out.begin(), out.end());
     return out;
-}
-
-// Two triangles per quad of a width × height grid of quads, all wound alike.
-Indices Grid(int width, int height)
-{
-    Indices tris;
-    for (int y = 0; y < height; y++)
-    {
-        for (int x = 0; x < width; x++)
-        {
-            std::uint32_t v0 = y * (width + 1) + x;
-            std::uint32_t v1 = v0 + 1;
-            std::uint32_t v2 = v0 + (width + 1);
-            std::uint32_t v3 = v2 + 1;
-            tris.insert(tris.end(), {v0, v2, v1, v1, v2, v3});
-        }
-    }
-    return tris;
 }
 
 // A closed surface: a latitude/longitude sphere with fans at the poles.
@@ -85,13 +69,15 @@ TEST(Stripify, GivesTheKnownStrips)
         {"two triangles sharing an edge", {0, 1, 2, 1, 3, 2}, {3, 2, 1, 0}},
         {"separate triangles joined by degenerates", {0, 1, 2, 3, 4, 5}, {2, 0, 1, 1, 5, 5, 5, 3, 4}},
         {"three in a row, turned round for the winding", {0, 1, 2, 1, 3, 2, 2, 3, 4}, {0, 1, 2, 3, 4}},
-        {"a row of two quads", Grid(2, 1), {5, 2, 4, 1, 3, 0}},
+        {"a row of two quads", GridTriangles(2, 1), {5, 2, 4, 1, 3, 0}},
         // The best strip starts at an odd position: turned round and its
         // first index repeated.
-        {"a column of two quads", Grid(1, 2), {5, 5, 4, 3, 2, 1, 0}},
+        {"a column of two quads", GridTriangles(1, 2), {5, 5, 4, 3, 2, 1, 0}},
         // The degenerate links leave the second strip at an odd position; it
         // starts with a repeated index, which is dropped to keep the winding.
-        {"two columns of three quads", Grid(2, 3), {10, 10, 9, 7, 6, 4, 3, 1, 0, 0, 1, 1, 2, 4, 5, 7, 8, 10, 11}},
+        {"two columns of three quads",
+         GridTriangles(2, 3),
+         {10, 10, 9, 7, 6, 4, 3, 1, 0, 0, 1, 1, 2, 4, 5, 7, 8, 10, 11}},
     };
     for (const StripCase& c : cases)
     {
@@ -125,7 +111,7 @@ TEST(Stripify, FailsAndLeavesTheOutputAloneForAnEdgeOfThreeTriangles)
     EXPECT_EQ((Indices{7, 8}), strip);
 
     // The same edge in a larger, otherwise sound mesh.
-    Indices grid = Grid(3, 3);
+    Indices grid = GridTriangles(3, 3);
     grid.insert(grid.end(), {5, 6, 100});
     EXPECT_FALSE(Stripify(grid.data(), static_cast<int>(grid.size()), strip));
     EXPECT_EQ((Indices{7, 8}), strip);
@@ -162,15 +148,15 @@ TEST(Stripify, KeepsEveryTriangleAndItsWindingOnLargerMeshes)
         const char* name;
         Indices triangles;
     } meshes[] = {
-        {"grid 1x1", Grid(1, 1)},
-        {"grid 2x2", Grid(2, 2)},
-        {"grid 7x3", Grid(7, 3)},
-        {"grid 16x16", Grid(16, 16)},
+        {"grid 1x1", GridTriangles(1, 1)},
+        {"grid 2x2", GridTriangles(2, 2)},
+        {"grid 7x3", GridTriangles(7, 3)},
+        {"grid 16x16", GridTriangles(16, 16)},
         {"sphere", Sphere(9, 13)},
         {"grid and sphere",
          []
          {
-             Indices both = Grid(5, 4);
+             Indices both = GridTriangles(5, 4);
              Indices sphere = Sphere(6, 7);
              for (std::uint32_t& i : sphere)
                  i += 1000;

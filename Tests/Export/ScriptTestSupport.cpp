@@ -1,0 +1,97 @@
+#include "Tests/Export/ScriptTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+ScriptTestAssembly::ScriptTestAssembly(const char* path, const char* fileName, void* aotModule)
+    : m_Path(path)
+    , m_FileName(fileName)
+    , m_AotModule(aotModule)
+{
+}
+
+MonoImage* ScriptTestAssembly::GetImage()
+{
+    if (m_Image == nullptr)
+    {
+        if (m_AotModule != nullptr)
+            RegisterExtraMonoModule(m_AotModule);
+        if (MonoAssembly* assembly = LoadAssemblyWrapper(nullptr, 0, m_Path))
+            m_Image = mono_assembly_get_image(assembly);
+    }
+    EXPECT_NE(m_Image, nullptr) << m_FileName << " did not load";
+    return m_Image;
+}
+
+MonoClass* ScriptTestAssembly::GetClass(const char* name)
+{
+    MonoImage* image = GetImage();
+    return image != nullptr ? mono_class_from_name(image, "TorvuTests", name) : nullptr;
+}
+
+std::set<int> LiveObjectsOf(int classID)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjects(classID, &ids);
+    return std::set<int>(ids.begin(), ids.end());
+}
+
+DestroyNewObjectsOf::DestroyNewObjectsOf(int classID)
+    : m_ClassID(classID)
+    , m_Before(LiveObjectsOf(classID))
+{
+}
+
+DestroyNewObjectsOf::~DestroyNewObjectsOf()
+{
+    for (int id : LiveObjectsOf(m_ClassID))
+    {
+        if (m_Before.count(id) == 0)
+            DestroyObject(Object::IDToPointer(id));
+    }
+}
+
+void PrintTo(const ScriptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void RunScriptCase(MonoClass* tests, const ScriptCase& c, int cleanUpClassID)
+{
+    ASSERT_NE(tests, nullptr);
+    MonoMethod* method = mono_class_get_method_from_name(tests, c.name, 0);
+    ASSERT_NE(method, nullptr) << c.name;
+
+    DestroyNewObjectsOf made(cleanUpClassID);
+    LogCapture log;
+    MonoObject* exception = nullptr;
+    Invoke(method, nullptr, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr) << ExceptionClassName(exception) << ": " << ExceptionMessage(exception);
+
+    ASSERT_EQ(log.Count(), c.errors.size()) << log.Dump();
+    for (size_t i = 0; i < c.errors.size(); i++)
+    {
+        EXPECT_EQ(log.Entries()[i].message, c.errors[i]) << "line " << i;
+        EXPECT_EQ(log.Entries()[i].mode, kError) << "line " << i;
+    }
+}
+
+void ExpectEveryTestListed(MonoClass* tests, const std::set<std::string>& listed)
+{
+    ASSERT_NE(tests, nullptr);
+    std::set<std::string> declared;
+    void* iterator = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(tests, &iterator))
+    {
+        const uint32_t flags = mono_method_get_flags(method, nullptr);
+        if ((flags & MONO_METHOD_ATTR_ACCESS_MASK) == MONO_METHOD_ATTR_PUBLIC && (flags & MONO_METHOD_ATTR_STATIC) != 0)
+            declared.insert(mono_method_get_name(method));
+    }
+    EXPECT_EQ(declared, listed) << "a C# test that is not run, or a listed one that is missing";
+}
