@@ -274,7 +274,10 @@ void PlayerShell::Launch()
     puts("-> applicationDidFinishLaunching()");
     fflush(stdout);
     TorvuInitApplication(m_Options.bundleFolder.c_str());
-    if (const SDLGLESContext* context = GetWindowGLESContext())
+    // The window's size is a statistic like the others: the player's own output
+    // stays what the engine prints.
+    const SDLGLESContext* context = m_Options.stats ? GetWindowGLESContext() : nullptr;
+    if (context != nullptr)
     {
         const WindowMetrics metrics = context->GetWindowMetrics();
         const SurfacePresentation presentation = context->GetPresentation();

@@ -381,7 +381,7 @@ TEST_F(PlayerEndToEnd, TerminationSignalEndsAnOpenEndedRunCleanly)
 TEST_F(PlayerEndToEnd, WindowAtScaleTwoShowsTheScreenOnItsSideAndDumpsItUnturned)
 {
     const std::string windowDumps = s_Bundle + "/window-dumps";
-    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--frames", "4", "--unpaced", "--scale", "2",
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--frames", "4", "--unpaced", "--scale", "2", "--stats",
                                             "--dump-frames", "3", "--dump-dir", windowDumps},
                                            {"DISPLAY=:torvu-test", "SDL_VIDEODRIVER=offscreen"});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
