@@ -134,7 +134,7 @@ TEST(BuiltinShaderTable, TheFolderHoldsNoOtherShaderTexts)
 {
     std::set<std::string> listed;
     for (const BuiltinShaderEntry& entry : Entries())
-        listed.insert(entry.path);
+        listed.insert(entry.GetSourceFile());
     namespace fs = std::filesystem;
     for (const fs::directory_entry& file : fs::recursive_directory_iterator(TORVU_BUILTIN_SHADER_DIR))
     {

@@ -22,43 +22,43 @@ const BuiltinShaderEntry kShaders[] = {
     {7, "Normal-Diffuse.shader", "Diffuse"},
     {2, "Normal-Bumped.shader", "Bumped Diffuse"},
     {3, "Normal-Glossy.shader", "Specular"},
-    {4, "Normal-BumpSpec.shader", "Bumped Specular"},
+    {4, "Normal-BumpSpec.shader", "Bumped Specular", "Normal-BumpSpecular.shader"},
     {5, "Normal-DiffuseDetail.shader", "Diffuse Detail"},
     {14, "Illumin-VertexLit.shader", "Self-Illumin/VertexLit"},
     {10, "Illumin-Diffuse.shader", "Self-Illumin/Diffuse"},
     {11, "Illumin-Bumped.shader", "Self-Illumin/Bumped Diffuse"},
     {12, "Illumin-Glossy.shader", "Self-Illumin/Specular"},
-    {13, "Illumin-BumpSpec.shader", "Self-Illumin/Bumped Specular"},
+    {13, "Illumin-BumpSpec.shader", "Self-Illumin/Bumped Specular", "Illumin-BumpSpecular.shader"},
     {24, "Reflect-VertexLit.shader", "Reflective/VertexLit"},
     {25, "Reflect-BumpNolight.shader", "Reflective/Bumped Unlit"},
     {20, "Reflect-Diffuse.shader", "Reflective/Diffuse"},
     {21, "Reflect-Bumped.shader", "Reflective/Bumped Diffuse"},
     {26, "Reflect-BumpVertexLit.shader", "Reflective/Bumped VertexLit"},
     {22, "Reflect-Glossy.shader", "Reflective/Specular"},
-    {23, "Reflect-BumpSpec.shader", "Reflective/Bumped Specular"},
+    {23, "Reflect-BumpSpec.shader", "Reflective/Bumped Specular", "Reflect-BumpSpecular.shader"},
     {34, "Alpha-VertexLit.shader", "Transparent/VertexLit"},
     {30, "Alpha-Diffuse.shader", "Transparent/Diffuse"},
     {31, "Alpha-Bumped.shader", "Transparent/Bumped Diffuse"},
     {32, "Alpha-Glossy.shader", "Transparent/Specular"},
-    {33, "Alpha-BumpSpec.shader", "Transparent/Bumped Specular"},
+    {33, "Alpha-BumpSpec.shader", "Transparent/Bumped Specular", "Alpha-BumpSpecular.shader"},
     {50, "AlphaTest-VertexLit.shader", "Transparent/Cutout/VertexLit"},
     {51, "AlphaTest-Diffuse.shader", "Transparent/Cutout/Diffuse"},
     {52, "AlphaTest-Bumped.shader", "Transparent/Cutout/Bumped Diffuse"},
     {53, "AlphaTest-Glossy.shader", "Transparent/Cutout/Specular"},
-    {54, "AlphaTest-BumpSpec.shader", "Transparent/Cutout/Bumped Specular"},
+    {54, "AlphaTest-BumpSpec.shader", "Transparent/Cutout/Bumped Specular", "AlphaTest-BumpSpecular.shader"},
     {40, "Lightmap-VertexLit.shader", "Lightmapped/VertexLit"},
     {41, "Lightmap-Diffuse.shader", "Lightmapped/Diffuse"},
     {42, "Lightmap-Bumped.shader", "Lightmapped/Bumped Diffuse"},
     {43, "Lightmap-Glossy.shader", "Lightmapped/Specular"},
-    {44, "Lightmap-BumpSpec.shader", "Lightmapped/Bumped Specular"},
+    {44, "Lightmap-BumpSpec.shader", "Lightmapped/Bumped Specular", "Lightmap-BumpSpecular.shader"},
     {8, "Normal-Parallax.shader", "Parallax Diffuse"},
-    {9, "Normal-ParallaxSpec.shader", "Parallax Specular"},
+    {9, "Normal-ParallaxSpec.shader", "Parallax Specular", "Normal-ParallaxSpecular.shader"},
     {15, "Illumin-Parallax.shader", "Self-Illumin/Parallax Diffuse"},
-    {16, "Illumin-ParallaxSpec.shader", "Self-Illumin/Parallax Specular"},
+    {16, "Illumin-ParallaxSpec.shader", "Self-Illumin/Parallax Specular", "Illumin-ParallaxSpecular.shader"},
     {27, "Reflect-Parallax.shader", "Reflective/Parallax Diffuse"},
-    {28, "Reflect-ParallaxSpec.shader", "Reflective/Parallax Specular"},
+    {28, "Reflect-ParallaxSpec.shader", "Reflective/Parallax Specular", "Reflect-ParallaxSpecular.shader"},
     {35, "Alpha-Parallax.shader", "Transparent/Parallax Diffuse"},
-    {36, "Alpha-ParallaxSpec.shader", "Transparent/Parallax Specular"},
+    {36, "Alpha-ParallaxSpec.shader", "Transparent/Parallax Specular", "Alpha-ParallaxSpecular.shader"},
     {60, "Shadow-ScreenBlur.shader", "Hidden/Shadow-ScreenBlur"},
     {100, "Decal.shader", "Decal"},
     {101, "Flare.shader", "FX/Flare"},
@@ -124,7 +124,7 @@ bool ReadBuiltinShaderTexts(const std::string& folder, std::vector<std::string>&
     texts.clear();
     for (const BuiltinShaderEntry& entry : kShaders)
     {
-        const std::string path = AppendPathName(folder, entry.path);
+        const std::string path = AppendPathName(folder, entry.GetSourceFile());
         std::string text;
         if (!IsFileCreated(path))
         {
@@ -191,7 +191,7 @@ void MakeShader(ShaderBuild& build, size_t index)
     // this device (a shader that says "Fallback Off" is then unsupported
     // without an error).
     const std::string declared = Facetlang::g_LastParsedShaderName;
-    const std::string path = AppendPathName(build.folder, entry.path);
+    const std::string path = AppendPathName(build.folder, entry.GetSourceFile());
     if (Facetlang::HasParseErrorsSinceMarker())
     {
         ErrorString("The built-in shader text " + path + " does not parse");

@@ -13,13 +13,19 @@ class Material;
 
 // The shaders and default materials of the built-in resource file. Each
 // shader's text is a file of the shader source folder (Content/BuiltinShaders
-// in the source tree) whose path is the catalogue's name for it; the builder
-// reads them when it runs, so a changed text needs no rebuild of the tool.
+// in the source tree), at the catalogue's name for it unless the entry names
+// another file; the builder reads them when it runs, so a changed text needs
+// no rebuild of the tool.
 struct BuiltinShaderEntry
 {
     int fileID;       // the catalogue's file ID
-    const char* path; // the catalogue's name, also the text's path in the source folder
+    const char* path; // the catalogue's name
     const char* name; // the name the text declares, under which scripts and fallbacks find it
+    // The text's path in the source folder when it differs from the
+    // catalogue's name (the source files spell "Specular" out).
+    const char* sourceFile = nullptr;
+
+    const char* GetSourceFile() const { return sourceFile != nullptr ? sourceFile : path; }
 };
 
 const BuiltinShaderEntry* GetBuiltinShaderEntries(size_t& count);
