@@ -189,12 +189,17 @@ std::vector<int> GetFramesNeverDumped(const PlayerOptions& options)
     return never;
 }
 
+bool HasMainData(const std::string& bundle)
+{
+    std::error_code failure;
+    return std::filesystem::is_regular_file(std::filesystem::path(bundle) / "Data" / "mainData", failure);
+}
+
 bool ResolveBundleFolder(std::string& folder, std::string& error)
 {
     std::error_code failure;
     const std::filesystem::path given(folder);
-    if (std::filesystem::is_regular_file(given / "Data" / "mainData", failure) ||
-        !std::filesystem::is_regular_file(given / "mainData", failure))
+    if (HasMainData(folder) || !std::filesystem::is_regular_file(given / "mainData", failure))
         return true;
     // The data folder itself: the bundle is the folder around it.
     const std::filesystem::path normal = given.lexically_normal();

@@ -45,6 +45,9 @@ const int kMaxWindowScale = 16;
 // Frames named for dumping that a run of `frames` frames never reaches.
 std::vector<int> GetFramesNeverDumped(const PlayerOptions& options);
 
+// Whether `bundle` holds Data/mainData, the file a player bundle starts from.
+bool HasMainData(const std::string& bundle);
+
 // `--data` may name the data folder itself: then the bundle is the folder
 // around it. False with the reason when the folder holds mainData but is not
 // named Data (the player reads "<bundle>/Data"); true, unchanged, otherwise.

@@ -32,7 +32,6 @@
 #include "Runtime/Player/PlayerEntryPoints.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Utilities/Hooks.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformPaths.h"
 #include "Runtime/Utilities/TorvuVersion.h"
 
@@ -48,10 +47,19 @@ void RequestTerminate(int)
     gTerminateRequested = 1;
 }
 
-bool HasMainData(const std::string& bundle)
+// Only these can become touches: the window's layout is looked up for them alone.
+bool IsPointerEvent(const SDL_Event& event)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file(AppendPathName(AppendPathName(bundle, "Data"), "mainData"), error);
+    switch (event.type)
+    {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: return true;
+    default: return false;
+    }
 }
 
 std::string MakeAbsolute(const std::string& path)
@@ -299,6 +307,7 @@ bool PlayerShell::PumpWindowEvents()
 
     SDL_Event event;
     bool open = true;
+    bool redraw = false;
     while (SDL_PollEvent(&event))
     {
         switch (event.type)
@@ -312,12 +321,7 @@ bool PlayerShell::PumpWindowEvents()
                 SetActive(true);
             else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                      event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            {
-                // A paused game draws no frames; the window still shows the last one.
-                if (GetPlayerPause())
-                    if (SDLGLESContext* context = GetWindowGLESContext())
-                        context->Present();
-            }
+                redraw = true;
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE)
@@ -326,17 +330,22 @@ bool PlayerShell::PumpWindowEvents()
         case SDL_CONTROLLERDEVICEADDED: m_Tilt.OpenController(event.cdevice.which); break;
         default: break;
         }
-        if (!UsesDevices())
+        if (!UsesDevices() || !IsPointerEvent(event))
             continue;
 
         if (SDLGLESContext* context = GetWindowGLESContext())
         {
+            const WindowMetrics metrics = context->GetWindowMetrics();
             PointerReport report;
-            if (TranslatePointerEvent(event, context->GetPresentation(), context->GetWindowMetrics(),
+            if (TranslatePointerEvent(event, context->GetPresentation(metrics), metrics,
                                       m_Touches.IsDown(kMouseFingerID), report))
                 HandlePointer(report);
         }
     }
+    // A paused game draws no frames; the window still shows the last one.
+    if (redraw && GetPlayerPause())
+        if (SDLGLESContext* context = GetWindowGLESContext())
+            context->Present();
     if (open && UsesDevices() && m_Tilt.IsRegistered())
     {
         const Vector3f tilt = m_Tilt.Read();

@@ -1,13 +1,13 @@
 #include "PlatformDependent/LinuxPlayer/SDLGLESContext.h"
 
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace
@@ -60,18 +60,6 @@ int NextPowerOfTwo(int value)
     while (power < value)
         power *= 2;
     return power;
-}
-
-bool HasExtension(const char* name)
-{
-    const char* extensions = reinterpret_cast<const char*>(gGL.glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr)
-        return false;
-    const size_t length = strlen(name);
-    for (const char* at = strstr(extensions, name); at != nullptr; at = strstr(at + length, name))
-        if ((at == extensions || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    return false;
 }
 } // namespace
 
@@ -175,7 +163,8 @@ bool SDLGLESContext::CreatePresentation()
         return false;
     }
     // Without the extension the frame goes into the corner of a larger texture.
-    const bool anySize = HasExtension("GL_OES_texture_npot");
+    const char* extensions = reinterpret_cast<const char*>(gGL.glGetString(GL_EXTENSIONS));
+    const bool anySize = extensions != nullptr && HasExtension(extensions, "GL_OES_texture_npot");
     m_TextureWidth = anySize ? m_Width : NextPowerOfTwo(m_Width);
     m_TextureHeight = anySize ? m_Height : NextPowerOfTwo(m_Height);
 
@@ -260,7 +249,11 @@ WindowMetrics SDLGLESContext::GetWindowMetrics() const
 
 SurfacePresentation SDLGLESContext::GetPresentation() const
 {
-    const WindowMetrics metrics = GetWindowMetrics();
+    return GetPresentation(GetWindowMetrics());
+}
+
+SurfacePresentation SDLGLESContext::GetPresentation(const WindowMetrics& metrics) const
+{
     // Full screen, a multiple asked for stays pixel for pixel; a window
     // follows its size as the user drags it.
     return LayOutPresentation(m_Width, m_Height, m_Settings.turn, metrics.drawableWidth, metrics.drawableHeight,
@@ -281,7 +274,7 @@ bool SDLGLESContext::DrawWindowFrame()
     if (SDL_GL_MakeCurrent(m_Window, m_PresentContext) != 0)
         return false;
     const WindowMetrics metrics = GetWindowMetrics();
-    const SurfacePresentation presentation = GetPresentation();
+    const SurfacePresentation presentation = GetPresentation(metrics);
     gGL.glViewport(0, 0, metrics.drawableWidth, metrics.drawableHeight);
     gGL.glClear(GL_COLOR_BUFFER_BIT);
     const PresentationRect& destination = presentation.destination;

@@ -37,6 +37,8 @@ public:
 
     // Where the surface is in the window now.
     SurfacePresentation GetPresentation() const;
+    // The same for metrics the caller already has.
+    SurfacePresentation GetPresentation(const WindowMetrics& metrics) const;
     WindowMetrics GetWindowMetrics() const;
 
     SDL_Window* GetWindow() const { return m_Window; }

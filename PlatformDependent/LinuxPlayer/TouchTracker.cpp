@@ -66,6 +66,8 @@ std::vector<TouchTracker::Delivery> TouchTracker::BeginFrame()
 {
     for (std::map<uint64_t, Finger>::iterator i = m_Fingers.begin(); i != m_Fingers.end(); ++i)
         i->second.beganThisFrame = false;
+    if (m_HeldBack.empty())
+        return std::vector<Delivery>();
     std::deque<Report> heldBack;
     heldBack.swap(m_HeldBack);
     std::vector<Delivery> deliveries;

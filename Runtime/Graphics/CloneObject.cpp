@@ -39,13 +39,9 @@ void AppendCloneSuffixToName(Object& copy)
 Transform* FindTransform(Object& copy)
 {
     if (Torvu::GameObject* gameObject = AsGameObject(&copy))
-        return static_cast<Transform*>(gameObject->QueryComponentImplementation(ClassID(Transform)));
+        return gameObject->QueryComponent<Transform>();
     if (copy.IsDerivedFrom(ClassID(Component)))
-    {
-        Torvu::GameObject* gameObject = static_cast<Torvu::Component&>(copy).GetGameObjectPtr();
-        if (gameObject != nullptr)
-            return static_cast<Transform*>(gameObject->QueryComponentImplementation(ClassID(Transform)));
-    }
+        return static_cast<Torvu::Component&>(copy).QueryComponent<Transform>();
     return nullptr;
 }
 

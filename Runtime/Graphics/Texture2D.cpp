@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageDecoding.h"
@@ -20,17 +21,6 @@ const char* const kUnsupportedPixelFormat =
     "Unsupported image format - the texture needs to be either ARGB32, RGB24 or Alpha8";
 const char* const kUnsupportedEncodeFormat = "Unsupported image format - the texture needs to be ARGB32 or RGB24";
 const char* const kNoImageReference = "Unable to retrieve image reference";
-
-int Log2Floor(uint32_t value)
-{
-    int bit = -1;
-    while (value != 0)
-    {
-        value >>= 1;
-        ++bit;
-    }
-    return bit;
-}
 
 int LevelSide(int side, int level)
 {
@@ -96,13 +86,6 @@ uint8_t RoundedToByte(float value)
     return static_cast<uint8_t>(std::lround(clamped * 255.0f));
 }
 
-// The block calls' rounding: x 255 + 0.5, truncated.
-uint8_t FastNormalizedToByte(float value)
-{
-    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
-}
-
 template<uint8_t (*ToByte)(float)>
 void WritePixel(uint8_t* p, int format, const ColorRGBAf& c)
 {
@@ -165,8 +148,8 @@ int CalculateMipMapOffset(int width, int height, int format, int level)
 
 int SourceMipLevelForBlit(int sourceWidth, int sourceHeight, int destWidth, int destHeight, int sourceLevels)
 {
-    const int levelX = Log2Floor(NextPowerOfTwo(sourceWidth)) - Log2Floor(std::max(destWidth, 1));
-    const int levelY = Log2Floor(NextPowerOfTwo(sourceHeight)) - Log2Floor(std::max(destHeight, 1));
+    const int levelX = HighestBit(NextPowerOfTwo(sourceWidth)) - HighestBit(std::max(destWidth, 1));
+    const int levelY = HighestBit(NextPowerOfTwo(sourceHeight)) - HighestBit(std::max(destHeight, 1));
     int level = std::min(levelX, levelY);
     level = std::max(level, 0);
     return std::min(level, std::max(sourceLevels - 1, 0));
@@ -695,7 +678,7 @@ void Texture2D::SetPixels(int x, int y, int width, int height, int colorCount, c
     {
         uint8_t* p = level.GetRowPtr(y + row) + x * bytesPerPixel;
         for (int column = 0; column < width; ++column, p += bytesPerPixel)
-            WritePixel<&FastNormalizedToByte>(p, m_TextureFormat, *colors++);
+            WritePixel<&NormalizedToByte>(p, m_TextureFormat, *colors++);
     }
 }
 

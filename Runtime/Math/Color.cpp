@@ -1,7 +1,5 @@
 #include "Runtime/Math/Color.h"
 
-namespace
-{
 uint8_t NormalizedToByte(float f)
 {
     if (!(f > 0.0F))
@@ -10,7 +8,6 @@ uint8_t NormalizedToByte(float f)
         return 255;
     return static_cast<uint8_t>(f * 255.0F + 0.5F);
 }
-} // namespace
 
 ColorRGBAf::ColorRGBAf(const ColorRGBA32& c)
     : r(c.r / 255.0F)

@@ -5,6 +5,9 @@
 
 struct ColorRGBA32;
 
+// 0 to 1 as a byte: x 255 + 0.5, truncated; below 0 and NaN give 0, 1 and above 255.
+uint8_t NormalizedToByte(float f);
+
 // Floating-point colour, channels nominally 0 to 1.
 struct ColorRGBAf
 {

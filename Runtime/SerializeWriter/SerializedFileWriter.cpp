@@ -1,5 +1,6 @@
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -21,13 +23,6 @@ namespace
 const int kObjectAlignment = 8;
 
 SerializedFileWriter* gActiveWriter = nullptr;
-
-std::string FormatString(const char* format, int a, int b = 0)
-{
-    char buffer[256];
-    std::snprintf(buffer, sizeof(buffer), format, a, b);
-    return buffer;
-}
 
 // Appends metadata values in the byte order being written.
 class MetadataWriter
@@ -99,16 +94,6 @@ bool SameTree(const TypeTree& lhs, const TypeTree& rhs)
 // Trees from Transfer are shallow; this bounds trees handed in by callers.
 const int kMaxWalkDepth = 256;
 
-void ReverseBytes(std::uint8_t* value, int size)
-{
-    for (int i = 0; i < size / 2; i++)
-    {
-        const std::uint8_t byte = value[i];
-        value[i] = value[size - 1 - i];
-        value[size - 1 - i] = byte;
-    }
-}
-
 // Walks data as the tree describes it, byte-reversing every scalar wider
 // than a byte and every array count when swap is set. False when the data
 // does not have the shape the tree describes.
@@ -124,7 +109,7 @@ bool WalkData(const TypeTree& node, std::uint8_t* data, size_t size, size_t& pos
         std::int32_t count;
         std::memcpy(&count, data + position, 4);
         if (swap)
-            ReverseBytes(data + position, 4);
+            std::reverse(data + position, data + position + 4);
         position += 4;
         if (count < 0 || static_cast<size_t>(count) > size - position)
             return false;
@@ -149,7 +134,7 @@ bool WalkData(const TypeTree& node, std::uint8_t* data, size_t size, size_t& pos
         if (node.m_ByteSize < 0 || static_cast<size_t>(node.m_ByteSize) > size - position)
             return false;
         if (swap && (node.m_ByteSize == 2 || node.m_ByteSize == 4 || node.m_ByteSize == 8))
-            ReverseBytes(data + position, node.m_ByteSize);
+            std::reverse(data + position, data + position + node.m_ByteSize);
         position += node.m_ByteSize;
     }
     else
@@ -198,7 +183,7 @@ int SerializedFileWriter::TakeFileID(int fileID)
 {
     if (fileID < 0)
     {
-        ErrorString(FormatString("Can't write an object with the negative file ID %d", fileID));
+        ErrorString(Format("Can't write an object with the negative file ID %d", fileID));
         return 0;
     }
     if (fileID == 0)
@@ -212,7 +197,7 @@ int SerializedFileWriter::TakeFileID(int fileID)
     }
     if (m_FileIDs.count(fileID) != 0)
     {
-        ErrorString(FormatString("The file ID %d is already taken by another object", fileID));
+        ErrorString(Format("The file ID %d is already taken by another object", fileID));
         return 0;
     }
     if (fileID > m_HighestFileID)
@@ -224,7 +209,7 @@ int SerializedFileWriter::AddObject(Object& object, int fileID)
 {
     if (m_InstanceToFileID.count(object.GetInstanceID()) != 0)
     {
-        ErrorString(FormatString("The object with instance ID %d is already in the file", object.GetInstanceID()));
+        ErrorString(Format("The object with instance ID %d is already in the file", object.GetInstanceID()));
         return 0;
     }
     fileID = TakeFileID(fileID);
@@ -311,9 +296,9 @@ void SerializedFileWriter::ConvertReference(int instanceID, int& localFileIndex,
         fileID = external->second.second;
         return;
     }
-    WarningString(FormatString("The reference to the object with instance ID %d is written as null: the object is "
-                               "neither in the file nor mapped to an external file",
-                               instanceID));
+    WarningString(Format("The reference to the object with instance ID %d is written as null: the object is "
+                         "neither in the file nor mapped to an external file",
+                         instanceID));
 }
 
 void SerializedFileWriter::ConvertReferenceHook(int instanceID, int& localFileIndex, int& fileID)
@@ -406,8 +391,8 @@ bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, Byte
                 trees[typeID] = tree;
             else if (!SameTree(known->second, tree))
             {
-                ErrorString(FormatString("The object with file ID %d has another layout than the type ID %d it shares",
-                                         entry.fileID, typeID));
+                ErrorString(Format("The object with file ID %d has another layout than the type ID %d it shares",
+                                   entry.fileID, typeID));
                 return false;
             }
             typeIDs[i] = typeID;
@@ -417,7 +402,7 @@ bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, Byte
             if (!(swap ? SwapEndianBytesOfData(tree, data[i]) : WalkWholeData(tree, data[i], false)))
             {
                 ErrorString(
-                    FormatString("The data of the object with file ID %d does not match its type tree", entry.fileID));
+                    Format("The data of the object with file ID %d does not match its type tree", entry.fileID));
                 return false;
             }
         }

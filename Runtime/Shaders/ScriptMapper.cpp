@@ -118,10 +118,7 @@ Facetlang::IntShader* FindFacetlangShader(const std::string& name)
     if (shader == nullptr)
         return nullptr;
     if (shader->IsParsedFormDeleted())
-    {
-        shader->Parse(shader->GetScript());
-        shader->PostLoad();
-    }
+        shader->Reparse();
     return shader->GetFacetlangShader();
 }
 

@@ -128,6 +128,11 @@ void Shader::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     TextAsset::AwakeFromLoad(mode);
     // A shader loaded again over itself must not leak the parsed form it had.
+    Reparse();
+}
+
+void Shader::Reparse()
+{
     DeleteParsedForm();
     Parse(m_Script);
     PostLoad();
@@ -162,9 +167,7 @@ void Shader::PostLoad()
 bool Shader::SetScript(const std::string& text)
 {
     SetScriptDontDirty(text);
-    DeleteParsedForm();
-    Parse(text);
-    PostLoad();
+    Reparse();
     return m_Shader != gDefaultFacetlangShader;
 }
 
@@ -391,9 +394,7 @@ void Shader::RecreateAllShaders(const std::vector<int>& ids)
         if (shader == nullptr || shader == gDefaultShader)
             continue;
         // A shader parsed again on demand since the delete has its own form.
-        shader->DeleteParsedForm();
-        shader->Parse(shader->m_Script);
-        shader->PostLoad();
+        shader->Reparse();
     }
 }
 

@@ -55,6 +55,9 @@ public:
     // Chooses the subshader, merges the declared properties into the saved
     // sheets and finds the shadow passes.
     void PostLoad();
+    // Deletes the parsed form it has (unless shared), parses the script
+    // again and runs PostLoad.
+    void Reparse();
 
     bool IsSupported() const;
     // A new sheet with the declared defaults; the caller owns it.

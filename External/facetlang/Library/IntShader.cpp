@@ -14,6 +14,7 @@
 #include "External/facetlang/Library/TexEnv.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace Facetlang
 {
@@ -41,25 +42,11 @@ TexEnv& SharedDefaultTexEnv()
 
 const Matrix4x4f kIdentity;
 
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    const size_t length = std::strlen(b);
-    if (a.size() != length)
-        return false;
-    for (size_t i = 0; i < length; i++)
-    {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 bool ParseQueueAndOffset(const std::string& text, int& queue)
 {
-    std::string upper = text;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = ToUpper(text);
     for (const QueueName& entry : kQueues)
     {
         const size_t length = std::strlen(entry.name);
@@ -343,7 +330,7 @@ void IntShader::PostLoad()
     }
 
     TagMap::const_iterator projectorTag = tags.find("IGNOREPROJECTOR");
-    m_IgnoreProjector = projectorTag != tags.end() && EqualsNoCase(projectorTag->second, "true");
+    m_IgnoreProjector = projectorTag != tags.end() && stricmp(projectorTag->second.c_str(), "true") == 0;
 
     m_WantsVisibilityEvents = false;
     m_HasPixelLitPasses = false;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace Facetlang
 {
@@ -27,14 +28,6 @@ struct Pass::DeviceStages
 
 namespace
 {
-std::string ToUpper(const std::string& text)
-{
-    std::string upper = text;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
 void ReleaseSetTextures(TextureCombinersHandle& handle)
 {
     if (!handle.IsValid())

@@ -117,6 +117,11 @@ Vector4f& PropertySheet::GetOrCreateVector(FastPropertyName name)
     return m_Vectors[name];
 }
 
+Vector4f& PropertySheet::GetOrCreateTexelSize(FastPropertyName name)
+{
+    return m_Vectors.insert(std::make_pair(TexelSizeName(name), Vector4f(1.0F, 1.0F, 0.0F, 0.0F))).first->second;
+}
+
 const FastPropertyName* PropertySheet::GetMatrixRowNames(FastPropertyName matrixName)
 {
     if (s_MatrixProps == nullptr)
@@ -234,11 +239,7 @@ TexEnv& PropertySheet::AddTexEnv(FastPropertyName name, const TexEnvProperty& de
     TexEnvEntry entry = {new TexEnv(declaration), nullptr};
     if (declaration.dimension == kTexDimRect)
     {
-        const FastPropertyName texelName = TexelSizeName(name);
-        Vectors::iterator texel = m_Vectors.find(texelName);
-        if (texel == m_Vectors.end())
-            texel = m_Vectors.insert(std::make_pair(texelName, Vector4f(1.0F, 1.0F, 0.0F, 0.0F))).first;
-        entry.texelSize = &texel->second;
+        entry.texelSize = &GetOrCreateTexelSize(name);
     }
     TexEnvs::iterator found = m_TexEnvs.find(name);
     if (found != m_TexEnvs.end())
@@ -274,12 +275,10 @@ TexEnv* PropertySheet::AssignTexture(FastPropertyName name, Texture* texture, bo
     }
     if (dimension == kTexDimRect)
     {
-        Vectors::iterator texel = m_Vectors.find(TexelSizeName(name));
-        if (texel == m_Vectors.end())
-            texel = m_Vectors.insert(std::make_pair(TexelSizeName(name), Vector4f(1.0F, 1.0F, 0.0F, 0.0F))).first;
-        texel->second.Set(texture->GetTexelSizeX(), texture->GetTexelSizeY(),
-                          static_cast<float>(texture->GetDataWidth()), static_cast<float>(texture->GetDataHeight()));
-        entry.texelSize = &texel->second;
+        Vector4f& texelSize = GetOrCreateTexelSize(name);
+        texelSize.Set(texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(texture->GetDataWidth()),
+                      static_cast<float>(texture->GetDataHeight()));
+        entry.texelSize = &texelSize;
     }
     else
     {

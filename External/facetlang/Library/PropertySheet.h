@@ -92,6 +92,9 @@ public:
 
 protected:
     Vector4f& GetOrCreateVector(FastPropertyName name);
+    // The "<name>_TexelSize" vector of a rectangle texture property, made as
+    // (1, 1, 0, 0) when missing.
+    Vector4f& GetOrCreateTexelSize(FastPropertyName name);
     // The four row names of a matrix name, interned on first use.
     static const FastPropertyName* GetMatrixRowNames(FastPropertyName matrixName);
 

@@ -1,4 +1,5 @@
 #include "External/facetlang/Library/SubShader.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <cctype>
 
@@ -37,9 +38,7 @@ namespace
 {
 bool IsShadowLightMode(const std::string& value)
 {
-    std::string upper = value;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = ToUpper(value);
     return upper == "SHADOWCASTER" || upper == "SHADOWCOLLECTOR";
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/MemoryStream.h"
 #include "Runtime/Filters/Mesh/MeshHooks.h"
+#include "Runtime/Filters/Mesh/MeshIndices.h"
 #include "Runtime/Filters/Mesh/Stripify.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/VertexBuffer.h"
@@ -365,19 +366,6 @@ void Mesh::LoadDeprecatedMeshData(std::vector<DeprecatedLOD>& lods)
 namespace
 {
 template<class T>
-bool IndicesBelow(const std::uint8_t* bytes, std::uint32_t count, std::uint32_t limit)
-{
-    for (std::uint32_t i = 0; i < count; i++)
-    {
-        T index;
-        std::memcpy(&index, bytes + i * sizeof(T), sizeof(T));
-        if (index >= limit)
-            return false;
-    }
-    return true;
-}
-
-template<class T>
 void DropBadChannel(std::vector<T>& channel, size_t vertexCount, const char* channelName, const Mesh& mesh)
 {
     if (channel.empty() || channel.size() == vertexCount)
@@ -435,8 +423,7 @@ void Mesh::ValidateLoadedData()
         {
             const std::uint8_t* first = m_IndexBuffer.data() + submesh.firstByte;
             const std::uint32_t limit = static_cast<std::uint32_t>(vertexCount);
-            valid = width == 2 ? IndicesBelow<std::uint16_t>(first, submesh.indexCount, limit)
-                               : IndicesBelow<std::uint32_t>(first, submesh.indexCount, limit);
+            valid = IndicesBelow(first, width == 2, submesh.indexCount, limit);
         }
         if (!valid)
         {
@@ -485,29 +472,15 @@ void Mesh::ValidateLoadedData()
     for (SubMesh& submesh : m_SubMeshes)
     {
         const std::uint8_t* first = m_IndexBuffer.data() + submesh.firstByte;
-        if (submesh.indexCount == 0)
-            submesh.triangleCount = 0;
-        else if (submesh.isTriStrip == 0)
-            submesh.triangleCount = submesh.indexCount / 3;
-        else if (width == 2)
-            submesh.triangleCount =
-                CountTrianglesInStrip(reinterpret_cast<const std::uint16_t*>(first), submesh.indexCount);
-        else
-            submesh.triangleCount =
-                CountTrianglesInStrip(reinterpret_cast<const std::uint32_t*>(first), submesh.indexCount);
+        submesh.triangleCount = SubMeshTriangleCount(first, width == 2, submesh.indexCount, submesh.isTriStrip != 0);
     }
 
     // The collision list goes straight to the kit: whole triangles of
     // existing vertices only, with its vertex count matching.
-    bool collisionValid = m_CollisionTriangles.size() % 3 == 0;
-    std::uint32_t highest = 0;
-    for (std::uint32_t index : m_CollisionTriangles)
-    {
-        if (index >= vertexCount)
-            collisionValid = false;
-        highest = std::max(highest, index);
-    }
-    const std::int32_t expectedCount = m_CollisionTriangles.empty() ? 0 : static_cast<std::int32_t>(highest) + 1;
+    const bool collisionValid = m_CollisionTriangles.size() % 3 == 0 &&
+                                IndicesBelow(m_CollisionTriangles.data(), false, m_CollisionTriangles.size(),
+                                             static_cast<std::uint32_t>(vertexCount));
+    const std::int32_t expectedCount = ReferencedVertexCount(m_CollisionTriangles);
     if (!collisionValid || m_CollisionVertexCount != expectedCount)
     {
         if (!collisionValid)

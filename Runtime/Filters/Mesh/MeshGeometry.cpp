@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshIndices.h"
 #include "Runtime/Filters/Mesh/Stripify.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Misc/WorldPlaying.h"
@@ -60,14 +61,11 @@ bool Mesh::SetVertices(const Vector3f* vertices, unsigned count)
     }
     const int width = GetIndexSize();
     const size_t indexCount = m_IndexBuffer.size() / width;
-    for (size_t i = 0; i < indexCount; i++)
+    if (!IndicesBelow(m_IndexBuffer.data(), width == 2, indexCount, count))
     {
-        if (ReadIndex(m_IndexBuffer.data(), width == 2, i) >= count)
-        {
-            MeshError("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced "
-                      "by the triangles array.");
-            return false;
-        }
+        MeshError("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced "
+                  "by the triangles array.");
+        return false;
     }
 
     if (!m_UV.empty())
@@ -244,13 +242,10 @@ bool Mesh::SetTrianglesComplex(const void* indices, unsigned count, unsigned sub
         return false;
     }
     const std::uint32_t vertexCount = static_cast<std::uint32_t>(m_Vertices.size());
-    for (unsigned i = 0; i < count; i++)
+    if (!IndicesBelow(indices, input16, count, vertexCount))
     {
-        if (ReadIndex(indices, input16, i) >= vertexCount)
-        {
-            MeshError("Failed setting triangles. Some indices are referencing out of bounds vertices.");
-            return false;
-        }
+        MeshError("Failed setting triangles. Some indices are referencing out of bounds vertices.");
+        return false;
     }
 
     const int width = GetIndexSize();
@@ -281,12 +276,7 @@ bool Mesh::SetTrianglesComplex(const void* indices, unsigned count, unsigned sub
             std::memcpy(destination + i * 4, &index, 4);
     }
 
-    if (strip)
-        submesh.triangleCount = width == 2
-                                    ? CountTrianglesInStrip(reinterpret_cast<const std::uint16_t*>(destination), count)
-                                    : CountTrianglesInStrip(reinterpret_cast<const std::uint32_t*>(destination), count);
-    else
-        submesh.triangleCount = count / 3;
+    submesh.triangleCount = SubMeshTriangleCount(destination, width == 2, count, strip);
 
     if ((flags & kRebuildCollisionTriangles) != 0)
         RebuildCollisionTriangles();
@@ -400,10 +390,7 @@ bool Mesh::ExtractTriangle(unsigned long index, unsigned long* outIndices) const
 void Mesh::RebuildCollisionTriangles()
 {
     GetTriangles(m_CollisionTriangles);
-    std::uint32_t highest = 0;
-    for (std::uint32_t index : m_CollisionTriangles)
-        highest = std::max(highest, index);
-    m_CollisionVertexCount = m_CollisionTriangles.empty() ? 0 : static_cast<std::int32_t>(highest) + 1;
+    m_CollisionVertexCount = ReferencedVertexCount(m_CollisionTriangles);
 }
 
 // ---------------------------------------------------------------------------

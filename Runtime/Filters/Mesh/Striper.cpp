@@ -46,18 +46,23 @@ void Striper::FreeScratch()
     }
 }
 
-void Striper::FreeResults()
+void Striper::FreeComputed()
 {
     FreeScratch();
     delete m_SingleStrip;
     delete m_StripRuns;
     delete m_StripLengths;
     delete[] m_Used;
-    delete m_Adj;
     m_SingleStrip = nullptr;
     m_StripRuns = nullptr;
     m_StripLengths = nullptr;
     m_Used = nullptr;
+}
+
+void Striper::FreeResults()
+{
+    FreeComputed();
+    delete m_Adj;
     m_Adj = nullptr;
     m_TotalLength = 0;
 }
@@ -97,15 +102,7 @@ bool Striper::Compute(STRIPERRESULT& result)
 
     try
     {
-        FreeScratch();
-        delete m_SingleStrip;
-        delete m_StripRuns;
-        delete m_StripLengths;
-        delete[] m_Used;
-        m_SingleStrip = nullptr;
-        m_StripRuns = nullptr;
-        m_StripLengths = nullptr;
-        m_Used = nullptr;
+        FreeComputed();
 
         const std::uint32_t faceCount = m_Adj->GetFaceCount();
         const Torvu::AdjTriangle* faces = m_Adj->GetFaces();

@@ -50,6 +50,8 @@ public:
     bool Compute(STRIPERRESULT& result);
 
 private:
+    // Frees what Compute builds, keeping the adjacencies Init built.
+    void FreeComputed();
     void FreeResults();
     void FreeScratch();
     std::uint32_t ComputeBestStrip(std::uint32_t face);

@@ -42,19 +42,6 @@ const TextureFormatRow kTextureFormatTable[] = {
 TextureUploadCapsGLES s_UploadCaps;
 bool s_UploadCapsKnown = false;
 
-bool HasExtension(const char* extensions, const char* name)
-{
-    const size_t length = std::strlen(name);
-    for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += length)
-    {
-        const bool startsWord = p == extensions || p[-1] == ' ';
-        const bool endsWord = p[length] == '\0' || p[length] == ' ';
-        if (startsWord && endsWord)
-            return true;
-    }
-    return false;
-}
-
 // How one source level turns into what GL receives.
 enum UploadPath
 {
@@ -107,6 +94,19 @@ void ExpandARGB4444(const uint8_t* source, int pixels, uint8_t* destination, boo
     }
 }
 } // namespace
+
+bool HasExtension(const char* extensions, const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += length)
+    {
+        const bool startsWord = p == extensions || p[-1] == ' ';
+        const bool endsWord = p[length] == '\0' || p[length] == ' ';
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
 
 TextureFormatGLES GetTextureFormatGLES(int textureFormat)
 {

@@ -34,6 +34,10 @@ void SetTextureUploadCapsGLES(const TextureUploadCapsGLES& caps);
 void ResetTextureUploadCapsGLES();
 TextureUploadCapsGLES ParseTextureUploadCapsGLES(const char* extensions);
 
+// Whether `name` is a whole word of the space-separated `extensions` list
+// (GL_EXTENSIONS), not just a prefix of a longer name.
+bool HasExtension(const char* extensions, const char* name);
+
 // GL internal format and byte size of one compressed level (PVRTC and DXT).
 void GetCompressedTextureFormat(int textureFormat, int width, int height, int* internalFormat, int* size);
 
