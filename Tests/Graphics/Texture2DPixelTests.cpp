@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,18 @@ TEST(Texture2DPixels, StoredBytesPerFormatAndRounding)
         EXPECT_EQ(0, std::memcmp(texel, block->GetRawImageData() + 3 * c.bytes.size(), c.bytes.size()))
             << "format " << c.format;
     }
+}
+
+TEST(Texture2DPixels, BlockWriteStoresNaNComponentsAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ColorRGBAf color(nan, 1, nan, nan);
+    TextureHolder texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(1, 1, kTexFormatARGB32, 0, 1));
+    texture->SetPixels(0, 0, 1, 1, 1, &color, 0);
+    const uint8_t* texel = texture->GetRawImageData();
+    // ARGB32 stores alpha first.
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 0}), std::vector<uint8_t>(texel, texel + 4));
 }
 
 TEST(Texture2DPixels, Alpha8ReadsWhiteColourThroughBothReads)
