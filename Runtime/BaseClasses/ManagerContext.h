@@ -105,7 +105,8 @@ InputManager* GetInputManager();
 AudioManager* GetAudioManager();
 ScriptMapper* GetScriptMapper();
 MonoManager* GetMonoManager();
-RenderManager* GetRenderManager();
+// The render manager of slot 6: GetRenderManagerPtr() and GetRenderManager()
+// in Runtime/Camera/RenderManager.h.
 TimeManager* GetTimeManager();
 AnimationManager* GetAnimationManager();
 DelayedCallManager* GetDelayedCallManager();
@@ -115,10 +116,8 @@ NotificationManager* GetNotificationManager();
 QualitySettings* GetQualitySettings();
 ResourceManager* GetResourceManager();
 MasterServerInterface* GetMasterServerInterface();
-namespace Torvu
-{
-Scene* GetScene();
-}
+// The scene of slot 17: Torvu::GetScenePtr() and Torvu::GetScene() in
+// Runtime/Camera/Scene.h.
 BehaviourManager* GetBehaviourManager();
 FixedBehaviourManager* GetFixedBehaviourManager();
 LateBehaviourManager* GetLateBehaviourManager();

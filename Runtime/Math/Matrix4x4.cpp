@@ -70,6 +70,22 @@ Matrix4x4f& Matrix4x4f::operator*=(const Matrix4x4f& other)
     return *this;
 }
 
+bool Matrix4x4f::PerspectiveMultiplyPoint3(const Vector3f& p, Vector3f& out) const
+{
+    const float x = m_Data[0] * p.x + m_Data[4] * p.y + m_Data[8] * p.z + m_Data[12];
+    const float y = m_Data[1] * p.x + m_Data[5] * p.y + m_Data[9] * p.z + m_Data[13];
+    const float z = m_Data[2] * p.x + m_Data[6] * p.y + m_Data[10] * p.z + m_Data[14];
+    const float w = m_Data[3] * p.x + m_Data[7] * p.y + m_Data[11] * p.z + m_Data[15];
+    if (!(std::fabs(w) > 1.0e-7F))
+    {
+        out = Vector3f(0.0F, 0.0F, 0.0F);
+        return false;
+    }
+    const float invW = 1.0F / w;
+    out = Vector3f(x * invW, y * invW, z * invW);
+    return true;
+}
+
 Vector3f Matrix4x4f::InverseMultiplyPoint3Affine(const Vector3f& p) const
 {
     Vector3f v(p.x - m_Data[12], p.y - m_Data[13], p.z - m_Data[14]);

@@ -65,6 +65,10 @@ public:
                         m_Data[1] * v.x + m_Data[5] * v.y + m_Data[9] * v.z,
                         m_Data[2] * v.x + m_Data[6] * v.y + m_Data[10] * v.z);
     }
+    // M·(p, 1) divided by its w; false with out = (0, 0, 0) when |w| is at
+    // most 1e-7 (a point on the eye plane of a projection). p and out may be
+    // the same vector.
+    bool PerspectiveMultiplyPoint3(const Vector3f& p, Vector3f& out) const;
     // Only valid for rigid (rotation and translation) matrices: uses the transpose as inverse.
     Vector3f InverseMultiplyPoint3Affine(const Vector3f& p) const;
     Vector3f InverseMultiplyVector3Affine(const Vector3f& v) const;

@@ -106,6 +106,51 @@ TEST(Matrix4x4f, MultiplyPoint3DoesNotDivideByW)
         EXPECT_EQ(m.MultiplyVector3(in[i]), out[i]);
 }
 
+TEST(Matrix4x4f, PerspectiveMultiplyPoint3DividesByW)
+{
+    // A view-space point 10 in front of the eye lands in clip space divided
+    // by its distance; the same through the inverse projection comes back.
+    const Matrix4x4f projection = MakePerspective(60.0F, 1.5F, 0.3F, 1000.0F);
+    const Vector3f viewPoint(1.0F, -2.0F, -10.0F);
+    Vector3f clip;
+    ASSERT_TRUE(projection.PerspectiveMultiplyPoint3(viewPoint, clip));
+    const Vector3f raw = projection.MultiplyPoint3(viewPoint);
+    EXPECT_TRUE(VectorNear(raw / 10.0F, clip));
+    Matrix4x4f inverse = projection;
+    ASSERT_TRUE(inverse.Invert_Full());
+    Vector3f back = clip; // in place
+    ASSERT_TRUE(inverse.PerspectiveMultiplyPoint3(back, back));
+    EXPECT_TRUE(VectorNear(viewPoint, back, 1e-3F));
+
+    // A point on the eye plane has w = 0.
+    Vector3f out(7.0F, 7.0F, 7.0F);
+    EXPECT_FALSE(projection.PerspectiveMultiplyPoint3(Vector3f(3.0F, 4.0F, 0.0F), out));
+    EXPECT_EQ(Vector3f(0.0F, 0.0F, 0.0F), out);
+}
+
+TEST(Matrix4x4f, PerspectiveMultiplyPoint3FailsForWAtMostOneTenMillionth)
+{
+    struct Case
+    {
+        float w;
+        bool ok;
+    };
+    const Case cases[] = {{1.0F, true},     {-2.0F, true},     {2.0e-7F, true}, {-2.0e-7F, true},
+                          {1.0e-7F, false}, {-1.0e-7F, false}, {0.0F, false},   {-0.0F, false}};
+    for (const Case& c : cases)
+    {
+        Matrix4x4f m; // identity with w taken from m(3, 3)
+        m.Get(3, 3) = c.w;
+        Vector3f out(9.0F, 9.0F, 9.0F);
+        EXPECT_EQ(c.ok, m.PerspectiveMultiplyPoint3(Vector3f(1.0F, 2.0F, 3.0F), out)) << "w " << c.w;
+        if (c.ok)
+            EXPECT_TRUE(VectorNear(Vector3f(1.0F / c.w, 2.0F / c.w, 3.0F / c.w), out, std::fabs(3.0F / c.w) * 1e-6F))
+                << "w " << c.w;
+        else
+            EXPECT_EQ(Vector3f(0.0F, 0.0F, 0.0F), out) << "w " << c.w;
+    }
+}
+
 TEST(Matrix4x4f, ProductAppliesRightOperandFirst)
 {
     Matrix4x4f translate;

@@ -345,5 +345,14 @@ void IntShader::PostLoad()
             m_HasPixelLitPasses = true;
         m_ShadowSupport |= pass->GetSupportsShadows();
     }
+    // A replacement shader draws with whichever subshader matches the tag, so
+    // the other subshaders' passes need their options (light mode) as well.
+    for (SubShader* subShader : m_SubShaders)
+    {
+        if (subShader == &chosen)
+            continue;
+        for (Pass* pass : subShader->GetPasses())
+            pass->SetupPassOptions();
+    }
 }
 } // namespace Facetlang

@@ -1,0 +1,26 @@
+#include "Runtime/Camera/CameraStartup.h"
+
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererHooks.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
+#include "Runtime/Utilities/Hooks.h"
+
+void InstallCameraHooks()
+{
+    InstallRendererHooks();
+    static const GfxWindowRectHooks kWindowRect = {&RenderManagerSetWindowRectFromDevice};
+    InstallHooks(&kWindowRect);
+}
+
+void RenderAllCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderCameras();
+}
+
+void ClearSceneIntermediateRenderers()
+{
+    if (Torvu::Scene* scene = Torvu::GetScenePtr())
+        scene->ClearIntermediateRenderers();
+}

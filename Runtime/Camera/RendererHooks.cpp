@@ -1,0 +1,104 @@
+#include "Runtime/Camera/RendererHooks.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshHooks.h"
+#include "Runtime/Shaders/MaterialHooks.h"
+#include "Runtime/Utilities/Hooks.h"
+
+namespace
+{
+void IntermediateMeshDeleted(IntermediateRenderer* renderer)
+{
+    renderer->OnMeshDeleted();
+}
+
+MeshRenderer* AsMeshRenderer(Torvu::Component& component)
+{
+    return component.IsDerivedFrom(ClassID(MeshRenderer)) ? static_cast<MeshRenderer*>(&component) : nullptr;
+}
+
+Renderer* AsRenderer(Torvu::Component& component)
+{
+    return component.IsDerivedFrom(ClassID(Renderer)) ? static_cast<Renderer*>(&component) : nullptr;
+}
+
+int GetRendererMesh(Torvu::Component& component)
+{
+    MeshRenderer* renderer = AsMeshRenderer(component);
+    return renderer != nullptr ? renderer->GetSharedMesh().GetInstanceID() : 0;
+}
+
+void SetRendererMesh(Torvu::Component& component, int meshInstanceID)
+{
+    if (MeshRenderer* renderer = AsMeshRenderer(component))
+        renderer->SetSharedMesh(PPtr<Mesh>(meshInstanceID));
+}
+
+// A renderer has bounds while it is on an active game object and visible.
+Renderer* RendererWithBounds(Torvu::Component& component)
+{
+    Renderer* renderer = AsRenderer(component);
+    return renderer != nullptr && renderer->IsActive() && renderer->GetVisible() ? renderer : nullptr;
+}
+
+bool GetRendererLocalAABB(Torvu::Component& component, AABB& out)
+{
+    Renderer* renderer = RendererWithBounds(component);
+    if (renderer == nullptr)
+        return false;
+    renderer->GetLocalAABB(out);
+    return true;
+}
+
+bool GetRendererWorldAABB(Torvu::Component& component, AABB& out)
+{
+    Renderer* renderer = RendererWithBounds(component);
+    if (renderer == nullptr)
+        return false;
+    renderer->GetWorldAABB(out);
+    return true;
+}
+
+bool SceneUsesMaterial(const Torvu::Material& material)
+{
+    Torvu::Scene* scene = Torvu::GetScenePtr();
+    return scene != nullptr && scene->CheckForMaterialUsed(material);
+}
+
+void FlushAllCulling()
+{
+    Torvu::Culler::FlushAll();
+}
+
+const MeshRendererHooks kMeshRendererHooks = {
+    &IntermediateMeshDeleted,
+    &GetRendererMesh,
+    &SetRendererMesh,
+    nullptr, // getEmitterMesh: the particle renderers' seam
+    nullptr, // setEmitterMesh
+    &GetRendererLocalAABB,
+    &GetRendererWorldAABB,
+};
+
+MaterialRenderHooks MakeMaterialRenderHooks()
+{
+    MaterialRenderHooks hooks;
+    hooks.sceneUsesMaterial = &SceneUsesMaterial;
+    hooks.flushAllCulling = &FlushAllCulling;
+    // setRender2TextureRequired stays empty until the image filters exist.
+    return hooks;
+}
+
+const MaterialRenderHooks kMaterialRenderHooks = MakeMaterialRenderHooks();
+} // namespace
+
+void InstallRendererHooks()
+{
+    InstallHooks(&kMeshRendererHooks);
+    InstallHooks(&kMaterialRenderHooks);
+}
