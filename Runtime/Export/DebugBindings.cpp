@@ -3,6 +3,7 @@
 #include "Runtime/Export/Generated/BaseClass.h"
 
 #include "Runtime/Export/Reference.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -28,6 +29,13 @@ void Debug_CUSTOM_Internal_Log(int level, MonoString* msg, MonoObject* obj)
 {
     Object* context = GetOptionalReference<Object>(obj);
     DebugStringToFile(MonoStringToCpp(msg), 0, kScriptLogFile, kScriptLogLine, LogModeOfLevel(level), context);
+}
+
+// A player without build settings is no debug build.
+ScriptingBoolResult Debug_Get_Custom_PropIsDebugBuild()
+{
+    BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->IsDebugBuild() ? 1 : 0;
 }
 
 // The player draws no debug lines.

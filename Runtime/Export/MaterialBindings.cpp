@@ -6,14 +6,13 @@
 #include <string>
 
 #include "External/facetlang/Library/PropertySheet.h"
-#include "Runtime/Export/ImmediatePassSetupHooks.h"
+#include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Export/ScriptingPropertyName.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
 
 using Torvu::Material;
 
@@ -71,11 +70,8 @@ void Material_SetRenderQueue(Reference<Material> self, int value)
 ScriptingBoolResult Material_CUSTOM_SetPass(Reference<Material> self, int pass)
 {
     Material* material = self.GetReference();
-    if (void (*setup)(const ColorRGBAf&) = GetHook(&ImmediatePassSetupHooks::handlePassSetup))
-    {
-        const Facetlang::FastPropertyName color("_Color");
-        setup(material->HasProperty(color) ? material->GetColor(color) : ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F));
-    }
+    // The first-pass state of immediate drawing, with the material's "_Color".
+    HandlePassSetup(pass, *material);
     return material->SetPass(pass) ? 1 : 0;
 }
 

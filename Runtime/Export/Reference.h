@@ -17,6 +17,15 @@ template<class T>
 class Reference
 {
 public:
+    Reference() = default;
+    // A reference to a derived class passes where one to its base is asked
+    // for (a renderer to GetGameObjectThrow, say).
+    template<class U, class = typename std::enable_if<std::is_base_of<T, U>::value>::type>
+    Reference(const Reference<U>& derived)
+        : m_Object(derived.GetScriptingObject())
+    {
+    }
+
     // The engine object. A null wrapper, or one whose object is gone, raises
     // NullReferenceException with an empty message: call this before anything
     // with a destructor is alive in the internal call's frame.

@@ -5,6 +5,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererHooks.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -35,11 +39,17 @@ public:
     void SetUp() override
     {
         InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
-                               &RegisterMiscClasses, &RegisterMonoClasses},
+                               &RegisterMiscClasses, &RegisterMonoClasses, &RegisterCameraClasses},
                               kObjectModelComplete);
 
         SetManagerPtrInContext(ManagerContext::kTimeManager, new TimeManager(kCreateObjectDefault));
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, new DelayedCallManager(kCreateObjectDefault));
+        // Cameras join the render manager and renderers the scene.
+        SetManagerPtrInContext(ManagerContext::kRenderManager, Object::Produce(ClassID(RenderManager)));
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 480, 320));
+        SetManagerPtrInContext(ManagerContext::kScene, Object::Produce(ClassID(Scene)));
+        // Mesh filters tell their renderers of mesh changes through these.
+        InstallRendererHooks();
 
 #ifdef EXPORT_PROBE_AOT_MODULE
         RegisterExtraMonoModule(EXPORT_PROBE_AOT_MODULE);

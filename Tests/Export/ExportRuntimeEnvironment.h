@@ -11,7 +11,8 @@ class Object;
 // the start-up register the engine's internal calls as the player's does);
 // the probe's internal calls are registered beside them, a MonoManager in the
 // manager context loads the engine assembly, and the probe assembly is loaded.
-// Time and delayed-call managers are in the context too. The test-only class
+// Time and delayed-call managers are in the context too, and a render manager
+// (window 480x320) and a scene for cameras and renderers. The test-only class
 // here uses class ID 230.
 
 // The image of the probe assembly (namespace TorvuTests).

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -53,13 +52,9 @@ TEST_P(MeshScript, Passes)
     RunScriptCase(TestsAssembly().GetClass("MeshTests"), GetParam(), ClassID(Mesh));
 }
 
-INSTANTIATE_TEST_SUITE_P(MeshTests, MeshScript, ::testing::ValuesIn(kScriptCases),
-                         [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MeshTests, MeshScript, ::testing::ValuesIn(kScriptCases), ScriptCaseName);
 
 TEST(MeshScriptList, NamesEveryTestOfTheAssembly)
 {
-    std::set<std::string> listed;
-    for (const ScriptCase& c : kScriptCases)
-        listed.insert(c.name);
-    ExpectEveryTestListed(TestsAssembly().GetClass("MeshTests"), listed);
+    ExpectEveryTestListed(TestsAssembly().GetClass("MeshTests"), kScriptCases);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -57,9 +58,28 @@ DestroyNewObjectsOf::~DestroyNewObjectsOf()
     }
 }
 
+DestroyNewGameObjects::DestroyNewGameObjects()
+    : m_Before(LiveObjectsOf(ClassID(GameObject)))
+{
+}
+
+DestroyNewGameObjects::~DestroyNewGameObjects()
+{
+    for (int id : LiveObjectsOf(ClassID(GameObject)))
+    {
+        if (m_Before.count(id) == 0)
+            DestroyObjectMonoImmediate(PPtr<Object>(id), false);
+    }
+}
+
 void PrintTo(const ScriptCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+std::string ScriptCaseName(const ::testing::TestParamInfo<ScriptCase>& info)
+{
+    return info.param.name;
 }
 
 void RunScriptCase(MonoClass* tests, const ScriptCase& c, int cleanUpClassID)
@@ -80,6 +100,18 @@ void RunScriptCase(MonoClass* tests, const ScriptCase& c, int cleanUpClassID)
         EXPECT_EQ(log.Entries()[i].message, c.errors[i]) << "line " << i;
         EXPECT_EQ(log.Entries()[i].mode, kError) << "line " << i;
     }
+}
+
+MonoObject* CallStatic(MonoClass* probes, const char* name, int parameterCount, void** arguments)
+{
+    EXPECT_NE(probes, nullptr);
+    if (probes == nullptr)
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* result = Invoke(FindManagedMethod(probes, name, parameterCount), nullptr, arguments, &exception);
+    EXPECT_EQ(exception, nullptr) << name << ": " << ExceptionClassName(exception) << ": "
+                                  << ExceptionMessage(exception);
+    return result;
 }
 
 void ExpectEveryTestListed(MonoClass* tests, const std::set<std::string>& listed)

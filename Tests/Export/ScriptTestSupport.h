@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Runtime/Mono/MonoTypes.h"
 
 // What the C# test assemblies of this folder share: loading the assembly,
@@ -46,6 +48,18 @@ private:
     std::set<int> m_Before;
 };
 
+// Destroys the game objects a test made, with their components, as scripts
+// destroy them.
+class DestroyNewGameObjects
+{
+public:
+    DestroyNewGameObjects();
+    ~DestroyNewGameObjects();
+
+private:
+    std::set<int> m_Before;
+};
+
 struct ScriptCase
 {
     const char* name;
@@ -60,5 +74,22 @@ void PrintTo(const ScriptCase& c, std::ostream* os);
 // exactly c.errors. Objects of cleanUpClassID it makes are destroyed after it.
 void RunScriptCase(MonoClass* tests, const ScriptCase& c, int cleanUpClassID);
 
+// Runs the static method `name` of the probe class; it must exist and raise
+// nothing. Null where it does not run.
+MonoObject* CallStatic(MonoClass* probes, const char* name, int parameterCount = 0, void** arguments = nullptr);
+
 // Every public static method of `tests` is listed, and every listed one is declared.
 void ExpectEveryTestListed(MonoClass* tests, const std::set<std::string>& listed);
+
+// The same for the cases of a parameterised script test.
+template<size_t N>
+void ExpectEveryTestListed(MonoClass* tests, const ScriptCase (&cases)[N])
+{
+    std::set<std::string> listed;
+    for (const ScriptCase& c : cases)
+        listed.insert(c.name);
+    ExpectEveryTestListed(tests, listed);
+}
+
+// Names each instance of a parameterised script test after its C# test.
+std::string ScriptCaseName(const ::testing::TestParamInfo<ScriptCase>& info);

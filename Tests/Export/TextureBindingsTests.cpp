@@ -103,15 +103,11 @@ TEST_P(TextureScript, Passes)
     RunScriptCase(GetTestsClass("TextureTests"), GetParam(), ClassID(Texture));
 }
 
-INSTANTIATE_TEST_SUITE_P(TextureTests, TextureScript, ::testing::ValuesIn(kScriptCases),
-                         [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TextureTests, TextureScript, ::testing::ValuesIn(kScriptCases), ScriptCaseName);
 
 TEST(TextureScriptList, NamesEveryTestOfTheAssembly)
 {
-    std::set<std::string> listed;
-    for (const ScriptCase& c : kScriptCases)
-        listed.insert(c.name);
-    ExpectEveryTestListed(GetTestsClass("TextureTests"), listed);
+    ExpectEveryTestListed(GetTestsClass("TextureTests"), kScriptCases);
 }
 
 // ---------------------------------------------------------------------------

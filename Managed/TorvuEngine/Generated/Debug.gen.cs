@@ -15,6 +15,12 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_Log(int level, string msg, Object obj);
 
+        public static extern bool isDebugBuild
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         public static void DrawLine(Vector3 start, Vector3 end, Color color)
         {
             INTERNAL_CALL_DrawLine(ref start, ref end, ref color);

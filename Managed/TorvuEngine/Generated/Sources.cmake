@@ -15,15 +15,21 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Coroutine.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Cubemap.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Debug.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Flare.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GL.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIElement.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIText.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUITexture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GameObject.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GeometryUtility.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Graphics.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/HingeJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Input.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Joint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LayerMask.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Light.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/LightmapPack.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/LightmapSettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Material.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MaterialPropertyBlock.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Mathf.gen.cs
@@ -36,10 +42,14 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Object.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ParticleEmitter.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/QualitySettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Quaternion.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Random.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/RenderSettings.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/RenderTexture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Rigidbody.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Screen.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ScriptableObject.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Shader.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs

@@ -30,5 +30,61 @@ namespace TorvuEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        public static extern int graphicsMemorySize
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern string graphicsDeviceName
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern string graphicsDeviceVendor
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern string graphicsDeviceVersion
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern bool supportsRenderTextures
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern bool supportsShadows
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern bool supportsImageEffects
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern bool supportsVertexPrograms
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static bool SupportsRenderTextureFormat(int format)
+        {
+            return INTERNAL_CALL_SupportsRenderTextureFormat(format);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_SupportsRenderTextureFormat(int format);
     }
 }

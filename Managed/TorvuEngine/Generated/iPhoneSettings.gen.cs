@@ -7,6 +7,14 @@ namespace TorvuEngine
 {
     public partial class iPhoneSettings
     {
+        public static extern bool verticalOrientation
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         public static extern bool screenCanDarken
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -154,6 +154,7 @@ void Application_CUSTOM_CommitSuicide(int mode);
 
 // TorvuEngine.Debug
 void Debug_CUSTOM_Internal_Log(int level, MonoString* msg, MonoObject* obj);
+ScriptingBoolResult Debug_Get_Custom_PropIsDebugBuild();
 void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const ColorRGBAf& color);
 void Debug_CUSTOM_Break();
 
@@ -163,6 +164,17 @@ Vector3f Random_Get_Custom_PropInsideUnitSphere();
 Vector3f Random_Get_Custom_PropOnUnitSphere();
 void Random_CUSTOM_GetRandomUnitCircle(const Vector2f& output);
 Quaternionf Random_Get_Custom_PropRotation();
+
+// TorvuEngine.SystemInfo
+int SystemInfo_Get_Custom_PropGraphicsMemorySize();
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName();
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor();
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion();
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures();
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsShadows();
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsImageEffects();
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms();
+ScriptingBoolResult SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format);
 
 // TorvuEngine.Coroutine
 void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* coroutine);

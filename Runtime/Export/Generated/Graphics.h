@@ -4,6 +4,10 @@
 // The entry points of ExportGraphics whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -11,28 +15,116 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Math/Color.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Rect.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Math/Quaternion.h"
 
 #include <type_traits>
 
 // These cross by value and by address exactly as their managed counterparts are laid out.
 static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>::value,
               "ColorRGBAf must match the managed Color");
-static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>::value,
-              "Matrix4x4f must match the managed Matrix4x4");
 static_assert(sizeof(Rectf) == 16 && std::is_trivially_copyable<Rectf>::value,
               "Rectf must match the managed Rect");
+static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value,
+              "Vector3f must match the managed Vector3");
+static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>::value,
+              "Matrix4x4f must match the managed Matrix4x4");
+static_assert(sizeof(Ray) == 24 && std::is_trivially_copyable<Ray>::value,
+              "Ray must match the managed Ray");
 static_assert(sizeof(AABB) == 24 && std::is_trivially_copyable<AABB>::value,
               "AABB must match the managed Bounds");
 static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::value,
               "Vector2f must match the managed Vector2");
 static_assert(sizeof(Vector4f) == 16 && std::is_trivially_copyable<Vector4f>::value,
               "Vector4f must match the managed Vector4");
+static_assert(sizeof(Quaternionf) == 16 && std::is_trivially_copyable<Quaternionf>::value,
+              "Quaternionf must match the managed Quaternion");
+static_assert(sizeof(ScreenManager::Resolution) == 12 && std::is_trivially_copyable<ScreenManager::Resolution>::value,
+              "ScreenManager::Resolution must match the managed Resolution");
+
+// TorvuEngine.Light
+void Light_SetRange(Reference<Light> self, float value);
+void Light_SetSpotAngle(Reference<Light> self, float value);
+int Light_GetShadows(Reference<Light> self);
+void Light_SetShadows(Reference<Light> self, int value);
+float Light_GetShadowStrength(Reference<Light> self);
+void Light_SetShadowStrength(Reference<Light> self, float value);
+float Light_GetConstantShadowBias(Reference<Light> self);
+void Light_SetConstantShadowBias(Reference<Light> self, float value);
+float Light_GetObjectSizeShadowBias(Reference<Light> self);
+void Light_SetObjectSizeShadowBias(Reference<Light> self, float value);
+void Light_SetRenderMode(Reference<Light> self, int value);
+int Light_GetCullingMask(Reference<Light> self);
+void Light_SetCullingMask(Reference<Light> self, int value);
+MonoObject* Light_GetFlare(Reference<Light> self);
+void Light_SetFlare(Reference<Light> self, MonoObject* value);
+int Light_Get_Custom_PropPixelLightCount();
+void Light_Set_Custom_PropPixelLightCount(int value);
+MonoArray* Light_CUSTOM_GetLights(int type, int layer);
+
+// TorvuEngine.RenderSettings
+ScriptingBoolResult RenderSettings_Get_Custom_PropFog();
+void RenderSettings_Set_Custom_PropFog(ScriptingBool value);
+ColorRGBAf RenderSettings_Get_Custom_PropFogColor();
+void RenderSettings_Set_Custom_PropFogColor(ColorRGBAf value);
+float RenderSettings_Get_Custom_PropFogDensity();
+void RenderSettings_Set_Custom_PropFogDensity(float value);
+ColorRGBAf RenderSettings_Get_Custom_PropAmbientLight();
+void RenderSettings_Set_Custom_PropAmbientLight(ColorRGBAf value);
+float RenderSettings_Get_Custom_PropHaloStrength();
+void RenderSettings_Set_Custom_PropHaloStrength(float value);
+float RenderSettings_Get_Custom_PropFlareStrength();
+void RenderSettings_Set_Custom_PropFlareStrength(float value);
+MonoObject* RenderSettings_Get_Custom_PropSkybox();
+void RenderSettings_Set_Custom_PropSkybox(MonoObject* value);
+
+// TorvuEngine.QualitySettings
+int QualitySettings_Get_Custom_PropCurrentLevel();
+void QualitySettings_Set_Custom_PropCurrentLevel(int value);
+void QualitySettings_CUSTOM_IncreaseLevel();
+void QualitySettings_CUSTOM_DecreaseLevel();
+int QualitySettings_Get_Custom_PropPixelLightCount();
+void QualitySettings_Set_Custom_PropPixelLightCount(int value);
+int QualitySettings_Get_Custom_PropShadowCascades();
+void QualitySettings_Set_Custom_PropShadowCascades(int value);
+float QualitySettings_Get_Custom_PropShadowDistance();
+void QualitySettings_Set_Custom_PropShadowDistance(float value);
+ScriptingBoolResult QualitySettings_Get_Custom_PropSoftVegetation();
+void QualitySettings_Set_Custom_PropSoftVegetation(ScriptingBool value);
+
+// TorvuEngine.Camera
+float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self);
+float Camera_Get_Custom_PropPixelHeight(Reference<Camera> self);
+MonoArray* Camera_Get_Custom_PropLayerCullDistances(Reference<Camera> self);
+void Camera_Set_Custom_PropLayerCullDistances(Reference<Camera> self, MonoArray* value);
+void Camera_SetTargetTexture(Reference<Camera> self, MonoObject* value);
+float Camera_CUSTOM_GetScreenWidth(Reference<Camera> self);
+float Camera_CUSTOM_GetScreenHeight(Reference<Camera> self);
+Ray Camera_CUSTOM_ViewportPointToRay(Reference<Camera> self, const Vector3f& position);
+Ray Camera_CUSTOM_ScreenPointToRay(Reference<Camera> self, const Vector3f& position);
+void Camera_CUSTOM_Render(Reference<Camera> self);
+void Camera_CUSTOM_RenderDontRestore(Reference<Camera> self);
+void Camera_CUSTOM_RenderWithShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag);
+void Camera_CUSTOM_SetReplacementShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag);
+ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Camera> self, MonoObject* cubemap, int faceMask);
+ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapRT(Reference<Camera> self, MonoObject* cubemap, int faceMask);
+void Camera_CUSTOM_CopyFrom(Reference<Camera> self, MonoObject* other);
+void Camera_CUSTOM_SetupCurrent(MonoObject* cur);
+MonoObject* Camera_Get_Custom_PropCurrent();
+MonoArray* Camera_Get_Custom_PropAllCameras();
 
 // TorvuEngine.Shader
 MonoObject* Shader_CUSTOM_Find(MonoString* name);
@@ -143,6 +235,24 @@ void Material_CUSTOM_SetTextureScale(Reference<Torvu::Material> self, MonoString
 void Material_CUSTOM_Internal_GetTextureOffset(Reference<Torvu::Material> self, MonoString* propertyName, Vector2f* output);
 void Material_CUSTOM_SetTextureOffset(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& offset);
 
+// TorvuEngine.Renderer
+void Renderer_SetCastShadows(Reference<Renderer> self, ScriptingBool value);
+void Renderer_SetReceiveShadows(Reference<Renderer> self, ScriptingBool value);
+int Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self);
+void Renderer_Set_Custom_PropLightmapIndex(Reference<Renderer> self, int value);
+Vector4f Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self);
+void Renderer_Set_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vector4f value);
+AABB Renderer_Get_Custom_PropBounds(Reference<Renderer> self);
+void Renderer_CUSTOM_Render(Reference<Renderer> self, int material);
+MonoObject* Renderer_Get_Custom_PropSharedMaterial(Reference<Renderer> self);
+void Renderer_Set_Custom_PropSharedMaterial(Reference<Renderer> self, MonoObject* value);
+MonoArray* Renderer_Get_Custom_PropSharedMaterials(Reference<Renderer> self);
+void Renderer_Set_Custom_PropSharedMaterials(Reference<Renderer> self, MonoArray* value);
+MonoObject* Renderer_Get_Custom_PropMaterial(Reference<Renderer> self);
+void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, MonoObject* value);
+MonoArray* Renderer_Get_Custom_PropMaterials(Reference<Renderer> self);
+void Renderer_Set_Custom_PropMaterials(Reference<Renderer> self, MonoArray* value);
+
 // TorvuEngine.MaterialPropertyBlock
 void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* block);
 void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* block);
@@ -151,6 +261,35 @@ void MaterialPropertyBlock_CUSTOM_AddFloat(MonoObject* block, int nameID, float 
 void MaterialPropertyBlock_CUSTOM_AddVector(MonoObject* block, int nameID, const Vector4f& vector);
 void MaterialPropertyBlock_CUSTOM_AddColor(MonoObject* block, int nameID, const ColorRGBAf& color);
 void MaterialPropertyBlock_CUSTOM_AddMatrix(MonoObject* block, int nameID, const Matrix4x4f& matrix);
+
+// TorvuEngine.Graphics
+void Graphics_CUSTOM_Internal_DrawMeshNow1(Reference<Mesh> mesh, const Vector3f& position, const Quaternionf& rotation, int materialIndex);
+void Graphics_CUSTOM_Internal_DrawMeshNow2(Reference<Mesh> mesh, const Matrix4x4f& matrix, int materialIndex);
+void Graphics_CUSTOM_Internal_DrawMeshTR(MonoObject* mesh, const Vector3f& position, const Quaternionf& rotation, MonoObject* material, int layer, MonoObject* camera, int submeshIndex, MonoObject* properties, ScriptingBool castShadows, ScriptingBool receiveShadows);
+void Graphics_CUSTOM_Internal_DrawMeshMatrix(MonoObject* mesh, const Matrix4x4f& matrix, MonoObject* material, int layer, MonoObject* camera, int submeshIndex, MonoObject* properties, ScriptingBool castShadows, ScriptingBool receiveShadows);
+void Graphics_CUSTOM_DrawTexture(const Rectf& screenRect, MonoObject* texture, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, const ColorRGBAf& color, MonoObject* mat);
+void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights);
+
+// TorvuEngine.LightmapSettings
+MonoArray* LightmapSettings_Get_Custom_PropLightmaps();
+void LightmapSettings_Set_Custom_PropLightmaps(MonoArray* value);
+
+// TorvuEngine.GeometryUtility
+void GeometryUtility_CUSTOM_Internal_ExtractPlanes(MonoArray* planes, const Matrix4x4f& worldToProjectionMatrix);
+ScriptingBoolResult GeometryUtility_CUSTOM_TestPlanesAABB(MonoArray* planes, const AABB& bounds);
+
+// TorvuEngine.Screen
+int Screen_Get_Custom_PropWidth();
+int Screen_Get_Custom_PropHeight();
+ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution();
+MonoArray* Screen_Get_Custom_PropResolutions();
+void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate);
+ScriptingBoolResult Screen_Get_Custom_PropFullScreen();
+void Screen_Set_Custom_PropFullScreen(ScriptingBool value);
+ScriptingBoolResult Screen_Get_Custom_PropShowCursor();
+void Screen_Set_Custom_PropShowCursor(ScriptingBool value);
+ScriptingBoolResult Screen_Get_Custom_PropLockCursor();
+void Screen_Set_Custom_PropLockCursor(ScriptingBool value);
 
 // TorvuEngine.MovieTexture
 void MovieTexture_Play(Reference<Texture> self);
@@ -161,3 +300,29 @@ void MovieTexture_SetLoop(Reference<Texture> self, ScriptingBool value);
 ScriptingBoolResult MovieTexture_IsPlaying(Reference<Texture> self);
 ScriptingBoolResult MovieTexture_ReadyToPlay(Reference<Texture> self);
 MonoObject* MovieTexture_GetMovieAudioClip(Reference<Texture> self);
+
+// TorvuEngine.GL
+void GL_CUSTOM_Begin(int mode);
+void GL_CUSTOM_End();
+void GL_CUSTOM_Vertex3(float x, float y, float z);
+void GL_CUSTOM_Vertex(const Vector3f& v);
+void GL_CUSTOM_Color(const ColorRGBAf& c);
+void GL_CUSTOM_TexCoord(const Vector3f& v);
+void GL_CUSTOM_TexCoord2(float x, float y);
+void GL_CUSTOM_TexCoord3(float x, float y, float z);
+void GL_CUSTOM_MultiTexCoord(int unit, const Vector3f& v);
+void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y);
+void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z);
+void GL_CUSTOM_LoadOrtho();
+void GL_CUSTOM_LoadPixelMatrix();
+void GL_CUSTOM_LoadPixelMatrixArgs(float left, float right, float bottom, float top);
+void GL_CUSTOM_LoadProjectionMatrix(const Matrix4x4f& mat);
+void GL_CUSTOM_LoadIdentity();
+Matrix4x4f GL_Get_Custom_PropModelview();
+void GL_Set_Custom_PropModelview(Matrix4x4f value);
+void GL_CUSTOM_MultMatrix(const Matrix4x4f& mat);
+void GL_CUSTOM_PushMatrix();
+void GL_CUSTOM_PopMatrix();
+void GL_CUSTOM_Viewport(const Rectf& pixelRect);
+void GL_CUSTOM_SetRevertBackfacing(ScriptingBool revertBackFaces);
+void GL_CUSTOM_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf& backgroundColor);

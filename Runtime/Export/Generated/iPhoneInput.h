@@ -6,6 +6,7 @@
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Input/DeviceSettings.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <type_traits>

@@ -1,0 +1,71 @@
+// Hand-written internal calls of TorvuEngine.SystemInfo: the graphics
+// device's facts, from its capabilities.
+
+#include "Runtime/Export/Generated/BaseClass.h"
+
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/Mono/MonoStrings.h"
+
+namespace
+{
+// Whether render textures can be used: the device supports them and they are
+// switched on. The switch (RenderTexture::IsEnabled) comes with the engine's
+// render textures; until then nothing can switch them off, and they start on.
+bool RenderTexturesEnabled()
+{
+    return gGraphicsCaps.supports[GraphicsCaps::kSupportRenderTextures];
+}
+} // namespace
+
+// Whole megabytes; the capabilities hold a small positive figure.
+int SystemInfo_Get_Custom_PropGraphicsMemorySize()
+{
+    const float megabytes = gGraphicsCaps.graphicsMemoryMB;
+    return megabytes > 0.0F && megabytes < 2147483647.0F ? static_cast<int>(megabytes) : 0;
+}
+
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName()
+{
+    return MonoStringNew(gGraphicsCaps.renderer);
+}
+
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor()
+{
+    return MonoStringNew(gGraphicsCaps.vendor);
+}
+
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion()
+{
+    return MonoStringNew(gGraphicsCaps.version);
+}
+
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures()
+{
+    return RenderTexturesEnabled() ? 1 : 0;
+}
+
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsShadows()
+{
+    return RenderTexturesEnabled() && gGraphicsCaps.canRenderShadows &&
+                   gGraphicsCaps.SupportsRenderTextureFormat(GraphicsCaps::kSupportRenderTextureDepth)
+               ? 1
+               : 0;
+}
+
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsImageEffects()
+{
+    return RenderTexturesEnabled() && gGraphicsCaps.SupportsRenderTextureFormat(GraphicsCaps::kSupportImageEffects) &&
+                   gGraphicsCaps.SupportsRenderTextureFormat(GraphicsCaps::kSupportRectangleTextures)
+               ? 1
+               : 0;
+}
+
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms()
+{
+    return gGraphicsCaps.hasVertexPrograms ? 1 : 0;
+}
+
+ScriptingBoolResult SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format)
+{
+    return RenderTexturesEnabled() && gGraphicsCaps.SupportsRenderTextureFormat(format) ? 1 : 0;
+}
