@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Input/RegisterInputClasses.h"
@@ -15,7 +16,7 @@
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
     return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(), GetMiscClasses(),
-            GetInputClasses(),       GetMonoClasses(),     GetShadersClasses()};
+            GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(), GetCameraClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
+#include "Runtime/Camera/CameraStartup.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
@@ -160,6 +161,9 @@ bool InitializeEngineNoGraphics()
     InitializeObjectModel({}, kObjectModelLoading | kRegisterDefaultTags);
     // Screen, input and the version queries read the settings through these.
     InstallSettingsHooks();
+    // Meshes, materials and the device reach the renderers and the render
+    // manager through these.
+    InstallCameraHooks();
     // The scripting API reaches the level loader through this.
     static const DontDestroyOnLoadHooks kDontDestroyOnLoad = {&DontDestroyOnLoad};
     InstallHooks(&kDontDestroyOnLoad);

@@ -2,9 +2,14 @@
 
 #include <cstdlib>
 
+#include "Runtime/Camera/CameraStartup.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/ScriptRenderables.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -17,6 +22,12 @@
 
 namespace
 {
+// Every registration that still points at the behaviour goes.
+void ScriptBehaviourDestroyed(MonoBehaviour& behaviour)
+{
+    ScriptCameraRenderableDestroyed(behaviour);
+}
+
 bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::string& dataDirectory)
 {
     // The runtime registers the engine's internal calls as it starts; the
@@ -30,7 +41,18 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.initializeShaders = &InitializeShaders;
     loopHooks.clearMaterialProperties = &ClearAllMaterialProperties;
     loopHooks.cleanupShaders = &CleanupShaders;
+    loopHooks.updateAllRenderers = &Renderer::UpdateAllRenderers;
+    loopHooks.renderCameras = &RenderAllCameras;
+    loopHooks.clearIntermediateRenderers = &ClearSceneIntermediateRenderers;
+    loopHooks.cullerFlushAll = &Torvu::Culler::FlushAll;
     InstallHooks(&loopHooks);
+    // Script behaviours reach the render manager's camera renderables; the
+    // GUI's entries join this table when the GUI is built.
+    static MonoBehaviourRegistrationHooks registrationHooks;
+    registrationHooks.addCameraRenderable = &AddScriptCameraRenderable;
+    registrationHooks.removeCameraRenderable = &RemoveScriptCameraRenderable;
+    registrationHooks.behaviourDestroyed = &ScriptBehaviourDestroyed;
+    InstallHooks(&registrationHooks);
     return true;
 }
 } // namespace

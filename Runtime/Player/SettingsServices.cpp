@@ -1,5 +1,6 @@
 #include "Runtime/Player/SettingsServices.h"
 
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
@@ -53,6 +54,7 @@ void InstallSettingsHooks()
     static ScreenManagerHooks screenHooks;
     screenHooks.writeResolutionPreferences = &WriteResolutionPreferences;
     screenHooks.fullScreenSwitchResizes = &FullScreenSwitchResizes;
+    screenHooks.setWindowRect = &RenderManagerSetWindowRect;
     InstallHooks(&screenHooks);
 
     static const GfxOrientationHooks kOrientationHooks = {&IsScreenPortrait};

@@ -119,15 +119,30 @@ TEST_F(PlayerAssetSweep, AReplacingLoadSweepsTheFirstLevelDoesNot)
     EXPECT_EQ(nullptr, Loaded(kUsedTexture));
 }
 
+namespace
+{
+// An instance ID no object in memory has (the environment's start-up made
+// some), stepping from `start` by `step`.
+int UnusedInstanceID(int start, int step)
+{
+    int id = start;
+    while (Object::IDToPointer(id) != nullptr)
+        id += step;
+    return id;
+}
+} // namespace
+
 TEST(GarbageCollectorOld, QueuesUnvisitedReferencesAndKeepsThem)
 {
     GarbageCollectorOld collector;
+    const int positive = UnusedInstanceID(42, 2);
+    const int negative = UnusedInstanceID(-8, -2);
     EXPECT_EQ(0, collector.GenerateInstanceID(0, 0));
-    EXPECT_EQ(42, collector.GenerateInstanceID(42, 0));
-    EXPECT_EQ(-8, collector.GenerateInstanceID(-8, 0));
+    EXPECT_EQ(positive, collector.GenerateInstanceID(positive, 0));
+    EXPECT_EQ(negative, collector.GenerateInstanceID(negative, 0));
     std::set<int> live;
     // No object answers to these IDs: they are dropped when resolved.
-    collector.CollectWithRoots(std::vector<int>{0, 1234}, live);
+    collector.CollectWithRoots(std::vector<int>{0, UnusedInstanceID(1234, 2)}, live);
     EXPECT_TRUE(live.empty());
 }
 

@@ -50,8 +50,6 @@ TEST_F(PlayerTest, StartupWithoutMainDataPrintsAndFails)
 TEST_F(PlayerTest, StartupWithoutGraphicsPreloadsTheSettingsManagers)
 {
     WriteStandardData(1);
-    // The render manager is not part of this build: its preload slot is passed over.
-    ASSERT_EQ(-1, GetManagerContext().m_SlotClassIDs[ManagerContext::kRenderManager]);
 
     StdoutCapture out;
     ASSERT_TRUE(PlayerInitEngineNoGraphics(m_DataFolder, m_Root));
@@ -63,7 +61,8 @@ TEST_F(PlayerTest, StartupWithoutGraphicsPreloadsTheSettingsManagers)
               GetPersistentManager()->RemapToAbsolutePath("library/torvu default resources"));
 
     const int preloaded[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
-                             ManagerContext::kBuildSettings, ManagerContext::kQualitySettings};
+                             ManagerContext::kBuildSettings, ManagerContext::kRenderManager,
+                             ManagerContext::kQualitySettings};
     for (int slot : preloaded)
     {
         Object* manager = GetManagerPtrFromContext(slot);
