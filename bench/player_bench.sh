@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Measures the player headless on the bench scene (300 game objects, each
-# with a behaviour whose Update does some work): start-up to the first frame,
-# CPU time per frame and peak resident set, as reported by --stats.
+# Measures the player headless on the bench scene (300 spinning cubes, each
+# a behaviour whose Update turns it, drawn lit and fogged by one camera):
+# start-up to the first frame, the time of a rendered frame and its render
+# and script parts, and peak resident set, as reported by --stats. The
+# headless surface draws with the software rasteriser, so the render part
+# measures the CPU side of the pipeline and the rasterising together.
 #
 #     bash bench/player_bench.sh [BUILD_DIR] [FRAMES] [STARTUP_RUNS]
 #
-# Aims: start-up to first frame under 100 ms; a frame of 300 Updates with
-# nothing drawn under 0.1 ms. Never run as a pass/fail test.
+# Aims: start-up to first frame under 100 ms; the scripts' part of a frame
+# (300 Updates) under 0.1 ms. Never run as a pass/fail test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,9 +35,15 @@ stat() { # stat NAME OUTPUT -> the value after "NAME: "
   printf '%s\n' "$2" | sed -n "s/^  $1: //p"
 }
 
-echo "bench scene: 300 behaviours, $frames frames, headless, unpaced"
+# mean() PHASE OUTPUT -> "N ms", the phase's mean from the player loop line.
+mean() {
+  printf '%s\n' "$2" | sed -n "s/^  player loop means:.* $1 \([0-9.]* ms\).*/\1/p"
+}
+
+echo "bench scene: 300 spinning cubes drawn, $frames frames, headless, unpaced"
 out=$("$player" --data "$bundle" --headless --unpaced --frames "$frames" --stats)
-echo "  frame cpu:   $(stat 'frame cpu' "$out")"
+echo "  frame time:  $(stat 'frame cpu' "$out") (the rendered scene)"
+echo "  render:      $(mean render "$out") mean"
 echo "  scripts:     $(stat scripts "$out")"
 echo "  peak rss:    $(stat 'peak rss' "$out")"
 

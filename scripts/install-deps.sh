@@ -21,8 +21,8 @@ packages=(
   libmpg123-dev
   # the shader language's scanner and grammar generators
   flex bison
-  # the data builder's scene files and font rasterising, the download tests' server
-  nlohmann-json3-dev libfreetype-dev fonts-dejavu-core libcpp-httplib-dev
+  # the data builder's scene files, OBJ meshes and font rasterising, the download tests' server
+  nlohmann-json3-dev libtinyobjloader-dev libfreetype-dev fonts-dejavu-core libcpp-httplib-dev
   # fuzzing, and the tree's formatting
   clang libclang-rt-14-dev clang-format
 )

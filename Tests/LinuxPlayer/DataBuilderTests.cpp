@@ -25,7 +25,6 @@
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/DataBuilder.h"
-#include "Tools/DataBuilder/SceneRecipe.h"
 #include "Tools/FileDumper/FileDumper.h"
 
 namespace
@@ -58,6 +57,7 @@ protected:
         options.outputFolder = m_Root + "/Data";
         options.assemblyFolder = TORVU_ASSEMBLY_FOLDER;
         options.shaderFolder = TORVU_BUILTIN_SHADER_DIR;
+        options.contentFolder = TORVU_CONTENT_DIR;
         return options;
     }
 
@@ -83,32 +83,7 @@ ProcessResult RunBuilder(const std::vector<std::string>& arguments)
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProcess(command, 120.0);
 }
-
-std::string NamesOf(const std::vector<const SceneRecipe*>& recipes)
-{
-    std::string names;
-    for (const SceneRecipe* recipe : recipes)
-        names += std::string(names.empty() ? "" : " ") + recipe->name;
-    return names;
-}
 } // namespace
-
-TEST(SceneRecipe, FirstSceneLeadsAndTheOthersKeepTheirOrder)
-{
-    EXPECT_EQ("First Second Bench", NamesOf(OrderSceneRecipes("")));
-    EXPECT_EQ("First Second Bench", NamesOf(OrderSceneRecipes("first")));
-    EXPECT_EQ("Bench First Second", NamesOf(OrderSceneRecipes("Bench")));
-    EXPECT_EQ("Second First Bench", NamesOf(OrderSceneRecipes("SECOND")));
-    EXPECT_TRUE(OrderSceneRecipes("Missing").empty());
-}
-
-TEST(SceneRecipe, BenchSceneHoldsThreeHundredBehaviours)
-{
-    const SceneRecipe* bench = FindSceneRecipe("bench");
-    ASSERT_NE(nullptr, bench);
-    EXPECT_EQ(300, bench->spinnerCount);
-    EXPECT_EQ(nullptr, FindSceneRecipe(""));
-}
 
 TEST_F(DataBuilderTest, WritesEveryFileOfTheDataFolder)
 {

@@ -304,6 +304,38 @@ TEST_F(PlayerEndToEnd, DumpedFramesArePNGsOfTheSurfaceSize)
     EXPECT_FALSE(notDumped.good());
 }
 
+TEST_F(PlayerEndToEnd, FirstLevelShowsItsSpinnersOnTheSnowUnderAFoggySky)
+{
+    const std::string dumps = s_Bundle + "/first-level";
+    const ProcessResult result = RunPlayer(
+        {"--data", s_Bundle, "--headless", "--frames", "1", "--unpaced", "--dump-frames", "1", "--dump-dir", dumps});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNGAsRGBA(dumps + "/frame-000001.png", width, height, pixels));
+    ASSERT_EQ(320 * 480 * 4, static_cast<int>(pixels.size()));
+    // Above the horizon: the camera's background, the fog's colour
+    // (0.74, 0.81, 0.9), to the bits the surface keeps.
+    const uint8_t* sky = &pixels[(2 * 320 + 160) * 4];
+    EXPECT_NEAR(189, sky[0], 5);
+    EXPECT_NEAR(207, sky[1], 5);
+    EXPECT_NEAR(230, sky[2], 5);
+    // The spinners' orange boxes, and the lit snow in the lower half.
+    int orange = 0;
+    int snow = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        const int r = pixels[i];
+        const int g = pixels[i + 1];
+        const int b = pixels[i + 2];
+        orange += r > g + 60 && r > b + 80 ? 1 : 0;
+        snow += i >= pixels.size() / 2 && b > 150 && b >= r ? 1 : 0;
+    }
+    EXPECT_GT(orange, 2000) << dumps;
+    EXPECT_GT(snow, 320 * 240 / 2) << dumps;
+}
+
 TEST_F(PlayerEndToEnd, RelativePathsMeanWhereThePlayerStarted)
 {
     // Start-up changes the current directory to the data folder; the
@@ -382,7 +414,7 @@ TEST_F(PlayerEndToEnd, WindowAtScaleTwoShowsTheScreenOnItsSideAndDumpsItUnturned
 {
     const std::string windowDumps = s_Bundle + "/window-dumps";
     const ProcessResult result = RunPlayer({"--data", s_Bundle, "--frames", "4", "--unpaced", "--scale", "2", "--stats",
-                                            "--dump-frames", "3", "--dump-dir", windowDumps},
+                                            "--dump-frames", "1", "--dump-dir", windowDumps},
                                            {"DISPLAY=:torvu-test", "SDL_VIDEODRIVER=offscreen"});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
     EXPECT_TRUE(InOrder(result.output, {"-> applicationDidFinishLaunching()",
@@ -391,18 +423,20 @@ TEST_F(PlayerEndToEnd, WindowAtScaleTwoShowsTheScreenOnItsSideAndDumpsItUnturned
         << Describe(result);
 
     // The same frame headless: a window changes nothing in the surface's pixels.
+    // The first frame, whose time step is fixed: later ones move the scene
+    // by the time the frames took.
     const std::string headlessDumps = s_Bundle + "/headless-dumps";
     const ProcessResult headless = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "4", "--unpaced",
-                                              "--dump-frames", "3", "--dump-dir", headlessDumps});
+                                              "--dump-frames", "1", "--dump-dir", headlessDumps});
     ASSERT_EQ(0, headless.exitStatus) << Describe(headless);
     int width = 0;
     int height = 0;
     std::vector<uint8_t> windowPixels;
-    ASSERT_TRUE(ReadPNGAsRGBA(windowDumps + "/frame-000003.png", width, height, windowPixels));
+    ASSERT_TRUE(ReadPNGAsRGBA(windowDumps + "/frame-000001.png", width, height, windowPixels));
     EXPECT_EQ(320, width);
     EXPECT_EQ(480, height);
     std::vector<uint8_t> headlessPixels;
-    ASSERT_TRUE(ReadPNGAsRGBA(headlessDumps + "/frame-000003.png", width, height, headlessPixels));
+    ASSERT_TRUE(ReadPNGAsRGBA(headlessDumps + "/frame-000001.png", width, height, headlessPixels));
     EXPECT_TRUE(windowPixels == headlessPixels);
 }
 

@@ -19,3 +19,15 @@ bool ReadPNGAsRGBA(const std::string& path, int& width, int& height, std::vector
     height = static_cast<int>(image.height);
     return true;
 }
+
+bool WritePNGFromRGBA(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels)
+{
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * 4)
+        return false;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}

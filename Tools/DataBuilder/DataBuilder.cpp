@@ -3,25 +3,26 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
@@ -35,7 +36,10 @@
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
-#include "Tools/DataBuilder/SceneRecipe.h"
+#include "Tools/DataBuilder/MadeObjects.h"
+#include "Tools/DataBuilder/SceneBuilder.h"
+#include "Tools/DataBuilder/SceneDescription.h"
+#include "Tools/DataBuilder/SceneList.h"
 
 const char* const kGameScriptsAssembly = "GameScripts.dll";
 const char* const kBuiltinResourceFileName = "torvu default resources";
@@ -46,64 +50,12 @@ const char* const kEngineAssemblyFile = "TorvuEngine.dll";
 const char* const kEngineAssemblyIdentifierName = "Torvu Engine Special";
 const char* const kMainDataFile = "mainData";
 
-// The game's script classes, each stored once as a script asset in
-// "mainData" (the other levels refer to them there).
-const char* const kScriptClasses[] = {"LevelAnnouncer", "LevelSwitcher", "Spinner"};
-enum ScriptIndex
-{
-    kLevelAnnouncerScript = 0,
-    kLevelSwitcherScript,
-    kSpinnerScript,
-    kScriptCount
-};
-
-// Spinners stand on a square grid this far apart, centred on the origin.
-const float kSpinnerSpacing = 2.0F;
-
-// Everything the builder makes lives until the files are written; deleted
-// afterwards. A game object takes its components with it.
-class MadeObjects
-{
-public:
-    ~MadeObjects()
-    {
-        for (std::vector<Object*>* group : {&m_GameObjects, &m_Assets})
-        {
-            for (size_t i = group->size(); i-- > 0;)
-                delete (*group)[i];
-            group->clear();
-        }
-    }
-
-    template<class T>
-    T* Make(std::vector<Object*>& group)
-    {
-        T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
-        object->Reset();
-        group.push_back(object);
-        return object;
-    }
-
-    Object* MakeManager(int classID)
-    {
-        Object* manager = Object::Produce(classID);
-        if (manager == nullptr)
-            return nullptr;
-        manager->Reset();
-        manager->SetName(Object::ClassIDToString(classID).c_str());
-        m_Assets.push_back(manager);
-        return manager;
-    }
-
-    std::vector<Object*> m_Components;
-    std::vector<Object*> m_GameObjects;
-    std::vector<Object*> m_Assets;
-};
-
+// The script assets, one per script class the scenes run, all stored in
+// "mainData" (the other levels refer to them there), in name order.
 struct SceneScripts
 {
-    MonoScript* scripts[kScriptCount];
-    int fileIDs[kScriptCount];
+    std::vector<MonoScript*> scripts;
+    std::vector<int> fileIDs;
 };
 
 // The assets of the built-in resource file, made before any file is written:
@@ -120,77 +72,15 @@ struct BuiltinAssets
     std::vector<Shader*> shaders;
 };
 
-// A game object carrying its components, written in that order. The objects
-// are built in place rather than activated: nothing in the builder may wake
-// behaviours, and the stored active bit activates them when the player loads.
-class SceneWriter
+// One level as it is written: its description and the objects made from it.
+struct BuiltLevel
 {
-public:
-    SceneWriter(SerializedFileWriter& writer, MadeObjects& made, int firstFileID)
-        : m_Writer(writer)
-        , m_Made(made)
-        , m_NextFileID(firstFileID)
-    {
-    }
-
-    Torvu::GameObject& AddGameObject(const std::string& name, const Vector3f& position)
-    {
-        Torvu::GameObject* gameObject = m_Made.Make<Torvu::GameObject>(m_Made.m_GameObjects);
-        gameObject->SetName(name.c_str());
-        gameObject->SetActiveBitInternal(true);
-        m_Writer.AddObject(*gameObject, m_NextFileID++);
-
-        Transform* transform = m_Made.Make<Transform>(m_Made.m_Components);
-        transform->SetLocalPosition(position);
-        Attach(*gameObject, *transform);
-        return *gameObject;
-    }
-
-    void AddBehaviour(Torvu::GameObject& gameObject, MonoScript& script)
-    {
-        MonoBehaviour* behaviour = m_Made.Make<MonoBehaviour>(m_Made.m_Components);
-        behaviour->SetScript(PPtr<MonoScript>(&script));
-        Attach(gameObject, *behaviour);
-    }
-
-private:
-    void Attach(Torvu::GameObject& gameObject, Torvu::Component& component)
-    {
-        gameObject.GetComponentContainerInternal().push_back(
-            Torvu::GameObject::ComponentPair(component.GetClassID(), ImmediatePtr<Torvu::Component>(&component)));
-        component.SetGameObject(&gameObject);
-        m_Writer.AddObject(component, m_NextFileID++);
-    }
-
-    SerializedFileWriter& m_Writer;
-    MadeObjects& m_Made;
-    int m_NextFileID;
+    const SceneDescription* scene;
+    BuiltScene built;
 };
 
-void AddSceneObjects(SceneWriter& scene, const SceneRecipe& recipe, const SceneScripts& scripts)
-{
-    Torvu::GameObject& level = scene.AddGameObject(recipe.name, Vector3f(0.0F, 0.0F, 0.0F));
-    scene.AddBehaviour(level, *scripts.scripts[kLevelAnnouncerScript]);
-    if (recipe.hasLevelSwitcher)
-        scene.AddBehaviour(level, *scripts.scripts[kLevelSwitcherScript]);
-
-    int columns = 1;
-    while (columns * columns < recipe.spinnerCount)
-        columns++;
-    const float origin = -0.5F * kSpinnerSpacing * static_cast<float>(columns - 1);
-    for (int i = 0; i < recipe.spinnerCount; i++)
-    {
-        char name[32];
-        snprintf(name, sizeof(name), "Spinner %d", i);
-        const Vector3f position(origin + kSpinnerSpacing * static_cast<float>(i % columns), 0.0F,
-                                origin + kSpinnerSpacing * static_cast<float>(i / columns));
-        Torvu::GameObject& spinner = scene.AddGameObject(name, position);
-        scene.AddBehaviour(spinner, *scripts.scripts[kSpinnerScript]);
-    }
-}
-
-void ConfigureManager(Object& manager, int slot, const std::vector<const SceneRecipe*>& levels,
-                      const SceneScripts& scripts, const BuiltinAssets& builtins)
+void ConfigureManager(Object& manager, int slot, const std::vector<BuiltLevel>& levels, const SceneScripts& scripts,
+                      const BuiltinAssets& builtins)
 {
     if (slot == ManagerContext::kMonoManager)
     {
@@ -203,8 +93,8 @@ void ConfigureManager(Object& manager, int slot, const std::vector<const SceneRe
     else if (slot == ManagerContext::kBuildSettings)
     {
         std::vector<std::string> scenePaths;
-        for (const SceneRecipe* recipe : levels)
-            scenePaths.push_back(std::string("Scenes/") + recipe->name + ".scene");
+        for (const BuiltLevel& level : levels)
+            scenePaths.push_back(std::string("Scenes/") + level.scene->name + ".scene");
         static_cast<BuildSettings&>(manager).SetLevels(scenePaths);
     }
     else if (slot == ManagerContext::kScriptMapper)
@@ -236,13 +126,25 @@ bool WriteFile(SerializedFileWriter& writer, const std::string& folder, const st
     return false;
 }
 
-bool WriteMainData(const std::string& folder, const std::vector<const SceneRecipe*>& levels, MadeObjects& made,
-                   SceneScripts& scripts, const BuiltinAssets& builtins)
+bool AddObjects(SerializedFileWriter& writer, const std::vector<Object*>& objects, int& fileID)
 {
-    SerializedFileWriter writer;
-    const FileIdentifier resources(kResourcePath);
-    for (const BuiltinAssets::Placed& placed : builtins.objects)
-        writer.MapExternalObject(placed.object->GetInstanceID(), resources, placed.fileID);
+    for (Object* object : objects)
+    {
+        if (writer.AddObject(*object, fileID++) == 0)
+            return false;
+    }
+    return true;
+}
+
+// The global managers, made before the scenes: some components look theirs
+// up while they are made. Each is written at its slot + 1.
+struct GlobalManagers
+{
+    std::vector<std::pair<int, Object*>> bySlot;
+};
+
+void MakeGlobalManagers(MadeObjects& made, GlobalManagers& managers)
+{
     const ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; slot++)
     {
@@ -250,36 +152,86 @@ bool WriteMainData(const std::string& folder, const std::vector<const SceneRecip
         if (!IsConcreteClass(classID))
             continue;
         Object* manager = made.MakeManager(classID);
-        if (manager == nullptr)
-            continue;
-        ConfigureManager(*manager, slot, levels, scripts, builtins);
-        writer.AddObject(*manager, slot + 1);
+        if (manager != nullptr)
+            managers.bySlot.push_back(std::make_pair(slot, manager));
     }
-
-    int fileID = ManagerContext::kGlobalManagerCount + 1;
-    for (int i = 0; i < kScriptCount; i++)
-    {
-        scripts.fileIDs[i] = fileID;
-        writer.AddObject(*scripts.scripts[i], fileID++);
-    }
-
-    SceneWriter scene(writer, made, fileID);
-    AddSceneObjects(scene, *levels[0], scripts);
-    return WriteFile(writer, folder, kMainDataFile);
 }
 
-bool WriteLevel(const std::string& folder, int level, const SceneRecipe& recipe, MadeObjects& made,
-                const SceneScripts& scripts)
+// Puts the managers into the manager context while the scenes are made, and
+// takes them out again before they are deleted; slots someone else filled
+// are left alone.
+class ScopedManagersInContext
+{
+public:
+    explicit ScopedManagersInContext(const GlobalManagers& managers)
+    {
+        for (const std::pair<int, Object*>& entry : managers.bySlot)
+        {
+            if (GetManagerPtrFromContext(entry.first) != nullptr)
+                continue;
+            SetManagerPtrInContext(entry.first, entry.second);
+            m_Slots.push_back(entry.first);
+        }
+    }
+    ~ScopedManagersInContext()
+    {
+        for (int slot : m_Slots)
+            SetManagerPtrInContext(slot, nullptr);
+    }
+    ScopedManagersInContext(const ScopedManagersInContext&) = delete;
+    ScopedManagersInContext& operator=(const ScopedManagersInContext&) = delete;
+
+private:
+    std::vector<int> m_Slots;
+};
+
+bool WriteMainData(const std::string& folder, const std::vector<BuiltLevel>& levels, const GlobalManagers& managers,
+                   SceneScripts& scripts, const BuiltinAssets& builtins)
 {
     SerializedFileWriter writer;
+    const FileIdentifier resources(kResourcePath);
+    for (const BuiltinAssets::Placed& placed : builtins.objects)
+        writer.MapExternalObject(placed.object->GetInstanceID(), resources, placed.fileID);
+    for (const std::pair<int, Object*>& entry : managers.bySlot)
+    {
+        ConfigureManager(*entry.second, entry.first, levels, scripts, builtins);
+        writer.AddObject(*entry.second, entry.first + 1);
+    }
+
+    // The level's managers straight after the global ones: loading reads a
+    // file's managers up to its first other object.
+    int fileID = ManagerContext::kGlobalManagerCount + 1;
+    if (!AddObjects(writer, levels[0].built.managers, fileID))
+        return false;
+    scripts.fileIDs.clear();
+    for (MonoScript* script : scripts.scripts)
+    {
+        scripts.fileIDs.push_back(fileID);
+        writer.AddObject(*script, fileID++);
+    }
+
+    return AddObjects(writer, levels[0].built.objects, fileID) && WriteFile(writer, folder, kMainDataFile);
+}
+
+bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, const SceneScripts& scripts,
+                const BuiltinAssets& builtins)
+{
+    SerializedFileWriter writer;
+    // "mainData" first, so that it is the file scripts are referred to by.
     const FileIdentifier mainData(kMainDataFile);
-    for (int i = 0; i < kScriptCount; i++)
+    for (size_t i = 0; i < scripts.scripts.size(); i++)
         writer.MapExternalObject(scripts.scripts[i]->GetInstanceID(), mainData, scripts.fileIDs[i]);
-    SceneWriter scene(writer, made, 1);
-    AddSceneObjects(scene, recipe, scripts);
+    if (built.built.refersToBuiltins)
+    {
+        const FileIdentifier resources(kResourcePath);
+        for (const BuiltinAssets::Placed& placed : builtins.objects)
+            writer.MapExternalObject(placed.object->GetInstanceID(), resources, placed.fileID);
+    }
     char name[32];
     snprintf(name, sizeof(name), "level%d", level - 1);
-    return WriteFile(writer, folder, name);
+    int fileID = 1;
+    return AddObjects(writer, built.built.managers, fileID) && AddObjects(writer, built.built.objects, fileID) &&
+           WriteFile(writer, folder, name);
 }
 
 // The engine's built-in assets arrive with their subsystems: so far the
@@ -405,7 +357,8 @@ void InitializeDataBuilderClasses()
     // The builder makes and writes objects but never runs them: no class
     // initialises and no message is sent.
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
-                           &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses},
+                           &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
+                           &RegisterCameraClasses},
                           kObjectModelLoading);
     // Shaders are checked against the device the data is for while they
     // parse; its figures are fixed, whatever machine builds.
@@ -414,37 +367,89 @@ void InitializeDataBuilderClasses()
 
 namespace
 {
+// The built-in resources by their catalogue names, for the scenes'
+// {"builtin": NAME} references.
+std::map<std::string, Object*> BuiltinsByName(const BuiltinAssets& builtins)
+{
+    BuiltinResourceManager catalogue;
+    catalogue.InitializeResources();
+    std::map<std::string, Object*> byName;
+    for (const BuiltinResourceManager::Resources::value_type& entry : catalogue.GetResources())
+    {
+        for (const BuiltinAssets::Placed& placed : builtins.objects)
+        {
+            if (placed.fileID == entry.second.fileID && byName.count(entry.first) == 0)
+                byName[entry.first] = placed.object;
+        }
+    }
+    return byName;
+}
+
 // Everything is written into a hidden folder beside the output, which takes
 // the output's place only once every file is there: a failed build leaves the
 // previous folder as it was.
-bool FillDataFolder(const DataBuilderOptions& options, const std::vector<const SceneRecipe*>& levels,
+bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDescription>& scenes,
                     const std::string& folder)
 {
+    MadeObjects made;
+    BuiltinAssets builtins;
+    const std::string shaderFolder =
+        options.shaderFolder.empty() ? AppendPathName(options.contentFolder, "BuiltinShaders") : options.shaderFolder;
+    if (!MakeBuiltinAssets(shaderFolder, made, builtins))
+        return false;
+
+    SceneBuildInputs inputs;
+    inputs.contentFolder = options.contentFolder;
+    inputs.builtins = BuiltinsByName(builtins);
+    std::set<std::string> scriptClasses;
+    for (const SceneDescription& scene : scenes)
+    {
+        for (const SceneObjectDescription& object : scene.objects)
+        {
+            for (const SceneComponentDescription& component : object.components)
+            {
+                if (!component.script.empty())
+                    scriptClasses.insert(component.script);
+            }
+        }
+    }
+    SceneScripts scripts;
+    for (const std::string& className : scriptClasses)
+    {
+        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
+        script->Init("", 0, className, kGameScriptsAssembly, false);
+        script->SetName(className.c_str());
+        scripts.scripts.push_back(script);
+        inputs.scripts[className] = script;
+    }
+
+    GlobalManagers managers;
+    MakeGlobalManagers(made, managers);
+    const ScopedManagersInContext inContext(managers);
+
+    // Every scene is made before anything is written, so that a mistake in
+    // any description fails the build as a whole.
+    std::vector<BuiltLevel> levels(scenes.size());
+    for (size_t i = 0; i < scenes.size(); i++)
+    {
+        std::string error;
+        levels[i].scene = &scenes[i];
+        if (!BuildSceneObjects(scenes[i], inputs, made, levels[i].built, error))
+        {
+            ErrorString(error);
+            return false;
+        }
+    }
+
     // The assemblies first, so that the data files written after them are the
     // newer ones.
     if (!options.assemblyFolder.empty() && !CopyAssemblies(options.assemblyFolder, folder))
         return false;
-
-    MadeObjects made;
-    BuiltinAssets builtins;
-    if (!MakeBuiltinAssets(options.shaderFolder, made, builtins))
-        return false;
-
-    SceneScripts scripts;
-    for (int i = 0; i < kScriptCount; i++)
-    {
-        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
-        script->Init("", 0, kScriptClasses[i], kGameScriptsAssembly, false);
-        script->SetName(kScriptClasses[i]);
-        scripts.scripts[i] = script;
-        scripts.fileIDs[i] = 0;
-    }
-
-    if (!WriteMainData(folder, levels, made, scripts, builtins))
+    if (!WriteMainData(folder, levels, managers, scripts, builtins))
         return false;
     for (size_t level = 1; level < levels.size(); level++)
     {
-        if (!WriteLevel(folder, static_cast<int>(level), *levels[level], made, scripts))
+        if (!WriteLevel(folder, static_cast<int>(level), levels[level], scripts, builtins))
             return false;
     }
     return WriteBuiltinResources(folder, builtins);
@@ -493,11 +498,28 @@ bool ReplaceFolder(const std::filesystem::path& staged, const std::filesystem::p
 bool BuildDataFolder(const DataBuilderOptions& options)
 {
     namespace fs = std::filesystem;
-    const std::vector<const SceneRecipe*> levels = OrderSceneRecipes(options.firstScene);
-    if (levels.empty())
+    std::vector<std::string> names;
+    std::string error;
+    if (!ReadSceneList(options.contentFolder, names, error))
+    {
+        ErrorString(error);
+        return false;
+    }
+    names = OrderScenes(names, options.firstScene);
+    if (names.empty())
     {
         ErrorString("Unknown scene " + options.firstScene);
         return false;
+    }
+    // Read and checked before the output is touched.
+    std::vector<SceneDescription> scenes(names.size());
+    for (size_t i = 0; i < names.size(); i++)
+    {
+        if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error))
+        {
+            ErrorString(error);
+            return false;
+        }
     }
 
     // A trailing separator would leave the folder's name empty.
@@ -511,22 +533,22 @@ bool BuildDataFolder(const DataBuilderOptions& options)
     const fs::path staged = parent / ("." + output.filename().string() + ".building-" + suffix);
     const fs::path aside = parent / ("." + output.filename().string() + ".old-" + suffix);
 
-    std::error_code error;
-    fs::create_directories(parent, error);
-    if (!error)
+    std::error_code code;
+    fs::create_directories(parent, code);
+    if (!code)
     {
-        fs::remove_all(staged, error);
-        if (!error)
-            fs::create_directory(staged, error);
+        fs::remove_all(staged, code);
+        if (!code)
+            fs::create_directory(staged, code);
     }
-    if (error)
+    if (code)
     {
-        ErrorString("Could not make " + staged.string() + ": " + error.message());
+        ErrorString("Could not make " + staged.string() + ": " + code.message());
         return false;
     }
 
-    if (FillDataFolder(options, levels, staged.string()) && ReplaceFolder(staged, output, aside))
+    if (FillDataFolder(options, scenes, staged.string()) && ReplaceFolder(staged, output, aside))
         return true;
-    fs::remove_all(staged, error);
+    fs::remove_all(staged, code);
     return false;
 }

@@ -4,7 +4,9 @@
 
 // Writes the player's data folder: "mainData" (the global managers at file ID
 // slot + 1, the script assets, then the first scene), "level%d" for the other
-// scenes, the built-in resource file and the assemblies the scenes run.
+// scenes, the built-in resource file and the assemblies the scenes run. The
+// scenes come from the content folder's descriptions; a mistake in any of
+// them fails the build before anything is written.
 struct DataBuilderOptions
 {
     // The folder to write. It is built beside itself under a hidden name and
@@ -16,10 +18,13 @@ struct DataBuilderOptions
     // and the game's GameScripts.dll); copied into the output, which may be
     // this same folder.
     std::string assemblyFolder;
-    // The recipe that becomes level 0; empty for the usual first scene.
+    // The scene that becomes level 0; empty for the first of the list.
     std::string firstScene;
-    // Where the built-in shaders' texts are (Content/BuiltinShaders of the
-    // source tree), each under its built-in resource name.
+    // The content folder (Content/ of the source tree): "Scenes.json", the
+    // scene descriptions under "Scenes/" and the files they name.
+    std::string contentFolder;
+    // Where the built-in shaders' texts are, each under its built-in
+    // resource name; empty for the content folder's "BuiltinShaders".
     std::string shaderFolder;
 };
 

@@ -2,11 +2,12 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/TorvuVersion.h"
 #include "Tools/DataBuilder/DataBuilder.h"
-#include "Tools/DataBuilder/SceneRecipe.h"
+#include "Tools/DataBuilder/SceneList.h"
 
 namespace
 {
@@ -15,32 +16,35 @@ const int kUsageError = 2;
 void PrintUsage(FILE* out)
 {
     fprintf(out,
-            "usage: torvu-databuilder [--assemblies DIR] [--shaders DIR] [--first-scene NAME] OUTDIR\n"
+            "usage: torvu-databuilder [--content DIR] [--assemblies DIR] [--shaders DIR] [--first-scene NAME] OUTDIR\n"
             "\n"
             "Writes the player's data folder OUTDIR: mainData, level files, the built-in\n"
-            "resource file and the assemblies. The folder is built beside OUTDIR and only\n"
-            "replaces it when every file was written.\n"
+            "resource file and the assemblies. The scenes are the descriptions the content\n"
+            "folder's Scenes.json lists (Scenes/<Name>.json). The folder is built beside\n"
+            "OUTDIR and only replaces it when every file was written.\n"
             "\n"
+            "  --content DIR       the content folder (default: %s)\n"
             "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe and %s are\n"
             "                      (default: %s)\n"
             "  --shaders DIR       where the built-in shaders' texts are, each under its\n"
-            "                      built-in resource name (default: %s)\n"
-            "  --first-scene NAME  the scene that becomes level 0 (First, Second or Bench;\n"
-            "                      default First)\n"
+            "                      built-in resource name (default: the content folder's\n"
+            "                      BuiltinShaders)\n"
+            "  --first-scene NAME  the scene that becomes level 0 (default: the first that\n"
+            "                      Scenes.json lists)\n"
             "  --version           the program's version\n"
             "  --help              this text\n"
             "\n"
             "Options take their value as --option VALUE or --option=VALUE.\n"
             "Exit status: 0 built, 1 the build failed, 2 usage error.\n",
-            kGameScriptsAssembly, TORVU_DEFAULT_ASSEMBLY_DIR, TORVU_DEFAULT_SHADER_DIR);
+            TORVU_DEFAULT_CONTENT_DIR, kGameScriptsAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
 }
 
-std::string SceneNames()
+std::string Join(const std::vector<std::string>& names)
 {
-    std::string names;
-    for (const SceneRecipe& recipe : GetSceneRecipes())
-        names += std::string(names.empty() ? "" : ", ") + recipe.name;
-    return names;
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
 }
 
 int UsageError(const std::string& message)
@@ -55,13 +59,14 @@ int main(int argc, char** argv)
 {
     DataBuilderOptions options;
     options.assemblyFolder = TORVU_DEFAULT_ASSEMBLY_DIR;
-    options.shaderFolder = TORVU_DEFAULT_SHADER_DIR;
+    options.contentFolder = TORVU_DEFAULT_CONTENT_DIR;
     for (int i = 1; i < argc; i++)
     {
         std::string argument = argv[i];
         std::string value;
         const bool hasValue = SplitAttachedOptionValue(argument, value);
-        const bool takesValue = argument == "--assemblies" || argument == "--shaders" || argument == "--first-scene";
+        const bool takesValue = argument == "--assemblies" || argument == "--shaders" || argument == "--first-scene" ||
+                                argument == "--content";
         if (argument == "--help" || argument == "--version")
         {
             if (hasValue)
@@ -86,6 +91,8 @@ int main(int argc, char** argv)
                 options.assemblyFolder = value;
             else if (argument == "--shaders")
                 options.shaderFolder = value;
+            else if (argument == "--content")
+                options.contentFolder = value;
             else
                 options.firstScene = value;
             continue;
@@ -98,8 +105,14 @@ int main(int argc, char** argv)
     }
     if (options.outputFolder.empty())
         return UsageError("no output folder given");
-    if (!options.firstScene.empty() && FindSceneRecipe(options.firstScene) == nullptr)
-        return UsageError("unknown scene " + options.firstScene + "; the scenes are " + SceneNames());
+    if (!options.firstScene.empty())
+    {
+        // The content's own mistakes are the build's to report, below.
+        std::vector<std::string> scenes;
+        std::string error;
+        if (ReadSceneList(options.contentFolder, scenes, error) && OrderScenes(scenes, options.firstScene).empty())
+            return UsageError("unknown scene " + options.firstScene + "; the scenes are " + Join(scenes));
+    }
 
     // Once building starts nothing else is printed on standard output: the
     // engine's log, which carries the reason for a failure, goes to standard

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "Tests/LinuxPlayer/PngReader.h"
+#include "Tests/LinuxPlayer/ProcessRunner.h"
+#include "Tests/TestSupport/TempFolder.h"
+
+// Scenes written as descriptions, built by the data builder and drawn by the
+// player headless: what the frame dump holds is what the whole path drew.
+namespace
+{
+const double kTimeoutSeconds = 60.0;
+const int kSurfaceWidth = 320;
+const int kSurfaceHeight = 480;
+// The headless surface keeps 5, 6 and 5 bits of red, green and blue: a
+// channel lands up to half a step (of 255 / 31) off the exact colour.
+const double kSurfaceTolerance = 5.0;
+
+struct Frame
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // RGBA, rows top first
+
+    const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+std::string Describe(const ProcessResult& result)
+{
+    return "exit " + std::to_string(result.exitStatus) + (result.timedOut ? " (timed out)" : "") + "\n--- stdout\n" +
+           result.output + "\n--- stderr\n" + result.errors;
+}
+
+std::string Hex(const uint8_t* pixel)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "#%02x%02x%02x", pixel[0], pixel[1], pixel[2]);
+    return text;
+}
+
+// Builds the one scene `json` (with `files` beside it in the content
+// folder) into a bundle and draws `frames` frames headless, dumping the
+// last. The frame is empty when something failed (the test has failed too).
+class SceneFrame
+{
+public:
+    SceneFrame()
+        : m_Temp("torvu-frame")
+    {
+    }
+
+    std::string Content() const { return m_Temp / "Content"; }
+
+    Frame Draw(const std::string& json, int frames)
+    {
+        Frame frame;
+        m_Temp.MakeFolder("Content/Scenes");
+        TempFolder::WriteFile(Content() + "/Scenes.json", "{\"scenes\": [\"Probe\"]}");
+        TempFolder::WriteFile(Content() + "/Scenes/Probe.json", json);
+        const ProcessResult built = RunProcess({TORVU_DATABUILDER_PATH, "--content", Content(), "--shaders",
+                                                TORVU_BUILTIN_SHADER_DIR, m_Temp / "Bundle/Data"},
+                                               kTimeoutSeconds);
+        EXPECT_EQ(0, built.exitStatus) << Describe(built);
+        if (built.exitStatus != 0)
+            return frame;
+        const std::string count = std::to_string(frames);
+        const ProcessResult run = RunProcess(
+            {TORVU_PLAYER_PATH, "--data", m_Temp / "Bundle", "--headless", "--unpaced", "--frames", count,
+             "--dump-frames", count, "--dump-dir", m_Temp / "dumps"},
+            kTimeoutSeconds, {"DISPLAY=", "WAYLAND_DISPLAY=", "TORVU_PREFS_DIR=" + (m_Temp / "prefs"), LeaksOff()});
+        EXPECT_EQ(0, run.exitStatus) << Describe(run);
+        // The scene must draw without complaint.
+        EXPECT_EQ(std::string::npos, run.output.find("rror")) << Describe(run);
+        char name[32];
+        snprintf(name, sizeof(name), "frame-%06d.png", frames);
+        m_DumpPath = m_Temp / ("dumps/" + std::string(name));
+        EXPECT_TRUE(ReadPNGAsRGBA(m_DumpPath, frame.width, frame.height, frame.pixels)) << m_DumpPath;
+        EXPECT_EQ(kSurfaceWidth, frame.width);
+        EXPECT_EQ(kSurfaceHeight, frame.height);
+        if (frame.width != kSurfaceWidth || frame.height != kSurfaceHeight)
+            frame.pixels.clear();
+        return frame;
+    }
+
+    const std::string& DumpPath() const { return m_DumpPath; }
+
+private:
+    // The player leaves the engine in memory at exit, as it does on the
+    // phone; in a sanitizer build that is no leak to report.
+    static std::string LeaksOff()
+    {
+        const char* options = getenv("ASAN_OPTIONS");
+        return std::string("ASAN_OPTIONS=") +
+               (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") + "detect_leaks=0";
+    }
+
+    TempFolder m_Temp;
+    std::string m_DumpPath;
+};
+
+// One unit cube 5 in front of a camera at the origin looking down +z, lit
+// head-on by one white directional light, drawn with the "Default" shader (a
+// material without a shader of its own), on a background of the fog colour.
+std::string ProbeScene(bool fog)
+{
+    return std::string(R"({
+      "managers": {"RenderSettings": {"m_Fog": )") +
+           (fog ? "true" : "false") + R"(, "m_FogColor": [0.2, 0.4, 0.6, 1],
+                                       "m_FogDensity": 0.15, "m_AmbientLight": [0, 0, 0, 1]}},
+      "assets": {"Plain": {"class": "Material"}},
+      "objects": [
+        {"name": "Main Camera", "fields": {"m_Tag": 5},
+         "components": [{"class": "Camera", "fields": {"field of view": 40, "m_ClearFlags": 2,
+                                                      "m_BackGroundColor": [0.2, 0.4, 0.6, 1]}}]},
+        {"name": "Sun", "components": [{"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 1, 1, 1]}}]},
+        {"name": "Box", "position": [0, 0, 5],
+         "components": [{"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Cube.mb"}}},
+                        {"class": "MeshRenderer", "fields": {"m_Materials": [{"asset": "Plain"}]}}]}
+      ]})";
+}
+} // namespace
+
+TEST(PlayerFrame, LitCubeFaceIsFoggedTowardsTheBackgroundColour)
+{
+    // The face towards the camera and the light takes the "Default"
+    // shader's diffuse 0.5 and specular 0.1 of the white light, and no
+    // ambient. It is 4.5 from the camera: the exp2 fog leaves
+    // exp(-(0.15 * 4.5)^2) of that colour.
+    const double lit = 0.6 * 255.0;
+    const double kept = std::exp(-std::pow(0.15 * 4.5, 2.0));
+    const double background[3] = {0.2 * 255.0, 0.4 * 255.0, 0.6 * 255.0};
+    for (bool fog : {false, true})
+    {
+        SCOPED_TRACE(fog ? "exp2 fog" : "no fog");
+        SceneFrame scene;
+        const Frame frame = scene.Draw(ProbeScene(fog), 2);
+        ASSERT_FALSE(frame.pixels.empty());
+        // The corners: the cleared background, which fog never touches.
+        const int corners[2][2] = {{2, 2}, {317, 477}};
+        for (const int* corner : corners)
+        {
+            const uint8_t* pixel = frame.At(corner[0], corner[1]);
+            for (int c = 0; c < 3; c++)
+                EXPECT_NEAR(background[c], pixel[c], kSurfaceTolerance)
+                    << "corner " << corner[0] << "," << corner[1] << " is " << Hex(pixel) << "; dump "
+                    << scene.DumpPath();
+        }
+        // The face's centre and a point off it inside the cube's outline:
+        // the face fills the middle of the screen evenly.
+        const uint8_t* centre = frame.At(160, 240);
+        const uint8_t* offCentre = frame.At(185, 215);
+        for (int c = 0; c < 3; c++)
+        {
+            const double expected = fog ? kept * lit + (1.0 - kept) * background[c] : lit;
+            EXPECT_NEAR(expected, centre[c], kSurfaceTolerance)
+                << "channel " << c << " of " << Hex(centre) << "; dump " << scene.DumpPath();
+            EXPECT_NEAR(centre[c], offCentre[c], 1) << Hex(centre) << " vs " << Hex(offCentre);
+        }
+        // Outside the outline, right of the face (which spans about a
+        // third of the width): the background again.
+        const uint8_t* beside = frame.At(250, 240);
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(background[c], beside[c], kSurfaceTolerance) << Hex(beside);
+    }
+}
+
+namespace
+{
+// A small scene of everything the builder makes: a textured ground from a
+// generated grid, the "Default" shader and the default diffuse material,
+// a directional light, ambient and exp2 fog. Nothing moves, so that any
+// frame of it is the same picture.
+const char* const kGoldenScene = R"({
+  "managers": {"RenderSettings": {"m_Fog": true, "m_FogColor": [0.75, 0.82, 0.9, 1], "m_FogDensity": 0.06,
+                                  "m_AmbientLight": [0.2, 0.2, 0.25, 1]}},
+  "assets": {
+    "Checker": {"texture": "Textures/checker.png"},
+    "Ground": {"mesh": {"generator": "grid", "size": [24, 24], "cells": [4, 4]}},
+    "Snow": {"class": "Material", "fields": {
+      "m_Shader": {"builtin": "Normal-Diffuse.shader"},
+      "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
+                                           "second": {"m_Texture": {"asset": "Checker"}, "m_Scale": [3, 3]}}]}}},
+    "Plain": {"class": "Material"}
+  },
+  "objects": [
+    {"name": "Main Camera", "position": [0, 3, -8], "rotation": [18, 0, 0], "fields": {"m_Tag": 5},
+     "components": [{"class": "Camera", "fields": {"field of view": 50, "m_ClearFlags": 2,
+                                                  "m_BackGroundColor": [0.75, 0.82, 0.9, 1]}}]},
+    {"name": "Sun", "rotation": [40, -35, 0],
+     "components": [{"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 0.95, 0.85, 1], "m_Intensity": 0.5}}]},
+    {"name": "Ground", "components": [{"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Ground"}}},
+                                      {"class": "MeshRenderer", "fields": {"m_Materials": [{"asset": "Snow"}]}}]},
+    {"name": "Left Box", "position": [-1.5, 0.5, 0], "rotation": [0, 30, 0],
+     "components": [{"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Cube.mb"}}},
+                    {"class": "MeshRenderer", "fields": {"m_Materials": [{"builtin": "Default-Diffuse.mat"}]}}]},
+    {"name": "Right Box", "position": [1.5, 0.75, 4], "rotation": [0, -20, 0], "scale": [1.5, 1.5, 1.5],
+     "components": [{"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Cube.mb"}}},
+                    {"class": "MeshRenderer", "fields": {"m_Materials": [{"asset": "Plain"}]}}]}
+  ]})";
+
+// Pixels may differ this much per channel (rasterisers round differently);
+// and this many pixels, along edges, may differ by more.
+const int kGoldenChannelTolerance = 8;
+const size_t kGoldenOutliers = kSurfaceWidth * kSurfaceHeight / 500;
+
+// An 8 x 8 texel checker of two snow tones, written by the test.
+void WriteChecker(const std::string& path)
+{
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 8; y++)
+    {
+        for (int x = 0; x < 8; x++)
+        {
+            const bool dark = ((x + y) & 1) != 0;
+            const uint8_t texel[4] = {uint8_t(dark ? 150 : 240), uint8_t(dark ? 170 : 245), uint8_t(dark ? 210 : 250),
+                                      255};
+            pixels.insert(pixels.end(), texel, texel + 4);
+        }
+    }
+    ASSERT_TRUE(WritePNGFromRGBA(path, 8, 8, pixels)) << path;
+}
+} // namespace
+
+TEST(PlayerFrame, BuiltSceneMatchesItsGoldenFrame)
+{
+    const std::string golden = std::string(TORVU_GOLDEN_DIR) + "/lit-fogged-scene.png";
+    // Failures leave their pictures where they can be looked at.
+    const std::string output = std::string(TORVU_FRAME_OUTPUT_DIR) + "/lit-fogged-scene";
+    std::error_code error;
+    std::filesystem::remove_all(output, error);
+    std::filesystem::create_directories(output, error);
+    ASSERT_FALSE(error) << output << ": " << error.message();
+
+    SceneFrame scene;
+    std::filesystem::create_directories(scene.Content() + "/Textures", error);
+    WriteChecker(scene.Content() + "/Textures/checker.png");
+    const Frame frame = scene.Draw(kGoldenScene, 3);
+    ASSERT_FALSE(frame.pixels.empty());
+    const std::string drawn = output + "/drawn.png";
+    ASSERT_TRUE(WritePNGFromRGBA(drawn, frame.width, frame.height, frame.pixels)) << drawn;
+
+    // TORVU_UPDATE_GOLDENS=1 makes the drawn frame the golden one.
+    const char* update = getenv("TORVU_UPDATE_GOLDENS");
+    if (update != nullptr && std::string(update) == "1")
+    {
+        std::filesystem::copy_file(drawn, golden, std::filesystem::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << golden << ": " << error.message();
+    }
+
+    Frame expected;
+    ASSERT_TRUE(ReadPNGAsRGBA(golden, expected.width, expected.height, expected.pixels))
+        << "no golden frame " << golden << "; the drawn one is " << drawn
+        << " (TORVU_UPDATE_GOLDENS=1 makes it the golden one)";
+    ASSERT_EQ(frame.width, expected.width);
+    ASSERT_EQ(frame.height, expected.height);
+
+    // The difference, four times as bright; pixels beyond the tolerance red.
+    std::vector<uint8_t> difference(frame.pixels.size(), 255);
+    size_t outliers = 0;
+    int largest = 0;
+    for (size_t i = 0; i < frame.pixels.size(); i += 4)
+    {
+        int worst = 0;
+        for (size_t c = 0; c < 3; c++)
+        {
+            const int delta = std::abs(int(frame.pixels[i + c]) - int(expected.pixels[i + c]));
+            worst = std::max(worst, delta);
+            difference[i + c] = static_cast<uint8_t>(std::min(255, delta * 4));
+        }
+        largest = std::max(largest, worst);
+        if (worst > kGoldenChannelTolerance)
+        {
+            outliers++;
+            difference[i] = 255;
+            difference[i + 1] = 0;
+            difference[i + 2] = 0;
+        }
+    }
+    if (outliers > kGoldenOutliers)
+    {
+        const std::string differencePath = output + "/difference.png";
+        WritePNGFromRGBA(differencePath, frame.width, frame.height, difference);
+        ADD_FAILURE() << outliers << " pixels differ from the golden frame by more than " << kGoldenChannelTolerance
+                      << " (at most " << kGoldenOutliers << " may; the largest difference is " << largest
+                      << ").\n  golden:     " << golden << "\n  drawn:      " << drawn
+                      << "\n  difference: " << differencePath << " (red: beyond the tolerance)";
+    }
+    else
+    {
+        std::filesystem::remove_all(output, error);
+    }
+}

@@ -1,0 +1,590 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/Hooks.h"
+#include "Tests/LinuxPlayer/ProcessRunner.h"
+#include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/SceneDescription.h"
+#include "Tools/DataBuilder/SceneList.h"
+#include "Tools/FileDumper/FileDumper.h"
+
+// The data builder's environment (InitializeDataBuilderClasses) is set up
+// by DataBuilderTests.cpp in the same program.
+
+namespace
+{
+std::string Join(const std::vector<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : " ") + name;
+    return joined;
+}
+
+// Stored references read as (local file index, file ID) -> one number that
+// a test can predict; even, as every instance ID of a stored object is.
+int Recorded(int localFileIndex, int fileID)
+{
+    return 1000000 + localFileIndex * 10000 + fileID * 2;
+}
+
+void RecordReference(int localFileIndex, int fileID, int& instanceID)
+{
+    instanceID = fileID == 0 ? 0 : Recorded(localFileIndex, fileID);
+}
+
+struct ScopedRecordedReferences
+{
+    ScopedRecordedReferences()
+        : previous(GetInstalledHooks<PersistentManagerHooks>())
+    {
+        hooks.localIdentifierToInstanceID = &RecordReference;
+        InstallHooks<PersistentManagerHooks>(&hooks);
+    }
+    ~ScopedRecordedReferences() { InstallHooks<PersistentManagerHooks>(previous); }
+
+    PersistentManagerHooks hooks = PersistentManagerHooks();
+    const PersistentManagerHooks* previous;
+};
+
+struct ObjectDeleter
+{
+    void operator()(Object* object) const { delete object; }
+};
+typedef std::unique_ptr<Object, ObjectDeleter> ObjectHolder;
+
+class SceneDescriptionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(m_Root.empty()); }
+
+    std::string Content() const { return m_Root + "/Content"; }
+
+    // A content folder of this one scene.
+    void WriteScene(const std::string& json)
+    {
+        m_Temp.MakeFolder("Content/Scenes");
+        TempFolder::WriteFile(Content() + "/Scenes.json", "{\"scenes\": [\"Tiny\"]}");
+        TempFolder::WriteFile(Content() + "/Scenes/Tiny.json", json);
+    }
+
+    DataBuilderOptions Options() const
+    {
+        DataBuilderOptions options;
+        options.outputFolder = m_Root + "/Data";
+        options.assemblyFolder = TORVU_ASSEMBLY_FOLDER;
+        options.shaderFolder = TORVU_BUILTIN_SHADER_DIR;
+        options.contentFolder = Content();
+        return options;
+    }
+
+    // A small PNG under the content folder: white at the bottom-left texel,
+    // the rest blue.
+    void WritePng(const std::string& relative, int width, int height)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        texture->Reset();
+        ASSERT_TRUE(texture->InitTexture(width, height, kTexFormatARGB32, 0, 1));
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                texture->SetPixel(0, x, y, x == 0 && y == 0 ? ColorRGBAf(1, 1, 1, 1) : ColorRGBAf(0, 0, 1, 1));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(texture->EncodeToPNG(bytes));
+        delete texture;
+        TempFolder::WriteFile(Content() + "/" + relative, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // Every object of mainData, read with the engine's reader (not awoken),
+    // keyed by file ID.
+    std::map<int, ObjectHolder> ReadMainData()
+    {
+        std::map<int, ObjectHolder> objects;
+        SerializedFile file;
+        EXPECT_TRUE(file.Initialize(m_Root + "/Data/mainData", 4096, 4, true, 0)) << file.GetLastError();
+        std::vector<int> fileIDs;
+        file.GetAllFileIDs(fileIDs);
+        ScopedRecordedReferences references;
+        int nextInstanceID = 200000;
+        for (int fileID : fileIDs)
+        {
+            // The global managers are not this test's subject.
+            if (fileID <= ManagerContext::kGlobalManagerCount)
+                continue;
+            nextInstanceID += 2;
+            objects[fileID] = ObjectHolder(file.ReadObject(fileID, nextInstanceID, kCreateObjectDefault));
+        }
+        return objects;
+    }
+
+    TempFolder m_Temp{"torvu-scenes"};
+    const std::string m_Root = m_Temp.Path();
+};
+
+template<class T>
+T* Find(std::map<int, ObjectHolder>& objects, const std::string& name, int* fileID = nullptr)
+{
+    for (auto& entry : objects)
+    {
+        Object* object = entry.second.get();
+        if (object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic()) && name == object->GetName())
+        {
+            if (fileID != nullptr)
+                *fileID = entry.first;
+            return static_cast<T*>(object);
+        }
+    }
+    return nullptr;
+}
+
+// The object of `objects` at `fileID` when it is of class T.
+template<class T>
+T* At(std::map<int, ObjectHolder>& objects, int fileID)
+{
+    Object* object = objects[fileID].get();
+    return object != nullptr && object->GetClassID() == T::GetClassIDStatic() ? static_cast<T*>(object) : nullptr;
+}
+} // namespace
+
+TEST(SceneList, FirstSceneLeadsAndTheOthersKeepTheirOrder)
+{
+    std::vector<std::string> names;
+    std::string error;
+    ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, names, error)) << error;
+    EXPECT_EQ("First Second Bench", Join(names));
+    EXPECT_EQ("First Second Bench", Join(OrderScenes(names, "")));
+    EXPECT_EQ("First Second Bench", Join(OrderScenes(names, "first")));
+    EXPECT_EQ("Bench First Second", Join(OrderScenes(names, "Bench")));
+    EXPECT_EQ("Second First Bench", Join(OrderScenes(names, "SECOND")));
+    EXPECT_TRUE(OrderScenes(names, "Missing").empty());
+}
+
+TEST(SceneList, ShippedScenesHoldTheirBehavioursOnAGrid)
+{
+    struct Case
+    {
+        const char* scene;
+        size_t objects;
+        size_t levelComponents;
+        // The spinners come last, each a behaviour first and then what draws it.
+        int spinners;
+        size_t spinnerComponents;
+        // The last spinner: spinners stand 2 apart on the smallest square
+        // that holds them, centred on the grid's position.
+        float lastX, lastY, lastZ;
+        // Whether a camera looks at the scene.
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"First", 7, 2, 3, 3, -1.0F, 0.5F, 1.0F, true},
+        {"Second", 6, 2, 5, 1, 0.0F, 0.0F, 0.0F, false},
+        {"Bench", 303, 1, 300, 3, 5.0F, 0.0F, 15.0F, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scene);
+        SceneDescription scene;
+        std::string error;
+        ASSERT_TRUE(LoadSceneDescription(TORVU_CONTENT_DIR, c.scene, scene, error)) << error;
+        ASSERT_EQ(c.objects, scene.objects.size());
+        EXPECT_EQ(c.scene, scene.objects[0].name);
+        ASSERT_EQ(c.levelComponents, scene.objects[0].components.size());
+        EXPECT_EQ("LevelAnnouncer", scene.objects[0].components[0].script);
+        const SceneObjectDescription& last = scene.objects.back();
+        EXPECT_EQ("Spinner " + std::to_string(c.spinners - 1), last.name);
+        ASSERT_EQ(c.spinnerComponents, last.components.size());
+        EXPECT_EQ("Spinner", last.components[0].script);
+        EXPECT_FLOAT_EQ(c.lastX, last.position.x);
+        EXPECT_FLOAT_EQ(c.lastY, last.position.y);
+        EXPECT_FLOAT_EQ(c.lastZ, last.position.z);
+        bool camera = false;
+        for (const SceneObjectDescription& object : scene.objects)
+            for (const SceneComponentDescription& component : object.components)
+                camera = camera || component.className == "Camera";
+        EXPECT_EQ(c.drawn, camera);
+    }
+}
+
+TEST_F(SceneDescriptionTest, FieldsAndReferencesRoundTripThroughTheEngineReader)
+{
+    WriteScene(R"({
+      "assets": {
+        "Checker": {"texture": "Textures/checker.png", "mipmaps": false},
+        "Ground": {"mesh": {"generator": "grid", "size": [4, 2], "cells": [4, 2]}},
+        "Tri": {"mesh": {"file": "Meshes/tri.obj"}},
+        "Paint": {"class": "Material", "fields": {"m_Shader": {"builtin": "Normal-Diffuse.shader"}}}
+      },
+      "objects": [
+        {"name": "Child", "parent": "Root",
+         "components": [{"class": "Transform", "fields": {"m_LocalPosition": {"y": 2.5}}},
+                        {"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Tri"}}}]},
+        {"name": "Root", "layer": 5, "active": false,
+         "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+         "components": [{"script": "Spinner", "fields": {"m_Enabled": false}},
+                        {"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Ground"}}}]}
+      ]
+    })");
+    m_Temp.MakeFolder("Content/Textures");
+    m_Temp.MakeFolder("Content/Meshes");
+    WritePng("Textures/checker.png", 4, 2);
+    TempFolder::WriteFile(Content() + "/Meshes/tri.obj",
+                          "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n");
+
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    std::map<int, ObjectHolder> objects = ReadMainData();
+
+    int rootID = 0, childID = 0, groundID = 0, triID = 0, spinnerScriptID = 0;
+    Torvu::GameObject* root = Find<Torvu::GameObject>(objects, "Root", &rootID);
+    Torvu::GameObject* child = Find<Torvu::GameObject>(objects, "Child", &childID);
+    ASSERT_NE(nullptr, root);
+    ASSERT_NE(nullptr, child);
+    EXPECT_EQ(5, root->GetLayer());
+    EXPECT_FALSE(root->IsActive());
+    EXPECT_TRUE(child->IsActive());
+    ASSERT_EQ(3u, root->GetComponentContainerInternal().size());
+    ASSERT_EQ(2u, child->GetComponentContainerInternal().size());
+
+    // Each game object is written followed by its transform and its
+    // components, in the description's order.
+    Transform* rootTransform = At<Transform>(objects, rootID + 1);
+    Transform* childTransform = At<Transform>(objects, childID + 1);
+    MonoBehaviour* spinner = At<MonoBehaviour>(objects, rootID + 2);
+    MeshFilter* rootFilter = At<MeshFilter>(objects, rootID + 3);
+    MeshFilter* childFilter = At<MeshFilter>(objects, childID + 2);
+    ASSERT_TRUE(rootTransform && childTransform && spinner && rootFilter && childFilter);
+    EXPECT_EQ(Vector3f(1, 2, 3), rootTransform->GetLocalPosition());
+    EXPECT_EQ(Vector3f(2, 2, 2), rootTransform->GetLocalScale());
+    const Quaternionf rotation = rootTransform->GetLocalRotation();
+    EXPECT_NEAR(0.0F, rotation.x, 1e-6);
+    EXPECT_NEAR(std::sqrt(0.5F), rotation.y, 1e-6);
+    EXPECT_NEAR(0.0F, rotation.z, 1e-6);
+    EXPECT_NEAR(std::sqrt(0.5F), rotation.w, 1e-6);
+    // Set generically: one field of the composite, the others kept.
+    EXPECT_EQ(Vector3f(0, 2.5F, 0), childTransform->GetLocalPosition());
+    EXPECT_EQ(Recorded(0, rootID + 1), childTransform->GetFatherReferenceInternal().GetInstanceID());
+    ASSERT_EQ(1u, rootTransform->GetChildrenInternal().size());
+    EXPECT_EQ(Recorded(0, childID + 1), rootTransform->GetChildrenInternal()[0].GetInstanceID());
+
+    ASSERT_NE(nullptr, Find<MonoScript>(objects, "Spinner", &spinnerScriptID));
+    EXPECT_FALSE(spinner->GetEnabled());
+    EXPECT_EQ(Recorded(0, spinnerScriptID), spinner->GetScript().GetInstanceID());
+
+    Mesh* ground = Find<Mesh>(objects, "Ground", &groundID);
+    Mesh* tri = Find<Mesh>(objects, "Tri", &triID);
+    ASSERT_NE(nullptr, ground);
+    ASSERT_NE(nullptr, tri);
+    EXPECT_EQ(5 * 3, ground->GetVertexCount());
+    EXPECT_EQ(3, tri->GetVertexCount());
+    EXPECT_EQ(Vector3f(1, 0, 0), tri->GetVertices()[1]);
+    EXPECT_EQ(Recorded(0, groundID), rootFilter->GetSharedMesh().GetInstanceID());
+    EXPECT_EQ(Recorded(0, triID), childFilter->GetSharedMesh().GetInstanceID());
+
+    Texture2D* checker = Find<Texture2D>(objects, "Checker");
+    ASSERT_NE(nullptr, checker);
+    EXPECT_EQ(4, checker->GetDataWidth());
+    EXPECT_EQ(2, checker->GetDataHeight());
+    EXPECT_FALSE(checker->HasMipMap());
+    EXPECT_EQ(1.0F, checker->GetPixel(0, 0, 0).r);
+    EXPECT_EQ(1.0F, checker->GetPixel(0, 3, 1).b);
+
+    // The built-in shader lives in the resource file, mainData's external 1,
+    // under its catalogue file ID.
+    Torvu::Material* paint = Find<Torvu::Material>(objects, "Paint");
+    ASSERT_NE(nullptr, paint);
+    EXPECT_EQ(Recorded(1, 7), paint->GetShaderPPtr().GetInstanceID());
+}
+
+TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNothingIsWritten)
+{
+    const std::string file = Content() + "/Scenes/Tiny.json";
+    // Root carries one component whose JSON each case gives.
+    struct Case
+    {
+        std::string component;
+        std::string extraObjectKeys;
+        std::string assets;
+        std::string error;
+        // The scene's "managers" value, when it has one.
+        std::string managers;
+    };
+    const std::vector<Case> cases = {
+        {R"({"class": "Camra"})", "", "",
+         file + ": object \"Root\", component \"Camra\", field \"components[0].class\": unknown class \"Camra\""},
+        {R"({"class": "Transform", "fields": {"m_Position": [0, 1, 0]}})", "", "",
+         file + ": object \"Root\", component \"Transform\", field \"m_Position\": unknown field (the fields of "
+                "Transform are m_GameObject, m_LocalRotation, m_LocalPosition, m_LocalScale, m_Children, m_Father)"},
+        {R"({"class": "Transform", "fields": {"m_LocalPosition": "up"}})", "", "",
+         file + ": object \"Root\", component \"Transform\", field \"m_LocalPosition\": expected an object of the "
+                "fields x, y, z or a list of them, got a string"},
+        {R"({"class": "Transform", "fields": {"m_LocalPosition": [1, true, 3]}})", "", "",
+         file + ": object \"Root\", component \"Transform\", field \"m_LocalPosition.y\": expected a number, got "
+                "true or false"},
+        {R"({"script": "Spinner", "fields": {"m_Enabled": 1}})", "", "",
+         file + ": object \"Root\", component \"Spinner\", field \"m_Enabled\": expected true or false, got the "
+                "number 1"},
+        {R"({"class": "Transform", "fields": {"m_GameObject": null}})", "", "",
+         file + ": object \"Root\", component \"Transform\", field \"m_GameObject\": the builder sets this field "
+                "itself"},
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Nothing"}}})", "", "",
+         file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": no asset \"Nothing\" in the scene"},
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": {"object": "Ghost"}}})", "", "",
+         file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": no object \"Ghost\" in the scene"},
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": {"object": "Root"}}})", "", "",
+         file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": expected a reference to a Mesh, got "
+                "a GameObject"},
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Nope.mb"}}})", "", "",
+         file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": no built-in resource \"Nope.mb\""},
+        {R"({"class": "Material"})", "", "",
+         file + ": object \"Root\", component \"Material\", field \"components[0].class\": \"Material\" is not a "
+                "component"},
+        {R"({"script": "Spinner"})", R"(, "layer": 40)", "",
+         file + ": object \"Root\", field \"layer\": expected a layer from 0 to 31, got the number 40"},
+        {R"({"script": "Spinner"})", R"(, "parent": "Nowhere")", "",
+         file + ": object \"Root\", field \"parent\": no object \"Nowhere\" in the scene"},
+        {R"({"script": "Spinner"})", R"(, "colour": "red")", "",
+         file + ": object \"Root\", field \"colour\": unknown key (the keys are name, layer, active, position, "
+                "rotation, scale, parent, fields, components, grid)"},
+        {R"({"script": "Spin ner"})", "", "",
+         file + ": object \"Root\", field \"components[0].script\": \"Spin ner\" is not a script class name"},
+        {R"({"script": "Spinner"})", "", R"("Stripes": {"texture": "Textures/missing.png"})",
+         file + ": asset \"Stripes\", field \"texture\": no file " + Content() + "/Textures/missing.png"},
+        {R"({"script": "Spinner"})", "", R"("Stripes": {"texture": "../outside.png"})",
+         file + ": asset \"Stripes\", field \"texture\": \"../outside.png\" leaves the content folder"},
+        {R"({"script": "Spinner"})", "", R"("Stripes": {"texture": "/etc/passwd"})",
+         file + ": asset \"Stripes\", field \"texture\": \"/etc/passwd\" is not a path relative to the content folder"},
+        {R"({"script": "Spinner"})", "", R"("Hill": {"mesh": {"generator": "mountain"}})",
+         file + ": asset \"Hill\", field \"mesh.generator\": unknown generator \"mountain\" (the generators are cube, "
+                "sphere, capsule, cylinder, plane, grid, heightfield)"},
+        {R"({"script": "Spinner"})", "", R"("Flat": {"mesh": {"generator": "grid", "cells": [300, 2]}})",
+         file + ": asset \"Flat\", field \"mesh.cells[0]\": 300 is outside 1.0 to 254.0"},
+        {R"({"script": "Spinner"})", "", R"("Thing": {"class": "GameObject"})",
+         file + ": asset \"Thing\", field \"class\": \"GameObject\" belongs in \"objects\", not in \"assets\""},
+        {R"({"script": "Spinner"},)", "", "", file + ": not valid JSON: parse error at line 1, column"},
+        {R"({"script": "Spinner"})", "", "", file + ": manager \"Fog\": unknown class \"Fog\"", R"({"Fog": {}})"},
+        {R"({"script": "Spinner"})", "", "", file + ": manager \"TimeManager\": \"TimeManager\" is not a level manager",
+         R"({"TimeManager": {}})"},
+        {R"({"script": "Spinner"})", "", "", file + ": manager \"Camera\": \"Camera\" is not a level manager",
+         R"({"Camera": {}})"},
+        {R"({"script": "Spinner"})", "", "",
+         file + ": manager \"RenderSettings\", field \"m_FogDensity\": expected a number, got a string",
+         R"({"RenderSettings": {"m_FogDensity": "thick"}})"},
+        {R"({"script": "Spinner"})", "", "",
+         file + ": manager \"RenderSettings\": expected an object of field values, got true or false",
+         R"({"RenderSettings": true})"},
+        {R"({"script": "Spinner"})", "", "",
+         file + ": field \"managers\": expected an object of level managers by class name, got a list",
+         R"([{"RenderSettings": {}}])"},
+    };
+
+    // A good build first: every failing one must leave it as it was.
+    WriteScene(R"({"objects": [{"name": "Root"}]})");
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::string before = TempFolder::ReadFile(m_Root + "/Data/mainData");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        WriteScene(
+            "{\"assets\": {" + c.assets + "}, " + (c.managers.empty() ? "" : "\"managers\": " + c.managers + ", ") +
+            "\"objects\": [{\"name\": \"Root\", \"components\": [" + c.component + "]" + c.extraObjectKeys + "}]}");
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(Options()));
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ(0u, log.Entries()[0].message.rfind(c.error, 0)) << log.Dump();
+        EXPECT_EQ(before, TempFolder::ReadFile(m_Root + "/Data/mainData"));
+        EXPECT_EQ("Content Data", TempFolder::ListFolder(m_Root));
+    }
+}
+
+TEST_F(SceneDescriptionTest, LevelManagersAreWrittenBeforeTheScriptsWithTheirFields)
+{
+    WriteScene(R"({"managers": {"RenderSettings": {"m_Fog": true, "m_FogDensity": 0.25,
+                                                   "m_FogColor": [0.1, 0.2, 0.3, 1], "m_AmbientLight": {"g": 0.5}}},
+                   "objects": [{"name": "Root", "components": [{"script": "Spinner"}]}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    std::map<int, ObjectHolder> objects = ReadMainData();
+    // Loading takes a file's managers up to its first other object: the
+    // level's own come straight after the global ones.
+    const int first = ManagerContext::kGlobalManagerCount + 1;
+    Object* manager = objects[first].get();
+    ASSERT_NE(nullptr, manager);
+    ASSERT_EQ(ClassID(RenderSettings), manager->GetClassID());
+    const RenderSettings& settings = *static_cast<RenderSettings*>(manager);
+    EXPECT_TRUE(settings.GetUseFog());
+    EXPECT_FLOAT_EQ(0.25F, settings.GetFogDensity());
+    EXPECT_EQ(ColorRGBAf(0.1F, 0.2F, 0.3F, 1.0F), settings.GetFogColor());
+    // One part of the colour set, the others the class's defaults.
+    EXPECT_EQ(ColorRGBAf(0.2F, 0.5F, 0.2F, 1.0F), settings.GetAmbientLight());
+    int scriptID = 0;
+    ASSERT_NE(nullptr, Find<MonoScript>(objects, "Spinner", &scriptID));
+    EXPECT_EQ(first + 1, scriptID);
+}
+
+TEST(SceneDescription, ParsesGridsAndRotationsAndRefusesDeepNesting)
+{
+    SceneDescription scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(R"({"objects": [
+        {"name": "Row", "position": [10, 1, 0], "rotation": [0, 0, 0, 2], "grid": {"count": 2, "spacing": 3}}]})",
+                                      "S", "S.json", scene, error))
+        << error;
+    ASSERT_EQ(2u, scene.objects.size());
+    EXPECT_EQ("Row 0", scene.objects[0].name);
+    EXPECT_EQ(Vector3f(8.5F, 1, -1.5F), scene.objects[0].position);
+    EXPECT_EQ(Vector3f(11.5F, 1, -1.5F), scene.objects[1].position);
+    EXPECT_EQ(1.0F, scene.objects[1].rotation.w);
+
+    const std::string deep = "{\"objects\": " + std::string(100, '[') + std::string(100, ']') + "}";
+    EXPECT_FALSE(ParseSceneDescription(deep, "S", "S.json", scene, error));
+    EXPECT_EQ("S.json: the description is nested more than 64 deep", error);
+
+    EXPECT_FALSE(ParseSceneDescription(R"({"objects": [{"name": "A", "parent": "B"}, {"name": "B", "parent": "A"}]})",
+                                       "S", "S.json", scene, error));
+    EXPECT_EQ("S.json: object \"A\", field \"parent\": the object would be its own ancestor", error);
+}
+
+TEST_F(SceneDescriptionTest, CamerasAndRenderersTakeTheirFieldsByTheirStoredNames)
+{
+    WriteScene(R"({"objects": [
+        {"name": "Main Camera", "position": [0, 1, -10],
+         "components": [{"class": "Camera", "fields": {"field of view": 45, "m_ClearFlags": 2,
+                                                      "m_BackGroundColor": [0.25, 0.5, 0.75, 1]}}]},
+        {"name": "Box", "components": [{"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Cube.mb"}}},
+                                       {"class": "MeshRenderer",
+                                        "fields": {"m_Materials": [{"builtin": "Default-Diffuse.mat"}]}}]}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+    }
+    FileDumperOptions options;
+    options.printTypeTrees = false;
+    std::ostringstream out;
+    ASSERT_EQ(kDumpOK, DumpSerializedFile(m_Root + "/Data/mainData", options, out));
+    const std::string dump = out.str();
+    for (const char* line : {"field of view (float) = 45", "m_ClearFlags (unsigned int) = 2", "r (float) = 0.25",
+                             "b (float) = 0.75", "m_Mesh (PPtr<Mesh>) = {file 1, id 10202}",
+                             "[0] (PPtr<Material>) = {file 1, id 10302}", "1: \"Library/torvu default resources\""})
+        EXPECT_NE(std::string::npos, dump.find(line)) << line << "\n" << dump.substr(dump.find("Object 18 "));
+}
+
+TEST_F(SceneDescriptionTest, GeneratedAndLoadedMeshesHaveTheirShapes)
+{
+    m_Temp.MakeFolder("Content/Textures");
+    m_Temp.MakeFolder("Content/Meshes");
+    WritePng("Textures/hill.png", 5, 3);
+    // A quad (triangulated) with normals, and a line that has no surface.
+    TempFolder::WriteFile(Content() + "/Meshes/quad.obj",
+                          "mtllib /etc/passwd\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\n"
+                          "f 1//1 2//1 3//1 4//1\nl 1 3\n");
+    WriteScene(R"({"assets": {
+        "Cube": {"mesh": {"generator": "cube"}},
+        "Plane": {"mesh": {"generator": "plane"}},
+        "Hill": {"mesh": {"generator": "heightfield", "image": "Textures/hill.png", "size": [4, 2, 2]}},
+        "Noise": {"mesh": {"generator": "heightfield", "cells": [3, 2], "frequency": 0.37, "size": [3, 1, 2]}},
+        "Quad": {"mesh": {"file": "Meshes/quad.obj"}}},
+      "objects": [{"name": "Root"}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+    }
+    std::map<int, ObjectHolder> objects = ReadMainData();
+    struct Case
+    {
+        const char* name;
+        int vertices;
+        float minY, maxY;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"Cube", 24, -0.5F, 0.5F, 1e-5F},
+        {"Plane", 121, 0.0F, 0.0F, 1e-5F},
+        // One vertex per pixel: the white corner at full height, the blue
+        // rest a third as bright.
+        {"Hill", 15, 2.0F / 3.0F, 2.0F, 1e-2F},
+        // Noise heights stay within [0, size y].
+        {"Noise", 12, 0.5F, 0.5F, 0.5F},
+        {"Quad", 4, 0.0F, 1.0F, 1e-5F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = Find<Mesh>(objects, c.name);
+        ASSERT_NE(nullptr, mesh);
+        EXPECT_EQ(c.vertices, mesh->GetVertexCount());
+        const AABB& bounds = mesh->GetBounds();
+        EXPECT_NEAR(c.minY, bounds.GetMin().y, c.tolerance);
+        EXPECT_NEAR(c.maxY, bounds.GetMax().y, c.tolerance);
+    }
+    Mesh* hill = Find<Mesh>(objects, "Hill");
+    ASSERT_NE(nullptr, hill);
+    EXPECT_NEAR(-2.0F, hill->GetBounds().GetMin().x, 1e-5);
+    EXPECT_NEAR(2.0F, hill->GetBounds().GetMax().x, 1e-5);
+    Mesh* quad = Find<Mesh>(objects, "Quad");
+    ASSERT_NE(nullptr, quad);
+    EXPECT_EQ(6, quad->GetTotalndexCount());
+}
+
+TEST_F(SceneDescriptionTest, ALinkOutOfTheContentFolderIsRefused)
+{
+    WriteScene(R"({"assets": {"Stolen": {"texture": "Textures/link.png"}}, "objects": [{"name": "Root"}]})");
+    m_Temp.MakeFolder("Content/Textures");
+    m_Temp.MakeFolder("Outside");
+    WritePng("../Outside/secret.png", 2, 2);
+    std::filesystem::create_symlink(m_Root + "/Outside/secret.png", Content() + "/Textures/link.png");
+    LogCapture log;
+    EXPECT_FALSE(BuildDataFolder(Options()));
+    EXPECT_EQ(1, log.CountExact(Content() + "/Scenes/Tiny.json: asset \"Stolen\", field \"texture\": "
+                                            "\"Textures/link.png\" leaves the content folder",
+                                kError))
+        << log.Dump();
+}
+
+TEST_F(SceneDescriptionTest, BuilderProgramExitsOneOnAMistakeAndWritesNothing)
+{
+    WriteScene(R"({"objects": [{"name": "Root", "components": [{"class": "Camra"}]}]})");
+    const ProcessResult run = RunProcess(
+        {TORVU_DATABUILDER_PATH, "--content", Content(), "--shaders", TORVU_BUILTIN_SHADER_DIR, m_Root + "/Data"},
+        120.0);
+    EXPECT_EQ(1, run.exitStatus) << run.errors;
+    EXPECT_NE(std::string::npos, run.errors.find(Content() + "/Scenes/Tiny.json: object \"Root\", component \"Camra\", "
+                                                             "field \"components[0].class\": unknown class \"Camra\""))
+        << run.errors;
+    EXPECT_EQ("", run.output);
+    EXPECT_EQ("Content", TempFolder::ListFolder(m_Root));
+
+    // The first-scene option names the content's own scenes.
+    const ProcessResult unknown =
+        RunProcess({TORVU_DATABUILDER_PATH, "--content", Content(), "--first-scene=First", m_Root + "/Data"}, 120.0);
+    EXPECT_EQ(2, unknown.exitStatus);
+    EXPECT_EQ(0u, unknown.errors.rfind("torvu-databuilder: unknown scene First; the scenes are Tiny\n", 0))
+        << unknown.errors;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class MadeObjects;
+class MonoScript;
+class Object;
+struct SceneDescription;
+
+// What a scene's references and files may reach beyond the scene itself.
+struct SceneBuildInputs
+{
+    // Scene files name assets by paths inside this folder.
+    std::string contentFolder;
+    // The built-in resources by their catalogue names ("Default-Diffuse.mat").
+    std::map<std::string, Object*> builtins;
+    // The script assets by class name; every script a scene runs is here.
+    std::map<std::string, MonoScript*> scripts;
+};
+
+// One scene's objects in the order they are written: its assets, then each
+// game object followed by its transform and its components.
+struct BuiltScene
+{
+    // The level managers, written before everything else: loading takes a
+    // file's leading managers as the level's.
+    std::vector<Object*> managers;
+    std::vector<Object*> objects;
+    // Whether a field refers to a built-in resource, so that the scene's
+    // file needs the resource file among its externals.
+    bool refersToBuiltins = false;
+};
+
+// Makes the scene's assets, game objects and components through the engine's
+// classes (owned by `made`) and sets every field the description gives
+// through the classes' own serialization. The objects are built in place,
+// never activated: the stored active bit wakes them when the player loads.
+// False, with `error` naming the file, the object or asset and the field, on
+// the first mistake.
+bool BuildSceneObjects(const SceneDescription& scene, const SceneBuildInputs& inputs, MadeObjects& made,
+                       BuiltScene& built, std::string& error);
