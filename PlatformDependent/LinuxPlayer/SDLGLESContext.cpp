@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/Math/MathUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -52,14 +53,6 @@ bool StartSDLVideo()
     }
     started = true;
     return true;
-}
-
-int NextPowerOfTwo(int value)
-{
-    int power = 1;
-    while (power < value)
-        power *= 2;
-    return power;
 }
 } // namespace
 

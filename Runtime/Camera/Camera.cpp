@@ -492,17 +492,8 @@ Rectf Camera::GetScreenViewportRect() const
     const float w = p.width * n.width;
     const float h = p.height * n.height;
 
-    Rectf r;
-    r.x = x > p.x ? x : p.x;
-    r.y = y > p.y ? y : p.y;
-    const float right = x + w < p.x + p.width ? x + w : p.x + p.width;
-    const float top = y + h < p.y + p.height ? y + h : p.y + p.height;
-    r.width = right - r.x;
-    r.height = top - r.y;
-    if (r.width < 0.0F)
-        r.width = 0.0F;
-    if (r.height < 0.0F)
-        r.height = 0.0F;
+    Rectf r(x, y, w, h);
+    r.Clamp(p);
     return r;
 }
 

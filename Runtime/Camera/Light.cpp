@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/MathUtility.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -59,15 +60,6 @@ int s_CurrentLightKeyword = Light::kNoLightKeyword;
 
 // Cube maps made from 2D spot cookies, by the cookie's instance ID.
 std::map<int, PPtr<Cubemap>> gCubeSpotTextures;
-
-float Clamp(float value, float low, float high)
-{
-    if (value < low)
-        return low;
-    if (value > high)
-        return high;
-    return value;
-}
 
 Vector4f ToVector(const ColorRGBAf& color)
 {

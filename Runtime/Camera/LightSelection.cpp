@@ -44,8 +44,9 @@ int SortClassOfRenderMode(int renderMode)
     return kRenderModeTable[renderMode];
 }
 
-// NaN (from lights with negative colours) counts as 0.
-float Clamp01(float value)
+// A cross-fade weight in 0..1; NaN (from lights with negative colours)
+// counts as 0.
+float ClampFade(float value)
 {
     if (!(value > 0.0F))
         return 0.0F;
@@ -157,17 +158,6 @@ int RenderSettings::GetDeviceLightCount()
 
 namespace
 {
-// IntersectAABBAABB, inlined for the light loop.
-inline bool BoxesIntersect(const AABB& a, const AABB& b)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        if (!(std::fabs(a.m_Center[i] - b.m_Center[i]) < a.m_Extent[i] + b.m_Extent[i]))
-            return false;
-    }
-    return true;
-}
-
 // std::sort orders up to 16 entries by plain insertion; the same insertion
 // here keeps the order of equal entries the same without the call.
 void SortLights(SortableLight* first, int count)
@@ -302,7 +292,7 @@ int CullLightsFrom(const Source& source, const AABB& worldBounds, const AABB& lo
         const int type = entry.Type();
         if (type == Light::kLightPoint)
         {
-            if (!BoxesIntersect(entry.Bounds(), worldBounds))
+            if (!IntersectAABBAABB(entry.Bounds(), worldBounds))
                 continue;
             Vector3f localPosition;
             if (rigidObjectToWorld)
@@ -322,7 +312,7 @@ int CullLightsFrom(const Source& source, const AABB& worldBounds, const AABB& lo
         }
         else if (type == Light::kLightSpot)
         {
-            if (!BoxesIntersect(entry.Bounds(), worldBounds))
+            if (!IntersectAABBAABB(entry.Bounds(), worldBounds))
                 continue;
             // The spot looks along its +z; the projection looks along -z.
             Matrix4x4f projection;
@@ -462,7 +452,7 @@ void ClassifyLightsFrom(const Source& source, const RendererNode& node, int pixe
             }
             else
                 top = a + n;
-            const float fade = Clamp01((a - n) / (top - n + 0.001F));
+            const float fade = ClampFade((a - n) / (top - n + 0.001F));
             entry.weight = fade;
             AppendLight(output, entry);
             entry.kind = SortableLight::kVertexLight;
@@ -489,7 +479,7 @@ void ClassifyLightsFrom(const Source& source, const RendererNode& node, int pixe
                 // light's own score keeps a lone light at full weight.
                 const float p = j > 0 ? deferred[j - 1].score : a;
                 const float n = j + 1 < deferredCount ? deferred[j + 1].score : 0.0F;
-                const float fade = Clamp01((a - n) / (p - n + 0.001F));
+                const float fade = ClampFade((a - n) / (p - n + 0.001F));
                 entry.weight = fade;
                 AppendLight(output, entry);
                 entry.weight = 1.0F - fade;

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/MathUtility.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Shaders/Material.h"
@@ -23,15 +24,6 @@ const int kSettingMetaFlags = 0x800;
 
 const ColorRGBAf kDefaultAmbient(0.2F, 0.2F, 0.2F, 1.0F);
 const ColorRGBAf kDefaultFogColor(0.5F, 0.5F, 0.5F, 1.0F);
-
-float Clamp01(float value)
-{
-    if (value < 0.0F)
-        return 0.0F;
-    if (value > 1.0F)
-        return 1.0F;
-    return value;
-}
 
 PPtr<Texture2D> FindBuiltinSpotCookie()
 {

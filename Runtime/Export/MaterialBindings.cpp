@@ -7,6 +7,7 @@
 
 #include "External/facetlang/Library/PropertySheet.h"
 #include "Runtime/Camera/RenderQueue.h"
+#include "Runtime/Export/MathBindingsShared.h"
 #include "Runtime/Export/ScriptingPropertyName.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoStrings.h"
@@ -88,7 +89,7 @@ void Material_CUSTOM_Lerp(Reference<Material> self, Reference<Material> start, R
     Material* from = start.GetReference();
     Material* to = end.GetReference();
     Facetlang::PropertySheet& sheet = material->GetProperties();
-    sheet.LerpProperties(from->GetProperties(), to->GetProperties(), std::min(std::max(t, 0.0F), 1.0F));
+    sheet.LerpProperties(from->GetProperties(), to->GetProperties(), ClampBlendFactor(t));
 }
 
 MonoString* Material_CUSTOM_GetTag(Reference<Material> self, MonoString* tag, ScriptingBool searchFallbacks,

@@ -10,16 +10,6 @@
 #include "Runtime/Geometry/Sphere.h"
 #include "Runtime/Math/Matrix4x4.h"
 
-bool IntersectAABBAABB(const AABB& a, const AABB& b)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        if (!(std::fabs(a.m_Center[i] - b.m_Center[i]) < a.m_Extent[i] + b.m_Extent[i]))
-            return false;
-    }
-    return true;
-}
-
 bool IntersectAABBSphere(const AABB& aabb, const Sphere& sphere)
 {
     return CalculateSqrDistance(sphere.m_Center, aabb) < sphere.m_Radius * sphere.m_Radius;

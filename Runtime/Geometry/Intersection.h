@@ -1,15 +1,26 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
-class AABB;
+#include "Runtime/Geometry/AABB.h"
+
 class Matrix4x4f;
 class Plane;
 class Ray;
 class Sphere;
 
 // Boxes that only touch on a face do not intersect.
-bool IntersectAABBAABB(const AABB& a, const AABB& b);
+// Inline: the light selection calls it for every object and light.
+inline bool IntersectAABBAABB(const AABB& a, const AABB& b)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(std::fabs(a.m_Center[i] - b.m_Center[i]) < a.m_Extent[i] + b.m_Extent[i]))
+            return false;
+    }
+    return true;
+}
 // A sphere that only touches the box does not intersect it.
 bool IntersectAABBSphere(const AABB& aabb, const Sphere& sphere);
 

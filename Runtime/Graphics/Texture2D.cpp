@@ -125,19 +125,6 @@ void ConvertTextureEndianessRead(int format, uint8_t* data, int byteSize)
 }
 } // namespace
 
-int NextPowerOfTwo(int value)
-{
-    if (value <= 1)
-        return 1;
-    uint32_t v = static_cast<uint32_t>(value - 1);
-    v |= v >> 1;
-    v |= v >> 2;
-    v |= v >> 4;
-    v |= v >> 8;
-    v |= v >> 16;
-    return static_cast<int>(v + 1);
-}
-
 int CalculateMipMapOffset(int width, int height, int format, int level)
 {
     int offset = 0;

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/ImageDecodeTarget.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/MathUtility.h"
 
 // A texture whose pixels stay in memory: one or more images (frames) of the
 // same size and format, each with an optional mip chain, stored bottom row
@@ -138,8 +139,3 @@ private:
 int CalculateMipMapOffset(int width, int height, int format, int level);
 // The source level closest in size to a destination level (power-of-two sides).
 int SourceMipLevelForBlit(int sourceWidth, int sourceHeight, int destWidth, int destHeight, int sourceLevels);
-int NextPowerOfTwo(int value);
-inline bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
-}

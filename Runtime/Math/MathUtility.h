@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 // Small scalar helpers shared by the value types.
 
@@ -45,4 +46,23 @@ inline float Clamp(float f, float lo, float hi)
     if (f > hi)
         return hi;
     return f;
+}
+
+// The smallest power of two not below the value (1 for values up to 1).
+inline int NextPowerOfTwo(int value)
+{
+    if (value <= 1)
+        return 1;
+    uint32_t v = static_cast<uint32_t>(value - 1);
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return static_cast<int>(v + 1);
+}
+
+inline bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
 }

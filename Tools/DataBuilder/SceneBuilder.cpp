@@ -105,12 +105,8 @@ public:
             message = "unknown class \"" + className + "\"";
             return nullptr;
         }
-        for (const Torvu::GameObject::ComponentPair& pair : gameObject->GetComponentContainerInternal())
-        {
-            Torvu::Component* component = pair.second;
-            if (component != nullptr && component->IsDerivedFrom(classID))
-                return component;
-        }
+        if (Torvu::Component* component = gameObject->QueryComponentImplementation(classID))
+            return component;
         message = "the object \"" + name + "\" has no " + className;
         return nullptr;
     }

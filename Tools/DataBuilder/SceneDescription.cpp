@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 
@@ -12,7 +13,6 @@ namespace
 // Descriptions are a few levels deep; deeper nesting is refused before the
 // JSON library (whose copies and dumps recurse) sees it.
 const int kMaxNesting = 64;
-const float kDegreesToRadians = 3.14159265358979F / 180.0F;
 
 using Json = nlohmann::json;
 
@@ -138,7 +138,7 @@ public:
             if (!(std::fabs(degrees[i]) <= 1e6F))
                 return Fail(place, "rotation[" + std::to_string(i) + "]", "the angle is out of range");
         }
-        out = EulerToQuaternion(degrees * kDegreesToRadians);
+        out = EulerToQuaternion(degrees * kDeg2Rad);
         return true;
     }
 

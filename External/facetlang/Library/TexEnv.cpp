@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/MathUtility.h"
 
 namespace Facetlang
 {
@@ -17,8 +18,6 @@ int TexEnv::s_CacheInstanceCounter = 0;
 
 namespace
 {
-const float kPlacementEpsilon = 0.000001F;
-
 void SetRow(float* matrix, int row, float factor, float add)
 {
     // Column-major: row i is elements i, i + 4, i + 8, i + 12.
@@ -182,7 +181,7 @@ void TexEnv::ClearMatrix()
 
 void TexEnv::SetTextureScale(float x, float y)
 {
-    if (std::fabs(x - 1.0F) < kPlacementEpsilon && std::fabs(y - 1.0F) < kPlacementEpsilon)
+    if (CompareApproximately(x, 1.0F) && CompareApproximately(y, 1.0F))
     {
         x = 1.0F;
         y = 1.0F;
@@ -207,7 +206,7 @@ void TexEnv::SetTextureScale(float x, float y)
 
 void TexEnv::SetTextureOffset(float x, float y)
 {
-    if (std::fabs(x) < kPlacementEpsilon && std::fabs(y) < kPlacementEpsilon)
+    if (CompareApproximately(x, 0.0F) && CompareApproximately(y, 0.0F))
     {
         x = 0.0F;
         y = 0.0F;
