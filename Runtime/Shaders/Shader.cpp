@@ -97,6 +97,10 @@ Shader::~Shader()
         s_CurrentShader = nullptr;
         s_CurrentSubshaderIndex = 0;
     }
+    // The material's record of the last set-up pass names its shader too;
+    // leaving it would hand a freed shader to whoever saves the render state.
+    if (Torvu::s_CurrentShader == this)
+        Torvu::s_CurrentShader = nullptr;
     if (gDefaultShader == this)
         gDefaultShader = nullptr;
     DeleteParsedForm();
