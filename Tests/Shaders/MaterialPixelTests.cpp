@@ -87,3 +87,21 @@ TEST_F(MaterialPixels, AMaterialWithoutShaderDrawsTheDefaultShadersPasses)
     material.reset();
     EXPECT_EQ(nullptr, Torvu::s_CurrentMaterial);
 }
+
+TEST_F(MaterialPixels, DestroyingTheSetUpShaderClearsTheRecordOfTheLastPass)
+{
+    // Saving the render state reads the record after a level change may have
+    // freed the shader; it must not point at freed memory.
+    shader = MakeShader(kModulateText);
+    material = MakeMaterial(*shader);
+    ASSERT_TRUE(material->SetPass(0));
+    ASSERT_EQ(shader.get(), Torvu::s_CurrentShader);
+    shader.reset();
+    Torvu::Material* currentMaterial = nullptr;
+    Shader* currentShader = nullptr;
+    int subShader = -1, pass = -1;
+    Torvu::Material::GetCurrentState(currentMaterial, currentShader, subShader, pass);
+    EXPECT_EQ(material.get(), currentMaterial);
+    EXPECT_EQ(nullptr, currentShader);
+    EXPECT_EQ(nullptr, Shader::s_CurrentShader);
+}
