@@ -53,7 +53,7 @@ int gPregeneratedInstanceID = 0;
 bool gDisableImmediateDestruction = false;
 } // namespace
 
-Object::IDToPointerMap Object::ms_IDToPointer;
+Object::IDToPointerMap& Object::ms_IDToPointer = *new Object::IDToPointerMap;
 int Object::ms_ClassIDCount = 0;
 const dynamic_bitset* Object::ms_IsDerivedFromBitMap = &gIsDerivedFromBitMap;
 

@@ -264,7 +264,10 @@ private:
         kHideFlagsMask = 0xF0
     };
 
-    static IDToPointerMap ms_IDToPointer;
+    // The registry owns every live object. It is never destroyed, so objects
+    // still alive at exit stay reachable through it instead of being cut
+    // loose by static destruction (which leak checkers report as leaks).
+    static IDToPointerMap& ms_IDToPointer;
 
     int32_t m_InstanceID;
     uint8_t m_Flags;
