@@ -8,6 +8,12 @@ namespace TorvuEngine
             LoadLevelName(name, false);
         }
 
+        // Writes the screen as a PNG file at the end of the frame.
+        public static void CaptureScreenshot(string filename)
+        {
+            Internal_CaptureScreenshot(filename);
+        }
+
         public static bool notPlayer
         {
             get { return !isPlayer; }

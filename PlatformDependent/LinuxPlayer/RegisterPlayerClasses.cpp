@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Effects/RegisterEffectsClasses.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Input/RegisterInputClasses.h"
@@ -15,8 +16,8 @@
 
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
-    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(), GetMiscClasses(),
-            GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(), GetCameraClasses()};
+    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(), GetMiscClasses(),   GetInputClasses(),
+            GetMonoClasses(),        GetShadersClasses(),  GetCameraClasses(),  GetEffectsClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

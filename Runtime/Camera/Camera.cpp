@@ -12,7 +12,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Geometry/Viewport.h"
+#include "Runtime/Camera/RenderTexture.h"
+#include "Runtime/Camera/StoredViewport.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
@@ -30,9 +31,9 @@ MessageIdentifier kPostRender("OnPostRender", MessageIdentifier::kSendToScripts)
 // ---------------------------------------------------------------------------
 // Stored forms
 
-Texture* RenderTextureReference::Resolve() const
+RenderTexture* RenderTextureReference::Resolve() const
 {
-    return static_cast<Texture*>(ResolveObjectReference(m_InstanceID, ClassID(RenderTexture)));
+    return static_cast<RenderTexture*>(ResolveObjectReference(m_InstanceID, ClassID(RenderTexture)));
 }
 
 const char* RenderTextureReference::GetTypeString()
@@ -57,25 +58,6 @@ struct SerializeTraits<RenderTextureReference> : SerializeTraitsBase<RenderTextu
 
 namespace
 {
-// The projection as version-1 files store it, inside the camera.
-struct StoredViewport : Viewport
-{
-    static const char* GetTypeString() { return "Viewport"; }
-    static bool MightContainPPtr() { return false; }
-
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_NearClip, "nearClip");
-        transfer.Transfer(m_FarClip, "farClip");
-        transfer.Transfer(m_FieldOfView, "fov");
-        transfer.Transfer(m_Aspect, "aspect");
-        transfer.Transfer(m_Orthographic, "is ortho graphic");
-        transfer.Align();
-        transfer.Transfer(m_OrthographicSize, "orthgraphic size");
-    }
-};
-
 // The meta flags (2048) stored with the clear flags, the background colour
 // and the field of view.
 const int kCameraFieldMetaFlags = 0x800;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -20,6 +21,7 @@ class Camera;
 class CameraRenderable;
 class Cubemap;
 class IntermediateRenderer;
+class RenderTexture;
 class RetainedRenderQueue;
 class Shader;
 class Texture;
@@ -37,8 +39,7 @@ extern MessageIdentifier kPostRender; // "OnPostRender"
 // The camera's reference to a render texture (its target, or the texture the
 // scene is drawn into this time). Stored like any reference, under the type
 // name "PPtr<RenderTexture>". It resolves only to an object of the render
-// texture class (84); until render textures exist every such reference reads
-// as none, and the camera draws to the screen.
+// texture class (84).
 class RenderTextureReference
 {
 public:
@@ -49,7 +50,7 @@ public:
     int GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
     // Null unless the reference names a live or loadable render texture.
-    Texture* Resolve() const;
+    RenderTexture* Resolve() const;
     static const char* GetTypeString();
 
     friend bool operator==(const RenderTextureReference& a, const RenderTextureReference& b)
@@ -62,11 +63,11 @@ private:
     int m_InstanceID;
 };
 
-// The sky component (Skybox, class 45, a render layer) is installed here
-// once it exists (Runtime/Utilities/Hooks.h). Until then the scene sky
-// material of the render settings is the only sky material there is, and
-// nothing can draw it: a skybox camera then clears like the solid-colour
-// mode, and old clear flags never turn into the skybox mode.
+// Filled by the effects library's sky box (Skybox, class 45, a render layer;
+// Runtime/Utilities/Hooks.h). Where it is not installed (tools, tests
+// without the effects library) only the render settings' sky material is
+// looked up and nothing can draw it: a skybox camera then clears like the
+// solid-colour mode, and old clear flags never turn into the skybox mode.
 struct CameraSkyboxHooks
 {
     // The material of the camera game object's Skybox component when that
@@ -242,12 +243,15 @@ public:
     // Makes this the current camera and sets up target, viewport, matrices.
     void StandaloneSetup();
     void StandaloneRender(int dontRestore, Shader* replacementShader, const std::string& replacementTag);
-    // Renders the faces in faceMask (bit i: face i) into the cube map; false
-    // when nothing was rendered (always on this device, which has no cube
-    // maps or render textures).
+    // Renders the faces in faceMask (bit i: face i) into the cube map, or the
+    // cube render texture; false when nothing was rendered (always on this
+    // device, which has no cube maps).
     bool StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask);
-    void StoreRenderState(CameraRenderOldState& state);
-    void RestoreRenderState(CameraRenderOldState& state);
+    bool StandaloneRenderToCubemap(RenderTexture* texture, int faceMask);
+    // The device, material and current-camera state around a script's render;
+    // static because the rendered camera may have been destroyed meanwhile.
+    static void StoreRenderState(CameraRenderOldState& state);
+    static void RestoreRenderState(CameraRenderOldState& state);
     // The world-to-camera matrix that looks through cube face 0 to 5 from
     // `position`.
     static Matrix4x4f CalcCubeFaceWorldToCamera(int face, const Vector3f& position);
@@ -260,6 +264,8 @@ public:
     // The texture the scene is drawn into this time (a temporary texture of
     // the image filters, or the target); null for the screen.
     Texture* GetCurrentTargetTexture() const;
+    // The filters the picture passes through on its way to the target.
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
     Shader* GetReplacementShader() const;
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
     void SetReplacementShader(Shader* shader, const std::string& tag);
@@ -286,6 +292,8 @@ private:
     void ReaddToRenderManager();
     // Logs the error and answers true while this camera is rendering.
     bool RefuseRecursiveRender() const;
+    // The explicit 90 degree square projection of a cube face.
+    void SetCubeFaceProjection();
 
     // Serialized fields, in stored order.
     unsigned int m_ClearFlags;              // "m_ClearFlags"
@@ -306,6 +314,7 @@ private:
     RetainedRenderQueue* m_RenderQueue;
     std::vector<CameraRenderable*> m_Renderables;
     IntermediateList m_IntermediateRenderers;
+    ImageFilters m_ImageFilters;
     RenderTextureReference m_CurrentTargetTexture;
     float m_LayerCullDistances[kNumLayers];
     float m_Aspect;

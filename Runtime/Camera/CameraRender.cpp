@@ -13,8 +13,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueue.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
@@ -60,16 +62,23 @@ class RenderingScope
 {
 public:
     explicit RenderingScope(bool& flag)
-        : m_Flag(flag)
+        : m_Flag(&flag)
     {
-        m_Flag = true;
+        *m_Flag = true;
     }
-    ~RenderingScope() { m_Flag = false; }
+    ~RenderingScope()
+    {
+        if (m_Flag != nullptr)
+            *m_Flag = false;
+    }
     RenderingScope(const RenderingScope&) = delete;
     RenderingScope& operator=(const RenderingScope&) = delete;
 
+    // The camera is gone: its flag with it.
+    void Forget() { m_Flag = nullptr; }
+
 private:
-    bool& m_Flag;
+    bool* m_Flag;
 };
 
 // A layer (a script among them) may add or remove layers from its callback:
@@ -78,6 +87,12 @@ private:
 bool IsStillLayer(const std::vector<CameraRenderable*>& layers, CameraRenderable* layer)
 {
     return std::find(layers.begin(), layers.end(), layer) != layers.end();
+}
+
+// The reference resolves to render textures only.
+RenderTexture* TargetRenderTexture(const RenderTextureReference& reference)
+{
+    return static_cast<RenderTexture*>(reference.Resolve());
 }
 } // namespace
 
@@ -104,7 +119,7 @@ void Camera::RenderCamera(int renderFlags, Shader* replacementShader, const std:
     RenderManager* manager = GetRenderManagerPtr();
     if (manager == nullptr || GetGfxDevicePtr() == nullptr || RefuseRecursiveRender() || !IsValidToRender())
         return;
-    const RenderingScope rendering(m_IsRendering);
+    RenderingScope rendering(m_IsRendering);
 
     // A replacement shader passed in is a script's render; otherwise the
     // camera's own replacement (usually none) applies.
@@ -133,11 +148,16 @@ void Camera::RenderCamera(int renderFlags, Shader* replacementShader, const std:
     if (lateLayers)
     {
         DoRenderPostLayers(shader, tag);
-        // Unless scriptRender, the image-filter chain (not built yet) runs
-        // here on the target texture (ImageFilters::DoRender).
+        if (!scriptRender && !m_ImageFilters.DoRender(TargetRenderTexture(m_TargetTexture), GetInstanceID()))
+        {
+            // A script filter destroyed this camera: nothing of it is left
+            // to finish with.
+            rendering.Forget();
+            Torvu::Culler::SetLocked(false);
+            return;
+        }
     }
-    // The image-filter chain's Cleanup goes here once it exists; the scene
-    // target is the target texture again.
+    m_ImageFilters.Cleanup();
     m_CurrentTargetTexture = m_TargetTexture;
     if (lateLayers)
         DoRenderLastLayers(scriptRender ? shader : nullptr, tag);
@@ -148,11 +168,13 @@ void Camera::RenderCamera(int renderFlags, Shader* replacementShader, const std:
 
 void Camera::DoSetup(int renderFlags)
 {
-    // With kRenderFlagPrepareImageFilters the image-filter chain (not built
-    // yet) prepares its textures here (ImageFilters::Prepare), and its
-    // CalcSourceTexture picks the texture the scene is drawn into. Without
-    // filters that is the target texture.
-    m_CurrentTargetTexture = m_TargetTexture;
+    // The scene is drawn into the first texture of the image-filter chain;
+    // without filters that is the target texture.
+    RenderTexture* target = TargetRenderTexture(m_TargetTexture);
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
+        m_ImageFilters.Prepare(target);
+    RenderTexture* current = m_ImageFilters.CalcSourceTexture(0, target);
+    m_CurrentTargetTexture.SetInstanceID(current != nullptr ? current->GetInstanceID() : 0);
 
     RenderManager* manager = GetRenderManagerPtr();
     GfxDevice* devicePtr = GetGfxDevicePtr();
@@ -164,18 +186,20 @@ void Camera::DoSetup(int renderFlags)
 
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
-        // Binding the render target (RenderTexture::SetActive: none for the
-        // screen, else the current target and, for a cube map, the camera's
-        // cube face) belongs to render textures, which are not built yet;
-        // until then the screen is always the target.
+        // A target the device cannot make leaves the screen active.
         int viewport[4];
-        if (GetCurrentTargetTexture() == nullptr)
+        RenderTexture* renderTarget = m_CurrentTargetTexture.Resolve();
+        if (renderTarget == nullptr)
         {
+            RenderTexture::SetActive(nullptr);
             for (int i = 0; i < 4; i++)
                 viewport[i] = currentViewport[i];
         }
         else
+        {
+            RenderTexture::SetActive(renderTarget, renderTarget->GetIsCubemap() ? m_CurrentCubeFace : -1);
             RectfToViewport(GetRenderRectangle(), viewport);
+        }
         FlipScreenRectIfNeeded(device, viewport);
         device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
@@ -312,6 +336,7 @@ void Camera::StandaloneRender(int dontRestore, Shader* replacementShader, const 
     manager->SetCurrentCamera(this);
     WindowSizeHasChanged();
     DoCull(true, GetPosition(), true);
+    // Nothing below touches this camera: a script filter may have destroyed it.
     RenderCamera(kRenderFlagForcePostLayers | kRenderFlagSetRenderTarget, replacementShader, replacementTag);
 
     if (dontRestore == 0)
@@ -326,9 +351,8 @@ void Camera::StoreRenderState(CameraRenderOldState& state)
     state.material = material != nullptr ? material->GetInstanceID() : 0;
     state.shader = shader != nullptr ? shader->GetInstanceID() : 0;
 
-    // The active render texture is kept once render textures exist
-    // (RenderTexture::GetActive); until then it is always the screen.
-    state.activeRenderTexture = 0;
+    RenderTexture* active = RenderTexture::GetActive();
+    state.activeRenderTexture = active != nullptr ? active->GetInstanceID() : 0;
     RenderManager* manager = GetRenderManagerPtr();
     Camera* current = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     state.camera = current != nullptr ? current->GetInstanceID() : 0;
@@ -352,8 +376,7 @@ void Camera::RestoreRenderState(CameraRenderOldState& state)
     if (material != nullptr && shader != nullptr)
         material->SetPassWithShader(state.passIndex, shader, state.subShaderIndex);
 
-    // Re-activating the stored render texture (RenderTexture::SetActive with
-    // no face) joins here with render textures.
+    RenderTexture::SetActive(PPtr<RenderTexture>(state.activeRenderTexture));
     if (GfxDevice* device = GetGfxDevicePtr())
     {
         device->SetViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
@@ -387,12 +410,112 @@ bool Camera::StandaloneRenderToCubemap(Cubemap* cubemap, int faceMask)
     if (!gGraphicsCaps.supports[GraphicsCaps::kSupportCubeMaps] ||
         !gGraphicsCaps.supports[GraphicsCaps::kSupportRenderTextures])
         return false;
+    RenderManager* manager = GetRenderManagerPtr();
+    GfxDevice* device = GetGfxDevicePtr();
+    if (manager == nullptr || device == nullptr || RefuseRecursiveRender())
+        return false;
 
-    // A device with cube maps and render textures renders each face in
-    // faceMask into a temporary render texture (RenderBufferManager) and
-    // reads it back into the face (Texture2D::ReadPixels), looking through
-    // CalcCubeFaceWorldToCamera with a 90 degree square projection. Render
-    // textures are not built yet, so nothing can be rendered.
-    (void)faceMask;
-    return false;
+    // Each face is drawn into one square texture and read back from it.
+    const int size = cubemap->GetDataWidth();
+    RenderTexture* texture =
+        RenderBufferManager::GetTempBuffer(size, size, kDepthFormat16, kRTFormatARGB32, false, true);
+    if (texture == nullptr)
+    {
+        DebugStringToFile("Error while rendering to cubemap - failed to get temporary render texture", 0,
+                          kCameraSourceFile, __LINE__, kError);
+        return false;
+    }
+
+    CameraRenderOldState state;
+    StoreRenderState(state);
+    manager->SetCurrentCamera(this);
+    const RenderTextureReference savedTarget = m_TargetTexture;
+    const int textureID = texture->GetInstanceID();
+    m_TargetTexture.SetInstanceID(textureID);
+    SetCubeFaceProjection();
+    RenderTexture::SetActive(texture);
+    device->SetUserBackfaceMode(true);
+    for (int face = 0; face < 6; face++)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        SetWorldToCameraMatrix(CalcCubeFaceWorldToCamera(face, GetPosition()));
+        DoCull(true, GetPosition(), true);
+        const int self = GetInstanceID();
+        RenderCamera(kRenderFlagForcePostLayers, nullptr, std::string());
+        if (Object::IDToPointer(self) == nullptr)
+        {
+            // A script filter destroyed this camera (and maybe the cube map).
+            RestoreRenderState(state);
+            device->SetUserBackfaceMode(false);
+            RenderBufferManager::ReleaseTempBuffer(PPtr<RenderTexture>(textureID));
+            return false;
+        }
+        cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device->GetInvertProjectionMatrix(), false);
+    }
+    ResetWorldToCameraMatrix();
+    ResetProjectionMatrix();
+    m_TargetTexture = savedTarget;
+    RestoreRenderState(state);
+    device->SetUserBackfaceMode(false);
+    RenderBufferManager::ReleaseTempBuffer(texture);
+    cubemap->UpdateImageData();
+    return true;
+}
+
+bool Camera::StandaloneRenderToCubemap(RenderTexture* texture, int faceMask)
+{
+    if (texture == nullptr || !texture->GetIsCubemap())
+    {
+        DebugStringToFile("Render texture must be a cubemap", 0, kCameraSourceFile, __LINE__, kError);
+        return false;
+    }
+    if (!gGraphicsCaps.supports[GraphicsCaps::kSupportCubeMaps] ||
+        !gGraphicsCaps.supports[GraphicsCaps::kSupportRenderTextures] ||
+        !gGraphicsCaps.supports[GraphicsCaps::kSupportRenderToCubemap] || gGraphicsCaps.refusesCubeRenderTargets)
+        return false;
+    RenderManager* manager = GetRenderManagerPtr();
+    GfxDevice* device = GetGfxDevicePtr();
+    if (manager == nullptr || device == nullptr || RefuseRecursiveRender())
+        return false;
+
+    CameraRenderOldState state;
+    StoreRenderState(state);
+    manager->SetCurrentCamera(this);
+    const RenderTextureReference savedTarget = m_TargetTexture;
+    m_TargetTexture.SetInstanceID(texture->GetInstanceID());
+    SetCubeFaceProjection();
+    for (int face = 0; face < 6; face++)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        m_CurrentCubeFace = face;
+        RenderTexture::SetActive(texture, face);
+        device->SetUserBackfaceMode(true);
+        SetWorldToCameraMatrix(CalcCubeFaceWorldToCamera(face, GetPosition()));
+        DoCull(true, GetPosition(), true);
+        const int self = GetInstanceID();
+        RenderCamera(kRenderFlagForcePostLayers, nullptr, std::string());
+        if (Object::IDToPointer(self) == nullptr)
+        {
+            // A script filter destroyed this camera.
+            RestoreRenderState(state);
+            device->SetUserBackfaceMode(false);
+            return false;
+        }
+    }
+    m_CurrentCubeFace = -1;
+    ResetWorldToCameraMatrix();
+    ResetProjectionMatrix();
+    m_TargetTexture = savedTarget;
+    RestoreRenderState(state);
+    device->SetUserBackfaceMode(false);
+    return true;
+}
+
+void Camera::SetCubeFaceProjection()
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0F, 1.0F, m_NearClip, m_FarClip);
+    SetProjectionMatrix(projection);
 }

@@ -12,3 +12,7 @@ void RenderAllCameras();
 // Once a frame, after all cameras and the GUI: the scene's one-frame
 // renderers of draw-mesh calls are done.
 void ClearSceneIntermediateRenderers();
+// The full tear-down's release of temporary render buffers: the pool's
+// textures (RenderBufferManager::Cleanup), the lights' generated cube
+// cookies, and the special passes' parsed grab shader and remembered grab.
+void ReleaseTemporaryRenderBuffers();

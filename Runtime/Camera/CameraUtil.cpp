@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Misc/ScreenManager.h"
 
@@ -56,8 +57,7 @@ bool DeviceUsesHalfTexelOffset()
 
 bool IsRenderTextureActive()
 {
-    // Render textures complete this: the active render texture, once they exist.
-    return false;
+    return RenderTexture::GetActive() != nullptr;
 }
 
 void CalcPixelMatrix(const Rectf& rect, Matrix4x4f& out)

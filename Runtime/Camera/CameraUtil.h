@@ -10,9 +10,8 @@ class GfxDevice;
 // half-texel offsets, the flip between the engine's screen rectangles and the
 // device's, projecting points to the screen and back, viewport rounding.
 
-// Whether a render texture is the target of drawing. Render textures don't
-// exist yet: always false (drawing goes to the screen) until they land and
-// answer it with the active render texture.
+// Whether a render texture is the target of drawing (RenderTexture::GetActive);
+// false while drawing goes to the screen.
 bool IsRenderTextureActive();
 
 // Orthographic: left x, right x + width, bottom y, top y + height, near -1,

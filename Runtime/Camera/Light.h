@@ -33,9 +33,10 @@ struct ShadowSettings
     float m_ObjectSizeBias = 0.01F; // "m_ObjectSizeBias", 0 to 1
 };
 
-// The halo manager (manager slot 24) draws the halos of lights; the halo
-// system installs this table when it lands (Runtime/Utilities/Hooks.h). Until
-// then a light with "draw halo" keeps no halo handle.
+// The halo manager (manager slot 24) draws the halos of lights; the effects
+// library installs this table (Runtime/Utilities/Hooks.h). Where it is not
+// installed (tools, tests without the effects library) a light with "draw
+// halo" keeps no halo handle.
 struct LightHaloHooks
 {
     // A new halo's handle; 0 when none could be made.
@@ -44,8 +45,9 @@ struct LightHaloHooks
     void (*deleteHalo)(int handle);
 };
 
-// The flare manager draws the lens flares of lights; the flare system
-// installs this table when it lands. Until then a light keeps no flare handle.
+// The flare manager draws the lens flares of lights; the effects library
+// installs this table. Where it is not installed (tools, tests without the
+// effects library) a light keeps no flare handle.
 struct LightFlareHooks
 {
     // A new flare's handle; 0 when none could be made.

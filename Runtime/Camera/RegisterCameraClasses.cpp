@@ -8,6 +8,7 @@ void ForceIncludeClass_Renderer();
 void ForceIncludeClass_RenderLayer();
 void ForceIncludeClass_RenderManager();
 void ForceIncludeClass_RenderSettings();
+void ForceIncludeClass_RenderTexture();
 void ForceIncludeClass_Scene();
 
 namespace
@@ -19,6 +20,7 @@ const ClassRegistration kCameraClasses[] = {
     {&ForceIncludeClass_RenderLayer, "RenderLayer", PlayerClassGroup::kRendering, 19},
     {&ForceIncludeClass_RenderManager, "RenderManager", PlayerClassGroup::kRendering, 20},
     {&ForceIncludeClass_RenderSettings, "RenderSettings", PlayerClassGroup::kRendering, 21},
+    {&ForceIncludeClass_RenderTexture, "RenderTexture", PlayerClassGroup::kRendering, 22},
     {&ForceIncludeClass_Renderer, "Renderer", PlayerClassGroup::kRendering, 23},
     {&ForceIncludeClass_Scene, "Scene", PlayerClassGroup::kNone, 0},
     {&ForceIncludeClass_LightmapSettings, "LightmapSettings", PlayerClassGroup::kNone, 0},

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Scene.h"
@@ -90,7 +91,7 @@ MaterialRenderHooks MakeMaterialRenderHooks()
     MaterialRenderHooks hooks;
     hooks.sceneUsesMaterial = &SceneUsesMaterial;
     hooks.flushAllCulling = &FlushAllCulling;
-    // setRender2TextureRequired stays empty until the image filters exist.
+    hooks.setRender2TextureRequired = &ImageFilters::SetRender2TextureRequired;
     return hooks;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Input/InputManager.h"
@@ -183,6 +184,14 @@ MonoString* Application_Get_Custom_PropAbsoluteURL()
 {
     PlayerSettings* settings = GetPlayerSettings();
     return MonoStringNew(settings != nullptr ? settings->GetAbsoluteURL() : std::string());
+}
+
+// The file is the game's own: the path is used as the script gives it. It is
+// written at the end of the frame; an empty (or null) name leaves nothing
+// queued.
+void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename)
+{
+    QueueScreenshot(MonoStringToCpp(filename));
 }
 
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script)

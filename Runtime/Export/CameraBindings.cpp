@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture.h"
@@ -122,15 +123,11 @@ ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Came
 
 ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapRT(Reference<Camera> self, MonoObject* cubemap, int faceMask)
 {
-    static_cast<void>(faceMask);
-    if (GetOptionalReference<Texture>(cubemap) == nullptr)
+    RenderTexture* target = GetOptionalReference<RenderTexture>(cubemap);
+    if (target == nullptr)
         return CubemapTargetMissing();
-    self.GetReference();
-    // Rendering into a cube render texture belongs to render textures, which
-    // are not built yet (Camera::StandaloneRenderToCubemap for a render
-    // texture joins here with them); this device cannot render into cube
-    // maps, so the answer is false until then as well.
-    return 0;
+    Camera* camera = self.GetReference();
+    return camera->StandaloneRenderToCubemap(target, faceMask) ? 1 : 0;
 }
 
 void Camera_CUSTOM_CopyFrom(Reference<Camera> self, MonoObject* other)
@@ -152,9 +149,7 @@ void Camera_CUSTOM_SetupCurrent(MonoObject* cur)
     }
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(nullptr);
-    // Making the screen the render target again (RenderTexture::SetActive
-    // with no texture and no face) joins here with render textures; until
-    // then the screen is always the target.
+    RenderTexture::SetActive(nullptr);
 }
 
 MonoObject* Camera_Get_Custom_PropCurrent()

@@ -13,15 +13,6 @@
 
 namespace
 {
-// The device's immediate primitives.
-enum
-{
-    kImmediateTriangles = 0,
-    kImmediateTriangleStrip = 1,
-    kImmediateQuads = 2,
-    kImmediateLines = 3
-};
-
 // GL.Begin's modes are the GL.LINES, GL.TRIANGLES, GL.TRIANGLE_STRIP and
 // GL.QUADS constants of GL.cs; -1 for any other.
 int ImmediateModeOf(int mode)

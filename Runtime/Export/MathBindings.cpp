@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Export/MathBindingsShared.h"
+#include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -32,22 +33,11 @@ Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& t
 
 int Mathf_CUSTOM_ClosestPowerOfTwo(int value)
 {
-    // Worked on the bit pattern. Negative inputs have no power of two; all but
-    // the lowest one wrap around to 0 below anyway, and that one must not come
-    // back as itself. Everything from 3 << 29 up lands on the top bit alone.
+    // Negative values have no power of two. From 3 << 29 up the answer is
+    // the top bit alone, which reads back as the lowest int.
     if (value < 0)
         return 0;
-    const uint32_t v = static_cast<uint32_t>(value);
-    uint32_t c = v - 1U;
-    c |= c >> 16;
-    c |= c >> 8;
-    c |= c >> 4;
-    c |= c >> 2;
-    c |= c >> 1;
-    c += 1U;
-    const uint32_t below = c / 2U;
-    const uint32_t result = (v - below) < (c - v) ? below : c;
-    return static_cast<int>(result);
+    return static_cast<int>(ClosestPowerOfTwo(static_cast<uint32_t>(value)));
 }
 
 float Mathf_CUSTOM_PerlinNoise(float x, float y)

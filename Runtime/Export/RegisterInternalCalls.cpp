@@ -1,5 +1,6 @@
 #include "Runtime/Export/RegisterInternalCalls.h"
 
+#include "Runtime/Export/ScriptPassHooks.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Hooks.h"
 
@@ -19,4 +20,6 @@ void InstallInternalCallRegistration()
 {
     static const InternalCallRegistrationHooks kHooks = {&RegisterAllInternalCalls};
     InstallHooks(&kHooks);
+    // Shader script passes call scripts; they come with the scripting API.
+    InstallScriptPassHooks();
 }

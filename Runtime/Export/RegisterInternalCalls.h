@@ -35,5 +35,6 @@ extern const InternalCallRegistrationFunction sMonoBindingsRegistration[13];
 // Runs the entries of sMonoBindingsRegistration in order up to the null entry.
 void RegisterAllInternalCalls();
 
-// Hands RegisterAllInternalCalls to the runtime start-up (see above).
+// Hands RegisterAllInternalCalls to the runtime start-up (see above), and
+// installs the script side of shader script passes (ScriptPassHooks.h).
 void InstallInternalCallRegistration();

@@ -3,17 +3,17 @@
 
 #include "Runtime/Export/Generated/BaseClass.h"
 
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Mono/MonoStrings.h"
 
 namespace
 {
 // Whether render textures can be used: the device supports them and they are
-// switched on. The switch (RenderTexture::IsEnabled) comes with the engine's
-// render textures; until then nothing can switch them off, and they start on.
+// switched on.
 bool RenderTexturesEnabled()
 {
-    return gGraphicsCaps.supports[GraphicsCaps::kSupportRenderTextures];
+    return RenderTexture::IsEnabled();
 }
 } // namespace
 

@@ -66,3 +66,21 @@ inline bool IsPowerOfTwo(int value)
 {
     return value > 0 && (value & (value - 1)) == 0;
 }
+
+// The power of two nearest to the value, the larger one on a tie (3 -> 4,
+// 5 -> 4, 6 -> 8). Worked in 32 unsigned bits: 0 gives 0, values from
+// 3 << 29 up to 1 << 31 give 1 << 31, and above that there is no 32-bit
+// power of two to round up to, so they give 0. Callers decide what their
+// own range and 0 or negative values mean.
+inline uint32_t ClosestPowerOfTwo(uint32_t value)
+{
+    uint32_t next = value - 1U;
+    next |= next >> 1;
+    next |= next >> 2;
+    next |= next >> 4;
+    next |= next >> 8;
+    next |= next >> 16;
+    next += 1U;
+    const uint32_t previous = next / 2U;
+    return value - previous < next - value ? previous : next;
+}

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoTypes.h"
 
 class Coroutine;
-class InputEvent;
+struct InputEvent;
 class Shader;
 struct Collision;
 struct MessageData;

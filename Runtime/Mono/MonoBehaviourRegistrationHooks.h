@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/MonoTypes.h"
 
-class InputEvent;
+struct InputEvent;
 class MonoBehaviour;
 
 namespace Torvu

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Camera/CameraStartup.h"
+#include "Runtime/Effects/EffectsStartup.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
@@ -164,6 +165,8 @@ bool InitializeEngineNoGraphics()
     // Meshes, materials and the device reach the renderers and the render
     // manager through these.
     InstallCameraHooks();
+    // Sky boxes, flares and halos fill the camera's and the lights' seams.
+    InstallEffectsHooks();
     // The scripting API reaches the level loader through this.
     static const DontDestroyOnLoadHooks kDontDestroyOnLoad = {&DontDestroyOnLoad};
     InstallHooks(&kDontDestroyOnLoad);

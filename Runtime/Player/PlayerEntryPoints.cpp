@@ -4,6 +4,9 @@
 
 #include "Runtime/Camera/CameraStartup.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/ScriptRenderables.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
@@ -26,6 +29,7 @@ namespace
 void ScriptBehaviourDestroyed(MonoBehaviour& behaviour)
 {
     ScriptCameraRenderableDestroyed(behaviour);
+    ScriptImageFilterDestroyed(behaviour);
 }
 
 bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::string& dataDirectory)
@@ -45,12 +49,20 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.renderCameras = &RenderAllCameras;
     loopHooks.clearIntermediateRenderers = &ClearSceneIntermediateRenderers;
     loopHooks.cullerFlushAll = &Torvu::Culler::FlushAll;
+    loopHooks.renderBufferGarbageCollect = &RenderBufferManager::GarbageCollect;
+    loopHooks.renderTextureReleaseAll = &RenderTexture::ReleaseAll;
+    loopHooks.releaseTemporaryRenderBuffers = &ReleaseTemporaryRenderBuffers;
+    loopHooks.updateCaptureScreenshot = &UpdateCaptureScreenshot;
+    loopHooks.setRender2TextureRequired = &ImageFilters::SetRender2TextureRequired;
     InstallHooks(&loopHooks);
-    // Script behaviours reach the render manager's camera renderables; the
-    // GUI's entries join this table when the GUI is built.
+    // Script behaviours reach the render manager's camera renderables and
+    // their cameras' image filters; the GUI's entries join this table when
+    // the GUI is built.
     static MonoBehaviourRegistrationHooks registrationHooks;
     registrationHooks.addCameraRenderable = &AddScriptCameraRenderable;
     registrationHooks.removeCameraRenderable = &RemoveScriptCameraRenderable;
+    registrationHooks.addImageFilter = &AddScriptImageFilter;
+    registrationHooks.removeImageFilter = &RemoveScriptImageFilter;
     registrationHooks.behaviourDestroyed = &ScriptBehaviourDestroyed;
     InstallHooks(&registrationHooks);
     return true;

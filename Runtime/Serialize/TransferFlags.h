@@ -37,6 +37,9 @@ enum TransferMetaFlags
     kStrongPPtrMask = 1 << 6,
     // Remapping clears a reference that the map does not know.
     kClearUnmappedReferenceMask = 1 << 7,
+    // Given by owners to the plain fields of components and settings; only
+    // recorded in type trees: no transfer or remapping pass tests it.
+    kSettingFieldMask = 1 << 11,
     // With kIgnoreDebugPropertiesForIndex the node takes index -1.
     kDebugPropertyMask = 1 << 12,
     // Set on the node of Vector3f, Quaternionf, Vector4f and colour values.

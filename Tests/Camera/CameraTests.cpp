@@ -1221,7 +1221,7 @@ TEST_F(CameraTest, RenderingIntoACubemapIsRefusedOnThisDevice)
     Camera& camera = MakeCamera();
     {
         LogCapture log;
-        EXPECT_FALSE(camera.StandaloneRenderToCubemap(nullptr, 63));
+        EXPECT_FALSE(camera.StandaloneRenderToCubemap(static_cast<Cubemap*>(nullptr), 63));
         EXPECT_EQ(1, log.CountExact("Cubemap is null", kError)) << log.Dump();
     }
     Cubemap* cubemap = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap)));

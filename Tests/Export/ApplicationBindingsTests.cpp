@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -379,4 +380,26 @@ TEST_F(ApplicationBindings, NotPlayerIsTheOppositeOfIsPlayer)
 {
     EXPECT_TRUE(CallFor<MonoBoolean>("get_isPlayer()"));
     EXPECT_FALSE(CallFor<MonoBoolean>("get_notPlayer()"));
+}
+
+TEST_F(ApplicationBindings, ScreenshotIsQueuedForTheEndOfTheFrameAndTheLatestNameWins)
+{
+    LogCapture log;
+    void* first[] = {String("first.png")};
+    void* second[] = {String("shots/second.png")};
+    Call("CaptureScreenshot(string)", first);
+    Call("CaptureScreenshot(string)", second);
+    EXPECT_EQ(GetQueuedScreenshotPath(), "shots/second.png");
+    EXPECT_EQ(log.Count(), 0u) << "nothing happens before the frame ends";
+
+    // The frame's end: this device reads nothing back, so the one request
+    // fails and is dropped.
+    UpdateCaptureScreenshot();
+    EXPECT_EQ(log.CountExact("Failed to capture screen shot", kError), 1) << log.Dump();
+    EXPECT_EQ(GetQueuedScreenshotPath(), "");
+
+    void* none[] = {nullptr};
+    Call("CaptureScreenshot(string)", none);
+    UpdateCaptureScreenshot();
+    EXPECT_EQ(log.Count(), 1u) << "a null name queues nothing";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
@@ -43,6 +44,27 @@ std::set<int> LiveObjectsOf(int classID)
     return std::set<int>(ids.begin(), ids.end());
 }
 
+namespace
+{
+void DestroyForCleanUp(int instanceID)
+{
+    Object* object = Object::IDToPointer(instanceID);
+    if (object == nullptr)
+        return;
+    // A component leaves its game object's list first (deactivated, as when a
+    // script destroys it), whatever other components require: the clean-up
+    // must not leave the game object pointing at a deleted component.
+    if (object->IsDerivedFrom(ClassID(Component)))
+    {
+        Torvu::Component& component = *static_cast<Torvu::Component*>(object);
+        if (Torvu::GameObject* gameObject = component.GetGameObjectPtr())
+            gameObject->RemoveComponent(&component);
+    }
+    // Deactivation runs code that may have destroyed it already.
+    DestroyObject(Object::IDToPointer(instanceID));
+}
+} // namespace
+
 DestroyNewObjectsOf::DestroyNewObjectsOf(int classID)
     : m_ClassID(classID)
     , m_Before(LiveObjectsOf(classID))
@@ -54,7 +76,7 @@ DestroyNewObjectsOf::~DestroyNewObjectsOf()
     for (int id : LiveObjectsOf(m_ClassID))
     {
         if (m_Before.count(id) == 0)
-            DestroyObject(Object::IDToPointer(id));
+            DestroyForCleanUp(id);
     }
 }
 

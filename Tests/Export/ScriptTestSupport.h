@@ -36,7 +36,7 @@ private:
 std::set<int> LiveObjectsOf(int classID);
 
 // Destroys the objects of the class a test made, so that every test starts
-// from the same set.
+// from the same set (components taken off their game objects first).
 class DestroyNewObjectsOf
 {
 public:

@@ -331,7 +331,7 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
         std::string assets;
         std::string error;
         // The scene's "managers" value, when it has one.
-        std::string managers;
+        std::string managers = std::string();
     };
     const std::vector<Case> cases = {
         {R"({"class": "Camra"})", "", "",
@@ -444,9 +444,28 @@ TEST_F(SceneDescriptionTest, LevelManagersAreWrittenBeforeTheScriptsWithTheirFie
     EXPECT_EQ(ColorRGBAf(0.1F, 0.2F, 0.3F, 1.0F), settings.GetFogColor());
     // One part of the colour set, the others the class's defaults.
     EXPECT_EQ(ColorRGBAf(0.2F, 0.5F, 0.2F, 1.0F), settings.GetAmbientLight());
+    // The level's halo manager, which the scene does not list, follows them.
+    Object* halos = objects[first + 1].get();
+    ASSERT_NE(nullptr, halos);
+    EXPECT_EQ(ClassID(HaloManager), halos->GetClassID());
     int scriptID = 0;
     ASSERT_NE(nullptr, Find<MonoScript>(objects, "Spinner", &scriptID));
-    EXPECT_EQ(first + 1, scriptID);
+    EXPECT_EQ(first + 2, scriptID);
+}
+
+TEST_F(SceneDescriptionTest, ALevelListingItsHaloManagerGetsNoSecondOne)
+{
+    WriteScene(R"({"managers": {"HaloManager": {}, "RenderSettings": {}},
+                   "objects": [{"name": "Root", "components": [{"script": "Spinner"}]}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+    }
+    std::map<int, ObjectHolder> objects = ReadMainData();
+    int halos = 0;
+    for (auto& entry : objects)
+        halos += entry.second.get() != nullptr && entry.second->GetClassID() == ClassID(HaloManager) ? 1 : 0;
+    EXPECT_EQ(1, halos);
 }
 
 TEST(SceneDescription, ParsesGridsAndRotationsAndRefusesDeepNesting)

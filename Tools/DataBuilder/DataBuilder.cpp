@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Effects/RegisterEffectsClasses.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
@@ -358,7 +359,7 @@ void InitializeDataBuilderClasses()
     // initialises and no message is sent.
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                            &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
-                           &RegisterCameraClasses},
+                           &RegisterCameraClasses, &RegisterEffectsClasses},
                           kObjectModelLoading);
     // Shaders are checked against the device the data is for while they
     // parse; its figures are fixed, whatever machine builds.

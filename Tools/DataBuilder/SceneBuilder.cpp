@@ -140,6 +140,10 @@ public:
             if (!MakeManager(manager))
                 return false;
         }
+        // Every level draws its halos through a halo manager of its own; a
+        // scene need not list one.
+        if (!MakeImplicitManager(ClassID(HaloManager)))
+            return false;
         for (const SceneAssetDescription& asset : m_Scene.assets)
         {
             if (!MakeAsset(asset))
@@ -236,6 +240,23 @@ private:
         Object* made = m_Made.MakeManager(classID);
         if (made == nullptr)
             return Fail(place, "", "the class \"" + manager.className + "\" can't be made");
+        m_Built.managers.push_back(made);
+        return true;
+    }
+
+    // After the listed ones (whose fields go by their index), unless the
+    // scene lists one of the class already.
+    bool MakeImplicitManager(int classID)
+    {
+        for (const Object* manager : m_Built.managers)
+        {
+            if (manager->GetClassID() == classID)
+                return true;
+        }
+        Object* made = m_Made.MakeManager(classID);
+        if (made == nullptr)
+            return Fail(ManagerPlace(Object::ClassIDToString(classID)), "",
+                        "the class \"" + Object::ClassIDToString(classID) + "\" can't be made");
         m_Built.managers.push_back(made);
         return true;
     }

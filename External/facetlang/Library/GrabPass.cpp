@@ -1,11 +1,22 @@
 #include "External/facetlang/Library/GrabPass.h"
 
+#include "Runtime/Utilities/Hooks.h"
+
 namespace Facetlang
 {
+const char GrabPass::kGrabShaderText[] = "Shader \"_GrabTexture\" {\n"
+                                         "  SubShader {\n"
+                                         "    Pass {\n"
+                                         "\t   ZWrite Off Cull Off ZTest Always\n"
+                                         "      SetTexture [_GrabTexture] { combine texture }\n"
+                                         "    }\n"
+                                         "  }\n"
+                                         "}\n";
+
 GrabPass::GrabPass(const ShaderState& state)
     : R2TPass(state, kR2TSlotGrab)
 {
-    SetTextureName(FastPropertyName("_GrabTexture"));
+    SetTextureName(FastPropertyName(kFAPropGrabTexture));
 }
 
 bool GrabPass::IsPassSupported()
@@ -17,6 +28,13 @@ void GrabPass::CollectChannels(ChannelAssigns& target, bool& flag)
 {
     Pass::CollectChannels(target, flag);
     flag = true;
+}
+
+bool GrabPass::ApplyPass()
+{
+    if (void (*apply)(GrabPass&) = GetHook(&RenderToTexturePassHooks::applyGrabPass))
+        apply(*this);
+    return false;
 }
 
 Pass* GrabPass::Clone() const

@@ -6,7 +6,8 @@
 namespace Facetlang
 {
 // Draws the object into an off-screen texture published as
-// "_OffScreenTexture". Rendering into it comes with the render queue.
+// "_OffScreenTexture". Targeting the texture goes through
+// RenderToTexturePassHooks.
 class OffScreenPass : public R2TPass
 {
 public:
@@ -19,8 +20,14 @@ public:
     bool GetClearsColor() const { return m_ClearsColor; }
     bool GetClearsDepth() const { return m_ClearDepth; }
 
-    // Needs render textures and image effects on the device.
+    // Needs render textures and support flag 6 on the device.
     bool IsPassSupported() override;
+    // Targets the texture, registers PostApply as the clean-up function and
+    // applies the pass as an ordinary pass. False, drawing nothing, when the
+    // texture cannot be targeted (or without the hooks).
+    bool ApplyPass() override;
+    // The previous target back and the texture published.
+    static void PostApply();
     Pass* Clone() const override;
 
 protected:

@@ -6,6 +6,9 @@
 
 namespace Facetlang
 {
+class GrabPass;
+class OffScreenPass;
+
 // Temporary render textures of the render-to-texture passes, by slot.
 enum R2TTextureSlot
 {
@@ -13,16 +16,40 @@ enum R2TTextureSlot
     kR2TSlotOffScreen = 1
 };
 
+// The names the passes publish their textures and border under.
+extern const char kFAPropGrabTexture[];      // "_GrabTexture"
+extern const char kFAPropOffScreenTexture[]; // "_OffScreenTexture"
+extern const char kFAPropBorderSize[];       // "_BorderSize"
+
+// Render textures, the render queue's current object and camera and the
+// frame count live above this layer; the render pipeline installs these
+// (Runtime/Camera/SpecialPasses.h). Unset: the device's render-texture flag
+// decides support, and grab and off-screen passes apply nothing.
+struct RenderToTexturePassHooks
+{
+    // RenderTexture::IsEnabled (the device's flag and the enabled switch).
+    bool (*renderTexturesEnabled)() = nullptr;
+    // The grab: copies what was drawn so far into the pass's texture (once
+    // per frame and camera) and maps it onto the current object.
+    void (*applyGrabPass)(GrabPass& pass) = nullptr;
+    // Makes the pass's texture the target, cleared, with the camera's
+    // matrices loaded; the ordinary pass follows. False when the texture
+    // cannot be made the target: the pass then draws nothing.
+    bool (*beginOffScreenPass)(OffScreenPass& pass) = nullptr;
+    // The previous target back, and the rendered texture published as
+    // "_OffScreenTexture". Runs as the pending clean-up function.
+    void (*endOffScreenPass)() = nullptr;
+};
+
 // A pass that renders into a temporary texture and publishes it under a
-// property name. Sizing the texture and publishing it come with the render
-// queue.
+// property name.
 class R2TPass : public Pass
 {
 public:
     R2TPass(const ShaderState& state, int textureSlot);
 
     // "TextureSize": a square texture of this many pixels; 0 sizes it from
-    // the screen by the texture scale.
+    // the target by the texture scale.
     void SetTextureSize(int size) { m_TextureSize = size; }
     int GetTextureSize() const { return m_TextureSize; }
     void SetTextureScale(float scale) { m_TextureScale = scale; }
@@ -33,10 +60,20 @@ public:
     FastPropertyName GetTextureName() const { return m_TextureName; }
     int GetTextureSlot() const { return m_TextureSlot; }
 
+    // The texture size this pass wants when drawing goes to a target of
+    // targetWidth x targetHeight (the active render texture, else the
+    // screen): the texture size both ways, or the target scaled and
+    // truncated. Never below 1 (a size of 0 or less would be read as a
+    // screen-size code by the temporary-buffer pool) and never beyond what
+    // an int holds.
+    void CalcTextureSize(int targetWidth, int targetHeight, int& width, int& height) const;
+    // "_BorderSize" in global sheet 0: border scale x texture width x 0.1.
+    void CalcBorderSize(int textureWidth) const;
+
     Pass* Clone() const override;
 
-    // Whether the device can render into textures and read them back as
-    // image effects do (OpenGL ES 1.1 here cannot).
+    // Render textures are enabled and the device can render into rectangle
+    // textures (support flag 6); false on OpenGL ES 1.1.
     static bool IsRenderToTextureSupported();
 
 protected:

@@ -1,10 +1,98 @@
 #include "External/facetlang/Library/ScriptPass.h"
 
+#include "External/facetlang/Library/FacetlangRuntime.h"
+#include "Runtime/Utilities/Hooks.h"
+
 namespace Facetlang
 {
+namespace
+{
+// The pass whose "OnCleanup" is pending.
+ScriptPass* s_CleanupPass = nullptr;
+} // namespace
+
 ScriptPass::ScriptPass(const ShaderState& state)
     : Pass(state)
+    , m_ScriptObject(0)
 {
+}
+
+ScriptPass::ScriptPass(const ScriptPass& other)
+    : Pass(other)
+    , m_ScriptName(other.m_ScriptName)
+    , m_ScriptObject(0)
+{
+}
+
+ScriptPass::~ScriptPass()
+{
+    if (s_CleanupPass == this)
+    {
+        s_CleanupPass = nullptr;
+        if (g_CleanupFunction == &ScriptPass::DoCleanup)
+            g_CleanupFunction = nullptr;
+    }
+    if (m_ScriptObject != 0)
+    {
+        if (void (*destroy)(int) = GetHook(&ScriptPassHooks::destroyScriptObject))
+            destroy(m_ScriptObject);
+    }
+}
+
+bool ScriptPass::SetupScript(bool withRenderer)
+{
+    if (m_ScriptObject == 0)
+    {
+        int (*create)(const std::string&) = GetHook(&ScriptPassHooks::createScriptObject);
+        if (create == nullptr)
+            return false;
+        m_ScriptObject = create(m_ScriptName);
+        if (m_ScriptObject == 0)
+            return false;
+    }
+    bool (*setup)(int, bool) = GetHook(&ScriptPassHooks::setupScriptFields);
+    return setup != nullptr && setup(m_ScriptObject, withRenderer);
+}
+
+bool ScriptPass::CallScript(const char* method, bool defaultResult, bool withRenderer)
+{
+    if (!SetupScript(withRenderer))
+        return false;
+    int (*invoke)(int, const char*) = GetHook(&ScriptPassHooks::invokeScriptMethod);
+    const int result = invoke != nullptr ? invoke(m_ScriptObject, method) : -1;
+    if (result < 0)
+        return defaultResult;
+    return result != 0;
+}
+
+bool ScriptPass::ApplyPass()
+{
+    g_CleanupFunction = &ScriptPass::DoCleanup;
+    s_CleanupPass = this;
+    return CallScript("OnApply", false, true);
+}
+
+void ScriptPass::DoCleanup()
+{
+    ScriptPass* pass = s_CleanupPass;
+    s_CleanupPass = nullptr;
+    if (pass != nullptr)
+        pass->CallScript("OnCleanup", false, true);
+}
+
+bool ScriptPass::IsPassSupported()
+{
+    return CallScript("OnIsSupported", true, false);
+}
+
+void ScriptPass::BecameVisible()
+{
+    CallScript("OnBecameVisible", false, true);
+}
+
+void ScriptPass::BecameInvisible()
+{
+    CallScript("OnBecameInvisible", false, true);
 }
 
 Pass* ScriptPass::Clone() const

@@ -6,29 +6,63 @@
 
 namespace Facetlang
 {
-// A pass whose behaviour a script supplies ("OnApply", "OnIsSupported" and the
-// visibility callbacks). Creating the script object and calling it come with
-// the scripting side of the materials; until then the pass only carries the
-// script's name.
+// Scripts, materials and renderers live above this layer; the scripting side
+// installs these (Runtime/Export/ScriptPassHooks.h). Script objects are
+// named by instance ID, so one destroyed elsewhere is simply not found.
+// Unset: no script object can be made, so script passes are unsupported.
+struct ScriptPassHooks
+{
+    // A new hidden script object of the script class of that name: its
+    // instance ID, 0 (with the reason logged) when none can be made.
+    int (*createScriptObject)(const std::string& scriptName) = nullptr;
+    // Gives the object's managed instance its fields: the first the current
+    // material, the second the current renderer when withRenderer is set and
+    // the renderer is a mesh renderer (null otherwise). False when the object
+    // is gone or has no managed instance.
+    bool (*setupScriptFields)(int scriptObject, bool withRenderer) = nullptr;
+    // Calls the method of that name without arguments: -1 when the script has
+    // none, else 1 when it answered true and 0 otherwise.
+    int (*invokeScriptMethod)(int scriptObject, const char* method) = nullptr;
+    void (*destroyScriptObject)(int scriptObject) = nullptr;
+};
+
+// A pass whose behaviour a script supplies: "OnApply", "OnCleanup",
+// "OnIsSupported" and the visibility callbacks, each answering a bool.
 class ScriptPass : public Pass
 {
 public:
     explicit ScriptPass(const ShaderState& state);
+    // Destroys the script object; a pending clean-up of this pass is dropped.
+    ~ScriptPass() override;
 
     void SetScriptName(const std::string& name) { m_ScriptName = name; }
     const std::string& GetScriptName() const { return m_ScriptName; }
+    // Instance ID of the script object; 0 until one was made.
+    int GetScriptObject() const { return m_ScriptObject; }
 
+    // Makes the script object on first use and fills its fields; false when
+    // it cannot be made or has no managed instance.
+    bool SetupScript(bool withRenderer);
+    // False when the script cannot be set up; defaultResult when it has no
+    // such method; otherwise the method's answer.
+    bool CallScript(const char* method, bool defaultResult, bool withRenderer);
+
+    // "OnApply"; "OnCleanup" runs as the pending clean-up function.
+    bool ApplyPass() override;
+    static void DoCleanup();
+    // "OnIsSupported", true when the script has no such method.
+    bool IsPassSupported() override;
     bool WantsVisibilityEvents() override { return true; }
-    // The script decides ("OnIsSupported"); scripts cannot be created from
-    // this layer yet, and a script that cannot be created makes the pass
-    // unsupported.
-    bool IsPassSupported() override { return false; }
+    void BecameVisible() override;
+    void BecameInvisible() override;
+    // The same script name; the copy makes its own script object.
     Pass* Clone() const override;
 
 protected:
-    ScriptPass(const ScriptPass& other) = default;
+    ScriptPass(const ScriptPass& other);
 
 private:
     std::string m_ScriptName;
+    int m_ScriptObject;
 };
 } // namespace Facetlang

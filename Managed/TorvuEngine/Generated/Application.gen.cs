@@ -167,6 +167,14 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_DontDestroyOnLoad(Object target);
 
+        private static void Internal_CaptureScreenshot(string filename)
+        {
+            INTERNAL_CALL_Internal_CaptureScreenshot(filename);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_CaptureScreenshot(string filename);
+
         public static extern string dataPath
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

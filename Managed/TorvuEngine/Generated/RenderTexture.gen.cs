@@ -7,5 +7,174 @@ namespace TorvuEngine
 {
     public partial class RenderTexture : Texture
     {
+        private static void Internal_CreateRenderTexture(RenderTexture rt)
+        {
+            INTERNAL_CALL_Internal_CreateRenderTexture(rt);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_CreateRenderTexture(RenderTexture rt);
+
+        private static int Internal_GetWidth(RenderTexture mono)
+        {
+            return INTERNAL_CALL_Internal_GetWidth(mono);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_Internal_GetWidth(RenderTexture mono);
+
+        private static void Internal_SetWidth(RenderTexture mono, int width)
+        {
+            INTERNAL_CALL_Internal_SetWidth(mono, width);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_SetWidth(RenderTexture mono, int width);
+
+        private static int Internal_GetHeight(RenderTexture mono)
+        {
+            return INTERNAL_CALL_Internal_GetHeight(mono);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_Internal_GetHeight(RenderTexture mono);
+
+        private static void Internal_SetHeight(RenderTexture mono, int height)
+        {
+            INTERNAL_CALL_Internal_SetHeight(mono, height);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_SetHeight(RenderTexture mono, int height);
+
+        public extern int depth
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern RenderTextureFormat format
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool isPowerOfTwo
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool useMipMap
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool isCubemap
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public bool Create()
+        {
+            return INTERNAL_CALL_Create(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_Create(RenderTexture self);
+
+        public void Release()
+        {
+            INTERNAL_CALL_Release(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Release(RenderTexture self);
+
+        public bool IsCreated()
+        {
+            return INTERNAL_CALL_IsCreated(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_IsCreated(RenderTexture self);
+
+        public void SetBorderColor(Color color)
+        {
+            INTERNAL_CALL_SetBorderColor(this, ref color);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetBorderColor(RenderTexture self, ref Color color);
+
+        public void SetGlobalShaderProperty(string propertyName)
+        {
+            INTERNAL_CALL_SetGlobalShaderProperty(this, propertyName);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetGlobalShaderProperty(RenderTexture self, string propertyName);
+
+        private void Internal_GetTexelOffset(out Vector2 output)
+        {
+            INTERNAL_CALL_Internal_GetTexelOffset(this, out output);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_GetTexelOffset(RenderTexture self, out Vector2 output);
+
+        public static extern RenderTexture active
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern bool enabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format)
+        {
+            return INTERNAL_CALL_GetTemporary(width, height, depthBuffer, format);
+        }
+
+        public static RenderTexture GetTemporary(int width, int height, int depthBuffer)
+        {
+            return GetTemporary(width, height, depthBuffer, RenderTextureFormat.ARGB32);
+        }
+
+        public static RenderTexture GetTemporary(int width, int height)
+        {
+            return GetTemporary(width, height, 0, RenderTextureFormat.ARGB32);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern RenderTexture INTERNAL_CALL_GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format);
+
+        public static void ReleaseTemporary(RenderTexture temp)
+        {
+            INTERNAL_CALL_ReleaseTemporary(temp);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_ReleaseTemporary(RenderTexture temp);
     }
 }

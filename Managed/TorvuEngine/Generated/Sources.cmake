@@ -27,9 +27,11 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Input.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Joint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LayerMask.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/LensFlare.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Light.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LightmapPack.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LightmapSettings.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/LineRenderer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Material.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MaterialPropertyBlock.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Mathf.gen.cs
@@ -42,6 +44,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Object.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ParticleEmitter.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Projector.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/QualitySettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Quaternion.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Random.gen.cs
@@ -52,10 +55,12 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Screen.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ScriptableObject.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Shader.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Skybox.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture2D.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Time.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/TrailRenderer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Transform.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Vector3.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/iPhoneInput.gen.cs

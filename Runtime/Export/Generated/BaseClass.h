@@ -144,6 +144,7 @@ int Application_Get_Custom_PropPlatform();
 ScriptingBoolResult Application_Get_Custom_PropRunInBackground();
 void Application_Set_Custom_PropRunInBackground(ScriptingBool value);
 void Application_CUSTOM_DontDestroyOnLoad(MonoObject* target);
+void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename);
 MonoString* Application_Get_Custom_PropDataPath();
 MonoString* Application_Get_Custom_PropSrcValue();
 MonoString* Application_Get_Custom_PropAbsoluteURL();

@@ -15,12 +15,18 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Effects/LensFlare.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Effects/Projector.h"
+#include "Runtime/Effects/Skybox.h"
+#include "Runtime/Effects/TrailRenderer.h"
+#include "Runtime/Effects/LineRenderer.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -253,6 +259,17 @@ void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, MonoObject* valu
 MonoArray* Renderer_Get_Custom_PropMaterials(Reference<Renderer> self);
 void Renderer_Set_Custom_PropMaterials(Reference<Renderer> self, MonoArray* value);
 
+// TorvuEngine.Projector
+void Projector_SetMaterial(Reference<Projector> self, MonoObject* value);
+
+// TorvuEngine.Skybox
+MonoObject* Skybox_Get_Custom_PropMaterial(Reference<Skybox> self);
+void Skybox_Set_Custom_PropMaterial(Reference<Skybox> self, MonoObject* value);
+
+// TorvuEngine.LineRenderer
+void LineRenderer_SetWidth(Reference<LineRenderer> self, float start, float end);
+void LineRenderer_SetColors(Reference<LineRenderer> self, const ColorRGBAf& start, const ColorRGBAf& end);
+
 // TorvuEngine.MaterialPropertyBlock
 void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* block);
 void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* block);
@@ -290,6 +307,26 @@ ScriptingBoolResult Screen_Get_Custom_PropShowCursor();
 void Screen_Set_Custom_PropShowCursor(ScriptingBool value);
 ScriptingBoolResult Screen_Get_Custom_PropLockCursor();
 void Screen_Set_Custom_PropLockCursor(ScriptingBool value);
+
+// TorvuEngine.RenderTexture
+void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt);
+int RenderTexture_CUSTOM_Internal_GetWidth(Reference<RenderTexture> mono);
+void RenderTexture_CUSTOM_Internal_SetWidth(Reference<RenderTexture> mono, int width);
+int RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono);
+void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, int height);
+int RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self);
+void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, int value);
+int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self);
+void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, int value);
+void RenderTexture_CUSTOM_SetBorderColor(Reference<RenderTexture> self, const ColorRGBAf& color);
+void RenderTexture_CUSTOM_SetGlobalShaderProperty(Reference<RenderTexture> self, MonoString* propertyName);
+void RenderTexture_CUSTOM_Internal_GetTexelOffset(Reference<RenderTexture> self, Vector2f* output);
+MonoObject* RenderTexture_Get_Custom_PropActive();
+void RenderTexture_Set_Custom_PropActive(MonoObject* value);
+ScriptingBoolResult RenderTexture_Get_Custom_PropEnabled();
+void RenderTexture_Set_Custom_PropEnabled(ScriptingBool value);
+MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format);
+void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* temp);
 
 // TorvuEngine.MovieTexture
 void MovieTexture_Play(Reference<Texture> self);

@@ -167,7 +167,7 @@ public:
     RenderTextureHandle GetActiveRenderTexture() const { return RenderTextureHandle(); }
     int GetActiveRenderFace() const { return -1; }
 
-    // --- Immediate mode (empty on this device)
+    // --- Immediate mode (empty on this device); mode is an ImmediatePrimitive.
     void ImmediateBegin(int mode) {}
     void ImmediateVertex(float x, float y, float z) {}
     void ImmediateColor(float r, float g, float b, float a) {}

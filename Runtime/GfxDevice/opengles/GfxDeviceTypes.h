@@ -128,6 +128,15 @@ enum ShaderType : int
     kShaderFragment = 2
 };
 
+// Primitives of the device's immediate mode (GfxDevice::ImmediateBegin).
+enum ImmediatePrimitive : int
+{
+    kImmediateTriangles = 0,
+    kImmediateTriangleStrip = 1,
+    kImmediateQuads = 2,
+    kImmediateLines = 3
+};
+
 // Limits of the device's caches (the GL unit and light counts can be lower;
 // GraphicsCaps tells what is really there).
 enum

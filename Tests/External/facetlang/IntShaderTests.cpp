@@ -168,6 +168,28 @@ TEST_F(LinkedShaders, UsePassResolvesToReferencesOfTheNamedPasses)
     EXPECT_EQ(1, base->GetSubShader(0).GetPass(0)->GetRefCount());
 }
 
+TEST_F(LinkedShaders, UsePassShaderNamesOfAnyLengthResolve)
+{
+    // Longer than 255 characters, with slashes of its own: the whole part
+    // before the last slash names the shader.
+    const std::string name = "Lib/" + std::string(300, 'x') + "/Deep";
+    ShaderPtr base = Parse("Shader \"" + name + "\" { SubShader { Pass { Name \"Base\" } } }");
+    ASSERT_NE(nullptr, base);
+    s_Shaders[name] = base.get();
+
+    ShaderPtr user = Parse("Shader \"LongUser\" { SubShader { UsePass \"" + name + "/BASE\" } }");
+    ASSERT_NE(nullptr, user);
+    ASSERT_EQ(1, user->GetSubShader(0).GetPassCount());
+    const UsePass::PassReference* reference =
+        dynamic_cast<const UsePass::PassReference*>(user->GetSubShader(0).GetPass(0));
+    ASSERT_NE(nullptr, reference);
+    EXPECT_EQ(base->GetSubShader(0).GetPass(0), reference->GetReferencedPass());
+
+    // The pass part must be written in capitals, as pass names are kept.
+    LogCapture log;
+    EXPECT_EQ(nullptr, Parse("Shader \"LongLower\" { SubShader { UsePass \"" + name + "/Base\" } }"));
+}
+
 TEST_F(LinkedShaders, UnresolvedUsePassesLeaveTheirSubShaderUnsupported)
 {
     struct Case
