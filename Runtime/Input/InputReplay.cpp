@@ -2,10 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Utilities/File.h"
@@ -261,30 +260,25 @@ bool ParseInputReplay(const char* text, size_t size, InputReplay& replay, std::s
 bool LoadInputReplay(const std::string& path, InputReplay& replay)
 {
     replay.events.clear();
-    std::error_code statusError;
-    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
-    if (!std::filesystem::exists(status))
+    // Checked before opening: a named pipe would hold the player at start-up,
+    // and an unreadable file must not pass for an empty one.
+    const FileReadCheck check = CheckFileReadable(path);
+    switch (check.problem)
     {
-        ErrorString("The input replay '" + path + "' does not exist.");
+    case kFileMissing: ErrorString("The input replay '" + path + "' does not exist."); return false;
+    case kFileIsDirectory: ErrorString("The input replay '" + path + "' is a folder, not a file."); return false;
+    case kFileNotRegular: ErrorString("The input replay '" + path + "' is not a regular file."); return false;
+    case kFileUnreadable:
+        ErrorString("The input replay '" + path + "' can't be read: " + std::strerror(check.error));
         return false;
+    case kFileReadable: break;
     }
-    if (std::filesystem::is_directory(status))
-    {
-        ErrorString("The input replay '" + path + "' is a folder, not a file.");
-        return false;
-    }
-    const int length = GetFileLength(path);
-    if (length < 0)
-    {
-        ErrorString("The input replay '" + path + "' can't be read.");
-        return false;
-    }
-    if (length == 0)
+    if (check.size == 0)
     {
         ErrorString("The input replay '" + path + "' is empty.");
         return false;
     }
-    if (static_cast<size_t>(length) > kMaxFileSize)
+    if (static_cast<std::uint64_t>(check.size) > kMaxFileSize)
     {
         ErrorString("The input replay '" + path + "' is larger than 16 MiB.");
         return false;

@@ -1,6 +1,7 @@
 #include "Runtime/Player/SaveAndLoadHelper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -34,9 +35,32 @@ void CallHook(void (*PlayerLoopHooks::*entry)())
         hook();
 }
 
+// Why a listed level's file cannot be loaded, empty when it can.
+std::string LevelFileProblem(const std::string& path)
+{
+    const FileReadCheck check = CheckFileReadable(PathToAbsolutePath(path));
+    switch (check.problem)
+    {
+    case kFileReadable: return std::string();
+    case kFileMissing: return "does not exist";
+    case kFileIsDirectory: return "is a directory";
+    case kFileNotRegular: return "is not a regular file";
+    case kFileUnreadable: break;
+    }
+    return std::string("cannot be read (") + std::strerror(check.error) + ")";
+}
+
 bool IsLevelFileAvailable(const std::string& path)
 {
-    return !path.empty() && IsFileCreated(PathToAbsolutePath(path));
+    return !path.empty() && LevelFileProblem(path).empty();
+}
+
+// A level listed in the build settings whose file is gone must not be
+// reported as a level that is not in the build settings.
+void ReportUnavailableLevelFile(const std::string& level, const std::string& path)
+{
+    ErrorString("Level " + level + " couldn't be loaded because its file '" + PathToAbsolutePath(path) + "' " +
+                LevelFileProblem(path) + ".");
 }
 
 std::string GetLevelPathName(int index)
@@ -110,11 +134,17 @@ void LevelLoading::Reset()
 
 void LevelLoading::SetDelayLoadLevel(int32_t index, bool additive)
 {
-    if (!IsLevelFileAvailable(GetLevelPathName(index)))
+    const std::string path = GetLevelPathName(index);
+    if (path.empty())
     {
         ErrorString(Format("Level %d couldn't be loaded because it is not added to the build settings.\n"
                            "To add a level to the build settings use the menu File->Build Settings...",
                            index));
+        return;
+    }
+    if (!IsLevelFileAvailable(path))
+    {
+        ReportUnavailableLevelFile(Format("%d", index), path);
         return;
     }
     m_PendingPath.clear();
@@ -134,7 +164,12 @@ void LevelLoading::SetDelayLoadLevel(const std::string& name, bool additive)
         m_Additive = additive;
         return;
     }
-    if (path.empty() && SetDelayLoadLateBoundLevel(name, additive))
+    if (!path.empty())
+    {
+        ReportUnavailableLevelFile(name, path);
+        return;
+    }
+    if (SetDelayLoadLateBoundLevel(name, additive))
         return;
     ErrorString(Format("Level %s couldn't be loaded because it is not added to the build settings.\n"
                        "To add a level to the build settings use the menu File->Build Settings...",

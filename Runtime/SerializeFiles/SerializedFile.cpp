@@ -202,6 +202,7 @@ bool SerializedFile::FinalizeInit(int options)
     m_MetadataOffset = kSerializedFileHeaderSize;
     m_SwapBytes = (options & kSwapEndianess) != 0;
     m_LastError.clear();
+    m_ReportedUnloadable.clear();
     if (m_Cache == nullptr)
         return true;
     return ReadHeader();
@@ -387,6 +388,7 @@ Object* SerializedFile::ReadObject(int fileID, int instanceID, ObjectCreationMod
     if (object == nullptr)
     {
         ErrorString(FormatString("Could not produce class with ID %d", info.classID));
+        ReportUnloadableObject(fileID, FormatString("its class ID %d is unknown or abstract", info.classID));
         return nullptr;
     }
 
@@ -412,6 +414,15 @@ Object* SerializedFile::ReadObject(int fileID, int instanceID, ObjectCreationMod
             ErrorString("position - info.byteStart > info.byteSize");
     }
     return object;
+}
+
+void SerializedFile::ReportUnloadableObject(int fileID, const std::string& reason)
+{
+    // The same object is asked for again at every reference to it.
+    if (!m_ReportedUnloadable.insert(fileID).second)
+        return;
+    ErrorString(FormatString("The object with file ID %d", fileID) + " in '" + m_PathName +
+                "' could not be loaded: " + reason);
 }
 
 bool SerializedFile::IsAvailable(int fileID) const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,8 @@ private:
     bool ReadHeader();
     bool ReadMetadata(int metadataSize);
     bool Refuse(const std::string& reason);
+    // Logs, once per file ID, that the object stored under it cannot be loaded.
+    void ReportUnloadableObject(int fileID, const std::string& reason);
 
     int m_FormatVersion;
     int m_MetadataOffset;
@@ -126,6 +129,7 @@ private:
     int m_MetadataSize;
     std::string m_PathName;
     std::string m_LastError;
+    std::set<int> m_ReportedUnloadable;
 };
 
 // Reads one stored type-tree node and its subtree from [*cursor, end),

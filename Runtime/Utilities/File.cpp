@@ -1,7 +1,10 @@
 #include "Runtime/Utilities/File.h"
 
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -118,7 +121,74 @@ FILE* OpenFileWithPath(const std::string& path, File::Permission permission)
     case File::kReadWritePermission: mode = "r+b"; break;
     default: mode = "wb"; break;
     }
-    return fopen(PathToAbsolutePath(path).c_str(), mode);
+    const std::string absolute = PathToAbsolutePath(path);
+    if (permission != File::kReadPermission)
+        return fopen(absolute.c_str(), mode);
+
+    // A plain open of a named pipe waits for a writer, possibly forever.
+    // Non-blocking only for the open: reads then behave as usual.
+    const int descriptor = ::open(absolute.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    FILE* file = nullptr;
+    if (flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != -1)
+        file = fdopen(descriptor, mode);
+    if (file == nullptr)
+    {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+    }
+    return file;
+}
+
+FileReadCheck CheckFileReadable(const std::string& path)
+{
+    FileReadCheck check;
+    const std::string absolute = PathToAbsolutePath(path);
+    struct stat status;
+    if (::stat(absolute.c_str(), &status) != 0)
+    {
+        check.error = errno;
+        check.problem = errno == ENOENT || errno == ENOTDIR ? kFileMissing : kFileUnreadable;
+        return check;
+    }
+    if (S_ISDIR(status.st_mode))
+    {
+        check.problem = kFileIsDirectory;
+        return check;
+    }
+    if (!S_ISREG(status.st_mode))
+    {
+        check.problem = kFileNotRegular;
+        return check;
+    }
+    // Opening is the only sure test of permission (root reads anything). The
+    // path may have been swapped for a pipe since the stat: hence non-blocking,
+    // and the descriptor's own status decides.
+    const int descriptor = ::open(absolute.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        check.error = errno;
+        check.problem = errno == ENOENT || errno == ENOTDIR ? kFileMissing : kFileUnreadable;
+        return check;
+    }
+    const bool described = ::fstat(descriptor, &status) == 0;
+    const int error = errno;
+    ::close(descriptor);
+    if (!described)
+    {
+        check.error = error;
+        check.problem = kFileUnreadable;
+    }
+    else if (S_ISDIR(status.st_mode))
+        check.problem = kFileIsDirectory;
+    else if (!S_ISREG(status.st_mode))
+        check.problem = kFileNotRegular;
+    else
+        check.size = static_cast<std::int64_t>(status.st_size);
+    return check;
 }
 
 int GetFileLength(const std::string& path)

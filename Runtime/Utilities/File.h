@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -48,8 +49,33 @@ private:
 };
 
 // kReadPermission opens "rb", kReadWritePermission "r+b"; anything else "wb",
-// which creates or truncates.
+// which creates or truncates. Opening to read never waits: a named pipe with
+// no writer opens at once and reads as empty.
 FILE* OpenFileWithPath(const std::string& path, File::Permission permission);
+
+// Why a path can't be read as a whole file, so callers can say so before
+// opening it (and waiting on a pipe, or reading a device without end).
+enum FileReadProblem
+{
+    kFileReadable = 0,
+    kFileMissing,
+    kFileIsDirectory,
+    // A pipe, socket or device.
+    kFileNotRegular,
+    kFileUnreadable
+};
+
+struct FileReadCheck
+{
+    FileReadProblem problem = kFileReadable;
+    // The errno behind kFileMissing and kFileUnreadable.
+    int error = 0;
+    // The length of a readable file.
+    std::int64_t size = 0;
+};
+
+// Never blocks. The path is resolved as OpenFileWithPath does.
+FileReadCheck CheckFileReadable(const std::string& path);
 
 // 0 when the file cannot be opened.
 int GetFileLength(const std::string& path);

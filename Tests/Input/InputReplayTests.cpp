@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "Runtime/Input/TouchInput.h"
 #include "Tests/Input/InputTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/NamedPipe.h"
 #include "Tests/TestSupport/TempFolder.h"
 
 namespace
@@ -174,23 +176,50 @@ TEST(InputReplay, LoadingSaysWhatIsWrongWithThePath)
     ASSERT_FALSE(folder.Path().empty());
     TempFolder::WriteFile(folder / "empty", "");
     folder.MakeFolder("folder");
+    const std::string pipe = folder / "pipe";
+    ASSERT_TRUE(MakeNamedPipe(pipe));
     const struct
     {
         std::string path;
         std::string expected;
     } cases[] = {
         {folder / "missing", "The input replay '" + (folder / "missing") + "' does not exist."},
+        {folder / "empty/replay", "The input replay '" + (folder / "empty/replay") + "' does not exist."},
         {folder / "folder", "The input replay '" + (folder / "folder") + "' is a folder, not a file."},
         {folder / "empty", "The input replay '" + (folder / "empty") + "' is empty."},
+        // Nobody writes to the pipe: opening it plainly would wait forever.
+        {pipe, "The input replay '" + pipe + "' is not a regular file."},
+        {"/dev/zero", "The input replay '/dev/zero' is not a regular file."},
     };
     for (const auto& test : cases)
     {
         LogCapture log;
         InputReplay replay;
-        EXPECT_FALSE(LoadInputReplay(test.path, replay)) << test.path;
+        bool loaded = true;
+        EXPECT_TRUE(RunWithoutWaitingOnPipe(pipe, [&] { loaded = LoadInputReplay(test.path, replay); }))
+            << test.path << " waited on the pipe";
+        EXPECT_FALSE(loaded) << test.path;
         ASSERT_EQ(1u, log.Count()) << test.path;
         EXPECT_EQ(test.expected, log.Entries()[0].message);
     }
+}
+
+TEST(InputReplay, LoadingSaysAFileCannotBeRead)
+{
+    // Root reads any file, whatever its mode.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, which reads any file: no file here is unreadable";
+    TempFolder folder("torvu-replay-locked");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string locked = folder / "locked";
+    TempFolder::WriteFile(locked, "torvu-input-replay 1\n");
+    ASSERT_EQ(0, chmod(locked.c_str(), 0));
+
+    LogCapture log;
+    InputReplay replay;
+    EXPECT_FALSE(LoadInputReplay(locked, replay));
+    ASSERT_EQ(1u, log.Count());
+    EXPECT_EQ("The input replay '" + locked + "' can't be read: Permission denied", log.Entries()[0].message);
 }
 
 TEST_F(InputReplayPlayback, FeedsTheReplayFrameByFrame)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ std::string NameMessage(const std::string& name)
     return "Level " + name +
            " couldn't be loaded because it is not added to the build settings.\n"
            "To add a level to the build settings use the menu File->Build Settings...";
+}
+
+std::string FileMessage(const std::string& level, const std::string& path, const std::string& problem)
+{
+    return "Level " + level + " couldn't be loaded because its file '" + path + "' " + problem + ".";
 }
 } // namespace
 
@@ -90,6 +97,39 @@ TEST_F(PlayerTest, LevelRequestsByIndex)
     }
 }
 
+TEST_F(PlayerTest, ListedLevelWithoutAReadableFileIsReportedByItsFile)
+{
+    WriteStandardData(3);
+    ASSERT_TRUE(StartPlayer());
+    // Level 1 is "level0": gone; level 2 is "level1": a directory in its place.
+    ASSERT_EQ(0, std::remove(DataPath("level0").c_str()));
+    ASSERT_EQ(0, std::remove(DataPath("level1").c_str()));
+    ASSERT_EQ(0, ::mkdir(DataPath("level1").c_str(), 0755));
+    LevelLoading& loader = GetLevelLoading();
+
+    struct Case
+    {
+        int index;
+        const char* name;
+        const char* file;
+        const char* problem;
+    };
+    const Case cases[] = {{1, "Scene1", "level0", "does not exist"}, {2, "Scene2", "level1", "is a directory"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        loader.Reset();
+        LogCapture log;
+        PlayerLoadLevel(c.index, false);
+        PlayerLoadLevel(std::string(c.name), false);
+        EXPECT_EQ(1, log.CountExact(FileMessage(std::to_string(c.index), DataPath(c.file), c.problem), kError))
+            << log.Dump();
+        EXPECT_EQ(1, log.CountExact(FileMessage(c.name, DataPath(c.file), c.problem), kError)) << log.Dump();
+        EXPECT_EQ(2u, log.Count()) << log.Dump();
+        EXPECT_FALSE(IsLoadingLevel());
+    }
+}
+
 TEST_F(PlayerTest, LevelRequestsByName)
 {
     WriteStandardData(3);
@@ -104,6 +144,7 @@ TEST_F(PlayerTest, LevelRequestsByName)
         int level; // -1: refused
     };
     const Case cases[] = {{"Scene1", 1}, {"scene0", 0}, {"Scene2", -1}, {"Nowhere", -1}, {"", -1}};
+    const std::string missing = FileMessage("Scene2", DataPath("level1"), "does not exist");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -118,7 +159,10 @@ TEST_F(PlayerTest, LevelRequestsByName)
         }
         else
         {
-            EXPECT_EQ(1, log.CountExact(NameMessage(c.name), kError)) << log.Dump();
+            // A listed level whose file is gone is told apart from one not listed.
+            const std::string expected = std::string(c.name) == "Scene2" ? missing : NameMessage(c.name);
+            EXPECT_EQ(1, log.CountExact(expected, kError)) << log.Dump();
+            EXPECT_EQ(1u, log.Count()) << log.Dump();
             EXPECT_FALSE(IsLoadingLevel());
             EXPECT_TRUE(loader.GetPendingPath().empty());
         }

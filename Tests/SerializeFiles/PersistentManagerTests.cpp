@@ -463,6 +463,47 @@ TEST_F(PersistentManagerTest, EntriesOfClassesThatCannotBeProducedAreNotAvailabl
     EXPECT_EQ(std::set<int>{concreteID}, ids);
 }
 
+TEST_F(PersistentManagerTest, AnObjectOfAnUnknownClassIsReportedOnceWithItsFileAndID)
+{
+    // Class 259 is spare: no class is registered under it.
+    const int kUnknownClassID = 259;
+    ASSERT_EQ(nullptr, Object::ClassIDToRTTI(kUnknownClassID));
+    TypeTree tree;
+    std::vector<std::uint8_t> data;
+    {
+        PMTestObject prototype(kCreateObjectDefault);
+        prototype.m_Value = 33;
+        GenerateTypeTree(prototype, tree, kSerializedFileTypeTree);
+        WriteObjectToVector(prototype, data, kReadWriteFromSerializedFile);
+    }
+    {
+        SerializedFileWriter writer;
+        ASSERT_EQ(1, writer.AddObjectData(PMTestObject::GetClassIDStatic(), tree, data, 1));
+        ASSERT_EQ(2, writer.AddObjectData(kUnknownClassID, tree, data, 2, PMTestObject::GetClassIDStatic()));
+        ASSERT_EQ(3, writer.AddObjectData(PMTestObject::GetClassIDStatic(), tree, data, 3));
+        ASSERT_TRUE(writer.WriteToFile(DataPath("damaged"), SerializedFileWriter::kLittleEndian));
+    }
+    CreateManager();
+    LogCapture log;
+    ASSERT_EQ(0, m_Manager->LoadFileCompletely("damaged", nullptr, -1));
+    const int unknownID = m_Manager->GetInstanceIDFromPathAndFileID("damaged", 2);
+    // Every later reference asks for it again.
+    EXPECT_EQ(nullptr, Load(unknownID));
+    EXPECT_EQ(nullptr, Object::IDToPointer(unknownID));
+
+    const std::string detail = "The object with file ID 2 in '" + DataPath("damaged") +
+                               "' could not be loaded: its class ID 259 is unknown or abstract";
+    EXPECT_EQ(1, log.CountExact(detail, kError)) << log.Dump();
+    EXPECT_FALSE(log.Contains("file ID 1 ")) << log.Dump();
+    EXPECT_FALSE(log.Contains("file ID 3 ")) << log.Dump();
+    for (int fileID : {1, 3})
+    {
+        PMTestObject* loaded = Live(m_Manager->GetInstanceIDFromPathAndFileID("damaged", fileID));
+        ASSERT_NE(nullptr, loaded) << fileID;
+        EXPECT_EQ(33, loaded->m_Value);
+    }
+}
+
 TEST_F(PersistentManagerTest, ConversionsOutsideAReadAreRefused)
 {
     CreateManager();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Utilities/TorvuVersion.h"
 #include "Tests/SerializeFiles/SerializedFileTestClasses.h"
 #include "Tests/SerializeFiles/SerializedFileTestSupport.h"
+#include "Tests/TestSupport/NamedPipe.h"
 #include "Tests/TestSupport/TempFolder.h"
 
 namespace
@@ -248,6 +250,8 @@ TEST_F(SerializedFileDumper, SaysWhyAFileIsNotDumped)
     newer[11] = 7;
     const std::string text = "just some words, long enough for a header\n";
     const std::string folder = m_Temp.MakeFolder("a folder");
+    const std::string pipe = m_Temp / "pipe";
+    ASSERT_TRUE(MakeNamedPipe(pipe));
     struct Case
     {
         const char* name;
@@ -271,6 +275,9 @@ TEST_F(SerializedFileDumper, SaysWhyAFileIsNotDumped)
          "!! the file can't be read: Format version 7 is newer than the newest supported version 6", false},
         {"folder", {}, folder, "!! the file can't be opened: is a directory", false},
         {"missing", {}, m_Temp / "nowhere", "!! the file can't be opened: No such file or directory", false},
+        // Nobody writes to the pipe: opening it plainly would wait forever.
+        {"named pipe", {}, pipe, "!! the file can't be opened: not a regular file", false},
+        {"device", {}, "/dev/zero", "!! the file can't be opened: not a regular file", false},
     };
     for (const Case& c : cases)
     {
@@ -281,7 +288,8 @@ TEST_F(SerializedFileDumper, SaysWhyAFileIsNotDumped)
             path = m_Path;
             WriteBytes(path, c.bytes);
         }
-        const DumpRun run = RunDumper(Quote(path));
+        DumpRun run;
+        EXPECT_TRUE(RunWithoutWaitingOnPipe(pipe, [&] { run = RunDumper(Quote(path)); })) << "waited on the pipe";
         ASSERT_TRUE(run.exited) << run.output;
         EXPECT_EQ(1, run.exitCode) << run.output;
         EXPECT_TRUE(HasLine(run.output, "File: " + path)) << run.output;
@@ -295,6 +303,19 @@ TEST_F(SerializedFileDumper, SaysWhyAFileIsNotDumped)
     EXPECT_EQ(1, mixed.exitCode) << mixed.output;
     EXPECT_TRUE(HasLine(mixed.output, "Trailing name: \"sample\"")) << mixed.output;
     EXPECT_FALSE(HasLine(mixed.output, "!! not a serialized file")) << mixed.output;
+}
+
+TEST_F(SerializedFileDumper, SaysAFileCannotBeRead)
+{
+    // Root reads any file, whatever its mode.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, which reads any file: no file here is unreadable";
+    WriteBytes(m_Path, WriteSampleFile(SerializedFileWriter::kLittleEndian));
+    ASSERT_EQ(0, chmod(m_Path.c_str(), 0));
+    const DumpRun run = RunDumper(Quote(m_Path));
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "!! the file can't be opened: Permission denied")) << run.output;
 }
 
 TEST_F(SerializedFileDumper, TakesOptionValuesAfterAnEqualsSign)

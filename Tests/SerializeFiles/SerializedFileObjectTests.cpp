@@ -125,6 +125,18 @@ TEST_F(SerializedFileObjects, AClassThatCannotBeProducedIsReported)
     EXPECT_EQ(nullptr, file.ReadObject(6, NextInstanceID(), kCreateObjectDefault));
     EXPECT_EQ(1, log.CountExact("Could not produce class with ID 239", kError));
     EXPECT_EQ(1, log.CountExact("Could not produce class with ID 232", kError));
+    // The file and the object are named once, however often the object is asked for.
+    EXPECT_EQ(nullptr, file.ReadObject(5, NextInstanceID(), kCreateObjectDefault));
+    EXPECT_EQ(1,
+              log.CountExact(
+                  "The object with file ID 5 in 'objects' could not be loaded: its class ID 239 is unknown or abstract",
+                  kError))
+        << log.Dump();
+    EXPECT_EQ(1,
+              log.CountExact(
+                  "The object with file ID 6 in 'objects' could not be loaded: its class ID 232 is unknown or abstract",
+                  kError))
+        << log.Dump();
 }
 
 TEST_F(SerializedFileObjects, AnObjectWithoutAStoredTreeIsRefusedBeforeItIsMade)

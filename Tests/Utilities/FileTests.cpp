@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +11,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/NamedPipe.h"
 #include "Tests/TestSupport/TempFolder.h"
 
 namespace
@@ -315,4 +318,65 @@ TEST_F(FileTest, ReadStringFromFileRefusesMissingFilesAndFolders)
     EXPECT_FALSE(ReadStringFromFile(&output, "Folder"));
     EXPECT_FALSE(ReadStringFromFile(&output, m_Folder));
     EXPECT_EQ(0u, log.Count()) << log.Dump();
+}
+
+// Nobody writes to the pipe: a plain open of it would wait forever.
+TEST_F(FileTest, ReadingANamedPipeDoesNotWait)
+{
+    ASSERT_TRUE(MakeNamedPipe(m_Folder + "/pipe"));
+    std::string output = "kept";
+    int length = 0;
+    FILE* file = nullptr;
+    EXPECT_TRUE(RunWithoutWaitingOnPipe(m_Folder + "/pipe",
+                                        [&]
+                                        {
+                                            EXPECT_FALSE(ReadStringFromFile(&output, "pipe"));
+                                            length = GetFileLength("pipe");
+                                            file = OpenFileWithPath("pipe", File::kReadPermission);
+                                        }));
+    EXPECT_EQ("kept", output);
+    EXPECT_EQ(-1, length);
+    ASSERT_NE(nullptr, file);
+    char byte;
+    EXPECT_EQ(0u, fread(&byte, 1, 1, file)); // no writer: the end at once
+    fclose(file);
+}
+
+TEST_F(FileTest, CheckFileReadableSaysWhy)
+{
+    WriteFile("ten", kTenBytes);
+    WriteFile("empty", "");
+    ASSERT_EQ(0, mkdir((m_Folder + "/Folder").c_str(), 0700));
+    ASSERT_TRUE(MakeNamedPipe(m_Folder + "/pipe"));
+    const struct
+    {
+        const char* path;
+        FileReadProblem problem;
+        int error;
+        std::int64_t size;
+    } cases[] = {
+        {"ten", kFileReadable, 0, 10},        {"empty", kFileReadable, 0, 0},
+        {"missing", kFileMissing, ENOENT, 0}, {"ten/inside", kFileMissing, ENOTDIR, 0},
+        {"Folder", kFileIsDirectory, 0, 0},   {"pipe", kFileNotRegular, 0, 0},
+        {"/dev/null", kFileNotRegular, 0, 0},
+    };
+    for (const auto& test : cases)
+    {
+        const FileReadCheck check = CheckFileReadable(test.path);
+        EXPECT_EQ(test.problem, check.problem) << test.path;
+        EXPECT_EQ(test.error, check.error) << test.path;
+        EXPECT_EQ(test.size, check.size) << test.path;
+    }
+}
+
+TEST_F(FileTest, CheckFileReadableSaysAFileCannotBeRead)
+{
+    // Root reads any file, whatever its mode.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, which reads any file: no file here is unreadable";
+    WriteFile("ten", kTenBytes);
+    ASSERT_EQ(0, chmod((m_Folder + "/ten").c_str(), 0));
+    const FileReadCheck locked = CheckFileReadable("ten");
+    EXPECT_EQ(kFileUnreadable, locked.problem);
+    EXPECT_EQ(EACCES, locked.error);
 }

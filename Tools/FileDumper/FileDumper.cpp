@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <sys/stat.h>
 #include <vector>
 
 #include "Runtime/Serialize/CacheBase.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TorvuVersion.h"
 
@@ -505,13 +505,20 @@ int DumpSerializedFile(const std::string& path, const FileDumperOptions& options
 {
     ScopedErrorCounter counter;
     out << "File: " << path << '\n';
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    // Checked before opening: a named pipe would hold the dump until someone
+    // writes to it, and a device may never end.
+    const FileReadCheck check = CheckFileReadable(path);
+    switch (check.problem)
     {
-        out << "!! the file can't be opened: is a directory\n";
+    case kFileMissing:
+    case kFileUnreadable:
+        out << "!! the file can't be opened: " << std::strerror(check.error) << '\n';
         return kDumpUnreadableFile;
+    case kFileIsDirectory: out << "!! the file can't be opened: is a directory\n"; return kDumpUnreadableFile;
+    case kFileNotRegular: out << "!! the file can't be opened: not a regular file\n"; return kDumpUnreadableFile;
+    case kFileReadable: break;
     }
-    FILE* probe = std::fopen(path.c_str(), "rb");
+    FILE* probe = OpenFileWithPath(path, File::kReadPermission);
     if (probe == nullptr)
     {
         out << "!! the file can't be opened: " << std::strerror(errno) << '\n';

@@ -36,7 +36,8 @@ struct FileDumperOptions
 enum FileDumperResult
 {
     kDumpOK = 0,
-    // Missing file, or a header or metadata that SerializedFile refused.
+    // Missing, a directory, not a regular file (a pipe or device), unreadable,
+    // or a header or metadata that SerializedFile refused.
     kDumpUnreadableFile = 1,
     // The header was read, but one or more objects are damaged.
     kDumpDamagedObjects = 2,
