@@ -89,6 +89,14 @@ Matrix4x4f Scaling(float x, float y, float z)
     m.SetScale(Vector3f(x, y, z));
     return m;
 }
+
+// Light space -> the spot cookie's [0, 1] texture square.
+Matrix4x4f SpotCookieProjection(float spotAngle, float range)
+{
+    Matrix4x4f projection;
+    projection.SetPerspective(spotAngle, 1.0F, 0.0F, range);
+    return Translation(0.5F, 0.5F, 0.0F) * projection * Scaling(-0.5F, -0.5F, 1.0F);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -152,6 +160,7 @@ Light::Light(ObjectCreationMode mode)
     , m_LastVertexFade(-1.0F)
 {
     m_WorldToLight.SetIdentity();
+    m_SpotCookieProjection = SpotCookieProjection(m_SpotAngle, m_Range);
     for (int i = Facetlang::kCommonLightColor0; i <= Facetlang::kCommonObjectCenterModelLightColor0; i++)
         m_PropertySheet->AddCommonColor(i);
     for (int i = Facetlang::kCommonObject2Light0; i <= Facetlang::kCommonSpotlightProjectionMatrixB0; i++)
@@ -195,6 +204,7 @@ void Light::Reset()
     m_Flare = PPtr<Object>();
     m_Cookie = PPtr<Texture>();
     m_CullingMask.m_Bits = 0xFFFFFFFFu;
+    m_SpotCookieProjection = SpotCookieProjection(m_SpotAngle, m_Range);
 }
 
 void Light::CheckConsistency()
@@ -225,6 +235,7 @@ void Light::CheckConsistency()
     m_SpotAngle = Clamp(m_SpotAngle, 1.0F, 179.0F);
     m_Shadows.m_ConstantBias = Clamp(m_Shadows.m_ConstantBias, 0.0F, 10.0F);
     m_Shadows.m_ObjectSizeBias = Clamp(m_Shadows.m_ObjectSizeBias, 0.0F, 1.0F);
+    m_SpotCookieProjection = SpotCookieProjection(m_SpotAngle, m_Range);
 }
 
 void Light::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -451,13 +462,7 @@ bool Light::GetMatrix(int mode, const Matrix4x4f& objectToLight, Matrix4x4f& out
     {
     case kTexModePointCookie:
     case kTexModeSpotCubeCookie: texture.SetIdentity(); break;
-    case kTexModeSpotCookie:
-    {
-        Matrix4x4f projection;
-        projection.SetPerspective(m_SpotAngle, 1.0F, 0.0F, m_Range);
-        texture = Translation(0.5F, 0.5F, 0.0F) * projection * Scaling(-0.5F, -0.5F, 1.0F);
-        break;
-    }
+    case kTexModeSpotCookie: texture = m_SpotCookieProjection; break;
     case kTexModePointAtten3D:
     {
         const float s = 0.5F / m_Range;
@@ -499,6 +504,10 @@ bool Light::GetMatrix(int mode, const Matrix4x4f& objectToLight, Matrix4x4f& out
 
 void Light::Precalc()
 {
+    // The cone's projection depends on the light alone; built here once
+    // instead of for every lit object.
+    m_SpotCookieProjection = SpotCookieProjection(m_SpotAngle, m_Range);
+
     const Transform* transform = QueryComponent<Transform>();
     Matrix4x4f lightToWorld;
     if (transform != nullptr)

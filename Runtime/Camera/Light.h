@@ -253,4 +253,6 @@ private:
     int m_Version;
     float m_LastVertexFade;
     Matrix4x4f m_WorldToLight;
+    // The spot cookie's cone projection, from m_SpotAngle and m_Range.
+    Matrix4x4f m_SpotCookieProjection;
 };

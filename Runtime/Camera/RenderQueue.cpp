@@ -67,14 +67,21 @@ void SetCommonMatrix(Facetlang::GlobalPropertySheet& sheet, int index, const Mat
     sheet.SetCommonMatrix(index, value);
 }
 
-// The shadow keywords of this device: shadows are never drawn.
+// The shadow keywords of this device: shadows are never drawn. They are
+// built-in keywords, so their indices survive a keyword reset and are looked
+// up once.
 void SetShadowKeywords()
 {
-    Facetlang::keywords::Enable(Facetlang::keywords::Create("SHADOWS_OFF"));
-    Facetlang::keywords::Disable(Facetlang::keywords::Create("SHADOWS_NATIVE"));
-    Facetlang::keywords::Disable(Facetlang::keywords::Create("SHADOWS_SCREEN"));
-    Facetlang::keywords::Disable(Facetlang::keywords::Create("SHADOWS_CUBE"));
-    Facetlang::keywords::Disable(Facetlang::keywords::Create("SHADOWS_PCF4"));
+    static const int kShadowsOff = Facetlang::keywords::Create("SHADOWS_OFF");
+    static const int kShadowsOn[] = {
+        Facetlang::keywords::Create("SHADOWS_NATIVE"),
+        Facetlang::keywords::Create("SHADOWS_SCREEN"),
+        Facetlang::keywords::Create("SHADOWS_CUBE"),
+        Facetlang::keywords::Create("SHADOWS_PCF4"),
+    };
+    Facetlang::keywords::Enable(kShadowsOff);
+    for (int keyword : kShadowsOn)
+        Facetlang::keywords::Disable(keyword);
 }
 
 bool IsDepthSorted(int32_t queue)

@@ -94,7 +94,7 @@ void BlitWithGrabShader(GfxDevice& device)
 // blit samples.
 void PublishGrabSource(RenderTexture* source)
 {
-    const Facetlang::FastPropertyName name(Facetlang::kFAPropGrabTexture);
+    static const Facetlang::FastPropertyName name(Facetlang::kFAPropGrabTexture);
     if (source != nullptr)
     {
         source->SetGlobalProperty(name);

@@ -20,24 +20,6 @@
 
 namespace
 {
-// A managed TorvuEngine.MaterialPropertyBlock: the runtime's two header
-// words, then the native block it holds a reference to (MaterialPropertyBlock.cs).
-struct ManagedPropertyBlockLayout
-{
-    void* vtable;
-    void* synchronisation;
-    MonoMaterialPropertyBlock* block;
-};
-
-MaterialPropertyBlock* GetScriptBlock(MonoObject* properties)
-{
-    if (properties == nullptr)
-        return nullptr;
-    MonoMaterialPropertyBlock* native =
-        __atomic_load_n(&reinterpret_cast<ManagedPropertyBlockLayout*>(properties)->block, __ATOMIC_ACQUIRE);
-    return native != nullptr ? &native->GetBlock() : nullptr;
-}
-
 // The one-frame renderer of a DrawMesh call, for the camera's own list or,
 // without a camera, the scene's list that every camera draws. Nothing is
 // drawn now.
@@ -51,7 +33,7 @@ void AddOneFrameRenderer(MonoObject* mesh, const Matrix4x4f& matrix, MonoObject*
     const PPtr<Torvu::Material> materialReference(material != nullptr ? GetWrapperInstanceID(material) : 0);
     IntermediateRenderer* renderer = new IntermediateRenderer(matrix, drawnMesh, materialReference, layer, castShadows,
                                                               receiveShadows, submeshIndex);
-    if (const MaterialPropertyBlock* block = GetScriptBlock(properties))
+    if (const MaterialPropertyBlock* block = GetScriptPropertyBlock(properties))
         renderer->SetPropertyBlock(*block);
     AddIntermediateRenderer(renderer, targetCamera);
 }

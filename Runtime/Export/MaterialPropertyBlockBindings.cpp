@@ -8,29 +8,6 @@
 
 namespace
 {
-// A managed TorvuEngine.MaterialPropertyBlock: the runtime's two header
-// words, then the native block it holds a reference to (null before its
-// constructor ran and once the reference was given back).
-struct ManagedPropertyBlockLayout
-{
-    void* vtable;
-    void* synchronisation;
-    MonoMaterialPropertyBlock* block;
-};
-
-ManagedPropertyBlockLayout* Layout(MonoObject* block)
-{
-    return reinterpret_cast<ManagedPropertyBlockLayout*>(block);
-}
-
-MaterialPropertyBlock* GetBlock(MonoObject* block)
-{
-    if (block == nullptr)
-        return nullptr;
-    MonoMaterialPropertyBlock* native = __atomic_load_n(&Layout(block)->block, __ATOMIC_ACQUIRE);
-    return native != nullptr ? &native->GetBlock() : nullptr;
-}
-
 void ReleaseBlock(void* block)
 {
     static_cast<MonoMaterialPropertyBlock*>(block)->Release();
@@ -49,7 +26,7 @@ void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* block)
     if (block == nullptr)
         return;
     MonoMaterialPropertyBlock* native = new MonoMaterialPropertyBlock();
-    MonoMaterialPropertyBlock* previous = __atomic_exchange_n(&Layout(block)->block, native, __ATOMIC_ACQ_REL);
+    MonoMaterialPropertyBlock* previous = ExchangeScriptPropertyBlock(block, native);
     if (previous != nullptr)
         previous->Release();
 }
@@ -62,39 +39,39 @@ void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* block)
     // code on the main thread may hold the block right now.
     if (block == nullptr)
         return;
-    MonoMaterialPropertyBlock* native = __atomic_exchange_n(&Layout(block)->block, nullptr, __ATOMIC_ACQ_REL);
+    MonoMaterialPropertyBlock* native = ExchangeScriptPropertyBlock(block, nullptr);
     if (native != nullptr)
         QueueMainThreadCleanup(&ReleaseBlock, native);
 }
 
 void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* block)
 {
-    if (MaterialPropertyBlock* native = GetBlock(block))
+    if (MaterialPropertyBlock* native = GetScriptPropertyBlock(block))
         native->Clear();
 }
 
 void MaterialPropertyBlock_CUSTOM_AddFloat(MonoObject* block, int nameID, float value)
 {
-    if (MaterialPropertyBlock* native = GetBlock(block))
+    if (MaterialPropertyBlock* native = GetScriptPropertyBlock(block))
         native->AddFloat(NameFromID(nameID), value);
 }
 
 void MaterialPropertyBlock_CUSTOM_AddVector(MonoObject* block, int nameID, const Vector4f& vector)
 {
     const float value[4] = {vector.x, vector.y, vector.z, vector.w};
-    if (MaterialPropertyBlock* native = GetBlock(block))
+    if (MaterialPropertyBlock* native = GetScriptPropertyBlock(block))
         native->AddVector(NameFromID(nameID), value);
 }
 
 void MaterialPropertyBlock_CUSTOM_AddColor(MonoObject* block, int nameID, const ColorRGBAf& color)
 {
     const float value[4] = {color.r, color.g, color.b, color.a};
-    if (MaterialPropertyBlock* native = GetBlock(block))
+    if (MaterialPropertyBlock* native = GetScriptPropertyBlock(block))
         native->AddVector(NameFromID(nameID), value);
 }
 
 void MaterialPropertyBlock_CUSTOM_AddMatrix(MonoObject* block, int nameID, const Matrix4x4f& matrix)
 {
-    if (MaterialPropertyBlock* native = GetBlock(block))
+    if (MaterialPropertyBlock* native = GetScriptPropertyBlock(block))
         native->AddMatrix(NameFromID(nameID), matrix);
 }

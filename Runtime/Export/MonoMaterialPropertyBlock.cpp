@@ -5,6 +5,21 @@
 namespace
 {
 std::atomic<int> gLiveBlocks(0);
+
+// A managed TorvuEngine.MaterialPropertyBlock: the runtime's two header
+// words, then the native block it holds a reference to (MaterialPropertyBlock.cs);
+// null before its constructor ran and once the reference was given back.
+struct ManagedPropertyBlockLayout
+{
+    void* vtable;
+    void* synchronisation;
+    MonoMaterialPropertyBlock* block;
+};
+
+ManagedPropertyBlockLayout* Layout(MonoObject* block)
+{
+    return reinterpret_cast<ManagedPropertyBlockLayout*>(block);
+}
 } // namespace
 
 MonoMaterialPropertyBlock::MonoMaterialPropertyBlock()
@@ -45,4 +60,17 @@ int MonoMaterialPropertyBlock::GetRefCount()
 int MonoMaterialPropertyBlock::GetLiveCount()
 {
     return gLiveBlocks;
+}
+
+MaterialPropertyBlock* GetScriptPropertyBlock(MonoObject* block)
+{
+    if (block == nullptr)
+        return nullptr;
+    MonoMaterialPropertyBlock* native = __atomic_load_n(&Layout(block)->block, __ATOMIC_ACQUIRE);
+    return native != nullptr ? &native->GetBlock() : nullptr;
+}
+
+MonoMaterialPropertyBlock* ExchangeScriptPropertyBlock(MonoObject* block, MonoMaterialPropertyBlock* native)
+{
+    return __atomic_exchange_n(&Layout(block)->block, native, __ATOMIC_ACQ_REL);
 }

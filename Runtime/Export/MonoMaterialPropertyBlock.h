@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/Mutex.h"
 
@@ -31,3 +32,11 @@ private:
     int m_RefCount;
     MaterialPropertyBlock m_Block;
 };
+
+// The records of the native block a managed TorvuEngine.MaterialPropertyBlock
+// refers to, or null (no object, constructor not run yet, or reference given back).
+MaterialPropertyBlock* GetScriptPropertyBlock(MonoObject* block);
+
+// Stores `native` in the managed block and returns the reference it held, in
+// one atomic step, so that each reference is taken out (and released) once.
+MonoMaterialPropertyBlock* ExchangeScriptPropertyBlock(MonoObject* block, MonoMaterialPropertyBlock* native);

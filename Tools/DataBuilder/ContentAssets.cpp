@@ -33,25 +33,17 @@ const std::uintmax_t kMaxContentFileSize = 64u << 20;
 bool ReadContentFile(const std::string& path, std::string& bytes, std::string& message)
 {
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
+    switch (ReadCappedFile(path, kMaxContentFileSize, bytes, error))
     {
-        message = "can't read " + path + ": " + error.message();
-        return false;
-    }
-    if (size > kMaxContentFileSize)
-    {
+    case kCappedReadOk: return true;
+    case kCappedReadNoSize: message = "can't read " + path + ": " + error.message(); return false;
+    case kCappedReadTooLarge:
         message = path + " is larger than " + std::to_string(kMaxContentFileSize >> 20) + " MB";
         return false;
+    case kCappedReadFailed: break;
     }
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(static_cast<size_t>(size), '\0');
-    if (!in || !in.read(&bytes[0], static_cast<std::streamsize>(size)))
-    {
-        message = "can't read " + path;
-        return false;
-    }
-    return true;
+    message = "can't read " + path;
+    return false;
 }
 
 // Geometry gathered before it goes into the mesh.
@@ -437,6 +429,22 @@ Mesh* MakeObjMesh(const std::string& contentFolder, const Json& description, con
     return mesh;
 }
 } // namespace
+
+CappedReadResult ReadCappedFile(const std::string& path, std::uintmax_t maxSize, std::string& bytes,
+                                std::error_code& error)
+{
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return kCappedReadNoSize;
+    if (size > maxSize)
+        return kCappedReadTooLarge;
+    // Exactly the size seen: a file that grows meanwhile can't slip past the cap.
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(static_cast<size_t>(size), '\0');
+    if (!in || !in.read(&bytes[0], static_cast<std::streamsize>(size)))
+        return kCappedReadFailed;
+    return kCappedReadOk;
+}
 
 bool ResolveContentPath(const std::string& contentFolder, const std::string& relative, std::string& path,
                         std::string& message)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,18 @@ class Texture2D;
 // folder or from named generators. Each maker returns null with `field` (the
 // key below the asset that is wrong, or empty) and `message` set on a
 // mistake; the caller owns what it returns.
+
+// Reads a whole file of at most `maxSize` bytes into `bytes`; each caller words
+// its own messages. `error` says why when the size can't be learned.
+enum CappedReadResult
+{
+    kCappedReadOk = 0,
+    kCappedReadNoSize,
+    kCappedReadTooLarge,
+    kCappedReadFailed
+};
+CappedReadResult ReadCappedFile(const std::string& path, std::uintmax_t maxSize, std::string& bytes,
+                                std::error_code& error);
 
 // A path a description gives, resolved inside the content folder: relative,
 // without "..", and still inside the folder once links are followed. False,

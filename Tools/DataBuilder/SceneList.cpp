@@ -1,13 +1,11 @@
 #include "Tools/DataBuilder/SceneList.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 
 #include <nlohmann/json.hpp>
 
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataBuilder/ContentAssets.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 
@@ -19,27 +17,17 @@ const std::uintmax_t kMaxDescriptionSize = 16u << 20;
 bool ReadText(const std::string& path, std::string& text, std::string& error)
 {
     std::error_code code;
-    const std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (code)
+    switch (ReadCappedFile(path, kMaxDescriptionSize, text, code))
     {
-        error = path + ": can't be read: " + code.message();
-        return false;
-    }
-    if (size > kMaxDescriptionSize)
-    {
+    case kCappedReadOk: return true;
+    case kCappedReadNoSize: error = path + ": can't be read: " + code.message(); return false;
+    case kCappedReadTooLarge:
         error = path + ": larger than " + std::to_string(kMaxDescriptionSize >> 20) + " MB";
         return false;
+    case kCappedReadFailed: break;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (!in)
-    {
-        error = path + ": can't be read";
-        return false;
-    }
-    text = buffer.str();
-    return true;
+    error = path + ": can't be read";
+    return false;
 }
 
 // Scene names become file names and build-settings paths.
