@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a short while.
 # Usage: scripts/fuzz.sh [seconds for the file readers] [seconds for the others]
-# The serialized-file reader and the safe reader read whole downloaded or
-# shipped files, so they get the longer run.
+# The serialized-file reader, the safe reader and the web archive reader read
+# whole downloaded or shipped files, so they get the longer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 long_seconds=${1:-30}
@@ -24,7 +24,7 @@ for fuzzer in "$build"/fuzz/*Fuzzer; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   case "$name" in
-    SafeBinaryReadFuzzer|SerializedFileFuzzer) seconds=$long_seconds ;;
+    SafeBinaryReadFuzzer|SerializedFileFuzzer|WebStreamFuzzer) seconds=$long_seconds ;;
     *) seconds=$short_seconds ;;
   esac
   corpus="$build/corpus/$name"

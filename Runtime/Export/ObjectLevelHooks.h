@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+class AssetBundle;
 class Object;
 
 // Keeping an object across level loads belongs to the level loader, which is
@@ -18,6 +19,14 @@ struct DontDestroyOnLoadHooks
 // the installed operation; an error without one, since the object would then
 // silently go with the next load.
 void KeepObjectAcrossLevelLoads(Object& object);
+
+// Unloading an asset bundle closes the files it brought in, which the player
+// owns; it installs its UnloadAssetBundle at start-up.
+typedef void UnloadAssetBundleFunction(AssetBundle& bundle, bool unloadAllLoadedObjects);
+struct AssetBundleUnloadHooks
+{
+    UnloadAssetBundleFunction* unloadAssetBundle;
+};
 
 // The rest of the level loader that scripts reach through Application, also
 // installed by the player, as a hook table. Every member must be set.

@@ -1,6 +1,7 @@
 #include "Runtime/Export/RegisterInternalCalls.h"
 
 #include "Runtime/Export/ScriptPassHooks.h"
+#include "Runtime/Export/WWW.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Hooks.h"
 
@@ -22,4 +23,6 @@ void InstallInternalCallRegistration()
     InstallHooks(&kHooks);
     // Shader script passes call scripts; they come with the scripting API.
     InstallScriptPassHooks();
+    // Coroutines wait on downloads; asset bundles keep their archives.
+    InstallDownloadHooks();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
+#include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -12,6 +13,17 @@ AssetBundle::AssetBundle(ObjectCreationMode mode)
 
 AssetBundle::~AssetBundle()
 {
+    // The archive's files read straight from its memory: close them before
+    // the last reference on the archive may free it, however the bundle goes.
+    WebStreamFileNamesFunction* getFileNames = GetHook(&WebStreamFileNamesHooks::getFileNames);
+    PersistentManager* persistent = GetPersistentManager();
+    std::vector<std::string> fileNames;
+    if (m_Stream != nullptr && getFileNames != nullptr && persistent != nullptr && getFileNames(m_Stream, fileNames))
+    {
+        for (size_t i = 0; i < fileNames.size(); i++)
+            persistent->UnloadStream(fileNames[i]);
+    }
+
     ReleaseWebStreamFunction* releaseWebStream = GetHook(&ReleaseWebStreamHooks::releaseWebStream);
     if (m_Stream != nullptr && releaseWebStream != nullptr)
         releaseWebStream(m_Stream);

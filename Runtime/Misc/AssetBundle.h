@@ -90,3 +90,12 @@ struct ReleaseWebStreamHooks
 {
     ReleaseWebStreamFunction* releaseWebStream;
 };
+
+// The download code also tells which files a bundle's archive brought in:
+// false when the archive no longer holds its files. Until it installs this,
+// unloading a bundle reports the files gone.
+typedef bool WebStreamFileNamesFunction(TorvuWebStream* stream, std::vector<std::string>& fileNames);
+struct WebStreamFileNamesHooks
+{
+    WebStreamFileNamesFunction* getFileNames;
+};

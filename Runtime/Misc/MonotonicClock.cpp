@@ -2,7 +2,8 @@
 
 #include <time.h>
 
-#include "Runtime/Utilities/Hooks.h"
+#include <atomic>
+#include <mutex>
 
 namespace
 {
@@ -16,36 +17,50 @@ uint64_t SystemMonotonicClock()
     return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
 }
 
+// Download threads read the clock while the main thread may install another
+// one: the table and the origin live in atomics of their own rather than in
+// Hooks.h's plain slot.
+std::atomic<const MonotonicClockHooks*> gClock{nullptr};
+
 // A flag rather than a zero start value: an injected clock may well start at 0.
-bool gHasStartTime = false;
-uint64_t gStartTime = 0;
+// The mutex only orders the threads that race to set the origin first.
+std::mutex gOriginMutex;
+std::atomic<bool> gHasStartTime{false};
+std::atomic<uint64_t> gStartTime{0};
 } // namespace
 
 uint64_t GetMonotonicClockTicks()
 {
-    if (MonotonicClockFunction* ticks = GetHook(&MonotonicClockHooks::ticks))
-        return ticks();
+    const MonotonicClockHooks* clock = gClock.load(std::memory_order_acquire);
+    if (clock != nullptr && clock->ticks != nullptr)
+        return clock->ticks();
     return SystemMonotonicClock();
 }
 
 const MonotonicClockHooks* InstallMonotonicClock(const MonotonicClockHooks* clock)
 {
-    gHasStartTime = false;
-    gStartTime = 0;
-    return InstallHooks(clock);
+    const MonotonicClockHooks* previous = gClock.exchange(clock, std::memory_order_acq_rel);
+    std::lock_guard<std::mutex> lock(gOriginMutex);
+    gHasStartTime.store(false, std::memory_order_release);
+    return previous;
 }
 
 double GetTimeSinceStartup()
 {
     uint64_t now = GetMonotonicClockTicks();
-    if (!gHasStartTime)
+    if (!gHasStartTime.load(std::memory_order_acquire))
     {
-        gStartTime = now;
-        gHasStartTime = true;
+        std::lock_guard<std::mutex> lock(gOriginMutex);
+        if (!gHasStartTime.load(std::memory_order_relaxed))
+        {
+            gStartTime.store(now, std::memory_order_relaxed);
+            gHasStartTime.store(true, std::memory_order_release);
+        }
     }
+    const uint64_t start = gStartTime.load(std::memory_order_relaxed);
     // A clock that steps back (only an injected one can) reads as no time passed
     // rather than wrapping to centuries.
-    if (now < gStartTime)
+    if (now < start)
         return 0.0;
-    return static_cast<double>(now - gStartTime) * kSecondsPerTick;
+    return static_cast<double>(now - start) * kSecondsPerTick;
 }

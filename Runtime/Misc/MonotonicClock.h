@@ -15,12 +15,14 @@ struct MonotonicClockHooks
 // installed its own).
 uint64_t GetMonotonicClockTicks();
 
-// The one installer of MonotonicClockHooks: InstallHooks (Runtime/Utilities/Hooks.h)
-// plus forgetting the start-up origin, which was read on the old clock and
-// means nothing on the new one; the next GetTimeSinceStartup starts again from
-// 0. Installing the same table again restarts the origin too. Null puts the
-// system clock back; returns the table it replaces (null for the system clock).
+// The one installer of MonotonicClockHooks (not InstallHooks or ScopedHooks:
+// the table sits in an atomic slot of its own, since download threads read the
+// clock while the main thread installs one). Also forgets the start-up origin,
+// which was read on the old clock and means nothing on the new one; the next
+// GetTimeSinceStartup starts again from 0. Installing the same table again
+// restarts the origin too. Null puts the system clock back; returns the table
+// it replaces (null for the system clock). Main thread.
 const MonotonicClockHooks* InstallMonotonicClock(const MonotonicClockHooks* clock);
 
-// Seconds since the first call (which answers 0).
+// Seconds since the first call (which answers 0). Any thread.
 double GetTimeSinceStartup();

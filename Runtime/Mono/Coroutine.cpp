@@ -5,6 +5,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
+#include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -18,17 +19,6 @@ int gLiveCoroutines = 0;
 
 // Modes of the continuations (see DelayedCallMode).
 const int kResumeAfterUpdateNextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
-
-MonoClassField* FirstInstanceField(MonoClass* klass)
-{
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
-    {
-        if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) == 0)
-            return field;
-    }
-    return nullptr;
-}
 
 bool IsInstanceOf(MonoClass* klass, MonoClass* of)
 {
@@ -152,7 +142,7 @@ bool Coroutine::ScheduleContinuation(MonoObject* current)
     if (IsInstanceOf(klass, common->waitForSeconds))
     {
         float seconds = 0.0f;
-        if (MonoClassField* field = FirstInstanceField(common->waitForSeconds))
+        if (MonoClassField* field = GetFirstInstanceField(common->waitForSeconds))
             mono_field_get_value(current, field, &seconds);
         return ScheduleCall(seconds, kResumeAfterUpdateNextFrame);
     }
@@ -266,24 +256,19 @@ MonoObject* Coroutine::CreateManagedWrapper()
     const CommonMonoClasses* common = GetCommonClassesOrNull();
     if (common == nullptr || common->coroutine == nullptr)
         return nullptr;
-    MonoClassField* field = FirstInstanceField(common->coroutine);
-    MonoObject* wrapper = mono_object_new(mono_domain_get(), common->coroutine);
-    if (wrapper == nullptr || field == nullptr)
+    MonoClassField* field = GetManagedRecordField(common->coroutine);
+    if (field == nullptr)
         return nullptr;
-    Coroutine* self = this;
-    mono_field_set_value(wrapper, field, &self);
+    MonoObject* wrapper = mono_object_new(mono_domain_get(), common->coroutine);
+    if (wrapper == nullptr)
+        return nullptr;
+    ExchangeManagedRecord(wrapper, field, this);
     m_HasManagedWrapper = true;
     return wrapper;
 }
 
 Coroutine* Coroutine::FromManagedWrapper(MonoObject* wrapper)
 {
-    if (wrapper == nullptr)
-        return nullptr;
-    MonoClassField* field = FirstInstanceField(mono_object_get_class(wrapper));
-    if (field == nullptr)
-        return nullptr;
-    Coroutine* coroutine = nullptr;
-    mono_field_get_value(wrapper, field, &coroutine);
-    return coroutine;
+    // The finalizer thread reads it too.
+    return static_cast<Coroutine*>(LoadManagedRecord(wrapper));
 }

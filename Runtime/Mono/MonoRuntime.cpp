@@ -74,6 +74,9 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
     if (domain == nullptr)
         return false;
     gRootDomain = domain;
+    // The thread that starts the runtime is the engine's main thread; telling
+    // the runtime lets finalizer-driven releases see whether they run there.
+    mono_thread_set_main(mono_thread_current());
 
     InstallManagedWrapperHooks();
 

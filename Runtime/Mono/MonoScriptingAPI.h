@@ -131,8 +131,9 @@ bool MonoObjectToBool(MonoObject* object);
 // The class of a managed System.Type object; null for null.
 MonoClass* mono_reflection_type_get_class(MonoReflectionType* type);
 
-// A new wrapper of the class holding the pointer (its first field), which
-// takes one managed reference; null for a null object.
+// A new wrapper of the class holding the pointer in field 1 (a subclass's
+// inherited one), which takes one managed reference; null for a null object
+// or a class whose field 1 cannot hold a pointer.
 MonoObject* RefCountedToMonoObjectImpl(RefCounted* object, MonoClass* klass);
 
 // Runs the parameterless constructor the object's own class declares (base

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/RefCounted.h"
+#include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 MonoArray* CreateStructArray(const void* source, int count, MonoClass* elementClass)
@@ -49,18 +50,14 @@ MonoObject* RefCountedToMonoObjectImpl(RefCounted* object, MonoClass* klass)
 {
     if (object == nullptr || klass == nullptr)
         return nullptr;
+    // Field 1 holds the pointer; a subclass (an animation state) inherits it.
+    MonoClassField* field = GetManagedRecordField(klass);
+    if (field == nullptr)
+        return nullptr;
     MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
     if (wrapper == nullptr)
         return nullptr;
-    // The first instance field holds the pointer.
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
-    {
-        if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
-            continue;
-        mono_field_set_value(wrapper, field, &object);
-        break;
-    }
+    ExchangeManagedRecord(wrapper, field, object);
     object->RetainManaged();
     return wrapper;
 }

@@ -171,6 +171,8 @@ bool InitializeEngineNoGraphics()
     static const DontDestroyOnLoadHooks kDontDestroyOnLoad = {&DontDestroyOnLoad};
     InstallHooks(&kDontDestroyOnLoad);
     SetLevelLoaderFunctions(&kLevelLoaderFunctions);
+    static const AssetBundleUnloadHooks kAssetBundleUnload = {&UnloadAssetBundle};
+    InstallHooks(&kAssetBundleUnload);
     return true;
 }
 
@@ -356,12 +358,9 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
         DestroyObjectsOfSet(loaded);
     }
 
+    // Destroying the bundle closes its archive's files before it lets the
+    // archive go.
     DestroyObject(&bundle);
-    if (persistent != nullptr)
-    {
-        for (size_t i = 0; i < fileNames.size(); i++)
-            persistent->UnloadStream(fileNames[i]);
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -55,14 +55,6 @@ std::string PlayerGetLoadedLevelName();
 bool IsLoadingLevel();
 int32_t PlayerGetLevelCount();
 
-// The download code, a layer above, tells which files a bundle's archive
-// brought in: false when the archive no longer holds its files. It installs
-// this (Runtime/Utilities/Hooks.h); until then unloading reports the files gone.
-typedef bool WebStreamFileNamesFunction(TorvuWebStream* stream, std::vector<std::string>& fileNames);
-struct WebStreamFileNamesHooks
-{
-    WebStreamFileNamesFunction* getFileNames;
-};
 // Destroys the bundle and closes its files; with unloadAllLoadedObjects also
 // destroys every object loaded from them.
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects);

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RefCounted.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -117,6 +118,88 @@ TEST_F(MessagingTest, RefCountedWrappersHoldThePointerAndAManagedReference)
     probe->ReleaseManaged();
     probe->ReleaseManaged();
     probe->Release();
+}
+
+// A subclass's wrapper gets the pointer in the field its base declares.
+TEST_F(MessagingTest, RefCountedWrappersOfASubclassUseTheInheritedField)
+{
+    MonoClass* holderClass = GetScriptClass("NativeHandleHolder");
+    MonoClass* derivedClass = GetScriptClass("DerivedHandleHolder");
+    ASSERT_NE(nullptr, holderClass);
+    ASSERT_NE(nullptr, derivedClass);
+    CountedProbe* probe = new CountedProbe();
+    MonoObject* wrapper = RefCountedToMonoObjectImpl(probe, derivedClass);
+    ASSERT_NE(nullptr, wrapper);
+    void* stored = nullptr;
+    mono_field_get_value(wrapper, mono_class_get_field_from_name(holderClass, "m_Ptr"), &stored);
+    EXPECT_EQ(static_cast<RefCounted*>(probe), stored);
+    void* own = &stored;
+    mono_field_get_value(wrapper, mono_class_get_field_from_name(derivedClass, "m_Own"), &own);
+    EXPECT_EQ(nullptr, own);
+    EXPECT_EQ(1, probe->GetManagedRefCount());
+    EXPECT_EQ(stored, LoadManagedRecord(wrapper, GetManagedRecordField(derivedClass)));
+
+    // A class whose field 1 holds no pointer gets no wrapper and no reference.
+    EXPECT_EQ(nullptr, RefCountedToMonoObjectImpl(probe, GetScriptClass("FloatFirstHolder")));
+    EXPECT_EQ(1, probe->GetManagedRefCount());
+    probe->ReleaseManaged();
+    probe->Release();
+}
+
+// Field 1 is found from the top of the class chain, and for the engine's
+// record classes it is the pointer right after the header, where the
+// bindings that run off the runtime's threads look for it.
+TEST_F(MessagingTest, RecordClassesKeepThePointerInField1)
+{
+    for (const char* name : {"RefCounted", "Coroutine", "WWW", "Ping", "BitStream"})
+    {
+        MonoClass* klass = EngineClass(name);
+        ASSERT_NE(nullptr, klass) << name;
+        MonoClassField* field = GetManagedRecordField(klass);
+        ASSERT_NE(nullptr, field) << name;
+        EXPECT_STREQ("m_Ptr", mono_field_get_name(field)) << name;
+        EXPECT_EQ(kManagedRecordFieldOffset, mono_field_get_offset(field)) << name;
+    }
+    MonoClassField* inherited = GetManagedRecordField(GetScriptClass("DerivedHandleHolder"));
+    ASSERT_NE(nullptr, inherited);
+    EXPECT_EQ(GetScriptClass("NativeHandleHolder"), mono_field_get_parent(inherited));
+    // Field 1 of a wait is its float; a class without fields has none.
+    MonoClassField* seconds = GetFirstInstanceField(EngineClass("WaitForSeconds"));
+    ASSERT_NE(nullptr, seconds);
+    EXPECT_STREQ("m_Seconds", mono_field_get_name(seconds));
+    EXPECT_EQ(nullptr, GetManagedRecordField(EngineClass("WaitForSeconds")));
+    EXPECT_EQ(nullptr, GetFirstInstanceField(EngineClass("YieldInstruction")));
+}
+
+// Taking the record out of the field gives it to one caller only; a record
+// that cannot be stored comes back to the caller.
+TEST_F(MessagingTest, ExchangingTheRecordHandsItOverOnce)
+{
+    MonoClass* holderClass = GetScriptClass("NativeHandleHolder");
+    // No finalizer: the bindings' internal calls are not registered here.
+    MonoClass* streamClass = EngineClass("BitStream");
+    ASSERT_NE(nullptr, holderClass);
+    ASSERT_NE(nullptr, streamClass);
+    MonoClassField* field = GetManagedRecordField(holderClass);
+    MonoObject* holder = mono_object_new(mono_domain_get(), holderClass);
+    int record = 0;
+    EXPECT_EQ(nullptr, ExchangeManagedRecord(holder, field, &record));
+    EXPECT_EQ(&record, LoadManagedRecord(holder, field));
+    EXPECT_EQ(&record, ExchangeManagedRecord(holder, field, nullptr));
+    EXPECT_EQ(nullptr, LoadManagedRecord(holder, field));
+    EXPECT_EQ(&record, ExchangeManagedRecord(nullptr, field, &record));
+    EXPECT_EQ(&record, ExchangeManagedRecord(holder, nullptr, &record));
+    EXPECT_EQ(nullptr, LoadManagedRecord(holder, nullptr));
+
+    // Field 1 at its fixed place, as in a record class's wrapper.
+    MonoObject* stream = mono_object_new(mono_domain_get(), streamClass);
+    EXPECT_EQ(nullptr, ExchangeManagedRecord(stream, &record));
+    EXPECT_EQ(&record, LoadManagedRecord(stream, GetManagedRecordField(streamClass)));
+    EXPECT_EQ(&record, LoadManagedRecord(stream));
+    EXPECT_EQ(&record, ExchangeManagedRecord(stream, nullptr));
+    EXPECT_EQ(nullptr, LoadManagedRecord(stream));
+    EXPECT_EQ(&record, ExchangeManagedRecord(nullptr, &record));
+    EXPECT_EQ(nullptr, LoadManagedRecord(nullptr));
 }
 
 TEST_F(MessagingTest, ObjectInitRunsTheOwnParameterlessConstructor)

@@ -240,3 +240,14 @@ TEST_F(PlayerBundleUnload, ABundleWhoseArchiveIsGoneIsReported)
     }
     m_Bundle->SetWebStream(nullptr);
 }
+
+TEST_F(PlayerBundleUnload, ABundleDestroyedAnyOtherWayClosesItsArchiveFiles)
+{
+    // The files read from the archive's memory; once the bundle lets the
+    // archive go, nothing may read them again.
+    m_Bundle->SetWebStream(FakeStream());
+    DestroyObject(m_Bundle);
+    EXPECT_EQ(nullptr, Object::IDToPointer(m_BundleID));
+    EXPECT_NE(nullptr, Object::IDToPointer(m_Texture));
+    EXPECT_FALSE(GetPersistentManager()->IsStreamOpen(GetPersistentManager()->InsertPathName("CAB-archive", false)));
+}

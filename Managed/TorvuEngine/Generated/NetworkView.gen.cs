@@ -7,5 +7,76 @@ namespace TorvuEngine
 {
     public partial class NetworkView : Behaviour
     {
+        private void Internal_RPC(string name, RPCMode mode, object[] args)
+        {
+            INTERNAL_CALL_Internal_RPC(this, name, mode, args);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_RPC(NetworkView self, string name, RPCMode mode, object[] args);
+
+        private void Internal_RPC_Target(string name, NetworkPlayer target, object[] args)
+        {
+            INTERNAL_CALL_Internal_RPC_Target(this, name, ref target, args);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_RPC_Target(NetworkView self, string name, ref NetworkPlayer target, object[] args);
+
+        public extern Component observed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern NetworkStateSynchronization stateSynchronization
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        private void Internal_GetViewID(out NetworkViewID viewID)
+        {
+            INTERNAL_CALL_Internal_GetViewID(this, out viewID);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_GetViewID(NetworkView self, out NetworkViewID viewID);
+
+        private void Internal_SetViewID(NetworkViewID viewID)
+        {
+            INTERNAL_CALL_Internal_SetViewID(this, ref viewID);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_SetViewID(NetworkView self, ref NetworkViewID viewID);
+
+        public extern int group
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static NetworkView Find(NetworkViewID viewID)
+        {
+            return INTERNAL_CALL_Find(ref viewID);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern NetworkView INTERNAL_CALL_Find(ref NetworkViewID viewID);
+
+        public void SetScope(NetworkPlayer player, bool relevancy)
+        {
+            INTERNAL_CALL_SetScope(this, ref player, relevancy);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetScope(NetworkView self, ref NetworkPlayer player, bool relevancy);
     }
 }

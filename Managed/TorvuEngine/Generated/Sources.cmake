@@ -4,9 +4,12 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Animation.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AnimationCurve.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Application.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/AssetBundle.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/AssetUtility.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AudioClip.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AudioSource.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Behaviour.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/BitStream.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Bounds.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Camera.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Collider.gen.cs
@@ -24,6 +27,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GeometryUtility.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Graphics.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/HingeJoint.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/HostData.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Input.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Joint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LayerMask.gen.cs
@@ -32,6 +36,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LightmapPack.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LightmapSettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/LineRenderer.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/MasterServer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Material.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MaterialPropertyBlock.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Mathf.gen.cs
@@ -40,29 +45,37 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MeshFilter.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MonoBehaviour.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MovieTexture.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Network.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkPlayer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/NetworkView.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkViewID.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Object.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ParticleEmitter.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Ping.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Projector.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/QualitySettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Quaternion.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Random.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/RefCounted.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RenderSettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RenderTexture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Renderer.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Resources.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Rigidbody.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Screen.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ScriptableObject.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Shader.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Skybox.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/TextAsset.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture2D.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Time.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/TrailRenderer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Transform.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Vector3.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/WWW.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/iPhoneInput.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/iPhoneSettings.gen.cs
 )

@@ -21,6 +21,7 @@
 #include "Runtime/Math/Random.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Input/SystemInfo.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -183,3 +184,27 @@ void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* coroutine);
 // TorvuEngine.ScriptableObject
 void ScriptableObject_CUSTOM_ScriptableObject(MonoObject* self);
 MonoObject* ScriptableObject_CUSTOM_CreateInstance(MonoString* className);
+
+// TorvuEngine.AssetUtility
+MonoObject* AssetUtility_CUSTOM_CreateEngineObject(MonoString* className);
+MonoObject* AssetUtility_CUSTOM_LoadWithPathAndFileID(MonoString* path, int index);
+int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path);
+void AssetUtility_CUSTOM_CreateAsset(MonoObject* asset, MonoString* path, MonoReflectionType* type);
+void AssetUtility_CUSTOM_SaveAsset(MonoObject* asset);
+void AssetUtility_CUSTOM_AddAssetToSameFile(MonoObject* asset, MonoObject* target);
+
+// TorvuEngine.RefCounted
+void RefCounted_CUSTOM_Internal_ReleaseRefCounted(MonoObject* self);
+
+// TorvuEngine.Resources
+MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoReflectionType* type);
+MonoArray* Resources_CUSTOM_LoadAll(MonoString* path, MonoReflectionType* type);
+MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoReflectionType* type, MonoString* path, int flag);
+MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type);
+
+// TorvuEngine.AssetBundle
+MonoObject* AssetBundle_Get_Custom_PropMainAsset(Reference<AssetBundle> self);
+MonoObject* AssetBundle_CUSTOM_Load(Reference<AssetBundle> self, MonoString* name, MonoReflectionType* type);
+MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type);
+void AssetBundle_CUSTOM_Preload(Reference<AssetBundle> self, MonoString* name);
+void AssetBundle_CUSTOM_Unload(Reference<AssetBundle> self, ScriptingBool unloadAllLoadedObjects);

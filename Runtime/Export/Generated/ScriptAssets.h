@@ -4,3 +4,8 @@
 // The entry points of ExportScriptAssets whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Mono/TextAsset.h"
+
+// TorvuEngine.TextAsset
+MonoString* TextAsset_Get_Custom_PropText(Reference<TextAsset> self);
+MonoArray* TextAsset_Get_Custom_PropBytes(Reference<TextAsset> self);

@@ -503,8 +503,91 @@ class ValueTypeRowsTest(TableTest):
                          "value type Vector3 cannot have a base class",
                          registrations=VALUE_REGISTRATIONS, types=VALUE_TYPES)
         self.assertError({"Time": "class Time\nproperty int frame get=custom\n"},
-                         "instance members need an engine-object class or a value type",
+                         "instance members need an engine-object class, a record class or a value type",
                          registrations="ExportBaseClass\n    Time 1\n")
+
+
+RECORD_REGISTRATIONS = """
+ExportUtils
+    Download 5
+"""
+
+DOWNLOAD = """
+class Download   # a native record behind a managed wrapper
+record
+method private static void Init(object self, string url) custom
+method void Destroy() custom
+property bool isDone get=custom
+property float progress get=custom set=custom
+"""
+
+
+class RecordRowsTest(TableTest):
+    def test_instance_rows_receive_the_managed_object(self):
+        bindings = self.read({"Download": DOWNLOAD}, registrations=RECORD_REGISTRATIONS)
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        for declaration in [
+            "void Download_CUSTOM_Init(MonoObject* self, MonoString* url);",
+            "void Download_CUSTOM_Destroy(MonoObject* self);",
+            "ScriptingBoolResult Download_Get_Custom_PropIsDone(MonoObject* self);",
+            "void Download_Set_Custom_PropProgress(MonoObject* self, float value);",
+        ]:
+            self.assertIn(declaration, header)
+        text = cs_writer.write_class(bindings, bindings.classes["Download"])
+        self.assertIn("            INTERNAL_CALL_Destroy(this);\n", text)
+        self.assertIn("        private static extern void INTERNAL_CALL_Destroy(Download self);\n", text)
+        self.assertIn("        public extern bool isDone\n", text)
+
+    def test_a_record_constructor_takes_its_arguments(self):
+        bindings = self.read({"Download": "class Download\nrecord\nconstructor(string url, int retries) custom\n"},
+                             registrations=RECORD_REGISTRATIONS)
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        self.assertIn("void Download_CUSTOM_Download(MonoObject* self, MonoString* url, int retries);", header)
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn('"TorvuEngine.Download::.ctor",', source)
+        text = cs_writer.write_class(bindings, bindings.classes["Download"])
+        self.assertIn("        [MethodImpl(MethodImplOptions.InternalCall)]\n"
+                      "        public extern Download(string url, int retries);\n", text)
+
+    def test_constructor_errors(self):
+        cases = [
+            ({"Time": "class Time\nconstructor custom\n"},
+             "only engine-object classes and record classes have native constructors", "ExportBaseClass\n    Time 1\n"),
+            ({"Download": "class Download\nrecord\nconstructor(int a = 1) custom\n"},
+             "constructor parameters take no defaults", RECORD_REGISTRATIONS),
+            ({"Download": "class Download\nrecord\nconstructor(Vector3 at) custom\n"},
+             "constructor parameters cannot be value types", RECORD_REGISTRATIONS),
+            ({"Download": "class Download\nrecord\nconstructor(int a) Make\n"},
+             "a constructor is written 'constructor custom'", RECORD_REGISTRATIONS),
+            ({"Object": OBJECT, "Component": COMPONENT, "Behaviour": "class Behaviour : Component\n",
+              "MonoBehaviour": "class MonoBehaviour : Behaviour\nconstructor(string name) custom\n"},
+             "MonoBehaviour.txt:2: constructor parameters are for record classes only",
+             "ExportBaseClass\n    Object 10\n    MonoBehaviour 1\n"),
+        ]
+        for classes, fragment, registrations in cases:
+            with self.subTest(fragment=fragment):
+                self.assertError(classes, fragment, registrations=registrations)
+
+    def test_record_errors(self):
+        cases = [
+            ("method void Destroy() Destroy\n", "the instance rows of a record class are custom"),
+            ("property bool isDone get=IsDone\n", "the instance rows of a record class are custom"),
+        ]
+        for line, fragment in cases:
+            with self.subTest(line=line):
+                self.assertError({"Download": "class Download\nrecord\n" + line}, fragment,
+                                 registrations=RECORD_REGISTRATIONS)
+        # Checked per class: a record class without rows is checked too.
+        for classes, name, registrations in [
+            ({"Object": OBJECT, "Download": "class Download : Object\nrecord\nmethod static void A() custom\n"},
+             "Download", "ExportBaseClass\n    Object 10\n    Download 1\n"),
+            ({"Object": OBJECT, "Download": "class Download : Object\nrecord\n"}, "Download",
+             "ExportBaseClass\n    Object 10\n"),
+            ({"Vector3": "class Vector3\nrecord\n"}, "Vector3", "ExportBaseClass\n"),
+        ]:
+            with self.subTest(classes=sorted(classes)):
+                self.assertError(classes, name + ".txt: a record class is neither an engine-object class nor a "
+                                 "value type", registrations=registrations)
 
 
 SHORTCUTS = """

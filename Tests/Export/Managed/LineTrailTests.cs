@@ -3,42 +3,6 @@ using TorvuEngine;
 
 namespace TorvuTests
 {
-    public class LineTrailCheckFailed : Exception
-    {
-        public LineTrailCheckFailed(string message)
-            : base(message)
-        {
-        }
-    }
-
-    static class Expect
-    {
-        public static void True(bool condition, string what)
-        {
-            if (!condition)
-                throw new LineTrailCheckFailed(what);
-        }
-
-        public static void Same(float expected, float actual, string what)
-        {
-            if (expected != actual)
-                throw new LineTrailCheckFailed(what + ": expected " + expected.ToString("R") + ", got " + actual.ToString("R"));
-        }
-
-        public static void NullReference(Action action, string what)
-        {
-            try
-            {
-                action();
-            }
-            catch (NullReferenceException)
-            {
-                return;
-            }
-            throw new LineTrailCheckFailed(what + ": no NullReferenceException");
-        }
-    }
-
     static class Make
     {
         public static LineRenderer Line(string name)
@@ -60,20 +24,20 @@ namespace TorvuTests
         public static void LinesAndTrailsAreTheirObjectsRenderers()
         {
             LineRenderer line = Make.Line("line");
-            Expect.True(line.gameObject.renderer == line, "the line is the renderer");
-            Expect.True(line.enabled, "enabled");
+            Check.True(line.gameObject.renderer == line, "the line is the renderer");
+            Check.True(line.enabled, "enabled");
             TrailRenderer trail = Make.Trail("trail");
-            Expect.True(trail.gameObject.renderer == trail, "the trail is the renderer");
+            Check.True(trail.gameObject.renderer == trail, "the trail is the renderer");
         }
 
         public static void UseWorldSpaceReadsBack()
         {
             LineRenderer line = Make.Line("space");
-            Expect.True(line.useWorldSpace, "a new line is in world space");
+            Check.True(line.useWorldSpace, "a new line is in world space");
             line.useWorldSpace = false;
-            Expect.True(!line.useWorldSpace, "local");
+            Check.True(!line.useWorldSpace, "local");
             line.useWorldSpace = true;
-            Expect.True(line.useWorldSpace, "world again");
+            Check.True(line.useWorldSpace, "world again");
         }
 
         // Width, colours and points take any values; the points are checked
@@ -94,20 +58,20 @@ namespace TorvuTests
         public static void TrailValuesReadBack()
         {
             TrailRenderer trail = Make.Trail("values");
-            Expect.Same(5, trail.time, "time");
-            Expect.Same(1, trail.startWidth, "startWidth");
-            Expect.Same(1, trail.endWidth, "endWidth");
-            Expect.True(!trail.autodestruct, "autodestruct off");
+            Check.Same(5, trail.time, "time");
+            Check.Same(1, trail.startWidth, "startWidth");
+            Check.Same(1, trail.endWidth, "endWidth");
+            Check.True(!trail.autodestruct, "autodestruct off");
             trail.time = 0.25F;
             trail.startWidth = 3.5F;
             trail.endWidth = 0.125F;
             trail.autodestruct = true;
-            Expect.Same(0.25F, trail.time, "time set");
-            Expect.Same(3.5F, trail.startWidth, "startWidth set");
-            Expect.Same(0.125F, trail.endWidth, "endWidth set");
-            Expect.True(trail.autodestruct, "autodestruct on");
+            Check.Same(0.25F, trail.time, "time set");
+            Check.Same(3.5F, trail.startWidth, "startWidth set");
+            Check.Same(0.125F, trail.endWidth, "endWidth set");
+            Check.True(trail.autodestruct, "autodestruct on");
             trail.autodestruct = false;
-            Expect.True(!trail.autodestruct, "autodestruct off again");
+            Check.True(!trail.autodestruct, "autodestruct off again");
         }
 
         public static void DestroyedLineAndTrailRaise()
@@ -116,14 +80,14 @@ namespace TorvuTests
             TrailRenderer trail = Make.Trail("gone trail");
             TorvuEngine.Object.DestroyImmediate(line);
             TorvuEngine.Object.DestroyImmediate(trail);
-            Expect.NullReference(delegate { line.SetWidth(1, 1); }, "SetWidth");
-            Expect.NullReference(delegate { line.SetColors(Color.opaqueRed, Color.opaqueRed); }, "SetColors");
-            Expect.NullReference(delegate { line.SetVertexCount(2); }, "SetVertexCount");
-            Expect.NullReference(delegate { line.SetPosition(0, Vector3.allZero); }, "SetPosition");
-            Expect.NullReference(delegate { bool b = line.useWorldSpace; }, "useWorldSpace");
-            Expect.NullReference(delegate { trail.time = 1; }, "time");
-            Expect.NullReference(delegate { float w = trail.startWidth; }, "startWidth");
-            Expect.NullReference(delegate { trail.autodestruct = true; }, "autodestruct");
+            Check.NullReference(delegate { line.SetWidth(1, 1); }, "SetWidth");
+            Check.NullReference(delegate { line.SetColors(Color.opaqueRed, Color.opaqueRed); }, "SetColors");
+            Check.NullReference(delegate { line.SetVertexCount(2); }, "SetVertexCount");
+            Check.NullReference(delegate { line.SetPosition(0, Vector3.allZero); }, "SetPosition");
+            Check.NullReference(delegate { bool b = line.useWorldSpace; }, "useWorldSpace");
+            Check.NullReference(delegate { trail.time = 1; }, "time");
+            Check.NullReference(delegate { float w = trail.startWidth; }, "startWidth");
+            Check.NullReference(delegate { trail.autodestruct = true; }, "autodestruct");
         }
     }
 

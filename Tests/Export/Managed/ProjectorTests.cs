@@ -3,51 +3,6 @@ using TorvuEngine;
 
 namespace TorvuTests
 {
-    public class ProjectorCheckFailed : Exception
-    {
-        public ProjectorCheckFailed(string message)
-            : base(message)
-        {
-        }
-    }
-
-    static class Check
-    {
-        public static void True(bool condition, string what)
-        {
-            if (!condition)
-                throw new ProjectorCheckFailed(what);
-        }
-
-        public static void Equal(int expected, int actual, string what)
-        {
-            if (expected != actual)
-                throw new ProjectorCheckFailed(what + ": expected " + expected + ", got " + actual);
-        }
-
-        public static void Exactly(float expected, float actual, string what)
-        {
-            if (expected != actual)
-                throw new ProjectorCheckFailed(what + ": expected " + expected.ToString("R") + ", got " + actual.ToString("R"));
-        }
-
-        // Runs the action; it must raise exactly the exception type and message.
-        public static void Raises(Type type, string message, Action action, string what)
-        {
-            try
-            {
-                action();
-            }
-            catch (Exception e)
-            {
-                True(e.GetType() == type, what + ": raised " + e.GetType().FullName + " (" + e.Message + ")");
-                True(e.Message == message, what + ": message \"" + e.Message + "\"");
-                return;
-            }
-            throw new ProjectorCheckFailed(what + ": nothing was raised");
-        }
-    }
-
     static class Make
     {
         public static Projector Projector(string name)
@@ -68,11 +23,11 @@ namespace TorvuTests
         public static void NewProjectorHasTheDefaults()
         {
             Projector p = Make.Projector("defaults");
-            Check.Exactly(0.1F, p.nearClipPlane, "near");
-            Check.Exactly(100, p.farClipPlane, "far");
-            Check.Exactly(60, p.fieldOfView, "field of view");
-            Check.Exactly(1, p.aspectRatio, "aspect");
-            Check.Exactly(10, p.orthographicSize, "orthographic size");
+            Check.Same(0.1F, p.nearClipPlane, "near");
+            Check.Same(100, p.farClipPlane, "far");
+            Check.Same(60, p.fieldOfView, "field of view");
+            Check.Same(1, p.aspectRatio, "aspect");
+            Check.Same(10, p.orthographicSize, "orthographic size");
             Check.True(!p.orthographic, "perspective");
             Check.Equal(0, p.ignoreLayers, "no layer ignored");
             Check.True(p.material == null, "no material");
@@ -86,14 +41,14 @@ namespace TorvuTests
             p.fieldOfView = 35;
             p.aspectRatio = 1.5F;
             p.orthographicSize = 2;
-            Check.Exactly(0.25F, p.nearClipPlane, "near");
-            Check.Exactly(75.5F, p.farClipPlane, "far");
-            Check.Exactly(35, p.fieldOfView, "field of view");
-            Check.Exactly(1.5F, p.aspectRatio, "aspect");
-            Check.Exactly(2, p.orthographicSize, "orthographic size");
+            Check.Same(0.25F, p.nearClipPlane, "near");
+            Check.Same(75.5F, p.farClipPlane, "far");
+            Check.Same(35, p.fieldOfView, "field of view");
+            Check.Same(1.5F, p.aspectRatio, "aspect");
+            Check.Same(2, p.orthographicSize, "orthographic size");
             // Stored as given: nothing is clamped.
             p.nearClipPlane = -3;
-            Check.Exactly(-3, p.nearClipPlane, "negative near");
+            Check.Same(-3, p.nearClipPlane, "negative near");
         }
 
         public static void OrthographicSwitchesBothWays()
@@ -101,7 +56,7 @@ namespace TorvuTests
             Projector p = Make.Projector("orthographic");
             p.orthographic = true;
             Check.True(p.orthographic, "on");
-            Check.Exactly(10, p.orthographicSize, "size untouched");
+            Check.Same(10, p.orthographicSize, "size untouched");
             p.orthographic = false;
             Check.True(!p.orthographic, "off");
         }

@@ -3,43 +3,6 @@ using TorvuEngine;
 
 namespace TorvuTests
 {
-    public class RenderTextureCheckFailed : Exception
-    {
-        public RenderTextureCheckFailed(string message)
-            : base(message)
-        {
-        }
-    }
-
-    static class Check
-    {
-        public static void True(bool condition, string what)
-        {
-            if (!condition)
-                throw new RenderTextureCheckFailed(what);
-        }
-
-        public static void Equal(int expected, int actual, string what)
-        {
-            if (expected != actual)
-                throw new RenderTextureCheckFailed(what + ": expected " + expected + ", got " + actual);
-        }
-
-        public static void Raises(Type type, Action action, string what)
-        {
-            try
-            {
-                action();
-            }
-            catch (Exception e)
-            {
-                True(e.GetType() == type, what + ": raised " + e.GetType().FullName + " (" + e.Message + ")");
-                return;
-            }
-            throw new RenderTextureCheckFailed(what + ": nothing was raised");
-        }
-    }
-
     // Run one by one from Tests/Export/RenderTextureBindingsTests.cpp, without a
     // graphics device and with render textures that no device makes: every
     // creation fails, and drawing stays on the screen.

@@ -31,7 +31,8 @@ def _property(member):
 
 
 def _constructor(klass, member):
-    return [ICALL, "%s extern %s();" % (member.visibility, klass.name)]
+    return [ICALL, "%s extern %s(%s);" % (member.visibility, klass.name,
+                                          ", ".join(_declared(param) for param in member.params))]
 
 
 def _declared(param):

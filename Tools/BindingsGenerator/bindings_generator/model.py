@@ -91,6 +91,10 @@ class ManagedClass:
     includes: List[str] = field(default_factory=list)
     receiver: Optional[Receiver] = None
     shortcut_function: Optional[str] = None   # how the shortcut properties find their component
+    # "record": the managed class wraps a native record that is no engine
+    # object (its first field the native pointer); its instance rows are
+    # custom and receive the managed object itself.
+    is_record: bool = False
     members: List[Member] = field(default_factory=list)
     path: str = ""
     # Filled in once every class is known.

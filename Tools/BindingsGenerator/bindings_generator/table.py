@@ -19,6 +19,7 @@ Shortcuts.txt       (optional) the component shortcut properties, one a line:
                         include Runtime/BaseClasses/GameObject.h
                         receiver GetTimeManager()->
                         shortcuts QueryComponentShortcut
+                        record
                         property int layer get=GetLayer set=SetLayer
                         property static float deltaTime get=GetDeltaTime
                         property static int processorCount get=systeminfo::GetProcessorCount
@@ -43,7 +44,9 @@ default, for which a shorter managed overload is written ("= Enum.Member" for
 enums); "overload=a,b" after a method's body writes one more overload taking
 just those parameters, the others taking their defaults. "shortcuts <Function>"
 puts the properties of Shortcuts.txt at its place in the row order; each
-getter returns <Function>(self, <class ID>).
+getter returns <Function>(self, <class ID>). "record" marks a class that wraps
+a native record which is no engine object: its instance rows are custom and
+receive the managed object itself (MonoObject* self).
 """
 
 import os
@@ -196,11 +199,16 @@ def _parse_overloads(text, path, number):
 
 def parse_member(line, path, number):
     words = line.split()
-    kind = words[0]
+    kind = words[0].split("(", 1)[0]
     if kind == "constructor":
-        if words[1:] != [CUSTOM]:
-            _fail(path, number, "a constructor is written 'constructor custom'")
-        return Member("constructor", ".ctor", "void", body=CUSTOM, line=number)
+        # A record's constructor may take arguments: "constructor(string url) custom".
+        match = re.fullmatch(r"constructor\s*(?:\((.*)\))?\s+(\S+)", line.strip())
+        if not match or match.group(2) != CUSTOM:
+            _fail(path, number, "a constructor is written 'constructor custom' or 'constructor(<parameters>) custom'")
+        params = _parse_params(match.group(1) or "", path, number)
+        if any(param.default is not None or param.modifier for param in params):
+            _fail(path, number, "constructor parameters take no defaults and are neither ref nor out")
+        return Member("constructor", ".ctor", "void", params, body=CUSTOM, line=number)
     if kind == "property":
         is_static, visibility, rest = _parse_modifiers(words[1:])
         if len(rest) < 3:
@@ -244,7 +252,7 @@ def read_class(path):
             if not line.strip():
                 continue
             words = line.split()
-            key = words[0]
+            key = words[0].split("(", 1)[0]
             if key == "class":
                 match = re.fullmatch(r"class\s+(%s)(?:\s*:\s*(%s))?" % (_IDENT, _IDENT), line.strip())
                 if klass is not None or not match:
@@ -267,6 +275,8 @@ def read_class(path):
                 klass.shortcut_function = words[1]
                 # Stands for the shortcut properties until the list is read.
                 klass.members.append(Member("shortcuts", "", "", line=number))
+            elif key == "record" and len(words) == 1:
+                klass.is_record = True
             elif key in ("method", "property", "constructor"):
                 klass.members.append(parse_member(line, path, number))
             else:
@@ -347,6 +357,11 @@ def validate(bindings):
     managed_names = {}
     native_names = {}
     for klass in classes.values():
+        # Checked once per class, rows or none: a record class holds its native
+        # pointer in field 1, where engine objects keep their instance ID and
+        # value types their data.
+        if klass.is_record and (klass.is_engine_object or klass.name in bindings.value_types):
+            raise BindingError("%s: a record class is neither an engine-object class nor a value type" % klass.path)
         rows = member_rows_of(klass)
         if rows and klass.registration is None:
             raise BindingError("%s: class %s has internal calls but no registration function in %s" %
@@ -394,11 +409,21 @@ def _validate_row(bindings, klass, row):
                                (where, member.name, member.type))
     if is_value_class and klass.base is not None:
         raise BindingError("%s: value type %s cannot have a base class" % (where, klass.name))
-    if member.kind == "constructor" and not klass.is_engine_object:
-        raise BindingError("%s: only engine-object classes have native constructors" % where)
+    if member.kind == "constructor" and not klass.is_engine_object and not klass.is_record:
+        raise BindingError("%s: only engine-object classes and record classes have native constructors" % where)
+    if member.kind == "constructor" and member.params and not klass.is_record:
+        # An engine object is made by the engine and bound to its wrapper;
+        # only a record's constructor takes what it is made from.
+        raise BindingError("%s: constructor parameters are for record classes only" % where)
+    if member.kind == "constructor" and any(param.type in bindings.value_types for param in member.params):
+        # The runtime hands a constructor's value-type arguments over by value.
+        raise BindingError("%s: constructor parameters cannot be value types" % where)
+    if klass.is_record and not member.is_static and row.body != CUSTOM:
+        raise BindingError("%s: the instance rows of a record class are custom" % where)
     if not member.is_static and member.kind != "constructor":
-        if not klass.is_engine_object and not is_value_class:
-            raise BindingError("%s: instance members need an engine-object class or a value type" % where)
+        if not klass.is_engine_object and not is_value_class and not klass.is_record:
+            raise BindingError("%s: instance members need an engine-object class, a record class or a value type"
+                               % where)
         if row.body != CUSTOM and not klass.native and not is_value_class:
             raise BindingError("%s: class %s needs a 'native' line for rows that forward" % (where, klass.name))
     if row.body not in (CUSTOM, SHORTCUT):

@@ -140,6 +140,19 @@ public class NativeHandleHolder
     public int m_Other;
 }
 
+// A subclass with a pointer-sized field of its own: the handle stays in the
+// inherited field.
+public class DerivedHandleHolder : NativeHandleHolder
+{
+    public IntPtr m_Own;
+}
+
+public class FloatFirstHolder
+{
+    public float m_Seconds;
+    public IntPtr m_Ptr;
+}
+
 public class ConstructorProbe
 {
     public static int runs;

@@ -1,0 +1,660 @@
+// Hand-written internal calls of the networking API (ExportNetworking).
+//
+// This platform has no networking: the calls answer "not connected", connect
+// nothing, send nothing and drop what they are given. Engine-object arguments
+// are still checked, so a script that passes a dead view or prefab gets the
+// same NullReferenceException it would get elsewhere. The one record kept is
+// the ping's, which never completes.
+
+#include "Runtime/Export/Generated/Networking.h"
+
+#include <atomic>
+#include <string>
+
+#include "Runtime/Mono/ManagedRecord.h"
+#include "Runtime/Mono/MonoExceptions.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoStrings.h"
+#include "Runtime/Utilities/Mutex.h"
+
+namespace
+{
+const char kDummySystemAddress[] = "dummy-system-address";
+const char kLoopbackAddress[] = "127.0.0.1";
+
+// Made on the main thread, freed there or on the finalizer thread.
+std::atomic<int> gLivePingRecords(0);
+
+// The ping record owned by a managed TorvuEngine.Ping. Its mutex guards the
+// three fields, so that a network thread could fill them in.
+struct PingRecord
+{
+    PingRecord() { ++gLivePingRecords; }
+    ~PingRecord() { --gLivePingRecords; }
+    PingRecord(const PingRecord&) = delete;
+    PingRecord& operator=(const PingRecord&) = delete;
+
+    Mutex mutex;
+    int time = -1;
+    bool done = false;
+    std::string address;
+};
+
+PingRecord* GetPingRecord(MonoObject* ping)
+{
+    return static_cast<PingRecord*>(LoadManagedRecord(ping));
+}
+
+// Field 1 of a BitStream: the native stream. This platform never makes one,
+// but a stream that is there is left as it is.
+void CheckBitStream(MonoObject* stream)
+{
+    if (LoadManagedRecord(stream) == nullptr)
+        RaiseNullException();
+}
+
+// An empty array of an engine-assembly class the runtime looked up at start-up
+// (the network player, the host data): scripts iterate it without a null test.
+MonoArray* EmptyArrayOf(MonoClass* CommonMonoClasses::*common, const char* name)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    MonoClass* klass = manager->GetCommonClasses().*common;
+    if (klass == nullptr)
+        klass = manager->GetBuiltinMonoClass(name);
+    return klass != nullptr ? mono_array_new(mono_domain_get(), klass, 0) : nullptr;
+}
+
+// A string argument the engine would have used: converted, then dropped.
+void DropString(MonoString* text)
+{
+    (void)MonoStringToCpp(text);
+}
+
+const NetworkViewID kUnassignedViewID = {0, 0, 0};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.NetworkPlayer
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetIPAddress(int)
+{
+    return MonoStringNew("");
+}
+
+int NetworkPlayer_CUSTOM_Internal_GetPort(int)
+{
+    return 0;
+}
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetExternalIP()
+{
+    return MonoStringNew(kLoopbackAddress);
+}
+
+int NetworkPlayer_CUSTOM_Internal_GetExternalPort()
+{
+    return 0;
+}
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP()
+{
+    return MonoStringNew(kLoopbackAddress);
+}
+
+int NetworkPlayer_CUSTOM_Internal_GetLocalPort()
+{
+    return 0;
+}
+
+int NetworkPlayer_CUSTOM_Internal_GetPlayerIndex()
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.NetworkViewID
+
+NetworkViewID NetworkViewID_Get_Custom_PropUnassigned()
+{
+    return kUnassignedViewID;
+}
+
+ScriptingBoolResult NetworkViewID_CUSTOM_Internal_IsMine(const NetworkViewID&)
+{
+    return 0;
+}
+
+void NetworkViewID_CUSTOM_Internal_GetOwner(const NetworkViewID&, NetworkPlayer* player)
+{
+    if (player != nullptr)
+        player->index = 0;
+}
+
+MonoString* NetworkViewID_CUSTOM_Internal_GetString(const NetworkViewID&)
+{
+    return MonoStringNew("");
+}
+
+// No view ID is ever assigned, so none matches another, not even itself.
+ScriptingBoolResult NetworkViewID_CUSTOM_Internal_Compare(const NetworkViewID&, const NetworkViewID&)
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.Ping
+
+int GetLivePingRecordCount()
+{
+    return gLivePingRecords.load();
+}
+
+void Ping_CUSTOM_Ping(MonoObject* self, MonoString* address)
+{
+    if (self == nullptr)
+        return;
+    std::string text = MonoStringToCpp(address);
+    PingRecord* record = new PingRecord();
+    record->address.swap(text);
+    // A constructor runs once per wrapper; should one ever find a record, it is
+    // released rather than lost (and a record that could not be stored goes too).
+    delete static_cast<PingRecord*>(ExchangeManagedRecord(self, record));
+}
+
+ScriptingBoolResult Ping_Get_Custom_PropIsDone(MonoObject* self)
+{
+    PingRecord* record = GetPingRecord(self);
+    if (record == nullptr)
+        return 0;
+    Mutex::AutoLock lock(record->mutex);
+    return record->done ? 1 : 0;
+}
+
+int Ping_Get_Custom_PropTime(MonoObject* self)
+{
+    PingRecord* record = GetPingRecord(self);
+    if (record == nullptr)
+        return -1;
+    Mutex::AutoLock lock(record->mutex);
+    return record->time;
+}
+
+MonoString* Ping_Get_Custom_PropIp(MonoObject* self)
+{
+    std::string address;
+    if (PingRecord* record = GetPingRecord(self))
+    {
+        Mutex::AutoLock lock(record->mutex);
+        address = record->address;
+    }
+    return MonoStringNew(address);
+}
+
+// From script on the main thread, or from the finalizer on the runtime's
+// finalizer thread once nothing else can reach the wrapper: the record is
+// self-contained, so either thread may free it. It is taken out of field 1 in
+// one step, so it is freed once however the two interleave.
+void Ping_CUSTOM_DestroyPing(MonoObject* self)
+{
+    if (self == nullptr)
+        return;
+    delete static_cast<PingRecord*>(ExchangeManagedRecord(self, nullptr));
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.NetworkView
+
+void NetworkView_CUSTOM_Internal_RPC(Reference<Object> self, MonoString* name, int, MonoArray*)
+{
+    self.GetReference();
+    DropString(name);
+}
+
+void NetworkView_CUSTOM_Internal_RPC_Target(Reference<Object> self, MonoString* name, const NetworkPlayer&, MonoArray*)
+{
+    self.GetReference();
+    DropString(name);
+}
+
+MonoObject* NetworkView_Get_Custom_PropObserved(Reference<Object> self)
+{
+    self.GetReference();
+    return nullptr;
+}
+
+void NetworkView_Set_Custom_PropObserved(Reference<Object> self, MonoObject*)
+{
+    self.GetReference();
+}
+
+int NetworkView_Get_Custom_PropStateSynchronization(Reference<Object> self)
+{
+    self.GetReference();
+    return 0;
+}
+
+void NetworkView_Set_Custom_PropStateSynchronization(Reference<Object> self, int)
+{
+    self.GetReference();
+}
+
+void NetworkView_CUSTOM_Internal_GetViewID(Reference<Object> self, NetworkViewID* viewID)
+{
+    self.GetReference();
+    if (viewID != nullptr)
+        *viewID = kUnassignedViewID;
+}
+
+void NetworkView_CUSTOM_Internal_SetViewID(Reference<Object> self, const NetworkViewID&)
+{
+    self.GetReference();
+}
+
+int NetworkView_Get_Custom_PropGroup(Reference<Object> self)
+{
+    self.GetReference();
+    return 0;
+}
+
+void NetworkView_Set_Custom_PropGroup(Reference<Object> self, int)
+{
+    self.GetReference();
+}
+
+MonoObject* NetworkView_CUSTOM_Find(const NetworkViewID&)
+{
+    return nullptr;
+}
+
+void NetworkView_CUSTOM_SetScope(Reference<Object> self, const NetworkPlayer&, ScriptingBool)
+{
+    self.GetReference();
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.Network
+
+void Network_CUSTOM_InitializeServer(int, int)
+{
+}
+
+void Network_CUSTOM_InitializeSecurity()
+{
+}
+
+int Network_CUSTOM_Internal_ConnectToSingleIP(MonoString* IP, int, int, MonoString* password)
+{
+    DropString(IP);
+    DropString(password);
+    return 0;
+}
+
+int Network_CUSTOM_Internal_ConnectToIPs(MonoArray*, int, int, MonoString* password)
+{
+    DropString(password);
+    return 0;
+}
+
+void Network_CUSTOM_Disconnect(int)
+{
+}
+
+void Network_CUSTOM_CloseConnection(const NetworkPlayer&, ScriptingBool)
+{
+}
+
+MonoArray* Network_Get_Custom_PropConnections()
+{
+    return EmptyArrayOf(&CommonMonoClasses::networkPlayer, "NetworkPlayer");
+}
+
+int Network_CUSTOM_Internal_GetPlayer()
+{
+    return 0;
+}
+
+void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID* viewID)
+{
+    if (viewID != nullptr)
+        *viewID = kUnassignedViewID;
+}
+
+MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, const Vector3f&, const Quaternionf&, int)
+{
+    prefab.GetReference();
+    return nullptr;
+}
+
+void Network_CUSTOM_Destroy(const NetworkViewID&)
+{
+}
+
+void Network_CUSTOM_DestroyPlayerObjects(const NetworkPlayer&)
+{
+}
+
+void Network_CUSTOM_Internal_RemoveRPCs(const NetworkPlayer&, const NetworkViewID&, uint32_t)
+{
+}
+
+ScriptingBoolResult Network_Get_Custom_PropIsClient()
+{
+    return 0;
+}
+
+ScriptingBoolResult Network_Get_Custom_PropIsServer()
+{
+    return 0;
+}
+
+int Network_Get_Custom_PropPeerType()
+{
+    return 0;
+}
+
+void Network_CUSTOM_SetLevelPrefix(int)
+{
+}
+
+int Network_CUSTOM_GetLastPing(const NetworkPlayer&)
+{
+    return 0;
+}
+
+int Network_CUSTOM_GetAveragePing(const NetworkPlayer&)
+{
+    return 0;
+}
+
+float Network_Get_Custom_PropSendRate()
+{
+    return 0.0F;
+}
+
+void Network_Set_Custom_PropSendRate(float)
+{
+}
+
+ScriptingBoolResult Network_Get_Custom_PropIsMessageQueueRunning()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropIsMessageQueueRunning(ScriptingBool)
+{
+}
+
+void Network_CUSTOM_SetReceivingEnabled(const NetworkPlayer&, int, ScriptingBool)
+{
+}
+
+void Network_CUSTOM_Internal_SetSendingGlobal(int, ScriptingBool)
+{
+}
+
+void Network_CUSTOM_Internal_SetSendingSpecific(const NetworkPlayer&, int, ScriptingBool)
+{
+}
+
+void Network_CUSTOM_Internal_GetTime(double* t)
+{
+    if (t != nullptr)
+        *t = 0.0;
+}
+
+int Network_Get_Custom_PropMinimumAllocatableViewIDs()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropMinimumAllocatableViewIDs(int)
+{
+}
+
+ScriptingBoolResult Network_Get_Custom_PropUseNat()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropUseNat(ScriptingBool)
+{
+}
+
+MonoString* Network_Get_Custom_PropNatFacilitatorIP()
+{
+    return MonoStringNew(kDummySystemAddress);
+}
+
+void Network_Set_Custom_PropNatFacilitatorIP(MonoString* value)
+{
+    DropString(value);
+}
+
+int Network_Get_Custom_PropNatFacilitatorPort()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropNatFacilitatorPort(int)
+{
+}
+
+MonoString* Network_Get_Custom_PropConnectionTesterIP()
+{
+    return MonoStringNew(kDummySystemAddress);
+}
+
+void Network_Set_Custom_PropConnectionTesterIP(MonoString* value)
+{
+    DropString(value);
+}
+
+int Network_Get_Custom_PropConnectionTesterPort()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropConnectionTesterPort(int)
+{
+}
+
+ScriptingBoolResult Network_CUSTOM_HavePublicAddress()
+{
+    return 0;
+}
+
+int Network_Get_Custom_PropMaxConnections()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropMaxConnections(int)
+{
+}
+
+int Network_CUSTOM_TestConnection(ScriptingBool)
+{
+    return 0;
+}
+
+int Network_CUSTOM_TestConnectionNAT(ScriptingBool)
+{
+    return 0;
+}
+
+MonoString* Network_Get_Custom_PropProxyIP()
+{
+    return MonoStringNew(kLoopbackAddress);
+}
+
+void Network_Set_Custom_PropProxyIP(MonoString* value)
+{
+    DropString(value);
+}
+
+int Network_Get_Custom_PropProxyPort()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropProxyPort(int)
+{
+}
+
+ScriptingBoolResult Network_Get_Custom_PropUseProxy()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropUseProxy(ScriptingBool)
+{
+}
+
+MonoString* Network_Get_Custom_PropProxyPassword()
+{
+    return MonoStringNew("");
+}
+
+void Network_Set_Custom_PropProxyPassword(MonoString* value)
+{
+    DropString(value);
+}
+
+MonoString* Network_Get_Custom_PropIncomingPassword()
+{
+    return MonoStringNew("");
+}
+
+void Network_Set_Custom_PropIncomingPassword(MonoString* value)
+{
+    DropString(value);
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.BitStream
+
+void BitStream_CUSTOM_Serializeb(MonoObject* self, int& value)
+{
+    CheckBitStream(self);
+    value = value != 0 ? 1 : 0;
+}
+
+void BitStream_CUSTOM_Serializec(MonoObject* self, int16_t&)
+{
+    CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializes(MonoObject* self, int16_t&)
+{
+    CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializei(MonoObject* self, int&)
+{
+    CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializef(MonoObject* self, float&, float)
+{
+    CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializeq(MonoObject* self, Quaternionf&, float)
+{
+    CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializev(MonoObject* self, Vector3f&, float)
+{
+    CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializen(MonoObject* self, NetworkViewID&)
+{
+    CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serialize(MonoObject* self, NetworkPlayer&)
+{
+    CheckBitStream(self);
+}
+
+ScriptingBoolResult BitStream_Get_Custom_PropIsReading(MonoObject* self)
+{
+    CheckBitStream(self);
+    return 0;
+}
+
+ScriptingBoolResult BitStream_Get_Custom_PropIsWriting(MonoObject* self)
+{
+    CheckBitStream(self);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.MasterServer
+
+MonoString* MasterServer_Get_Custom_PropIpAddress()
+{
+    return MonoStringNew(kLoopbackAddress);
+}
+
+void MasterServer_Set_Custom_PropIpAddress(MonoString* value)
+{
+    DropString(value);
+}
+
+int MasterServer_Get_Custom_PropPort()
+{
+    return 0;
+}
+
+void MasterServer_Set_Custom_PropPort(int)
+{
+}
+
+void MasterServer_CUSTOM_RequestHostList(MonoString* gameTypeName)
+{
+    DropString(gameTypeName);
+}
+
+MonoArray* MasterServer_CUSTOM_PollHostList()
+{
+    return EmptyArrayOf(&CommonMonoClasses::hostData, "HostData");
+}
+
+void MasterServer_CUSTOM_RegisterHost(MonoString* gameTypeName, MonoString* gameName, MonoString* comment)
+{
+    DropString(gameTypeName);
+    DropString(gameName);
+    DropString(comment);
+}
+
+void MasterServer_CUSTOM_UnregisterHost()
+{
+}
+
+void MasterServer_CUSTOM_ClearHostList()
+{
+}
+
+int MasterServer_Get_Custom_PropUpdateRate()
+{
+    return 0;
+}
+
+void MasterServer_Set_Custom_PropUpdateRate(int)
+{
+}
+
+ScriptingBoolResult MasterServer_Get_Custom_PropDedicatedServer()
+{
+    return 0;
+}
+
+void MasterServer_Set_Custom_PropDedicatedServer(ScriptingBool)
+{
+}
