@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a short while.
 # Usage: scripts/fuzz.sh [seconds for the file readers] [seconds for the others]
-# The serialized-file reader, the safe reader and the web archive reader read
-# whole downloaded or shipped files, so they get the longer run.
+# The serialized-file reader, the safe reader, the web archive reader and the
+# data folder start-up read whole downloaded or shipped files, so they get the
+# longer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 long_seconds=${1:-30}
@@ -20,17 +21,28 @@ if [ -z "$build" ]; then
 fi
 cmake --build "$build" -j "$jobs" --target fuzzers
 
+# Undefined behaviour fails the run with the stack that reached it (the build
+# also makes it fatal); a caller's own settings come after and win.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
 for fuzzer in "$build"/fuzz/*Fuzzer; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   case "$name" in
-    SafeBinaryReadFuzzer|SerializedFileFuzzer|WebStreamFuzzer) seconds=$long_seconds ;;
+    SafeBinaryReadFuzzer|SerializedFileFuzzer|WebStreamFuzzer|DataFolderFuzzer) seconds=$long_seconds ;;
     *) seconds=$short_seconds ;;
   esac
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
-  seeds="fuzz/seeds/$name"
-  [ -d "$seeds" ] || seeds=""
+  seeds=()
+  [ -d "fuzz/seeds/$name" ] && seeds+=("fuzz/seeds/$name")
+  options=()
+  if [ "$name" = DataFolderFuzzer ]; then
+    # Its seeds are the builder's whole files, written by the build; the
+    # longest input libFuzzer makes must hold the largest of them.
+    seeds+=("$build/fuzz/DataFolderSeeds")
+    options+=(-max_len=2097152)
+  fi
   echo "=== fuzzing $name for ${seconds}s ==="
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" $seeds
+  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "${options[@]}" "$corpus" "${seeds[@]}"
 done

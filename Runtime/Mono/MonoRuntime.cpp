@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoWrapper.h"
@@ -36,6 +39,47 @@ const char* const kRuntimeVersion = "v4.0.30319";
 
 MonoDomain* gRootDomain = nullptr;
 
+// The digests of the data folder's assemblies and that folder, made absolute
+// when the runtime starts.
+AssemblyDigests gAssemblyDigests;
+std::string gDigestFolder;
+
+// Whether the file's bytes may go to the runtime: an assembly of the data
+// folder must match its recorded digest; files elsewhere (the runtime's own
+// libraries) are the installation's business.
+bool CheckAssemblyDigest(const std::string& path, const std::string& bytes, std::string& reason)
+{
+    namespace fs = std::filesystem;
+    if (!gAssemblyDigests.IsPresent())
+        return true;
+    std::error_code error;
+    const fs::path file(path);
+    if (!fs::equivalent(file.parent_path(), gDigestFolder, error))
+        return true;
+    return gAssemblyDigests.Check(file.filename().string(), bytes, reason);
+}
+
+// Reads an assembly of the data folder whole and checks it against its digest;
+// false with the reason otherwise.
+bool ReadCheckedAssembly(const std::string& path, std::string& bytes, std::string& reason)
+{
+    const FileReadCheck check = CheckFileReadable(path);
+    switch (check.problem)
+    {
+    case kFileReadable: break;
+    case kFileMissing: reason = "the file does not exist"; return false;
+    case kFileIsDirectory: reason = "it is a directory"; return false;
+    case kFileNotRegular: reason = "it is not a regular file"; return false;
+    default: reason = std::string("the file cannot be read (") + strerror(check.error) + ")"; return false;
+    }
+    if (!ReadStringFromFile(&bytes, path))
+    {
+        reason = "the file cannot be read";
+        return false;
+    }
+    return CheckAssemblyDigest(path, bytes, reason);
+}
+
 void FreeAssemblyPaths()
 {
     for (int i = 0; i < 2; i++)
@@ -65,6 +109,30 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
 
     gTorvuEngineDLL = AppendPathName(dataDirectory, kEngineAssemblyName);
     gMonoDomainLoadDLL = AppendPathName(runtimeDirectory, kMonoDomainLoadAssemblyName);
+
+    // A digest file that is there but cannot be trusted refuses every
+    // assembly of the folder, the engine's included: nothing can run.
+    std::error_code pathError;
+    gDigestFolder = std::filesystem::absolute(dataDirectory, pathError).string();
+    std::string digestError;
+    if (!gAssemblyDigests.Load(dataDirectory, digestError))
+    {
+        printf_console("Failed reading the assembly digests: %s\n", digestError.c_str());
+        return false;
+    }
+    // The runtime only names the root domain after the domain-load assembly
+    // and does not read it; a damaged one is refused all the same, as it
+    // shows the folder is not the one that was built.
+    if (IsFileCreated(gMonoDomainLoadDLL))
+    {
+        std::string bytes;
+        std::string reason;
+        if (!ReadCheckedAssembly(gMonoDomainLoadDLL, bytes, reason))
+        {
+            printf_console("Failed loading assembly %s: %s\n", gMonoDomainLoadDLL.c_str(), reason.c_str());
+            return false;
+        }
+    }
 
     mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
     // Source locations ("(at file:line)") in managed stack traces.
@@ -115,13 +183,45 @@ void LoadReferencedDLLs()
     mono_domain_assembly_open(domain, scriptLang.c_str());
 }
 
+bool CheckEngineAssembly()
+{
+    std::string bytes;
+    std::string reason;
+    if (!ReadCheckedAssembly(gTorvuEngineDLL, bytes, reason))
+    {
+        printf_console("Failed loading assembly %s: %s\n", gTorvuEngineDLL.c_str(), reason.c_str());
+        return false;
+    }
+    // The runtime's own first look at the image: headers and metadata tables.
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoImage* image = mono_image_open_from_data_with_name(&bytes[0], static_cast<uint32_t>(bytes.size()), 1, &status,
+                                                           0, gTorvuEngineDLL.c_str());
+    if (image == nullptr || status != MONO_IMAGE_OK)
+    {
+        printf_console("Failed loading assembly %s: the runtime does not accept it as an assembly\n",
+                       gTorvuEngineDLL.c_str());
+        if (image != nullptr)
+            mono_image_close(image);
+        return false;
+    }
+    mono_image_close(image);
+    return true;
+}
+
 MonoAssembly* LoadAssemblyWrapper(const void* data, size_t size, const char* path)
 {
     std::string fileData;
     if (data == nullptr)
     {
-        if (!ReadStringFromFile(&fileData, PathToAbsolutePath(path)))
+        const std::string absolutePath = PathToAbsolutePath(path);
+        if (!ReadStringFromFile(&fileData, absolutePath))
             return nullptr;
+        std::string reason;
+        if (!CheckAssemblyDigest(absolutePath, fileData, reason))
+        {
+            printf_console("Failed loading assembly %s: %s\n", path, reason.c_str());
+            return nullptr;
+        }
         data = fileData.data();
         size = fileData.size();
     }
@@ -171,4 +271,5 @@ void CleanupMono()
         gRootDomain = nullptr;
     }
     FreeAssemblyPaths();
+    gAssemblyDigests.Clear();
 }

@@ -51,8 +51,16 @@ void RegisterExtraMonoModule(void* moduleInfo);
 bool IsMonoAotOnlyBuild();
 
 // Points the runtime at the data folder, creates the root domain and registers
-// the internal calls. False (nothing registered) when the domain cannot be made.
+// the internal calls. False (nothing registered) when the domain cannot be made,
+// and, with a message, when the data folder's assembly digests (AssemblyDigests.h)
+// cannot be read or refuse its "TorvuDomainLoad.exe".
 bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::string& dataDirectory);
+
+// Whether the data folder's engine assembly can be loaded: the file is there
+// and readable, matches its recorded digest and the runtime opens it as an
+// image. Prints "Failed loading assembly <path>: <reason>" otherwise. The
+// player's start-up fails without it.
+bool CheckEngineAssembly();
 
 // Native side of "TorvuEngine.TorvuDomainLoad::RegisterDomainAndLoadAssemblies".
 void RegisterDomainAndLoadAssemblies(int unused);
@@ -62,7 +70,9 @@ void RegisterDomainAndLoadAssemblies(int unused);
 void LoadReferencedDLLs();
 
 // The loaded assembly, or null. Without data the file at path is read whole;
-// an unreadable file gives null silently, a file the runtime rejects prints
+// an unreadable file gives null silently, a file of the data folder that does
+// not match its recorded digest prints "Failed loading assembly <path>: <reason>"
+// and never reaches the runtime, a file the runtime rejects prints
 // "Failed loading assembly <path>".
 MonoAssembly* LoadAssemblyWrapper(const void* data, size_t size, const char* path);
 

@@ -188,10 +188,15 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain* domain, MonoManager& mana
 
     if (klass == nullptr)
     {
+        // An assembly that is missing or was refused is no fault of the script.
+        const int assemblyIndex = manager.GetAssemblyIndexFromIdentifier(GetAssemblyIdentifier());
         const std::string message =
-            "Couldn't load the script \"" + GetScriptClassName() +
-            "\" because its file name doesn't match the class name.\n"
-            "Please make sure the file name of the script is the same as the class defined inside it.";
+            assemblyIndex >= 0 && manager.GetAssemblyImage(assemblyIndex) == nullptr
+                ? "Couldn't load the script \"" + GetScriptClassName() + "\" because its assembly \"" +
+                      manager.GetAssemblyPath(assemblyIndex) + "\" is missing or could not be loaded."
+                : "Couldn't load the script \"" + GetScriptClassName() +
+                      "\" because its file name doesn't match the class name.\n"
+                      "Please make sure the file name of the script is the same as the class defined inside it.";
         DebugStringToFile(message, 0, __FILE__, __LINE__, kScriptClassNotFound, this, manager.GetInstanceID());
         m_ScriptType = kScriptTypeClassNotFound;
         return false;

@@ -13,12 +13,14 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderStartup.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -38,6 +40,12 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     // bindings hand it their tables first.
     InstallInternalCallRegistration();
     if (!InitializeMonoFromMain(runtimeDirectory, dataDirectory))
+        return false;
+    // Without the engine assembly no script can run and no engine object gets
+    // a managed wrapper: a game that cannot start, not one without scripts. A
+    // folder without "mainData" is no data folder at all, which the engine's
+    // start-up says in its own words.
+    if (IsFileCreated(AppendPathName(dataDirectory, "mainData")) && !CheckEngineAssembly())
         return false;
     // Level loads end with a full collection of the script heap.
     static PlayerLoopHooks loopHooks;
@@ -100,6 +108,16 @@ bool TorvuInitApplicationSteps(const std::string& bundlePath)
     if (!steps.initEngineNoGraphics(dataFolder, bundlePath))
     {
         printf_console("   engine intialization failed\n");
+        return false;
+    }
+    // The script manager loads the assemblies as "mainData" is read; the
+    // engine assembly was checked beforehand, but the runtime may still
+    // refuse to load it.
+    const MonoManager* monoManager = GetMonoManagerPtr();
+    if (IsMonoInitialized() && monoManager != nullptr &&
+        monoManager->GetAssemblyImage(MonoManager::kEngineAssembly) == nullptr)
+    {
+        printf_console("   mono intialization failed\n");
         return false;
     }
     if (!steps.initializeGfxDevice())

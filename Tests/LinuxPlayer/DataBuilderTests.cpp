@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -92,6 +93,23 @@ TEST_F(DataBuilderTest, WritesEveryFileOfTheDataFolder)
                              "TorvuDomainLoad.exe", "GameScripts.dll"})
         EXPECT_EQ(0, access((m_Root + "/Data/" + file).c_str(), R_OK)) << file;
     EXPECT_NE(0, access((m_Root + "/Data/level2").c_str(), F_OK));
+}
+
+TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    std::string expected;
+    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+        expected += AssemblyDigestLine(file, TempFolder::ReadFile(m_Root + "/Data/" + file));
+    EXPECT_EQ(expected, TempFolder::ReadFile(m_Root + "/Data/AssemblyDigests.txt"));
+    // The player's reader takes what the builder wrote.
+    AssemblyDigests digests;
+    std::string error;
+    ASSERT_TRUE(digests.Load(m_Root + "/Data", error)) << error;
+    std::string reason;
+    EXPECT_TRUE(digests.Check("GameScripts.dll", TempFolder::ReadFile(m_Root + "/Data/GameScripts.dll"), reason));
+    EXPECT_FALSE(digests.Check("GameScripts.dll", "changed", reason));
+    EXPECT_FALSE(digests.Check("Other.dll", "", reason));
 }
 
 TEST_F(DataBuilderTest, GlobalManagersSitAtTheirSlotPlusOne)

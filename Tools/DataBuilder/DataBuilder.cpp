@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
@@ -24,6 +25,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
@@ -32,6 +34,7 @@
 #include "Runtime/Shaders/RegisterShadersClasses.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
@@ -316,6 +319,33 @@ bool WriteBuiltinResources(const std::string& folder, const BuiltinAssets& built
     return WriteFile(writer, folder, kBuiltinResourceFileName);
 }
 
+// The digests are taken from the copies, the bytes the player will read.
+bool WriteAssemblyDigests(const std::string& folder, const char* const* files, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; i++)
+    {
+        std::string bytes;
+        const std::string path = AppendPathName(folder, files[i]);
+        if (!ReadStringFromFile(&bytes, path))
+        {
+            ErrorString("Could not read " + path);
+            return false;
+        }
+        text += AssemblyDigestLine(files[i], bytes);
+    }
+    const std::string path = AppendPathName(folder, kAssemblyDigestsFileName);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+    {
+        ErrorString("Could not write " + path);
+        return false;
+    }
+    return true;
+}
+
 bool CopyAssemblies(const std::string& from, const std::string& to)
 {
     namespace fs = std::filesystem;
@@ -349,7 +379,7 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
             }
         }
     }
-    return true;
+    return WriteAssemblyDigests(to, files, sizeof(files) / sizeof(files[0]));
 }
 } // namespace
 

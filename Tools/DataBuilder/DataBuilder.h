@@ -16,7 +16,7 @@ struct DataBuilderOptions
     std::string outputFolder;
     // Where the compiled assemblies are (TorvuEngine.dll, TorvuDomainLoad.exe
     // and the game's GameScripts.dll); copied into the output, which may be
-    // this same folder.
+    // this same folder, with their digests beside them (AssemblyDigests.h).
     std::string assemblyFolder;
     // The scene that becomes level 0; empty for the first of the list.
     std::string firstScene;
