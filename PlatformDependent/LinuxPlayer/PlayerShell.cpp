@@ -414,13 +414,15 @@ void PlayerShell::Tick()
 
     const bool paused = GetPlayerPause();
     const uint64_t begin = FrameDeadline::Now();
+    const uint64_t threadBegin = PlayerStats::GetThreadCpuTicks();
     TorvuInputProcess();
     TorvuPlayerLoop();
+    const uint64_t threadEnd = PlayerStats::GetThreadCpuTicks();
     const uint64_t end = FrameDeadline::Now();
     m_Ticks++;
     if (!paused)
     {
-        m_Stats.AddFrame(begin, end, GetFrameStats());
+        m_Stats.AddFrame(begin, end, GetFrameStats(), threadEnd >= threadBegin ? threadEnd - threadBegin : 0);
         if (m_Options.dumpFrames.count(m_Ticks) != 0)
         {
             const GLESContext* context = GetGLESContext();

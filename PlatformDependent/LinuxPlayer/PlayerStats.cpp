@@ -1,11 +1,76 @@
 #include "PlatformDependent/LinuxPlayer/PlayerStats.h"
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <sys/resource.h>
 
 #include "Runtime/Player/PlayerLoop.h"
 
-void PlayerStats::AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameStats* frame)
+namespace
+{
+// Below 128 ns a bucket per nanosecond; above, 64 per power of two.
+const int kSubBuckets = 64;
+const int kSubBucketBits = 6;
+const int kBucketCount = 2 * kSubBuckets + (63 - kSubBucketBits) * kSubBuckets;
+
+int GetBucket(uint64_t ticks)
+{
+    if (ticks < 2 * kSubBuckets)
+        return static_cast<int>(ticks);
+    int octave = 63;
+    while ((ticks >> octave) == 0)
+        octave--;
+    const int shift = octave - kSubBucketBits;
+    const int sub = static_cast<int>((ticks >> shift) & (kSubBuckets - 1));
+    return 2 * kSubBuckets + (octave - kSubBucketBits - 1) * kSubBuckets + sub;
+}
+
+// The largest time that falls in `bucket`.
+uint64_t GetBucketEnd(int bucket)
+{
+    if (bucket < 2 * kSubBuckets)
+        return static_cast<uint64_t>(bucket);
+    const int octave = (bucket - 2 * kSubBuckets) / kSubBuckets + kSubBucketBits + 1;
+    const uint64_t sub = static_cast<uint64_t>((bucket - 2 * kSubBuckets) % kSubBuckets);
+    const int shift = octave - kSubBucketBits;
+    const uint64_t start = (uint64_t(kSubBuckets) + sub) << shift;
+    return start + ((uint64_t(1) << shift) - 1);
+}
+} // namespace
+
+FrameTimeHistogram::FrameTimeHistogram()
+    : m_Buckets(kBucketCount, 0)
+{
+}
+
+void FrameTimeHistogram::Add(uint64_t ticks)
+{
+    uint32_t& bucket = m_Buckets[GetBucket(ticks)];
+    if (bucket != UINT32_MAX)
+        bucket++;
+    m_Count++;
+    m_Max = std::max(m_Max, ticks);
+}
+
+double FrameTimeHistogram::GetPercentileMilliseconds(double fraction) const
+{
+    if (m_Count == 0)
+        return 0.0;
+    fraction = std::min(std::max(fraction, 0.0), 1.0);
+    const double wanted = std::ceil(fraction * static_cast<double>(m_Count));
+    const uint64_t rank = wanted < 1.0 ? 1 : static_cast<uint64_t>(wanted);
+    uint64_t seen = 0;
+    for (int i = 0; i < kBucketCount; i++)
+    {
+        seen += m_Buckets[i];
+        if (seen >= rank)
+            return std::min(GetBucketEnd(i), m_Max) * 1e-6;
+    }
+    return m_Max * 1e-6;
+}
+
+void PlayerStats::AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameStats* frame, uint64_t threadTicks)
 {
     const uint64_t ticks = endTicks >= beginTicks ? endTicks - beginTicks : 0;
     if (m_Frames == 0)
@@ -13,6 +78,9 @@ void PlayerStats::AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameSt
     m_Frames++;
     m_TotalFrameTicks += ticks;
     m_MaxFrameTicks = std::max(m_MaxFrameTicks, ticks);
+    m_FrameTimes.Add(ticks);
+    m_TotalThreadTicks += threadTicks;
+    m_ThreadTimes.Add(threadTicks);
     if (frame != nullptr)
     {
         // Update and LateUpdate, with the fixed steps' FixedUpdate.
@@ -43,6 +111,19 @@ double PlayerStats::GetMeanFrameMilliseconds() const
     return m_Frames == 0 ? 0.0 : m_TotalFrameTicks * 1e-6 / m_Frames;
 }
 
+double PlayerStats::GetMeanThreadMilliseconds() const
+{
+    return m_Frames == 0 ? 0.0 : m_TotalThreadTicks * 1e-6 / m_Frames;
+}
+
+uint64_t PlayerStats::GetThreadCpuTicks()
+{
+    struct timespec now;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);
+}
+
 double PlayerStats::GetMeanScriptMilliseconds() const
 {
     return m_Frames == 0 ? 0.0 : m_TotalScriptTicks * 1e-6 / m_Frames;
@@ -69,6 +150,11 @@ void PlayerStats::Print(FILE* out) const
     fprintf(out, "  frames: %d\n", m_Frames);
     fprintf(out, "  startup to first frame: %.3f ms\n", GetStartupMilliseconds());
     fprintf(out, "  frame cpu: mean %.4f ms, max %.4f ms\n", GetMeanFrameMilliseconds(), GetMaxFrameMilliseconds());
+    fprintf(out, "  frame cpu percentiles: 99th %.4f ms, 99.9th %.4f ms\n",
+            m_FrameTimes.GetPercentileMilliseconds(0.99), m_FrameTimes.GetPercentileMilliseconds(0.999));
+    fprintf(out, "  main thread cpu: mean %.4f ms, 99th %.4f ms, 99.9th %.4f ms, max %.4f ms\n",
+            GetMeanThreadMilliseconds(), m_ThreadTimes.GetPercentileMilliseconds(0.99),
+            m_ThreadTimes.GetPercentileMilliseconds(0.999), m_ThreadTimes.GetMaxMilliseconds());
     fprintf(out, "  scripts: mean %.4f ms, max %.4f ms\n", GetMeanScriptMilliseconds(), GetMaxScriptMilliseconds());
     fprintf(out,
             "  player loop means: fixed update %.4f ms, physics %.4f ms, update %.4f ms, delayed calls %.4f ms, "

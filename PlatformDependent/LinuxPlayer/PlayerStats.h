@@ -2,13 +2,36 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct FrameStats;
 
+// Frame times in nanoseconds, counted in buckets a sixty-fourth of a power of
+// two wide, so that percentiles of runs of any length cost a fixed few KiB.
+class FrameTimeHistogram
+{
+public:
+    FrameTimeHistogram();
+    void Add(uint64_t ticks);
+    uint64_t GetCount() const { return m_Count; }
+    // The smallest time that `fraction` (0 to 1) of the frames do not exceed,
+    // rounded up to its bucket's end (at most 1/64 over), never beyond the
+    // longest frame; 0 with no frames.
+    double GetPercentileMilliseconds(double fraction) const;
+    double GetMaxMilliseconds() const { return m_Max * 1e-6; }
+
+private:
+    std::vector<uint32_t> m_Buckets;
+    uint64_t m_Count = 0;
+    uint64_t m_Max = 0;
+};
+
 // What --stats prints at exit: per-frame CPU time of the shell's tick (input
-// and frame, on the monotonic clock), the scripts' share from the player
-// loop's frame statistics, the time from process start to the end of the
-// first frame and the peak resident set.
+// and frame, on the monotonic clock) with its percentiles, the main thread's
+// own CPU time in those ticks (the engine's work: the wall time also holds
+// waits for the rasteriser and for a processor on a busy machine), the
+// scripts' share from the player loop's frame statistics, the time from
+// process start to the end of the first frame and the peak resident set.
 class PlayerStats
 {
 public:
@@ -19,8 +42,9 @@ public:
     }
 
     // One tick that ran a frame: its start and end on the monotonic clock and
-    // the frame's statistics (null when there are none).
-    void AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameStats* frame);
+    // the frame's statistics (null when there are none); `threadTicks`, the
+    // CPU time the main thread spent in the tick.
+    void AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameStats* frame, uint64_t threadTicks = 0);
 
     int GetFrameCount() const { return m_Frames; }
     double GetStartupMilliseconds() const;
@@ -28,6 +52,9 @@ public:
     double GetMaxFrameMilliseconds() const { return m_MaxFrameTicks * 1e-6; }
     double GetMeanScriptMilliseconds() const;
     double GetMaxScriptMilliseconds() const { return m_MaxScriptTicks * 1e-6; }
+    const FrameTimeHistogram& GetFrameTimes() const { return m_FrameTimes; }
+    const FrameTimeHistogram& GetThreadTimes() const { return m_ThreadTimes; }
+    double GetMeanThreadMilliseconds() const;
     // Mean per frame of each group of the player loop's frame statistics, in
     // the record's order (fixed behaviours, fixed physics, dynamic behaviours,
     // delayed calls, skinned meshes, animation, rendering).
@@ -36,6 +63,9 @@ public:
         kLoopGroupCount = 7
     };
     double GetMeanLoopGroupMilliseconds(int group) const;
+
+    // CPU time of the calling thread on its own clock, in nanoseconds.
+    static uint64_t GetThreadCpuTicks();
 
     // Peak resident set of the process in KiB (getrusage).
     static long GetPeakResidentKiB();
@@ -51,4 +81,7 @@ private:
     uint64_t m_TotalScriptTicks = 0;
     uint64_t m_MaxScriptTicks = 0;
     uint64_t m_LoopGroupTicks[kLoopGroupCount] = {};
+    uint64_t m_TotalThreadTicks = 0;
+    FrameTimeHistogram m_FrameTimes;
+    FrameTimeHistogram m_ThreadTimes;
 };

@@ -60,3 +60,53 @@ TEST(PlayerStats, ClockGoingBackwardsCountsNothing)
     EXPECT_EQ(1, stats.GetFrameCount());
     EXPECT_EQ(0.0, stats.GetMaxFrameMilliseconds());
 }
+
+TEST(PlayerStats, PercentilesFollowTheSlowFrames)
+{
+    // 990 frames of 1 ms, 9 of 10 ms and one of 40 ms.
+    PlayerStats stats(0);
+    uint64_t clock = 0;
+    for (int i = 0; i < 1000; i++)
+    {
+        const uint64_t ticks = i < 990 ? 1000000 : (i < 999 ? 10000000 : 40000000);
+        stats.AddFrame(clock, clock + ticks, nullptr, ticks / 2);
+        clock += ticks;
+    }
+    const FrameTimeHistogram& frames = stats.GetFrameTimes();
+    struct Case
+    {
+        double fraction;
+        double milliseconds;
+    };
+    const Case cases[] = {{0.0, 1.0}, {0.5, 1.0}, {0.99, 1.0}, {0.991, 10.0}, {0.999, 10.0}, {1.0, 40.0}};
+    for (const Case& c : cases)
+    {
+        // A bucket is at most a 64th of its time wide.
+        EXPECT_GE(frames.GetPercentileMilliseconds(c.fraction), c.milliseconds) << c.fraction;
+        EXPECT_LE(frames.GetPercentileMilliseconds(c.fraction), c.milliseconds * (1.0 + 1.0 / 64)) << c.fraction;
+    }
+    EXPECT_DOUBLE_EQ(40.0, frames.GetMaxMilliseconds());
+    EXPECT_DOUBLE_EQ(20.0, stats.GetThreadTimes().GetMaxMilliseconds());
+    EXPECT_DOUBLE_EQ((990 * 0.5 + 9 * 5.0 + 20.0) / 1000, stats.GetMeanThreadMilliseconds());
+}
+
+TEST(PlayerStats, PercentilesOfTinyAndHugeTimes)
+{
+    FrameTimeHistogram histogram;
+    EXPECT_EQ(0.0, histogram.GetPercentileMilliseconds(0.999));
+    histogram.Add(0);
+    histogram.Add(100);
+    histogram.Add(UINT64_MAX);
+    EXPECT_EQ(0.0, histogram.GetPercentileMilliseconds(0.1));
+    EXPECT_DOUBLE_EQ(100e-6, histogram.GetPercentileMilliseconds(0.5));
+    EXPECT_DOUBLE_EQ(UINT64_MAX * 1e-6, histogram.GetPercentileMilliseconds(1.0));
+}
+
+TEST(PlayerStats, ThreadClockAdvancesWithWork)
+{
+    const uint64_t before = PlayerStats::GetThreadCpuTicks();
+    volatile uint64_t sum = 0;
+    for (uint64_t i = 0; i < 20000000; i++)
+        sum = sum + i;
+    EXPECT_GT(PlayerStats::GetThreadCpuTicks(), before);
+}
