@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 #include "Tests/TestSupport/WebArchiveWriter.h"
 
 namespace
@@ -41,14 +40,6 @@ std::string Noise(size_t size, uint32_t seed)
 std::string Text(const WebStreamFile& file)
 {
     return std::string(reinterpret_cast<const char*>(file.data), static_cast<size_t>(file.size));
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // Owns one reference, as a download does.
@@ -763,8 +754,8 @@ TEST(WebStreamHooks, ReleaseAndFileNamesReachTheStream)
 // states no size (all ones) and which ends with an end marker.
 TEST(WebStream, ReadsAPayloadCompressedByXz)
 {
-    const std::string payload = ReadFile(WEB_STREAM_XZ_PAYLOAD);
-    const std::string compressed = ReadFile(WEB_STREAM_XZ_PAYLOAD ".lzma");
+    const std::string payload = TempFolder::ReadFile(WEB_STREAM_XZ_PAYLOAD);
+    const std::string compressed = TempFolder::ReadFile(WEB_STREAM_XZ_PAYLOAD ".lzma");
     ASSERT_FALSE(payload.empty());
     ASSERT_GT(compressed.size(), 13u);
 
