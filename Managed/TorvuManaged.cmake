@@ -18,7 +18,9 @@
 #   the debug information that gives stack traces their file and line) and
 #   stores the name of its module record (mono_aot_module_<Name>_info) in the
 #   variable. References are resolved from the assembly's own folder, then
-#   from the data folder.
+#   from the data folder. With SYMBOL_PREFIX the record is renamed
+#   (<prefix>_<Name>_info), so that a test module of an assembly named like
+#   one of the game's never resolves to the game's module at link time.
 #
 # torvu_mono_aot_module(<assembly target>)
 #   Ahead-of-time builds only: compiles the assembly and adds its module to
@@ -89,20 +91,28 @@ function(torvu_managed_assembly target)
 endfunction()
 
 function(torvu_managed_aot_module assembly object symbolVariable)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SYMBOL_PREFIX" "DEPENDS" ${ARGN})
   get_filename_component(name ${assembly} NAME_WE)
   get_filename_component(folder ${assembly} DIRECTORY)
   get_filename_component(outdir ${object} DIRECTORY)
   string(MAKE_C_IDENTIFIER ${name} identifier)
+  set(symbol mono_aot_module_${identifier}_info)
+  set(rename)
+  if(ARG_SYMBOL_PREFIX)
+    set(renamed ${ARG_SYMBOL_PREFIX}_${identifier}_info)
+    set(rename COMMAND ${CMAKE_OBJCOPY} --redefine-sym ${symbol}=${renamed} ${object})
+    set(symbol ${renamed})
+  endif()
   add_custom_command(
     OUTPUT ${object}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
     COMMAND ${CMAKE_COMMAND} -E env MONO_PATH=${folder}:${TORVU_DATA_DIR}
             ${TORVU_MONO} --debug --aot=static,full,outfile=${object} ${assembly}
+    ${rename}
     DEPENDS ${assembly} ${ARG_DEPENDS}
     COMMENT "Compiling ${name} ahead of time"
     VERBATIM)
-  set(${symbolVariable} mono_aot_module_${identifier}_info PARENT_SCOPE)
+  set(${symbolVariable} ${symbol} PARENT_SCOPE)
 endfunction()
 
 function(torvu_mono_aot_module assemblyTarget)
