@@ -45,6 +45,9 @@ namespace
 struct FuzzPart
 {
     static const char* GetTypeString() { return "FuzzPart"; }
+    // As DECLARE_SERIALIZE declares: stored values of exactly this layout
+    // take the streamed path.
+    static constexpr bool kTransfersForEveryKind = true;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -62,6 +65,7 @@ struct FuzzPart
 struct FuzzTarget
 {
     static const char* GetTypeString() { return "FuzzTarget"; }
+    static constexpr bool kTransfersForEveryKind = true;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

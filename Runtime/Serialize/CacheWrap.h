@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 class CacheBase;
 
@@ -89,6 +90,24 @@ public:
     // least elementByteSize bytes) must fit in what remains of the range
     // before it may size a container. On failure the cursor is corrupted.
     bool ValidateArrayCount(int count, int elementByteSize);
+
+    // Exchanges the whole state, locked block included, so that another
+    // transfer can read on from where this cursor stands and hand it back.
+    void Swap(CacheWrap& other)
+    {
+        std::swap(m_Cursor, other.m_Cursor);
+        std::swap(m_BlockBegin, other.m_BlockBegin);
+        std::swap(m_ReadEnd, other.m_ReadEnd);
+        std::swap(m_BlockEnd, other.m_BlockEnd);
+        std::swap(m_Block, other.m_Block);
+        std::swap(m_BlockSize, other.m_BlockSize);
+        std::swap(m_Cache, other.m_Cache);
+        std::swap(m_IsReading, other.m_IsReading);
+        std::swap(m_RangeStart, other.m_RangeStart);
+        std::swap(m_RangeEnd, other.m_RangeEnd);
+        std::swap(m_Corrupted, other.m_Corrupted);
+        std::swap(m_DetachedPosition, other.m_DetachedPosition);
+    }
 
     bool IsCorrupted() const { return m_Corrupted; }
     bool IsReading() const { return m_IsReading; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -230,6 +231,73 @@ void WalkNode(const TypeTree& type, CacheWrap& cache, int& position, bool swap, 
         position = (position + 3) & ~3;
 }
 } // namespace
+
+namespace
+{
+bool SameFieldLayout(const TypeTree& stored, const TypeTree& own);
+
+bool SameChildLayouts(const TypeTree& stored, const TypeTree& own)
+{
+    if (stored.m_ByteSize != own.m_ByteSize || stored.m_Version != own.m_Version || stored.m_IsArray != own.m_IsArray ||
+        stored.m_Children.size() != own.m_Children.size())
+        return false;
+    TypeTree::const_iterator s = stored.m_Children.begin();
+    for (TypeTree::const_iterator o = own.m_Children.begin(); o != own.m_Children.end(); ++o, ++s)
+    {
+        if (!SameFieldLayout(*s, *o))
+            return false;
+    }
+    return true;
+}
+
+// The recursion follows the class's own tree, so a damaged stored tree can
+// never make it deeper than the class is.
+bool SameFieldLayout(const TypeTree& stored, const TypeTree& own)
+{
+    return ((stored.m_MetaFlags ^ own.m_MetaFlags) & kAlignBytesFlag) == 0 &&
+           EqualsCString(stored.m_FieldName, own.m_FieldName.data(), own.m_FieldName.size()) &&
+           EqualsCString(stored.m_TypeName, own.m_TypeName.data(), own.m_TypeName.size()) &&
+           SameChildLayouts(stored, own);
+}
+
+std::mutex& ClassLayoutMutex()
+{
+    static std::mutex gMutex;
+    return gMutex;
+}
+} // namespace
+
+namespace SafeBinaryReadDetail
+{
+const ClassLayout* PublishClassLayout(std::atomic<const ClassLayout*>& head, std::unique_ptr<ClassLayout> layout)
+{
+    std::lock_guard<std::mutex> lock(ClassLayoutMutex());
+    const ClassLayout* first = head.load(std::memory_order_acquire);
+    for (const ClassLayout* existing = first; existing != nullptr; existing = existing->next)
+    {
+        if (existing->flags == layout->flags)
+            return existing;
+    }
+    // Kept for the process: readers walk the list without the lock.
+    layout->next = first;
+    const ClassLayout* published = layout.release();
+    head.store(published, std::memory_order_release);
+    return published;
+}
+
+bool MatchesClassLayout(const TypeTree& stored, const ClassLayout& own)
+{
+    // A node is usually read as one class with one set of flags; the one
+    // answer kept for each outcome then serves every later object.
+    if (stored.m_MatchingLayout.load(std::memory_order_relaxed) == &own)
+        return true;
+    if (stored.m_DifferingLayout.load(std::memory_order_relaxed) == &own)
+        return false;
+    const bool matches = SameChildLayouts(stored, own.tree);
+    (matches ? stored.m_MatchingLayout : stored.m_DifferingLayout).store(&own, std::memory_order_relaxed);
+    return matches;
+}
+} // namespace SafeBinaryReadDetail
 
 void Walk(const TypeTree& type, CacheWrap& cache, int* bytePosition, bool swap)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeSTL.h"
@@ -25,6 +28,88 @@ void FileIDToMemoryIDWrapper(int localFileIndex, int fileID, int& instanceID);
 // Turns the stored value of the reader's current node into the requested type
 // and stores it at data. The result is informational; the reader ignores it.
 typedef bool (*ConversionFunction)(void* data, SafeBinaryRead& transfer);
+
+namespace SafeBinaryReadDetail
+{
+// A class's own tree for one set of transfer flags, generated on first use
+// and kept for the process: a DECLARE_SERIALIZE class has one layout for all
+// its values, as the serialized files assume of every class that does not
+// ask for a tree per object.
+struct ClassLayout
+{
+    int flags = 0;
+    TypeTree tree;
+    const ClassLayout* next = nullptr;
+};
+
+// Adds the layout to the list unless one for the same flags got there first;
+// answers the one that is in the list.
+const ClassLayout* PublishClassLayout(std::atomic<const ClassLayout*>& head, std::unique_ptr<ClassLayout> layout);
+
+// Whether the stored node holds exactly what the streamed reader reads for
+// the class's own tree: the same byte sizes, versions and array nodes, and
+// below the root the same names, type names and alignment, node for node.
+// The root's name, type name and alignment belong to the field, not the class.
+// The answer is remembered in the stored node.
+bool MatchesClassLayout(const TypeTree& stored, const ClassLayout& own);
+
+template<class T>
+struct ClassLayouts
+{
+    static std::atomic<const ClassLayout*> s_Head;
+};
+template<class T>
+std::atomic<const ClassLayout*> ClassLayouts<T>::s_Head{nullptr};
+
+// Classes declared with DECLARE_SERIALIZE (or its NO_PPTR form) and carried
+// by their own Transfer member. Other values either have no layout of their
+// own to compare (containers, references, scalars), may describe a layout
+// that depends on the value, or may transfer only for some kinds.
+template<class T, class = void>
+struct IsClassRecord : std::false_type
+{
+};
+template<class T>
+struct IsClassRecord<
+    T, std::void_t<decltype(SerializeTraits<T>::kTransfersClassMembers), decltype(T::kTransfersForEveryKind)>>
+    : std::bool_constant<SerializeTraits<T>::kTransfersClassMembers && T::kTransfersForEveryKind>
+{
+};
+
+template<class T, class = void>
+struct AsksForPerObjectTypeTree : std::false_type
+{
+};
+template<class T>
+struct AsksForPerObjectTypeTree<T, std::void_t<decltype(std::declval<const T&>().GetNeedsPerObjectTypeTree())>>
+    : std::true_type
+{
+};
+
+template<class T>
+bool HasClassLayout(const T& data)
+{
+    if constexpr (AsksForPerObjectTypeTree<T>::value)
+        return !data.GetNeedsPerObjectTypeTree();
+    else
+        return true;
+}
+
+template<class T>
+const ClassLayout& GetClassLayout(T& data, const char* typeName, int flags)
+{
+    for (const ClassLayout* layout = ClassLayouts<T>::s_Head.load(std::memory_order_acquire); layout != nullptr;
+         layout = layout->next)
+    {
+        if (layout->flags == flags)
+            return *layout;
+    }
+    std::unique_ptr<ClassLayout> layout(new ClassLayout());
+    layout->flags = flags;
+    GenerateTypeTreeForData(data, typeName, layout->tree, flags);
+    return *PublishClassLayout(ClassLayouts<T>::s_Head, std::move(layout));
+}
+} // namespace SafeBinaryReadDetail
 
 // Reads an object's data through the type tree stored with it, for data whose
 // stored layout is not the running class's. Fields are matched by name among
@@ -51,6 +136,13 @@ typedef bool (*ConversionFunction)(void* data, SafeBinaryRead& transfer);
 //
 //     SafeBinaryRead::RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
 //     SafeBinaryRead::RegisterAllowTypeNameConversion("PPtr<LodMesh>", "PPtr<Mesh>");
+//
+// A value of a class whose stored node holds exactly the class's own layout
+// (SafeBinaryReadDetail::MatchesClassLayout), and a vector of them, is read
+// in one go by the streamed reader from where the node starts, with this
+// reader's cursor and so its bounds and corruption checks. Everything else
+// (a field added, removed, renamed or retyped anywhere below) goes field by
+// field, while its unchanged parts again take the streamed path.
 //
 // The stored tree and the data are untrusted: every position comes from the
 // tree and is read through the bounds-checked cursor, and stored counts are
@@ -333,10 +425,58 @@ private:
         if (result == 0)
             return;
         if (result > 0)
+        {
+            if constexpr (SafeBinaryReadDetail::IsClassRecord<T>::value)
+            {
+                if (ReadMatchingRecords(&data, 1, typeName, typeNameLength))
+                {
+                    EndTransfer();
+                    return;
+                }
+            }
             SerializeTraits<T>::Transfer(data, *this);
+        }
         else if (converter != nullptr)
             converter(&data, *this);
         EndTransfer();
+    }
+
+    // The streamed path for count values stored one after another from the
+    // current node's position, when that node holds the class's own layout.
+    template<class T>
+    bool ReadMatchingRecords(T* records, int count, const char* typeName, size_t typeNameLength)
+    {
+        if (m_OverrideSet != nullptr || m_Cache.IsCorrupted())
+            return false;
+        const TypeTree& stored = *m_CurrentStackInfo->type;
+        if (stored.m_TypeName.size() != typeNameLength ||
+            std::memcmp(stored.m_TypeName.data(), typeName, typeNameLength) != 0)
+            return false;
+        if (!SafeBinaryReadDetail::HasClassLayout(records[0]))
+            return false;
+        const SafeBinaryReadDetail::ClassLayout& own =
+            SafeBinaryReadDetail::GetClassLayout(records[0], typeName, m_Flags);
+        if (!SafeBinaryReadDetail::MatchesClassLayout(stored, own))
+            return false;
+        if (ConvertEndianess())
+            StreamRecords<true>(records, count, m_CurrentStackInfo->bytePosition);
+        else
+            StreamRecords<false>(records, count, m_CurrentStackInfo->bytePosition);
+        return true;
+    }
+
+    template<bool kSwap, class T>
+    void StreamRecords(T* records, int count, int position)
+    {
+        StreamedBinaryRead<kSwap> streamed;
+        streamed.Init(m_Flags);
+        CacheWrap& cursor = streamed.GetCache();
+        cursor.Swap(m_Cache);
+        if (cursor.GetPosition() != position)
+            cursor.SetPosition(position);
+        for (int i = 0; i < count; i++)
+            SerializeTraits<T>::Transfer(records[i], streamed);
+        cursor.Swap(m_Cache);
     }
 
     template<class T>
@@ -360,6 +500,14 @@ private:
         const int result = BeginTransfer("data", elementType, nullptr);
         if (m_CurrentArrayPosition != nullptr)
             *m_CurrentArrayPosition = 0;
+        if constexpr (SafeBinaryReadDetail::IsClassRecord<T>::value)
+        {
+            if (result > 0 && ReadMatchingRecords(elements, count, elementType, std::strlen(elementType)))
+            {
+                EndTransfer();
+                return;
+            }
+        }
         if (result == 2)
         {
             const int elementSize = m_CurrentStackInfo->type->m_ByteSize;

@@ -75,6 +75,10 @@ struct HasAllowTransferOptimization<T, std::void_t<decltype(T::AllowTransferOpti
 template<class T>
 struct SerializeTraits : SerializeTraitsBase<T>
 {
+    // Only this template visits a class's own Transfer, so only values it
+    // carries have a layout that generating their type tree describes.
+    static constexpr bool kTransfersClassMembers = true;
+
     static const char* GetTypeString(const void* data = nullptr) { return T::GetTypeString(); }
 
     static bool MightContainPPtr()

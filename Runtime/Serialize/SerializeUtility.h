@@ -16,6 +16,10 @@
 //
 //     template<class TransferFunction>
 //     void Name::Transfer(TransferFunction& transfer) { ... }
+//
+// for every transfer kind, with one layout for all its values: the
+// type-tree driven reader then reads a stored value of exactly that layout
+// on the streamed path.
 #define DECLARE_SERIALIZE(Name)                                                                                        \
     static const char* GetTypeString()                                                                                 \
     {                                                                                                                  \
@@ -25,6 +29,7 @@
     {                                                                                                                  \
         return true;                                                                                                   \
     }                                                                                                                  \
+    static constexpr bool kTransfersForEveryKind = true;                                                               \
     template<class TransferFunction>                                                                                   \
     void Transfer(TransferFunction& transfer);
 
@@ -39,5 +44,6 @@
     {                                                                                                                  \
         return false;                                                                                                  \
     }                                                                                                                  \
+    static constexpr bool kTransfersForEveryKind = true;                                                               \
     template<class TransferFunction>                                                                                   \
     void Transfer(TransferFunction& transfer);

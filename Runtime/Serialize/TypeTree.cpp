@@ -14,6 +14,8 @@ TypeTree::TypeTree()
     , m_MetaFlags(0)
     , m_ByteOffset(-1)
     , m_DataPointer(nullptr)
+    , m_MatchingLayout(nullptr)
+    , m_DifferingLayout(nullptr)
 {
 }
 
@@ -29,6 +31,8 @@ TypeTree::TypeTree(const TypeTree& other)
     , m_MetaFlags(other.m_MetaFlags)
     , m_ByteOffset(other.m_ByteOffset)
     , m_DataPointer(other.m_DataPointer)
+    , m_MatchingLayout(nullptr)
+    , m_DifferingLayout(nullptr)
 {
     AdoptChildren();
 }
@@ -47,6 +51,8 @@ TypeTree& TypeTree::operator=(const TypeTree& other)
     m_Index = other.m_Index;
     m_IsArray = other.m_IsArray;
     m_Version = other.m_Version;
+    m_MatchingLayout.store(nullptr, std::memory_order_relaxed);
+    m_DifferingLayout.store(nullptr, std::memory_order_relaxed);
     AdoptChildren();
     return *this;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <list>
 #include <string>
 
@@ -42,6 +43,14 @@ public:
     int m_ByteOffset;
     // The field's address during generation.
     void* m_DataPointer;
+
+    // What the type-tree driven reader last found out about this node (the
+    // running class layout it holds exactly, and one it does not), so that
+    // it compares each stored node with a class only once. Copies and
+    // assignments start without; a tree is not changed in place once data
+    // has been read with it.
+    mutable std::atomic<const void*> m_MatchingLayout;
+    mutable std::atomic<const void*> m_DifferingLayout;
 
 private:
     void AdoptChildren();
