@@ -28,6 +28,7 @@
 #include "Runtime/Input/InputReplay.h"
 #include "Runtime/Input/InputReplayPlayer.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -423,6 +424,8 @@ void PlayerShell::Tick()
     if (!paused)
     {
         m_Stats.AddFrame(begin, end, GetFrameStats(), threadEnd >= threadBegin ? threadEnd - threadBegin : 0);
+        if (m_Options.stats)
+            m_Stats.AddManagedAllocationSample(GetManagedBytesAllocatedOnThisThread());
         if (m_Options.dumpFrames.count(m_Ticks) != 0)
         {
             const GLESContext* context = GetGLESContext();

@@ -144,6 +144,16 @@ long PlayerStats::GetPeakResidentKiB()
     return usage.ru_maxrss;
 }
 
+void PlayerStats::AddManagedAllocationSample(long long bytes)
+{
+    if (bytes < 0)
+        return;
+    if (m_AllocationSamples == 0)
+        m_FirstAllocatedBytes = bytes;
+    m_LastAllocatedBytes = bytes;
+    m_AllocationSamples++;
+}
+
 void PlayerStats::Print(FILE* out) const
 {
     fprintf(out, "frame statistics:\n");
@@ -162,6 +172,9 @@ void PlayerStats::Print(FILE* out) const
             GetMeanLoopGroupMilliseconds(0), GetMeanLoopGroupMilliseconds(1), GetMeanLoopGroupMilliseconds(2),
             GetMeanLoopGroupMilliseconds(3), GetMeanLoopGroupMilliseconds(4), GetMeanLoopGroupMilliseconds(5),
             GetMeanLoopGroupMilliseconds(6));
+    if (m_AllocationSamples > 1)
+        fprintf(out, "  managed allocations: %lld bytes over the last %d frames\n",
+                m_LastAllocatedBytes - m_FirstAllocatedBytes, m_AllocationSamples - 1);
     fprintf(out, "  peak rss: %ld KiB\n", GetPeakResidentKiB());
     fflush(out);
 }

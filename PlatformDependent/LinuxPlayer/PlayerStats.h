@@ -70,6 +70,12 @@ public:
     // Peak resident set of the process in KiB (getrusage).
     static long GetPeakResidentKiB();
 
+    // The managed bytes the main thread has allocated so far
+    // (GetManagedBytesAllocatedOnThisThread), sampled after each frame; a
+    // negative count means the runtime cannot say. Print reports the growth
+    // after the first frame, which alone starts the scene's scripts.
+    void AddManagedAllocationSample(long long bytes);
+
     void Print(FILE* out) const;
 
 private:
@@ -84,4 +90,7 @@ private:
     uint64_t m_TotalThreadTicks = 0;
     FrameTimeHistogram m_FrameTimes;
     FrameTimeHistogram m_ThreadTimes;
+    long long m_FirstAllocatedBytes = -1;
+    long long m_LastAllocatedBytes = -1;
+    int m_AllocationSamples = 0;
 };

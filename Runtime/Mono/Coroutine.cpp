@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -30,6 +31,14 @@ const CommonMonoClasses* GetCommonClassesOrNull()
     MonoManager* manager = GetMonoManagerPtr();
     return manager ? &manager->GetCommonClasses() : nullptr;
 }
+
+// The type code of what the method returns; MONO_TYPE_END when unknown.
+int ReturnTypeCode(MonoMethod* method)
+{
+    MonoMethodSignature* signature = method ? mono_method_signature(method) : nullptr;
+    MonoType* returnType = signature ? mono_signature_get_return_type(signature) : nullptr;
+    return returnType ? mono_type_get_type(returnType) : MONO_TYPE_END;
+}
 } // namespace
 
 Coroutine* Coroutine::ms_FirstLive = nullptr;
@@ -41,6 +50,8 @@ Coroutine::Coroutine(MonoObject* enumerator, MonoMethod* method, MonoMethod* mov
     , m_Method(method)
     , m_MoveNextMethod(moveNext)
     , m_CurrentMethod(current)
+    , m_MoveNextThunk(nullptr)
+    , m_CurrentThunk(nullptr)
     , m_Owner(owner)
     , m_RefCount(1)
     , m_HasManagedWrapper(false)
@@ -54,6 +65,15 @@ Coroutine::Coroutine(MonoObject* enumerator, MonoMethod* method, MonoMethod* mov
         ms_FirstLive->m_PreviousLive = this;
     ms_FirstLive = this;
     gLiveCoroutines++;
+    // A boxed value-type enumerator is left to mono_runtime_invoke, which
+    // hands the method its unboxed self.
+    if (enumerator != nullptr && !mono_class_is_valuetype(mono_object_get_class(enumerator)))
+    {
+        if (ReturnTypeCode(moveNext) == MONO_TYPE_BOOLEAN)
+            m_MoveNextThunk = GetInstanceMethodThunk(moveNext);
+        if (ReturnTypeCode(current) == MONO_TYPE_OBJECT)
+            m_CurrentThunk = GetInstanceMethodThunk(current);
+    }
 }
 
 Coroutine::~Coroutine()
@@ -80,7 +100,18 @@ void Coroutine::Run()
     for (;;)
     {
         MonoObject* exception = nullptr;
-        MonoObject* moved = mono_runtime_invoke(m_MoveNextMethod, m_Enumerator, nullptr, &exception);
+        bool hasNext = false;
+        if (m_MoveNextThunk != nullptr)
+        {
+            MonoException* thrown = nullptr;
+            hasNext = reinterpret_cast<MonoBooleanThunk>(m_MoveNextThunk)(m_Enumerator, &thrown) != 0;
+            exception = reinterpret_cast<MonoObject*>(thrown);
+        }
+        else
+        {
+            MonoObject* moved = mono_runtime_invoke(m_MoveNextMethod, m_Enumerator, nullptr, &exception);
+            hasNext = moved != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(moved)) != 0;
+        }
         if (exception != nullptr)
         {
             m_Finished = true;
@@ -88,7 +119,6 @@ void Coroutine::Run()
             return;
         }
 
-        const bool hasNext = moved != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(moved)) != 0;
         if (!hasNext)
         {
             m_Finished = true;
@@ -106,7 +136,15 @@ void Coroutine::Run()
         if (m_Owner == nullptr)
             return;
 
-        MonoObject* current = mono_runtime_invoke(m_CurrentMethod, m_Enumerator, nullptr, &exception);
+        MonoObject* current = nullptr;
+        if (m_CurrentThunk != nullptr)
+        {
+            MonoException* thrown = nullptr;
+            current = reinterpret_cast<MonoObjectThunk>(m_CurrentThunk)(m_Enumerator, &thrown);
+            exception = reinterpret_cast<MonoObject*>(thrown);
+        }
+        else
+            current = mono_runtime_invoke(m_CurrentMethod, m_Enumerator, nullptr, &exception);
         if (exception != nullptr)
         {
             m_Finished = true;

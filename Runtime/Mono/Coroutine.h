@@ -98,6 +98,8 @@ private:
     MonoMethod* m_Method; // null when started from an enumerator object
     MonoMethod* m_MoveNextMethod;
     MonoMethod* m_CurrentMethod;
+    void* m_MoveNextThunk;  // MonoBooleanThunk, or null: then mono_runtime_invoke
+    void* m_CurrentThunk;   // MonoObjectThunk, or null
     MonoBehaviour* m_Owner; // null once stopped or unlinked
     int m_RefCount;
     bool m_HasManagedWrapper;

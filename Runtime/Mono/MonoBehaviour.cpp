@@ -12,6 +12,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourHooks.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
+#include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -87,6 +88,7 @@ MonoBehaviour::MonoBehaviour(ObjectCreationMode mode)
     , m_ScriptInstance(nullptr)
     , m_ScriptClass(nullptr)
     , m_ScriptMethods(nullptr)
+    , m_ScriptThunks(nullptr)
     , m_ScriptMethodMap(nullptr)
     , m_AwakeCalled(false)
     , m_StartCalled(false)
@@ -195,6 +197,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
     }
 
     m_ScriptMethods = &script->GetMethodSlots();
+    m_ScriptThunks = &script->GetMethodThunks();
     m_ScriptMethodMap = &script->GetMethodMap();
 }
 
@@ -211,6 +214,7 @@ void MonoBehaviour::ReleaseMonoInstance()
     m_ScriptInstance = nullptr;
     m_ScriptClass = nullptr;
     m_ScriptMethods = nullptr;
+    m_ScriptThunks = nullptr;
     m_ScriptMethodMap = nullptr;
 }
 
@@ -236,6 +240,29 @@ MonoObject* MonoBehaviour::InvokeLogged(MonoMethod* method, void** arguments)
     return result;
 }
 
+void* MonoBehaviour::GetMethodThunk(int slot) const
+{
+    if (m_ScriptThunks == nullptr || slot < 0 || static_cast<size_t>(slot) >= m_ScriptThunks->size())
+        return nullptr;
+    return (*m_ScriptThunks)[slot];
+}
+
+void MonoBehaviour::CallSlotMethod(int slot, MonoMethod* method)
+{
+    if (!IsActive() || m_ScriptInstance == nullptr || method == nullptr)
+        return;
+    MonoVoidThunk thunk = reinterpret_cast<MonoVoidThunk>(GetMethodThunk(slot));
+    if (thunk == nullptr)
+    {
+        InvokeLogged(method, nullptr);
+        return;
+    }
+    MonoException* exception = nullptr;
+    thunk(m_ScriptInstance, &exception);
+    if (exception != nullptr)
+        LogException(exception, this);
+}
+
 MonoObject* MonoBehaviour::CallMethod(MonoMethod* method)
 {
     if (!IsActive() || m_ScriptInstance == nullptr || method == nullptr)
@@ -258,6 +285,15 @@ bool MonoBehaviour::CallMethodIfAvailable(const char* methodName)
     MonoMethod* method = FindVoidMethod(m_ScriptClass, methodName);
     if (method == nullptr)
         return false;
+    // The runtime keeps one thunk per method, so asking again is a table look-up.
+    if (MonoVoidThunk thunk = reinterpret_cast<MonoVoidThunk>(GetVoidInstanceMethodThunk(method)))
+    {
+        MonoException* exception = nullptr;
+        thunk(m_ScriptInstance, &exception);
+        if (exception != nullptr)
+            LogException(exception, this);
+        return true;
+    }
     InvokeLogged(method, nullptr);
     return true;
 }
@@ -273,7 +309,7 @@ void MonoBehaviour::SetupAwake()
         return;
     m_AwakeCalled = true;
     if (MonoMethod* awake = GetMethod(kAwakeSlot))
-        CallMethod(awake);
+        CallSlotMethod(kAwakeSlot, awake);
 }
 
 void MonoBehaviour::Start()
@@ -439,7 +475,7 @@ void MonoBehaviour::AddToManager()
         // that already took it out of the managers again.
         if (!GetEnabled() || !IsAddedToManager())
             return;
-        CallMethod(onEnable);
+        CallSlotMethod(kEnableSlot, onEnable);
     }
 
     const MonoBehaviourRegistrationHooks* hooks = RegistrationHooks();
@@ -497,7 +533,7 @@ void MonoBehaviour::Update()
         return;
     Start();
     if (MonoMethod* method = GetMethod(kUpdateSlot))
-        CallMethod(method);
+        CallSlotMethod(kUpdateSlot, method);
 }
 
 void MonoBehaviour::FixedUpdate()
@@ -506,7 +542,7 @@ void MonoBehaviour::FixedUpdate()
         return;
     Start();
     if (MonoMethod* method = GetMethod(kFixedUpdateSlot))
-        CallMethod(method);
+        CallSlotMethod(kFixedUpdateSlot, method);
 }
 
 void MonoBehaviour::LateUpdate()
@@ -515,7 +551,7 @@ void MonoBehaviour::LateUpdate()
         return;
     Start();
     if (MonoMethod* method = GetMethod(kLateUpdateSlot))
-        CallMethod(method);
+        CallSlotMethod(kLateUpdateSlot, method);
 }
 
 void MonoBehaviour::PreCull()
@@ -524,7 +560,7 @@ void MonoBehaviour::PreCull()
         return;
     Start();
     if (MonoMethod* method = GetMethod(kPreCullObjectSlot))
-        CallMethod(method);
+        CallSlotMethod(kPreCullObjectSlot, method);
 }
 
 void MonoBehaviour::PreRender(Shader* replacementShader, const std::string& replacementTag)
@@ -533,7 +569,7 @@ void MonoBehaviour::PreRender(Shader* replacementShader, const std::string& repl
         return;
     Start();
     if (MonoMethod* method = GetMethod(kPreRenderSlot))
-        CallMethod(method);
+        CallSlotMethod(kPreRenderSlot, method);
 }
 
 void MonoBehaviour::PostRender(Shader* replacementShader, const std::string& replacementTag)
@@ -542,7 +578,7 @@ void MonoBehaviour::PostRender(Shader* replacementShader, const std::string& rep
         return;
     Start();
     if (MonoMethod* method = GetMethod(kPostRenderSlot))
-        CallMethod(method);
+        CallSlotMethod(kPostRenderSlot, method);
 }
 
 void MonoBehaviour::RenderRenderable(int queue, Shader* replacementShader, const std::string& replacementTag)

@@ -166,6 +166,10 @@ private:
     int GetScriptType() const;
     bool HasMethod(int slot) const { return GetMethod(slot) != nullptr; }
     MonoObject* InvokeLogged(MonoMethod* method, void** arguments);
+    // Calls the method of a slot without arguments, through its thunk when it has one.
+    void CallSlotMethod(int slot, MonoMethod* method);
+    // The thunk of a slot (MonoScript::GetMethodThunks), or null.
+    void* GetMethodThunk(int slot) const;
     void RegisterCameraRenderables(MonoMethod* renderObject);
     Torvu::Component* FindCamera() const;
     PPtr<MonoScript> m_Script;    // "m_Script"
@@ -173,6 +177,7 @@ private:
     std::string m_Name;           // "m_Name"; used only without a game object
     MonoClass* m_ScriptClass;
     const MonoScript::MethodSlots* m_ScriptMethods; // the script's, valid while it lives
+    const MonoScript::MethodThunks* m_ScriptThunks; // the script's, valid while it lives
     const MonoMethodMap* m_ScriptMethodMap;         // the script's, valid while it lives
     Coroutines m_Coroutines;                        // holds no reference
     bool m_AwakeCalled;

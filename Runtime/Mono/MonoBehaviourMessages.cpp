@@ -83,6 +83,8 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
     MonoMethodSignature* signature = mono_method_signature(method);
     void* argumentStorage[1] = {nullptr};
     void** arguments = nullptr;
+    // Whether the argument is an object reference, which the thunk takes as it is.
+    bool argumentIsObject = false;
     if (mono_signature_get_param_count(signature) != 0)
     {
         void* iterator = nullptr;
@@ -99,6 +101,7 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
         {
             Collision* collision = data.GetData<Collision*>();
             argumentStorage[0] = gContactMessageConverter ? gContactMessageConverter(collision) : nullptr;
+            argumentIsObject = true;
         }
         else if (SameTypeIdentity(data.type, kMonoObjectPtrType))
         {
@@ -115,10 +118,31 @@ void MonoBehaviour::HandleNotifications(Object* receiver, int messageID, Message
                 return;
             }
             argumentStorage[0] = object;
+            argumentIsObject = true;
         }
         else
+        {
             argumentStorage[0] = ObjectToMonoObjectImpl(reinterpret_cast<Object*>(data.data));
+            argumentIsObject = true;
+        }
         arguments = argumentStorage;
+    }
+
+    // A handler that returns nothing goes through its compiled thunk.
+    if (void* thunk = behaviour.GetMethodThunk(kFixedMethodSlotCount + messageID))
+    {
+        if (arguments == nullptr || argumentIsObject)
+        {
+            MonoException* thrown = nullptr;
+            if (arguments == nullptr)
+                reinterpret_cast<MonoVoidThunk>(thunk)(behaviour.m_ScriptInstance, &thrown);
+            else
+                reinterpret_cast<MonoVoidObjectThunk>(thunk)(behaviour.m_ScriptInstance,
+                                                             static_cast<MonoObject*>(argumentStorage[0]), &thrown);
+            if (thrown != nullptr)
+                LogException(thrown, &behaviour);
+            return;
+        }
     }
 
     MonoObject* exception = nullptr;

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoCalls.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "Runtime/Mono/MonoExceptions.h"
@@ -182,4 +184,94 @@ MonoObject* CallStaticMonoMethod(MonoMethod* method, void** arguments)
         return nullptr;
     }
     return InvokeLogged(method, nullptr, arguments, nullptr);
+}
+
+namespace
+{
+// The JIT inlines methods with shorter bodies (MONO_INLINELIMIT, 20 bytes of
+// IL unless set) into the thunk, whose exceptions then lose the method's
+// frame and so its file and line; those are left to mono_runtime_invoke.
+// The margin keeps clear of the JIT's exact count.
+const int kInlinedBodyMargin = 12;
+const int kDefaultInlineLimit = 20;
+// MethodImplOptions.AggressiveInlining, which inlines a body of any length.
+const uint32_t kAggressiveInliningFlag = 0x0100;
+
+bool MayBeInlinedIntoThunk(MonoMethod* method)
+{
+    uint32_t implementationFlags = 0;
+    mono_method_get_flags(method, &implementationFlags);
+    if ((implementationFlags & kAggressiveInliningFlag) != 0)
+        return true;
+    if ((implementationFlags & MONO_METHOD_IMPL_ATTR_NOINLINING) != 0)
+        return false;
+    int limit = kDefaultInlineLimit;
+    if (const char* setting = std::getenv("MONO_INLINELIMIT"))
+        limit = std::max(limit, std::atoi(setting));
+    MonoMethodHeader* header = mono_method_get_header(method);
+    if (header == nullptr)
+        return true;
+    uint32_t codeSize = 0;
+    uint32_t maxStack = 0;
+    mono_method_header_get_code(header, &codeSize, &maxStack);
+    mono_metadata_free_mh(header);
+    return codeSize < static_cast<uint32_t>(limit + kInlinedBodyMargin);
+}
+} // namespace
+
+void* GetInstanceMethodThunk(MonoMethod* method)
+{
+    if (method == nullptr || IsMonoAotOnlyBuild() || IsStaticMethod(method) || MayBeInlinedIntoThunk(method))
+        return nullptr;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr)
+        return nullptr;
+    const uint32_t parameterCount = mono_signature_get_param_count(signature);
+    if (parameterCount > 1)
+        return nullptr;
+    if (parameterCount == 1)
+    {
+        void* iterator = nullptr;
+        MonoType* parameterType = mono_signature_get_params(signature, &iterator);
+        const int typeCode = parameterType ? mono_type_get_type(parameterType) : MONO_TYPE_END;
+        // By-reference and value parameters are left to the runtime's own marshalling.
+        if (parameterType == nullptr || mono_type_is_byref(parameterType) ||
+            (typeCode != MONO_TYPE_CLASS && typeCode != MONO_TYPE_OBJECT && typeCode != MONO_TYPE_STRING))
+            return nullptr;
+    }
+    return mono_method_get_unmanaged_thunk(method);
+}
+
+void* GetVoidInstanceMethodThunk(MonoMethod* method)
+{
+    if (method == nullptr)
+        return nullptr;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    MonoType* returnType = signature ? mono_signature_get_return_type(signature) : nullptr;
+    if (returnType == nullptr || mono_type_get_type(returnType) != MONO_TYPE_VOID)
+        return nullptr;
+    return GetInstanceMethodThunk(method);
+}
+
+long long GetManagedBytesAllocatedOnThisThread()
+{
+    typedef int64_t (*CountThunk)(MonoException * *exception);
+    static CountThunk count = nullptr;
+    static bool looked = false;
+    if (!looked)
+    {
+        if (mono_get_root_domain() == nullptr)
+            return -1;
+        looked = true;
+        MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+        MonoMethod* method = gc ? mono_class_get_method_from_name(gc, "GetAllocatedBytesForCurrentThread", 0) : nullptr;
+        // mono_runtime_invoke would box the result, an allocation of its own.
+        if (method != nullptr && !IsMonoAotOnlyBuild())
+            count = reinterpret_cast<CountThunk>(mono_method_get_unmanaged_thunk(method));
+    }
+    if (count == nullptr)
+        return -1;
+    MonoException* exception = nullptr;
+    const int64_t bytes = count(&exception);
+    return exception != nullptr ? -1 : static_cast<long long>(bytes);
 }

@@ -24,3 +24,26 @@ MonoObject* CallStaticMonoMethod(const char* className, const char* methodName, 
 // A known static method; arguments are the runtime's argument array (objects
 // as themselves, value types by address).
 MonoObject* CallStaticMonoMethod(MonoMethod* method, void** arguments);
+
+// Compiled entry points of managed methods ("thunks"): a plain native call,
+// far cheaper than mono_runtime_invoke. An instance method's thunk takes the
+// instance first and the exception out-argument last; the exception is set
+// instead of propagating.
+typedef void (*MonoVoidThunk)(MonoObject* instance, MonoException** exception);
+typedef void (*MonoVoidObjectThunk)(MonoObject* instance, MonoObject* argument, MonoException** exception);
+typedef MonoObject* (*MonoObjectThunk)(MonoObject* instance, MonoException** exception);
+typedef unsigned char (*MonoBooleanThunk)(MonoObject* instance, MonoException** exception);
+
+// The thunk of an instance method that takes no parameter, or one of a
+// reference type. Null when the method does not fit, or when the runtime makes
+// no thunks (the ahead-of-time-only runtime compiles none): callers then go
+// through mono_runtime_invoke.
+void* GetInstanceMethodThunk(MonoMethod* method);
+// The thunk when the method also returns nothing, else null.
+void* GetVoidInstanceMethodThunk(MonoMethod* method);
+
+// Bytes the managed heap has handed out to the calling thread since it
+// started (the collector's own count); -1 where the runtime cannot say without
+// allocating itself (no runtime, or no thunks). For benchmarks that check a
+// frame allocates nothing.
+long long GetManagedBytesAllocatedOnThisThread();

@@ -297,6 +297,16 @@ MonoClass* CalculateMonoClassRecurse(int classID, MonoImage* engineImage, MonoIm
     }
 }
 
+int MonoManager::ClassIDOfManagedClassName(MonoClass* klass)
+{
+    std::unordered_map<MonoClass*, int>::const_iterator found = m_ClassIDByManagedClass.find(klass);
+    if (found != m_ClassIDByManagedClass.end())
+        return found->second;
+    const int classID = Object::StringToClassID(mono_class_get_name(klass));
+    m_ClassIDByManagedClass[klass] = classID;
+    return classID;
+}
+
 void MonoManager::RebuildClassIDToMonoClass(MonoImage* engineImage, MonoImage* editorImage)
 {
     std::vector<int> classIDs;
@@ -307,6 +317,7 @@ void MonoManager::RebuildClassIDToMonoClass(MonoImage* engineImage, MonoImage* e
 
     m_ClassIDToMonoClass.clear();
     m_ClassIDToVTable.clear();
+    m_ClassIDByManagedClass.clear();
     m_ClassIDToMonoClass.resize(largest + 1, nullptr);
     m_ClassIDToVTable.resize(largest + 1, nullptr);
     gClassIDToClass = m_ClassIDToMonoClass.data();

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -81,6 +82,10 @@ public:
     MonoClass* ClassIDToMonoClass(int classID) const;
     MonoVTable* ClassIDToVTable(int classID) const;
     const std::vector<MonoClass*>& GetClassIDToMonoClass() const { return m_ClassIDToMonoClass; }
+    // Object::StringToClassID of the managed class's name (-1 when no native
+    // class has it), remembered per class until the class tables are rebuilt:
+    // the lookups by type every frame then compare no names.
+    int ClassIDOfManagedClassName(MonoClass* klass);
     const CommonMonoClasses& GetCommonClasses() const { return m_CommonClasses; }
 
     // Lookups.
@@ -109,6 +114,7 @@ private:
     Scripts m_Scripts;
     std::vector<MonoClass*> m_ClassIDToMonoClass;
     std::vector<MonoVTable*> m_ClassIDToVTable;
+    std::unordered_map<MonoClass*, int> m_ClassIDByManagedClass;
     CommonMonoClasses m_CommonClasses;
     bool m_HasCompileErrors;
 };

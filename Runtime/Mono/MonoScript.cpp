@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/MonoBehaviourHooks.h"
+#include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoMethodLookup.h"
@@ -185,6 +186,7 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain* domain, MonoManager& mana
 {
     m_Class = nullptr;
     m_MethodSlots.clear();
+    m_MethodThunks.clear();
 
     if (klass == nullptr)
     {
@@ -246,6 +248,17 @@ bool MonoScript::Rebuild(MonoClass* klass, MonoDomain* domain, MonoManager& mana
         MonoMethodMap::const_iterator found = m_MethodMap.find(identifier.messageName);
         if (found != m_MethodMap.end())
             m_MethodSlots[kFixedMethodSlotCount + messageID] = CheckMessageMethod(messageID, found->second, manager);
+    }
+
+    // Compiled once per class here, so the calls every frame need no
+    // mono_runtime_invoke.
+    m_MethodThunks.assign(m_MethodSlots.size(), nullptr);
+    for (size_t slot = 0; slot < m_MethodSlots.size(); slot++)
+    {
+        MonoMethod* method = m_MethodSlots[slot];
+        // The fixed callbacks are called without arguments.
+        if (method != nullptr && (slot >= kFixedMethodSlotCount || GetMethodParameterCount(method) == 0))
+            m_MethodThunks[slot] = GetVoidInstanceMethodThunk(method);
     }
     return true;
 }

@@ -77,6 +77,10 @@ class MonoScript : public TextAsset
     DECLARE_OBJECT_SERIALIZE()
 public:
     typedef std::vector<MonoMethod*> MethodSlots;
+    // Per slot, the compiled entry of the slot's method when it returns
+    // nothing and takes no parameter (a message handler: or one object; see
+    // GetVoidInstanceMethodThunk), else null; the same length as the slots.
+    typedef std::vector<void*> MethodThunks;
 
     explicit MonoScript(ObjectCreationMode mode);
     virtual ~MonoScript();
@@ -101,6 +105,7 @@ public:
     MonoClass* GetClass() const { return m_Class; }
     MonoScriptType GetScriptType() const { return m_ScriptType; }
     const MethodSlots& GetMethodSlots() const { return m_MethodSlots; }
+    const MethodThunks& GetMethodThunks() const { return m_MethodThunks; }
     MonoMethod* const* GetMethodSlotsPointer() const { return m_MethodSlots.empty() ? nullptr : &m_MethodSlots[0]; }
     const MonoMethodMap& GetMethodMap() const { return m_MethodMap; }
     const std::string& GetAssemblyIdentifier() const { return m_AssemblyIdentifier; }
@@ -115,6 +120,7 @@ private:
 
     MonoClass* m_Class;
     MethodSlots m_MethodSlots;
+    MethodThunks m_MethodThunks;
     MonoMethodMap m_MethodMap;
     std::string m_ClassName;
     std::string m_AssemblyIdentifier;

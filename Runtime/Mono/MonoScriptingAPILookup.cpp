@@ -40,31 +40,35 @@ bool IsScriptBehaviourAt(Torvu::GameObject& gameObject, int index)
     return Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(index), ClassID(MonoBehaviour));
 }
 
-// Components matching a managed class type, in list order (the first only
-// when `firstOnly`).
-void CollectComponents(Torvu::GameObject& gameObject, MonoClass* klass, bool firstOnly,
-                       std::vector<Torvu::Component*>& found)
+// The first component matching a managed class type; with `all`, every one
+// is also added to it, in list order.
+Torvu::Component* CollectComponents(Torvu::GameObject& gameObject, MonoClass* klass,
+                                    std::vector<Torvu::Component*>* all)
 {
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
-        return;
+        return nullptr;
+    Torvu::Component* first = nullptr;
     MonoClass* managedBehaviour = manager->GetCommonClasses().monoBehaviour;
     const bool isEngineClass = mono_class_get_image(klass) == manager->GetAssemblyImage(MonoManager::kEngineAssembly) &&
                                !(managedBehaviour != nullptr && IsSameOrSubclass(klass, managedBehaviour));
     if (isEngineClass)
     {
-        const int classID = Object::StringToClassID(mono_class_get_name(klass));
+        const int classID = manager->ClassIDOfManagedClassName(klass);
         if (classID == -1)
-            return;
+            return nullptr;
         for (int i = 0; i < gameObject.GetComponentCount(); i++)
         {
             if (!Object::IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
                 continue;
-            found.push_back(&gameObject.GetComponentAtIndex(i));
-            if (firstOnly)
-                return;
+            Torvu::Component& component = gameObject.GetComponentAtIndex(i);
+            if (first == nullptr)
+                first = &component;
+            if (all == nullptr)
+                return first;
+            all->push_back(&component);
         }
-        return;
+        return first;
     }
 
     for (int i = 0; i < gameObject.GetComponentCount(); i++)
@@ -75,10 +79,13 @@ void CollectComponents(Torvu::GameObject& gameObject, MonoClass* klass, bool fir
         MonoClass* scriptClass = behaviour.GetClass();
         if (scriptClass == nullptr || !IsSameOrSubclass(scriptClass, klass))
             continue;
-        found.push_back(&behaviour);
-        if (firstOnly)
-            return;
+        if (first == nullptr)
+            first = &behaviour;
+        if (all == nullptr)
+            return first;
+        all->push_back(&behaviour);
     }
+    return first;
 }
 
 MonoObject* GetInstanceOrWrapper(Object* object)
@@ -124,9 +131,8 @@ MonoObject* MonoGetComponentImplementation(Torvu::GameObject& gameObject, MonoRe
     MonoClass* klass = GetClassTypeOrNull(type);
     if (klass == nullptr)
         return nullptr;
-    std::vector<Torvu::Component*> found;
-    CollectComponents(gameObject, klass, true, found);
-    return found.empty() ? nullptr : GetInstanceOrWrapper(found.front());
+    Torvu::Component* found = CollectComponents(gameObject, klass, nullptr);
+    return found == nullptr ? nullptr : GetInstanceOrWrapper(found);
 }
 
 MonoArray* MonoGetComponentsImplementation(Torvu::GameObject& gameObject, MonoReflectionType* type)
@@ -137,7 +143,7 @@ MonoArray* MonoGetComponentsImplementation(Torvu::GameObject& gameObject, MonoRe
     if (klass == nullptr || componentClass == nullptr)
         return nullptr;
     std::vector<Torvu::Component*> found;
-    CollectComponents(gameObject, klass, false, found);
+    CollectComponents(gameObject, klass, &found);
 
     // Wrappers and script instances are pinned by their objects' handles, so
     // holding them in native memory while more wrappers are made is safe.

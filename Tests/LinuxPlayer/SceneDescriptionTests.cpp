@@ -173,11 +173,11 @@ TEST(SceneList, FirstSceneLeadsAndTheOthersKeepTheirOrder)
     std::vector<std::string> names;
     std::string error;
     ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, names, error)) << error;
-    EXPECT_EQ("First Second Bench", Join(names));
-    EXPECT_EQ("First Second Bench", Join(OrderScenes(names, "")));
-    EXPECT_EQ("First Second Bench", Join(OrderScenes(names, "first")));
-    EXPECT_EQ("Bench First Second", Join(OrderScenes(names, "Bench")));
-    EXPECT_EQ("Second First Bench", Join(OrderScenes(names, "SECOND")));
+    EXPECT_EQ("First Second Bench BenchHeavy", Join(names));
+    EXPECT_EQ("First Second Bench BenchHeavy", Join(OrderScenes(names, "")));
+    EXPECT_EQ("First Second Bench BenchHeavy", Join(OrderScenes(names, "first")));
+    EXPECT_EQ("Bench First Second BenchHeavy", Join(OrderScenes(names, "Bench")));
+    EXPECT_EQ("Second First Bench BenchHeavy", Join(OrderScenes(names, "SECOND")));
     EXPECT_TRUE(OrderScenes(names, "Missing").empty());
 }
 

@@ -111,3 +111,31 @@ TEST_F(MessagingTest, CoroutineExceptionsNameTheFailingStep)
     EXPECT_EQ(kScriptPath, entry.file);
     EXPECT_EQ(MarkedLine(kScriptsSourceDir + "/" + kScriptPath, "coroutine"), entry.line);
 }
+
+TEST_F(MessagingTest, FrameCallbackExceptionsAreLoggedEveryFrameAtTheirScriptLocation)
+{
+    ScopedCurrentDirectory directory("/elsewhere");
+    Torvu::GameObject& gameObject = NewNode("Thrower");
+    MonoBehaviour* thrower = AddScript(gameObject, "FrameThrower");
+    LogCapture log;
+    FrameDriver frames(*m_Time);
+    frames.RunFrames(2);
+
+    const struct
+    {
+        const char* header;
+        const char* marker;
+    } kExpected[] = {{"InvalidOperationException: update failure\n", "update"},
+                     {"InvalidOperationException: late update failure\n", "late-update"}};
+    ASSERT_EQ(4u, log.Count()) << log.Dump();
+    for (size_t i = 0; i < log.Count(); i++)
+    {
+        const LogCapture::Entry& entry = log.Entries()[i];
+        SCOPED_TRACE(entry.message);
+        EXPECT_EQ(kScriptException, entry.mode);
+        EXPECT_EQ(thrower, entry.context);
+        EXPECT_EQ(0u, entry.message.find(kExpected[i % 2].header));
+        EXPECT_EQ(kScriptPath, entry.file);
+        EXPECT_EQ(MarkedLine(kScriptsSourceDir + "/" + kScriptPath, kExpected[i % 2].marker), entry.line);
+    }
+}

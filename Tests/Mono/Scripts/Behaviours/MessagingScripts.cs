@@ -115,6 +115,20 @@ public class ExceptionThrower : MonoBehaviour
     }
 }
 
+// Throws from the callbacks the engine calls every frame.
+public class FrameThrower : MonoBehaviour
+{
+    void Update()
+    {
+        throw new InvalidOperationException("update failure"); // line:update
+    }
+
+    void LateUpdate()
+    {
+        ExceptionLibrary.Fail("late update failure"); // line:late-update
+    }
+}
+
 // Destroys its own game object while receiving Walk.
 public class WalkDestroyer : MonoBehaviour
 {
