@@ -42,14 +42,37 @@ namespace TorvuEngine
     {
         internal IntPtr m_Ptr;
 
+        public AnimationCurve(params Keyframe[] keys)
+        {
+            Init(keys);
+        }
+
         public AnimationCurve()
         {
-            Init(this);
+            Init(null);
         }
 
         ~AnimationCurve()
         {
-            Cleanup(this);
+            Cleanup();
+        }
+
+        // Inserted in time order; -1 (nothing added) when a key has its time.
+        public int AddKey(Keyframe key)
+        {
+            return AddKey_Internal(key);
+        }
+
+        public Keyframe this[int index]
+        {
+            get { return GetKey_Internal(index); }
+        }
+
+        // A copy of the keys; setting replaces them all, sorted by time.
+        public Keyframe[] keys
+        {
+            get { return GetKeys(); }
+            set { SetKeys(value); }
         }
     }
 }

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Runtime/Animation/RegisterAnimationClasses.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Effects/RegisterEffectsClasses.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
@@ -16,8 +18,9 @@
 
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
-    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(), GetMiscClasses(),   GetInputClasses(),
-            GetMonoClasses(),        GetShadersClasses(),  GetCameraClasses(),  GetEffectsClasses()};
+    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(),  GetMiscClasses(),
+            GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(),  GetCameraClasses(),
+            GetEffectsClasses(),     GetDynamicsClasses(), GetAnimationClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

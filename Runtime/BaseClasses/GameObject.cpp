@@ -388,7 +388,9 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
     for (size_t i = 0; i < m_Component.size(); i++)
     {
         int classID = m_Component[i].first;
-        if (!handler.HasMessageCallback(classID, message.messageID))
+        // Capability, not the current switch: supported-message masks are
+        // cached from this answer and must survive a message switched off.
+        if (!handler.IsMessageSupported(classID, message.messageID))
             continue;
         Component* component = m_Component[i].second;
         if (component != nullptr && handler.WillHandleMessage(component, classID, message.messageID))

@@ -155,6 +155,14 @@ void MessageHandler::Initialize(const MessageForwarders& forwarders)
             m_SupportedMessages.set(static_cast<size_t>(m) * m_ClassCount + c, handles);
         }
     }
+    m_EnabledMessages = m_SupportedMessages;
+}
+
+void MessageHandler::SetMessageEnabled(int classID, int messageID, bool enabled)
+{
+    if (!IsMessageSupported(classID, messageID))
+        return;
+    m_EnabledMessages.set(static_cast<size_t>(messageID) * m_ClassCount + classID, enabled);
 }
 
 bool MessageHandler::WillHandleMessage(Object* receiver, int classID, int messageID) const

@@ -60,14 +60,31 @@ public:
     void InitializeMessageIdentifiers();
     void Initialize(const MessageForwarders& forwarders);
 
-    // False for class or message IDs outside the tables (including before initialisation).
+    // Whether a send reaches the class's handler now: it has one and the
+    // message is not switched off for the class. False for class or message
+    // IDs outside the tables (including before initialisation).
     bool HasMessageCallback(int classID, int messageID) const
+    {
+        if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) ||
+            static_cast<unsigned>(messageID) >= static_cast<unsigned>(m_MessageCount))
+            return false;
+        return m_EnabledMessages.test(static_cast<size_t>(messageID) * m_ClassCount + classID);
+    }
+    // Whether the class has a handler at all, switched off or not. Cached
+    // answers (a game object's supported messages) are built from this, so
+    // they stay right when a message is switched off for a while.
+    bool IsMessageSupported(int classID, int messageID) const
     {
         if (static_cast<unsigned>(classID) >= static_cast<unsigned>(m_ClassCount) ||
             static_cast<unsigned>(messageID) >= static_cast<unsigned>(m_MessageCount))
             return false;
         return m_SupportedMessages.test(static_cast<size_t>(messageID) * m_ClassCount + classID);
     }
+    // Switches delivery of one message to one class (not its subclasses) off
+    // and on again; a class without a handler stays without. The physics
+    // turns the transform-changed handlers of bodies and colliders off while
+    // it writes simulated poses back.
+    void SetMessageEnabled(int classID, int messageID, bool enabled);
     bool WillHandleMessage(Object* receiver, int classID, int messageID) const;
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const
     {
@@ -83,7 +100,8 @@ public:
     MessageIdentifier MessageIDToMessageIdentifier(int messageID) const;
 
 private:
-    dynamic_bitset m_SupportedMessages;
+    dynamic_bitset m_SupportedMessages; // class has a handler
+    dynamic_bitset m_EnabledMessages;   // ... and it is not switched off
     MessageForwarders m_Forwarder;
     int m_ClassCount;
     int m_MessageCount;

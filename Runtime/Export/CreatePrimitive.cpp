@@ -1,10 +1,13 @@
 #include "Runtime/Export/CreatePrimitive.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Dynamics/PrimitiveColliders.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/ComponentUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/Hooks.h"
 
 namespace
@@ -19,7 +22,29 @@ const Primitive kPrimitives[] = {
     {"Sphere", "New-Sphere.mb"}, {"Capsule", "New-Capsule.mb"}, {"Cylinder", "New-Cylinder.mb"},
     {"Cube", "Cube.mb"},         {"Plane", "New-Plane.mb"},
 };
+void AddPrimitiveRenderer(Torvu::GameObject& go)
+{
+    Torvu::Component* component = AddComponent(go, ClassID(MeshRenderer), nullptr, nullptr);
+    if (component == nullptr)
+        return;
+    Torvu::Material* material = static_cast<Torvu::Material*>(
+        GetBuiltinResourceManager().GetResource(ClassID(Material), "Default-Diffuse.mat", 15));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(component);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Torvu::Material>(material), 0);
+}
+
+void AddColliderToPrimitive(Torvu::GameObject& go, PrimitiveType type)
+{
+    AddPrimitiveCollider(go, static_cast<int>(type));
+}
 } // namespace
+
+void InstallPrimitiveHooks()
+{
+    static const PrimitiveHooks kHooks = {&AddPrimitiveRenderer, &AddColliderToPrimitive};
+    InstallHooks(&kHooks);
+}
 
 Torvu::GameObject* CreatePrimitive(int type)
 {

@@ -15,8 +15,8 @@ enum PrimitiveType
 };
 
 // What a primitive gets beyond its mesh, from the layers that own renderers
-// and colliders. Until they are installed a primitive has a transform and a
-// mesh filter only.
+// and colliders. Without the table (object models made without this library's
+// start-up) a primitive has a transform and a mesh filter only.
 struct PrimitiveHooks
 {
     // A mesh renderer drawing with the built-in "Default-Diffuse.mat".
@@ -26,6 +26,11 @@ struct PrimitiveHooks
     // cube, a mesh collider for the plane.
     void (*addCollider)(Torvu::GameObject& go, PrimitiveType type);
 };
+
+// Installs both entries: the renderer (from the rendering components) and the
+// collider (from the physics components); called by
+// InstallInternalCallRegistration.
+void InstallPrimitiveHooks();
 
 // A new active game object named after the primitive, with the primitive's
 // mesh of the built-in resources; null for a type outside the five.

@@ -48,6 +48,17 @@ inline float Clamp(float f, float lo, float hi)
     return f;
 }
 
+// The largest integer not greater than f. Values beyond the int range
+// saturate and NaN gives INT32_MIN, so that no conversion overflows.
+inline int FloorfToInt(float f)
+{
+    if (!(f >= -2147483648.0F))
+        return INT32_MIN;
+    if (f >= 2147483648.0F)
+        return INT32_MAX;
+    return static_cast<int>(std::floor(f));
+}
+
 // The smallest power of two not below the value (1 for values up to 1).
 inline int NextPowerOfTwo(int value)
 {

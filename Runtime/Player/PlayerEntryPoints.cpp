@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/ScriptRenderables.h"
+#include "Runtime/Dynamics/DynamicsStartup.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/TouchInput.h"
@@ -62,6 +63,11 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.releaseTemporaryRenderBuffers = &ReleaseTemporaryRenderBuffers;
     loopHooks.updateCaptureScreenshot = &UpdateCaptureScreenshot;
     loopHooks.setRender2TextureRequired = &ImageFilters::SetRender2TextureRequired;
+    loopHooks.physicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPosition;
+    loopHooks.physicsFixedUpdate = &PhysicsFixedUpdate;
+    loopHooks.physicsDynamicUpdate = &PhysicsDynamicUpdate;
+    loopHooks.physicsRecreateScene = &PhysicsRecreateScene;
+    loopHooks.physicsAwakeFromLoad = &PhysicsAwakeFromLoad;
     InstallHooks(&loopHooks);
     // Script behaviours reach the render manager's camera renderables and
     // their cameras' image filters; the GUI's entries join this table when

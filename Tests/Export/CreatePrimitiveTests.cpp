@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Export/CreatePrimitive.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -18,6 +20,8 @@
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/RegisterShadersClasses.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -35,7 +39,8 @@ public:
     void SetUp() override
     {
         InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
-                               &RegisterMiscClasses, &RegisterMonoClasses},
+                               &RegisterMiscClasses, &RegisterMonoClasses, &RegisterShadersClasses,
+                               &RegisterCameraClasses},
                               kObjectModelComplete);
         GetBuiltinResourceManager().InitializeResources();
     }
@@ -57,6 +62,8 @@ void RecordCollider(Torvu::GameObject& go, PrimitiveType type)
 
 const PrimitiveHooks kRecordingHooks = {&RecordRenderer, &RecordCollider};
 
+const int kDefaultDiffuseFileID = 10302;
+
 class CreatePrimitiveTest : public ::testing::Test
 {
 protected:
@@ -73,10 +80,17 @@ protected:
             made.push_back(mesh);
             writer.AddObject(*mesh, recipes[i].fileID);
         }
+        // The built-in material primitives draw with.
+        Torvu::Material* diffuse = static_cast<Torvu::Material*>(Object::Produce(ClassID(Material)));
+        ASSERT_NE(nullptr, diffuse);
+        diffuse->Reset();
+        diffuse->SetName("Default-Diffuse");
+        writer.AddObject(*diffuse, kDefaultDiffuseFileID);
         m_Path = AppendPathName(m_Temp.Path(), "builtin_resources");
         ASSERT_TRUE(writer.WriteToFile(m_Path, SerializedFileWriter::kLittleEndian));
         for (Mesh* mesh : made)
             DestroyObject(mesh);
+        DestroyObject(diffuse);
 
         m_Manager = new PathNamePersistentManager(0, 2);
         m_Manager->SetPathRemap("library/torvu default resources", m_Path);
@@ -88,6 +102,7 @@ protected:
             DestroyObject(go);
         std::vector<int> meshes;
         Object::FindAllDerivedObjects(ClassID(Mesh), &meshes);
+        Object::FindAllDerivedObjects(ClassID(Material), &meshes);
         for (int id : meshes)
             DestroyObject(Object::IDToPointer(id));
         delete m_Manager;
@@ -176,5 +191,37 @@ TEST_F(CreatePrimitiveTest, OlderNamesHoldTheSameShapes)
             static_cast<Mesh*>(GetBuiltinResourceManager().GetResource(ClassID(Mesh), std::string("New-") + name, 0));
         ASSERT_NE(nullptr, newer);
         EXPECT_EQ(newer->GetVertices(), mesh->GetVertices());
+    }
+}
+
+// The renderer entry the runtime installs: a mesh renderer with the built-in
+// "Default-Diffuse.mat" (the collider entry is covered with the physics
+// scripting tests, where the physics runs).
+TEST_F(CreatePrimitiveTest, TheInstalledRendererEntryDrawsWithTheDefaultDiffuseMaterial)
+{
+    InstallPrimitiveHooks();
+    const PrimitiveHooks* installed = GetInstalledHooks<PrimitiveHooks>();
+    ASSERT_NE(nullptr, installed);
+    ASSERT_NE(nullptr, installed->addRenderer);
+    ASSERT_NE(nullptr, installed->addCollider);
+    InstallHooks<PrimitiveHooks>(nullptr);
+
+    Object* diffuse = GetBuiltinResourceManager().GetResource(ClassID(Material), "Default-Diffuse.mat", 15);
+    ASSERT_NE(nullptr, diffuse);
+    // Only the renderer entry: this program runs no physics.
+    const PrimitiveHooks rendererOnly = {installed->addRenderer, nullptr};
+    ScopedHooks<PrimitiveHooks> hooks(&rendererOnly);
+    for (int type = kPrimitiveSphere; type <= kPrimitivePlane; type++)
+    {
+        SCOPED_TRACE(type);
+        LogCapture log;
+        Torvu::GameObject* made = CreatePrimitive(type);
+        ASSERT_NE(nullptr, made);
+        m_Made.push_back(made);
+        MeshRenderer* renderer = made->QueryComponent<MeshRenderer>();
+        ASSERT_NE(nullptr, renderer);
+        ASSERT_EQ(1, renderer->GetMaterialCount());
+        EXPECT_EQ(diffuse->GetInstanceID(), renderer->GetMaterial(0).GetInstanceID());
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
     }
 }

@@ -15,6 +15,8 @@
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Effects/RegisterEffectsClasses.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
@@ -389,8 +391,12 @@ void InitializeDataBuilderClasses()
     // initialises and no message is sent.
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                            &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
-                           &RegisterCameraClasses, &RegisterEffectsClasses},
+                           &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses},
                           kObjectModelLoading);
+    // The physics settings (manager slot 10) and physic materials keep their
+    // values in the physics kit, so the kit starts although nothing else
+    // initialises.
+    PhysicsManager::InitializeClass();
     // Shaders are checked against the device the data is for while they
     // parse; its figures are fixed, whatever machine builds.
     gGraphicsCaps.InitGLES();

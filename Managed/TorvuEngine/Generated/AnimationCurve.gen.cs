@@ -7,20 +7,114 @@ namespace TorvuEngine
 {
     public partial class AnimationCurve
     {
-        private static void Init(object curve)
+        private void Init(Keyframe[] keys)
         {
-            INTERNAL_CALL_Init(curve);
+            INTERNAL_CALL_Init(this, keys);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Init(object curve);
+        private static extern void INTERNAL_CALL_Init(AnimationCurve self, Keyframe[] keys);
 
-        private static void Cleanup(object curve)
+        private void Cleanup()
         {
-            INTERNAL_CALL_Cleanup(curve);
+            INTERNAL_CALL_Cleanup(this);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Cleanup(object curve);
+        private static extern void INTERNAL_CALL_Cleanup(AnimationCurve self);
+
+        public float Evaluate(float time)
+        {
+            return INTERNAL_CALL_Evaluate(this, time);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern float INTERNAL_CALL_Evaluate(AnimationCurve self, float time);
+
+        public int AddKey(float time, float value)
+        {
+            return INTERNAL_CALL_AddKey(this, time, value);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_AddKey(AnimationCurve self, float time, float value);
+
+        private int AddKey_Internal(Keyframe key)
+        {
+            return INTERNAL_CALL_AddKey_Internal(this, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
+
+        public int MoveKey(int index, Keyframe key)
+        {
+            return INTERNAL_CALL_MoveKey(this, index, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
+
+        public void RemoveKey(int index)
+        {
+            INTERNAL_CALL_RemoveKey(this, index);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_RemoveKey(AnimationCurve self, int index);
+
+        public extern int length
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        private void SetKeys(Keyframe[] keys)
+        {
+            INTERNAL_CALL_SetKeys(this, keys);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetKeys(AnimationCurve self, Keyframe[] keys);
+
+        private Keyframe GetKey_Internal(int index)
+        {
+            return INTERNAL_CALL_GetKey_Internal(this, index);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Keyframe INTERNAL_CALL_GetKey_Internal(AnimationCurve self, int index);
+
+        private Keyframe[] GetKeys()
+        {
+            return INTERNAL_CALL_GetKeys(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Keyframe[] INTERNAL_CALL_GetKeys(AnimationCurve self);
+
+        public void SmoothTangents(int index, float weight)
+        {
+            INTERNAL_CALL_SmoothTangents(this, index, weight);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SmoothTangents(AnimationCurve self, int index, float weight);
+
+        public extern WrapMode preWrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern WrapMode postWrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
     }
 }

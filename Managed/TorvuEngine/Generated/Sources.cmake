@@ -2,7 +2,10 @@
 # The managed forwarders of the engine API, for the engine assembly's build.
 set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Animation.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationClip.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AnimationCurve.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationEvent.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationState.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Application.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AssetBundle.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AssetUtility.gen.cs
@@ -11,7 +14,9 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Behaviour.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/BitStream.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Bounds.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/BoxCollider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Camera.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/CapsuleCollider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Collider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Component.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ConstantForce.gen.cs
@@ -51,6 +56,8 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NetworkViewID.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Object.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ParticleEmitter.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicMaterial.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Physics.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Ping.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/PlayerPrefs.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Projector.gen.cs
@@ -67,6 +74,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ScriptableObject.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Shader.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Skybox.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/SphereCollider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/TextAsset.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture.gen.cs

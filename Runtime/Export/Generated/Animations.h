@@ -4,7 +4,49 @@
 // The entry points of ExportAnimations whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Math/AnimationCurve.h"
+
+#include <type_traits>
+
+// These cross by value and by address exactly as their managed counterparts are laid out.
+static_assert(sizeof(Keyframe) == 16 && std::is_trivially_copyable<Keyframe>::value,
+              "Keyframe must match the managed Keyframe");
+
+// TorvuEngine.AnimationEvent
+void AnimationEvent_CUSTOM_AnimationEvent(MonoObject* self);
+void AnimationEvent_CUSTOM_Destroy(MonoObject* self);
+float AnimationEvent_Get_Custom_PropTime(MonoObject* self);
+void AnimationEvent_Set_Custom_PropTime(MonoObject* self, float value);
+MonoString* AnimationEvent_Get_Custom_PropFunctionName(MonoObject* self);
+void AnimationEvent_Set_Custom_PropFunctionName(MonoObject* self, MonoString* value);
+MonoString* AnimationEvent_Get_Custom_PropData(MonoObject* self);
+void AnimationEvent_Set_Custom_PropData(MonoObject* self, MonoString* value);
+int AnimationEvent_Get_Custom_PropMessageOptions(MonoObject* self);
+void AnimationEvent_Set_Custom_PropMessageOptions(MonoObject* self, int value);
+MonoObject* AnimationEvent_Get_Custom_PropAnimationState(MonoObject* self);
+
+// TorvuEngine.AnimationClip
+void AnimationClip_CUSTOM_AnimationClip(MonoObject* self);
+float AnimationClip_Get_Custom_PropLength(Reference<AnimationClip> self);
+void AnimationClip_CUSTOM_SetCurve(Reference<AnimationClip> self, MonoString* relativePath, MonoReflectionType* type, MonoString* propertyName, MonoObject* curve);
+void AnimationClip_CUSTOM_AddEvent(Reference<AnimationClip> self, MonoObject* evt);
 
 // TorvuEngine.AnimationCurve
-void AnimationCurve_CUSTOM_Init(MonoObject* curve);
-void AnimationCurve_CUSTOM_Cleanup(MonoObject* curve);
+void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys);
+void AnimationCurve_CUSTOM_Cleanup(MonoObject* self);
+float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time);
+int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value);
+int AnimationCurve_CUSTOM_AddKey_Internal(MonoObject* self, const Keyframe& key);
+int AnimationCurve_CUSTOM_MoveKey(MonoObject* self, int index, const Keyframe& key);
+void AnimationCurve_CUSTOM_RemoveKey(MonoObject* self, int index);
+int AnimationCurve_Get_Custom_PropLength(MonoObject* self);
+void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys);
+Keyframe AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int index);
+MonoArray* AnimationCurve_CUSTOM_GetKeys(MonoObject* self);
+void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float weight);
+int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self);
+void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value);
+int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self);
+void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value);

@@ -4,3 +4,81 @@
 // The entry points of ExportNewDynamics whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Dynamics/Collision.h"
+
+#include <type_traits>
+
+// These cross by value and by address exactly as their managed counterparts are laid out.
+static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value,
+              "Vector3f must match the managed Vector3");
+static_assert(sizeof(Quaternionf) == 16 && std::is_trivially_copyable<Quaternionf>::value,
+              "Quaternionf must match the managed Quaternion");
+static_assert(sizeof(AABB) == 24 && std::is_trivially_copyable<AABB>::value,
+              "AABB must match the managed Bounds");
+static_assert(sizeof(Ray) == 24 && std::is_trivially_copyable<Ray>::value,
+              "Ray must match the managed Ray");
+static_assert(sizeof(RaycastHit) == 48 && std::is_trivially_copyable<RaycastHit>::value,
+              "RaycastHit must match the managed RaycastHit");
+
+// TorvuEngine.Physics
+Vector3f Physics_Get_Custom_PropGravity();
+void Physics_Set_Custom_PropGravity(Vector3f value);
+float Physics_Get_Custom_PropMinPenetrationForPenalty();
+void Physics_Set_Custom_PropMinPenetrationForPenalty(float value);
+float Physics_Get_Custom_PropBounceThreshold();
+void Physics_Set_Custom_PropBounceThreshold(float value);
+float Physics_Get_Custom_PropSleepVelocity();
+void Physics_Set_Custom_PropSleepVelocity(float value);
+float Physics_Get_Custom_PropSleepAngularVelocity();
+void Physics_Set_Custom_PropSleepAngularVelocity(float value);
+float Physics_Get_Custom_PropMaxAngularVelocity();
+void Physics_Set_Custom_PropMaxAngularVelocity(float value);
+int Physics_Get_Custom_PropSolverIterationCount();
+void Physics_Set_Custom_PropSolverIterationCount(int value);
+float Physics_Get_Custom_PropPenetrationPenaltyForce();
+void Physics_Set_Custom_PropPenetrationPenaltyForce(float value);
+void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore);
+
+// TorvuEngine.Rigidbody
+void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
+void Rigidbody_CUSTOM_AddRelativeForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
+void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
+void Rigidbody_CUSTOM_AddRelativeTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
+void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, const Vector3f& force, const Vector3f& position, int mode);
+void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce, const Vector3f& explosionPosition, float explosionRadius, float upwardsModifier, int mode);
+Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const Vector3f& position);
+void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value);
+
+// TorvuEngine.ConstantForce
+Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self);
+void ConstantForce_Set_Custom_PropForce(Reference<ConstantForce> self, Vector3f value);
+Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> self);
+void ConstantForce_Set_Custom_PropRelativeForce(Reference<ConstantForce> self, Vector3f value);
+Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self);
+void ConstantForce_Set_Custom_PropTorque(Reference<ConstantForce> self, Vector3f value);
+Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self);
+void ConstantForce_Set_Custom_PropRelativeTorque(Reference<ConstantForce> self, Vector3f value);
+
+// TorvuEngine.Collider
+MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self);
+void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value);
+MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self);
+void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value);
+Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position);
+ScriptingBoolResult Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, const Ray& ray, RaycastHit* hitInfo, float distance);
+
+// TorvuEngine.PhysicMaterial
+void PhysicMaterial_SetFrictionDirection2(Reference<PhysicMaterial> self, Vector3f value);
+void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(MonoObject* mat, MonoString* name);

@@ -30,6 +30,13 @@ class NativeParam:
     argument: str                 # the expression passed to the engine member
 
 
+def _is_wrapper_class(bindings, type_text):
+    """A described class that wraps no engine object (a record class, a
+    reference-counted wrapper): it crosses as the managed object itself."""
+    klass = bindings.classes.get(type_text)
+    return klass is not None and not klass.is_engine_object and type_text not in bindings.value_types
+
+
 def native_param(bindings, type_text, name, optional=False, by_value=False, modifier=None):
     """by_value: value types arrive by value (property setters), otherwise by reference.
     modifier "ref" gives a writable reference, "out" a pointer to the caller's storage."""
@@ -60,6 +67,8 @@ def native_param(bindings, type_text, name, optional=False, by_value=False, modi
         return NativeParam("const %s& %s" % (value_type.native, name), None, name)
     if type_text in bindings.enums:
         return NativeParam("int %s" % name, None, name)
+    if _is_wrapper_class(bindings, type_text):
+        return NativeParam("MonoObject* %s" % name, None, name)
     native, _ = _PRIMITIVES[type_text]
     if type_text == "bool":
         return NativeParam("%s %s" % (native, name), None, "%s != 0" % name)
@@ -78,6 +87,8 @@ def native_result(bindings, type_text):
         return value_type.native
     if type_text in bindings.enums:
         return "int"
+    if _is_wrapper_class(bindings, type_text):
+        return "MonoObject*"
     return _PRIMITIVES[type_text][1]
 
 

@@ -1,0 +1,495 @@
+#include "External/PhysicsKit/PhysicsKitBullet.h"
+
+#include <algorithm>
+#include <cmath>
+
+NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
+    : m_Sdk(&sdk)
+    , m_Gravity(desc.gravity)
+    , m_MaxTimestep(desc.maxTimestep)
+    , m_MaxIter(desc.maxIter)
+{
+    for (int i = 0; i < 32; ++i)
+    {
+        for (int j = 0; j < 32; ++j)
+        {
+            m_ActorGroupPairFlags[i][j] = 0;
+            m_GroupCollision[i][j] = true;
+        }
+    }
+    m_Configuration = new btDefaultCollisionConfiguration();
+    m_Dispatcher = new btCollisionDispatcher(m_Configuration);
+    m_Broadphase = new btDbvtBroadphase();
+    m_Solver = new btSequentialImpulseConstraintSolver();
+    m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_World->setGravity(NxToBt(m_Gravity));
+    // Static actors move when the game moves them: keep every box current.
+    m_World->setForceUpdateAllAabbs(true);
+    // The material callback sets friction directions (anisotropy) on points.
+    m_World->getSolverInfo().m_solverMode |=
+        SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    m_FilterCallback = NxCreateOverlapFilter(*this);
+    if (m_FilterCallback != nullptr)
+    {
+        m_World->getPairCache()->setOverlapFilterCallback(m_FilterCallback);
+    }
+    NxInstallContactCallbacks();
+    m_Materials.push_back(new NxMaterial(*this, 0, NxMaterialDesc()));
+}
+
+NxScene::~NxScene()
+{
+    // Nothing is recorded for actors that go with the scene.
+    m_Delivering = false;
+    while (!m_Actors.empty())
+    {
+        NxActor* actor = m_Actors.back();
+        m_Actors.pop_back();
+        delete actor;
+    }
+    for (NxMaterial* material : m_Materials)
+    {
+        delete material;
+    }
+    m_Materials.clear();
+    delete m_World;
+    delete m_Solver;
+    delete m_Broadphase;
+    delete m_Dispatcher;
+    delete m_Configuration;
+    delete m_FilterCallback;
+}
+
+void NxScene::setGravity(const NxVec3& gravity)
+{
+    if (!gravity.isFinite())
+    {
+        NxReportError(NXE_INVALID_PARAMETER, "setGravity: the gravity is not finite", __FILE__, __LINE__);
+        return;
+    }
+    m_Gravity = gravity;
+    m_World->setGravity(NxToBt(gravity));
+    // Bullet's own setGravity skips sleeping bodies; they must fall when woken.
+    for (NxActor* actor : m_Actors)
+    {
+        actor->applyGravityFlag();
+    }
+}
+
+void NxScene::setTiming(float maxTimestep, NxU32 maxIter, NxTimeStepMethod method)
+{
+    if (!std::isfinite(maxTimestep) || maxTimestep <= 0.0F || maxIter == 0)
+    {
+        NxReportError(NXE_INVALID_PARAMETER,
+                      "setTiming: the maximum time step must be above 0 and the iteration "
+                      "count at least 1",
+                      __FILE__, __LINE__);
+        return;
+    }
+    m_MaxTimestep = maxTimestep;
+    m_MaxIter = maxIter;
+    (void)method; // both methods step alike
+}
+
+NxActor* NxScene::createActor(const NxActorDesc& desc)
+{
+    if (!desc.globalPose.isFinite())
+    {
+        NxReportError(NXE_INVALID_PARAMETER, "createActor: the global pose is not finite", __FILE__, __LINE__);
+        return nullptr;
+    }
+    bool hasSolidShape = false;
+    for (const NxShapeDesc* shape : desc.shapes)
+    {
+        if (shape == nullptr || !NxActor::checkShapeDesc(*shape))
+        {
+            if (shape == nullptr)
+            {
+                NxReportError(NXE_INVALID_PARAMETER, "createActor: a shape description is null", __FILE__, __LINE__);
+            }
+            return nullptr;
+        }
+        hasSolidShape = hasSolidShape || (shape->shapeFlags & NX_TRIGGER_ENABLE) == 0;
+    }
+    if (desc.body != nullptr)
+    {
+        const NxBodyDesc& body = *desc.body;
+        const bool valid = body.massLocalPose.isFinite() && body.massSpaceInertia.isFinite() &&
+                           body.massSpaceInertia.x >= 0.0F && body.massSpaceInertia.y >= 0.0F &&
+                           body.massSpaceInertia.z >= 0.0F && std::isfinite(body.mass) && body.mass >= 0.0F &&
+                           body.linearVelocity.isFinite() && body.angularVelocity.isFinite() &&
+                           std::isfinite(body.wakeUpCounter) && std::isfinite(body.linearDamping) &&
+                           std::isfinite(body.angularDamping) && std::isfinite(body.maxAngularVelocity) &&
+                           std::isfinite(body.sleepLinearVelocity) && std::isfinite(body.sleepAngularVelocity);
+        if (!valid)
+        {
+            NxReportError(NXE_INVALID_PARAMETER,
+                          "createActor: the body description has a non-finite or negative mass, inertia, pose or "
+                          "velocity",
+                          __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (body.mass <= 0.0F && !hasSolidShape)
+        {
+            NxReportError(NXE_INVALID_PARAMETER,
+                          "createActor: a body needs a mass above 0 or solid shapes to take it from", __FILE__,
+                          __LINE__);
+            return nullptr;
+        }
+    }
+    NxActor* actor = new NxActor(*this, desc);
+    if (actor->isDynamic() && !(actor->getMass() > 0.0F))
+    {
+        NxReportError(NXE_INVALID_PARAMETER, "createActor: the body's shapes give it no mass", __FILE__, __LINE__);
+        delete actor;
+        return nullptr;
+    }
+    if (!actor->fitsBulletLimits())
+    {
+        // Bullet would stop the body without a word.
+        NxReportError(NXE_INVALID_PARAMETER, "createActor: a moving actor may not span 1e6 or more", __FILE__,
+                      __LINE__);
+        delete actor;
+        return nullptr;
+    }
+    m_Actors.push_back(actor);
+    return actor;
+}
+
+void NxScene::releaseActor(NxActor& actor)
+{
+    std::vector<NxActor*>::iterator found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
+    if (found == m_Actors.end())
+    {
+        NxReportError(NXE_INVALID_OPERATION, "releaseActor: the actor is not in this scene", __FILE__, __LINE__);
+        return;
+    }
+    m_Actors.erase(found);
+    delete &actor;
+}
+
+NxU32 NxScene::getNbStaticShapes() const
+{
+    NxU32 count = 0;
+    for (const NxActor* actor : m_Actors)
+    {
+        if (!actor->isDynamic())
+        {
+            count += actor->getNbShapes();
+        }
+    }
+    return count;
+}
+
+NxU32 NxScene::getNbDynamicShapes() const
+{
+    NxU32 count = 0;
+    for (const NxActor* actor : m_Actors)
+    {
+        if (actor->isDynamic())
+        {
+            count += actor->getNbShapes();
+        }
+    }
+    return count;
+}
+
+NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
+{
+    // The lowest free index above 0 (0 is the scene's default material).
+    size_t index = 1;
+    while (index < m_Materials.size() && m_Materials[index] != nullptr)
+    {
+        ++index;
+    }
+    if (index > 0xFFFF)
+    {
+        NxReportError(NXE_OUT_OF_MEMORY, "createMaterial: every material index is in use", __FILE__, __LINE__);
+        return nullptr;
+    }
+    NxMaterial* material = new NxMaterial(*this, static_cast<NxMaterialIndex>(index), desc);
+    if (index == m_Materials.size())
+    {
+        m_Materials.push_back(material);
+    }
+    else
+    {
+        m_Materials[index] = material;
+    }
+    return material;
+}
+
+void NxScene::releaseMaterial(NxMaterial& material)
+{
+    const NxMaterialIndex index = material.getMaterialIndex();
+    if (index == 0)
+    {
+        NxReportError(NXE_INVALID_OPERATION, "releaseMaterial: the default material (index 0) cannot be released",
+                      __FILE__, __LINE__);
+        return;
+    }
+    if (index >= m_Materials.size() || m_Materials[index] != &material)
+    {
+        NxReportError(NXE_INVALID_OPERATION, "releaseMaterial: the material is not in this scene", __FILE__, __LINE__);
+        return;
+    }
+    m_Materials[index] = nullptr;
+    delete &material;
+    while (m_Materials.size() > 1 && m_Materials.back() == nullptr)
+    {
+        m_Materials.pop_back();
+    }
+}
+
+NxMaterial* NxScene::getMaterialFromIndex(NxMaterialIndex index) const
+{
+    return index < m_Materials.size() ? m_Materials[index] : nullptr;
+}
+
+NxU32 NxScene::getNbMaterials() const
+{
+    NxU32 count = 0;
+    for (const NxMaterial* material : m_Materials)
+    {
+        count += material != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+void NxScene::simulate(float dt)
+{
+    if (!std::isfinite(dt) || dt <= 0.0F)
+    {
+        if (!std::isfinite(dt) || dt < 0.0F)
+        {
+            NxReportError(NXE_INVALID_PARAMETER, "simulate: the time must be finite and not negative", __FILE__,
+                          __LINE__);
+        }
+        return;
+    }
+    // Equal sub-steps of at most the maximum time step, never more than the
+    // iteration count (then longer ones); the small tolerance keeps a dt of
+    // exactly the maximum from becoming two steps through rounding.
+    const double ratio = static_cast<double>(dt) / static_cast<double>(m_MaxTimestep);
+    NxU32 steps = 1;
+    if (!(ratio <= static_cast<double>(m_MaxIter)))
+    {
+        steps = m_MaxIter;
+    }
+    else if (ratio > 1.0)
+    {
+        steps = static_cast<NxU32>(std::ceil(ratio - 1e-5));
+    }
+    steps = std::max<NxU32>(1, std::min(steps, m_MaxIter));
+    const float subStep = dt / static_cast<float>(steps);
+    // Bullet does not step a time it takes for zero: keep the pending
+    // forces and kinematic targets for the next call.
+    if (subStep < SIMD_EPSILON)
+    {
+        return;
+    }
+
+    btContactSolverInfo& solverInfo = m_World->getSolverInfo();
+    NxU32 iterations = 1;
+    for (const NxActor* actor : m_Actors)
+    {
+        if (actor->isDynamic())
+        {
+            iterations = std::max(iterations, actor->getSolverIterationCount());
+        }
+    }
+    solverInfo.m_numIterations = static_cast<int>(std::min<NxU32>(iterations, 255));
+    // Touching shapes keep the skin width of penetration, as the kit promises.
+    solverInfo.m_linearSlop = std::max(0.0F, m_Sdk->getParameter(NX_SKIN_WIDTH));
+    // Contacts slower than the bounce threshold's magnitude do not bounce.
+    solverInfo.m_restitutionVelocityThreshold = std::fabs(m_Sdk->getParameter(NX_BOUNCE_THRESHOLD));
+
+    for (NxActor* actor : m_Actors)
+    {
+        actor->beginSimulate();
+    }
+    for (NxU32 step = 0; step < steps; ++step)
+    {
+        const float fraction = step + 1 == steps ? 1.0F : static_cast<float>(step + 1) / static_cast<float>(steps);
+        for (NxActor* actor : m_Actors)
+        {
+            actor->beforeStep(subStep, dt, fraction);
+        }
+        // No Bullet sub-stepping: each call advances exactly the time given.
+        m_World->stepSimulation(subStep, 0, subStep);
+        for (NxActor* actor : m_Actors)
+        {
+            actor->afterStep(subStep);
+        }
+    }
+    for (NxActor* actor : m_Actors)
+    {
+        actor->endSimulate();
+    }
+    m_LastStepTime = subStep;
+    recordContacts(m_LastStepTime);
+    recordTriggers();
+}
+
+bool NxScene::fetchResults(NxU32 status, bool block, NxU32* errorState)
+{
+    (void)status;
+    (void)block;
+    if (errorState != nullptr)
+    {
+        *errorState = 0;
+    }
+    // Reports may release actors and shapes: they blank their events (see
+    // forgetShape) while this walks the lists by index.
+    m_Delivering = true;
+    for (size_t i = 0; i < m_RecordedTriggers.size(); ++i)
+    {
+        const RecordedTrigger event = m_RecordedTriggers[i];
+        if (m_TriggerReport != nullptr && event.trigger != nullptr && event.other != nullptr)
+        {
+            m_TriggerReport->onTrigger(*event.trigger, *event.other, event.status);
+        }
+    }
+    for (size_t i = 0; i < m_RecordedContacts.size(); ++i)
+    {
+        RecordedContact& recorded = m_RecordedContacts[i];
+        if (recorded.pair.actors[0] == nullptr || recorded.pair.actors[1] == nullptr)
+        {
+            continue;
+        }
+        // Shapes released since the step took every point of a start or
+        // touch: there is nothing left to tell, and the receiver reads the
+        // shapes. A start that is not told is not a touch either.
+        if (recorded.pair.stream.empty() && (recorded.events & NX_NOTIFY_ON_END_TOUCH) == 0)
+        {
+            if ((recorded.events & NX_NOTIFY_ON_START_TOUCH) != 0)
+            {
+                NxActor* a = recorded.pair.actors[0];
+                NxActor* b = recorded.pair.actors[1];
+                m_TouchingPairs.erase(std::less<NxActor*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a));
+            }
+            continue;
+        }
+        if (m_ContactReport != nullptr)
+        {
+            // A copy: the report may make the list grow.
+            RecordedContact event = m_RecordedContacts[i];
+            m_ContactReport->onContactNotify(event.pair, event.events);
+        }
+    }
+    m_Delivering = false;
+    m_RecordedTriggers.clear();
+    m_RecordedContacts.clear();
+    return true;
+}
+
+void NxScene::forgetShape(NxShape& shape)
+{
+    for (std::set<std::pair<NxShape*, NxShape*>>::iterator it = m_OverlappingTriggerPairs.begin();
+         it != m_OverlappingTriggerPairs.end();)
+    {
+        it = (it->first == &shape || it->second == &shape) ? m_OverlappingTriggerPairs.erase(it) : std::next(it);
+    }
+    for (std::set<std::pair<const NxShape*, const NxShape*>>::iterator it = m_IgnoredPairs.begin();
+         it != m_IgnoredPairs.end();)
+    {
+        it = (it->first == &shape || it->second == &shape) ? m_IgnoredPairs.erase(it) : std::next(it);
+    }
+    if (m_Delivering)
+    {
+        for (RecordedTrigger& event : m_RecordedTriggers)
+        {
+            if (event.trigger == &shape || event.other == &shape)
+            {
+                event.trigger = nullptr;
+                event.other = nullptr;
+            }
+        }
+    }
+    else
+    {
+        m_RecordedTriggers.erase(std::remove_if(m_RecordedTriggers.begin(), m_RecordedTriggers.end(),
+                                                [&shape](const RecordedTrigger& event)
+                                                { return event.trigger == &shape || event.other == &shape; }),
+                                 m_RecordedTriggers.end());
+    }
+    // The contact events of the shape's actor keep their other shape pairs.
+    for (RecordedContact& event : m_RecordedContacts)
+    {
+        std::vector<NxContactShapePair>& stream = event.pair.stream;
+        stream.erase(std::remove_if(stream.begin(), stream.end(),
+                                    [&shape](const NxContactShapePair& pair)
+                                    { return pair.shapes[0] == &shape || pair.shapes[1] == &shape; }),
+                     stream.end());
+    }
+}
+
+void NxScene::forgetActor(NxActor& actor)
+{
+    for (NxU32 i = 0; i < actor.getNbShapes(); ++i)
+    {
+        forgetShape(*actor.getShapes()[i]);
+    }
+    for (std::set<std::pair<NxActor*, NxActor*>>::iterator it = m_TouchingPairs.begin(); it != m_TouchingPairs.end();)
+    {
+        it = (it->first == &actor || it->second == &actor) ? m_TouchingPairs.erase(it) : std::next(it);
+    }
+    if (m_Delivering)
+    {
+        for (RecordedContact& event : m_RecordedContacts)
+        {
+            if (event.pair.actors[0] == &actor || event.pair.actors[1] == &actor)
+            {
+                event.pair.actors[0] = nullptr;
+                event.pair.actors[1] = nullptr;
+                event.pair.stream.clear();
+            }
+        }
+    }
+    else
+    {
+        m_RecordedContacts.erase(std::remove_if(m_RecordedContacts.begin(), m_RecordedContacts.end(),
+                                                [&actor](const RecordedContact& event) {
+                                                    return event.pair.actors[0] == &actor ||
+                                                           event.pair.actors[1] == &actor;
+                                                }),
+                                 m_RecordedContacts.end());
+    }
+}
+
+void NxScene::wakePairsOf(btCollisionObject* object, bool clean)
+{
+    if (object == nullptr || object->getBroadphaseHandle() == nullptr || m_World == nullptr)
+    {
+        return;
+    }
+    btOverlappingPairCache* cache = m_World->getPairCache();
+    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    for (int i = 0; i < pairs.size(); ++i)
+    {
+        btBroadphasePair& pair = pairs[i];
+        if (pair.m_pProxy0 != proxy && pair.m_pProxy1 != proxy)
+        {
+            continue;
+        }
+        const btBroadphaseProxy* sides[2] = {pair.m_pProxy0, pair.m_pProxy1};
+        for (const btBroadphaseProxy* side : sides)
+        {
+            const btCollisionObject* other = static_cast<const btCollisionObject*>(side->m_clientObject);
+            if (other == nullptr || btRigidBody::upcast(other) == nullptr || other->getUserIndex() != 0)
+            {
+                continue;
+            }
+            NxActor* actor = static_cast<NxActor*>(other->getUserPointer());
+            if (actor != nullptr && actor->isDynamic() && !actor->readBodyFlag(NX_BF_KINEMATIC))
+            {
+                actor->wakeUp();
+            }
+        }
+        if (clean)
+        {
+            cache->cleanOverlappingPair(pair, m_World->getDispatcher());
+        }
+    }
+}

@@ -1,0 +1,39 @@
+#include "Runtime/Dynamics/PrimitiveColliders.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+
+Collider* AddPrimitiveCollider(Torvu::GameObject& go, int primitiveType)
+{
+    int classID = 0;
+    switch (primitiveType)
+    {
+    case 0: // sphere
+        classID = ClassID(SphereCollider);
+        break;
+    case 1: // capsule
+    case 2: // cylinder
+        classID = ClassID(CapsuleCollider);
+        break;
+    case 3: // cube
+        classID = ClassID(BoxCollider);
+        break;
+    default:
+        // Seam: the plane (4) takes a MeshCollider, which the mesh-collider
+        // subsystem adds here once it exists; until then it has none.
+        return nullptr;
+    }
+    Object* object = Object::Produce(classID);
+    if (object == nullptr)
+        return nullptr;
+    Collider* collider = static_cast<Collider*>(object);
+    // Defaults before the shape is made on activation, then fitted to the
+    // primitive's mesh once attached.
+    collider->Reset();
+    go.AddComponent(collider);
+    collider->Reset();
+    collider->SetDirty();
+    return collider;
+}

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/FixedBehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/LateBehaviourManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Dynamics/DynamicsStartup.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Export/CreatePrimitive.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Misc/WorldPlaying.h"
+#include "Runtime/Mono/ComponentUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Utilities/Hooks.h"
+#include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/ScriptTestSupport.h"
+#include "Tests/TestSupport/LogCapture.h"
+
+// The physics scripting API driven from C# in PhysicsTests.dll
+// (Tests/Export/Managed/PhysicsTests.cs) against the engine assembly, with
+// bodies simulated through the player loop; and the collision record's
+// conversion for script messages, checked field by field.
+
+#ifdef PHYSICS_TESTS_AOT_MODULE
+extern "C" void* PHYSICS_TESTS_AOT_MODULE;
+#endif
+
+namespace
+{
+ScriptTestAssembly& TestsAssembly()
+{
+#ifdef PHYSICS_TESTS_AOT_MODULE
+    static ScriptTestAssembly assembly(PHYSICS_TESTS_ASSEMBLY, "PhysicsTests.dll", PHYSICS_TESTS_AOT_MODULE);
+#else
+    static ScriptTestAssembly assembly(PHYSICS_TESTS_ASSEMBLY, "PhysicsTests.dll", nullptr);
+#endif
+    return assembly;
+}
+
+const char* const kScriptClasses[] = {"PhysicsRecorder", "ForceProbe", "ImmediateDestroyer", "CollisionKeeper"};
+
+// The player's start-up for physics, as far as these tests need it: a
+// physics manager in slot 10, the behaviour managers scripts run from, the
+// physics entries of the player loop, one fixed step of 0.02 s per frame.
+class PhysicsScriptTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        // Links every physics class in, as the player's class list does; the
+        // classes registered themselves before the environment built the
+        // class registry.
+        RegisterDynamicsClasses();
+        gIsWorldPlaying = true;
+        if (GetPhysicsManager() == nullptr)
+        {
+            Object* physics = Object::Produce(ClassID(PhysicsManager));
+            physics->Reset();
+            SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+            physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+        if (GetBehaviourManager() == nullptr)
+            SetManagerPtrInContext(ManagerContext::kBehaviourManager, Object::Produce(ClassID(BehaviourManager)));
+        if (GetFixedBehaviourManager() == nullptr)
+            SetManagerPtrInContext(ManagerContext::kFixedBehaviourManager,
+                                   Object::Produce(ClassID(FixedBehaviourManager)));
+        if (GetLateBehaviourManager() == nullptr)
+            SetManagerPtrInContext(ManagerContext::kLateBehaviourManager,
+                                   Object::Produce(ClassID(LateBehaviourManager)));
+
+        s_LoopHooks.physicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPosition;
+        s_LoopHooks.physicsFixedUpdate = &PhysicsFixedUpdate;
+        s_LoopHooks.physicsDynamicUpdate = &PhysicsDynamicUpdate;
+        InstallHooks(&s_LoopHooks);
+
+        TimeManager* time = GetTimeManager();
+        time->SetFixedDeltaTime(0.02F);
+        time->SetCaptureFramerate(50);
+
+        // Once per process: every suite of this file starts here.
+        static bool s_ScriptsMade = false;
+        if (s_ScriptsMade)
+            return;
+        s_ScriptsMade = true;
+        MonoManager* manager = GetMonoManagerPtr();
+        for (const char* name : kScriptClasses)
+        {
+            MonoClass* klass = TestsAssembly().GetClass(name);
+            ASSERT_NE(nullptr, klass) << name;
+            MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+            script->SetName(name);
+            script->Init("", 0, name, "PhysicsTests.dll", false);
+            script->Rebuild(klass, mono_domain_get(), *manager);
+            manager->GetScripts().insert(PPtr<MonoScript>(script));
+        }
+    }
+
+    static void TearDownTestSuite() { InstallHooks<PlayerLoopHooks>(nullptr); }
+
+protected:
+    static void RunFrames(int count)
+    {
+        for (int i = 0; i < count; i++)
+            PlayerLoop(true);
+    }
+
+    static PlayerLoopHooks s_LoopHooks;
+    DestroyNewGameObjects m_GameObjects;
+    DestroyNewObjectsOf m_Materials{ClassID(PhysicMaterial)};
+};
+
+PlayerLoopHooks PhysicsScriptTest::s_LoopHooks;
+
+// ---------------------------------------------------------------------------
+// Scenes run through the player loop.
+
+struct SceneCase
+{
+    const char* name;
+    int frames;
+    // The one error the scene may log (any number of times, at least once).
+    const char* expectedError;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const char* const kImmediateDestructionRefused =
+    "Destroying object immediately is not permitted during physics trigger and contact callbacks. You must use "
+    "Destroy instead.";
+
+const SceneCase kSceneCases[] = {
+    // A sphere falls 2 m (about 32 steps) and settles on a box.
+    {"FallsAndLands", 90, nullptr},
+    {"BodiesMeet", 40, nullptr},
+    {"TriggerEntered", 60, nullptr},
+    {"ForceModes", 4, nullptr},
+    {"DestroyImmediateIsRefusedInCallbacks", 60, kImmediateDestructionRefused},
+    {"ManyContactsSurviveCollections", 30, nullptr},
+};
+
+class PhysicsScene : public PhysicsScriptTest, public ::testing::WithParamInterface<SceneCase>
+{
+};
+
+TEST_P(PhysicsScene, RunsThroughThePlayerLoop)
+{
+    const SceneCase& c = GetParam();
+    MonoClass* scenes = TestsAssembly().GetClass("PhysicsScenes");
+    ASSERT_NE(nullptr, scenes);
+    LogCapture log;
+    CallStatic(scenes, (std::string("Start_") + c.name).c_str());
+    RunFrames(c.frames);
+    CallStatic(scenes, (std::string("Check_") + c.name).c_str());
+    if (c.expectedError == nullptr)
+    {
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+        return;
+    }
+    EXPECT_LE(1, log.CountExact(c.expectedError, kError)) << log.Dump();
+    EXPECT_EQ(static_cast<size_t>(log.CountExact(c.expectedError, kError)), log.Count()) << log.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PhysicsScene, ::testing::ValuesIn(kSceneCases),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsScriptTest, EverySceneIsRun)
+{
+    std::set<std::string> listed;
+    for (const SceneCase& c : kSceneCases)
+    {
+        listed.insert(std::string("Start_") + c.name);
+        listed.insert(std::string("Check_") + c.name);
+    }
+    ExpectEveryTestListed(TestsAssembly().GetClass("PhysicsScenes"), listed);
+}
+
+// ---------------------------------------------------------------------------
+// C# tests without frames.
+
+const char* const kInvalidVector = "Invalid parameter because it was infinity or nan.";
+
+const ScriptCase kScriptCases[] = {
+    {"SolverIterationCountIsClamped", {}},
+    {"SettingsRoundTrip", {kInvalidVector}},
+    {"IgnoreCollisionNeedsActiveColliders",
+     {"Ignore collision failed. Both colliders need to be activated when calling this IgnoreCollision"}},
+    {"OwnMaterialIsMadeOnce", {}},
+    {"SharedMaterialGivesAnInstancePerCollider", {}},
+    {"MaterialRowsForward", {kInvalidVector}},
+    {"PrimitivesGetColliders", {}},
+    {"RaycastFillsHitsInHeapMemory", {}},
+    {"ColliderRows", {}},
+    {"RigidbodyRowsForward", {}},
+    {"DestroyedRigidbodyRaises", {}},
+    {"ConstantForceVectorsRoundTrip", {kInvalidVector}},
+};
+
+class PhysicsScript : public PhysicsScriptTest, public ::testing::WithParamInterface<ScriptCase>
+{
+};
+
+TEST_P(PhysicsScript, Passes)
+{
+    RunScriptCase(TestsAssembly().GetClass("PhysicsTests"), GetParam(), ClassID(PhysicMaterial));
+}
+
+INSTANTIATE_TEST_SUITE_P(Api, PhysicsScript, ::testing::ValuesIn(kScriptCases), ScriptCaseName);
+
+TEST_F(PhysicsScriptTest, EveryTestIsListed)
+{
+    ExpectEveryTestListed(TestsAssembly().GetClass("PhysicsTests"), kScriptCases);
+}
+
+// ---------------------------------------------------------------------------
+// Primitives as the runtime's start-up equips them.
+
+// The material itself is checked by CreatePrimitiveTests, whose resource file
+// holds it.
+TEST_F(PhysicsScriptTest, PrimitivesGetARendererAndTheirCollider)
+{
+    struct Case
+    {
+        int type;
+        int colliderClassID; // 0: none yet (the plane's mesh collider)
+    };
+    const Case cases[] = {
+        {kPrimitiveSphere, ClassID(SphereCollider)},
+        {kPrimitiveCapsule, ClassID(CapsuleCollider)},
+        {kPrimitiveCylinder, ClassID(CapsuleCollider)},
+        {kPrimitiveCube, ClassID(BoxCollider)},
+        {kPrimitivePlane, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        LogCapture log;
+        Torvu::GameObject* go = CreatePrimitive(c.type);
+        ASSERT_NE(nullptr, go);
+        MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+        ASSERT_NE(nullptr, renderer);
+        EXPECT_EQ(1, renderer->GetMaterialCount());
+        Collider* collider = go->QueryComponent<Collider>();
+        if (c.colliderClassID == 0)
+            EXPECT_EQ(nullptr, collider);
+        else
+        {
+            ASSERT_NE(nullptr, collider);
+            EXPECT_EQ(c.colliderClassID, collider->GetClassID());
+        }
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The records as the engine writes them.
+
+size_t ValueFieldOffset(MonoClass* klass, const char* name)
+{
+    MonoClassField* field = mono_class_get_field_from_name(klass, name);
+    EXPECT_NE(nullptr, field) << name;
+    return field != nullptr ? mono_field_get_offset(field) - sizeof(MonoObject) : 0;
+}
+
+TEST_F(PhysicsScriptTest, ManagedRecordsMatchTheNativeLayouts)
+{
+    const CommonMonoClasses& common = GetMonoManagerPtr()->GetCommonClasses();
+    ASSERT_NE(nullptr, common.collision);
+    ASSERT_NE(nullptr, common.contactPoint);
+    ASSERT_NE(nullptr, common.raycastHit);
+
+    MonoClass* hit = common.raycastHit;
+    EXPECT_EQ(offsetof(RaycastHit, point), ValueFieldOffset(hit, "m_Point"));
+    EXPECT_EQ(offsetof(RaycastHit, normal), ValueFieldOffset(hit, "m_Normal"));
+    EXPECT_EQ(offsetof(RaycastHit, faceID), ValueFieldOffset(hit, "m_FaceID"));
+    EXPECT_EQ(offsetof(RaycastHit, distance), ValueFieldOffset(hit, "m_Distance"));
+    EXPECT_EQ(offsetof(RaycastHit, barycentricU), ValueFieldOffset(hit, "m_UV"));
+    // 64-bit: the collider reference sits at 40 and the record is 48 bytes.
+    EXPECT_EQ(40u, ValueFieldOffset(hit, "m_Collider"));
+    EXPECT_EQ(offsetof(RaycastHit, collider), ValueFieldOffset(hit, "m_Collider"));
+    uint32_t alignment = 0;
+    EXPECT_EQ(static_cast<int>(sizeof(RaycastHit)), mono_class_value_size(hit, &alignment));
+
+    EXPECT_EQ(0u, ValueFieldOffset(common.contactPoint, "m_Point"));
+    EXPECT_EQ(12u, ValueFieldOffset(common.contactPoint, "m_Normal"));
+    EXPECT_EQ(24u, ValueFieldOffset(common.contactPoint, "m_ThisCollider"));
+    EXPECT_EQ(32u, ValueFieldOffset(common.contactPoint, "m_OtherCollider"));
+
+    // The collision's fields in their order: relative velocity, body,
+    // collider, contacts.
+    const char* const order[] = {"m_RelativeVelocity", "m_Rigidbody", "m_Collider", "m_Contacts"};
+    size_t previous = 0;
+    for (const char* name : order)
+    {
+        MonoClassField* field = mono_class_get_field_from_name(common.collision, name);
+        ASSERT_NE(nullptr, field) << name;
+        EXPECT_LT(previous, mono_field_get_offset(field)) << name;
+        previous = mono_field_get_offset(field);
+    }
+}
+
+struct ManagedCollision
+{
+    Vector3f relativeVelocity;
+    MonoObject* rigidbody;
+    MonoObject* collider;
+    MonoArray* contacts;
+};
+
+ManagedCollision ReadCollision(MonoObject* collision)
+{
+    ManagedCollision result = {};
+    MonoClass* klass = mono_object_get_class(collision);
+    mono_field_get_value(collision, mono_class_get_field_from_name(klass, "m_RelativeVelocity"),
+                         &result.relativeVelocity);
+    mono_field_get_value(collision, mono_class_get_field_from_name(klass, "m_Rigidbody"), &result.rigidbody);
+    mono_field_get_value(collision, mono_class_get_field_from_name(klass, "m_Collider"), &result.collider);
+    mono_field_get_value(collision, mono_class_get_field_from_name(klass, "m_Contacts"), &result.contacts);
+    return result;
+}
+
+struct ManagedContact
+{
+    Vector3f point;
+    Vector3f normal;
+    MonoObject* thisCollider;
+    MonoObject* otherCollider;
+};
+
+// A record built by hand, delivered to each side: the receiver sees the
+// other side's body and collider, its own view of the relative velocity and
+// of every normal, and its own collider first in every contact.
+TEST_F(PhysicsScriptTest, CollisionRecordIsConvertedForEachSide)
+{
+    ASSERT_NE(nullptr, gContactMessageConverter);
+    Torvu::GameObject& first = CreateGameObject("First", "Transform", "Rigidbody", "SphereCollider", nullptr);
+    Torvu::GameObject& second = CreateGameObject("Second", "Transform", "BoxCollider", nullptr);
+    Rigidbody* body = first.QueryComponent<Rigidbody>();
+    Collider* firstCollider = first.QueryComponent<SphereCollider>();
+    Collider* secondCollider = second.QueryComponent<BoxCollider>();
+    ASSERT_TRUE(body != nullptr && firstCollider != nullptr && secondCollider != nullptr);
+
+    Collision record;
+    record.events = 2;
+    record.rigidbodies[0] = body;
+    record.colliders[0] = firstCollider;
+    record.colliders[1] = secondCollider;
+    record.relativeVelocity = Vector3f(1.0F, -2.0F, 0.0F);
+    record.contacts.push_back({{firstCollider, secondCollider}, Vector3f(0, 1, 2), Vector3f(0, -1, 0)});
+    record.contacts.push_back({{firstCollider, secondCollider}, Vector3f(3, 4, 5), Vector3f(1, 0, 0)});
+
+    struct Side
+    {
+        bool flipped;
+        MonoObject* otherBody;
+        Collider* own;
+        Collider* other;
+        Vector3f relativeVelocity;
+        float normalSign;
+    };
+    const Side sides[] = {
+        {false, nullptr, firstCollider, secondCollider, Vector3f(-1.0F, 2.0F, -0.0F), 1.0F},
+        {true, ObjectToMonoObjectImpl(body), secondCollider, firstCollider, Vector3f(1.0F, -2.0F, 0.0F), -1.0F},
+    };
+    for (const Side& side : sides)
+    {
+        SCOPED_TRACE(side.flipped ? "side 1 receives" : "side 0 receives");
+        record.flipped = side.flipped;
+        MonoObject* converted = gContactMessageConverter(&record);
+        ASSERT_NE(nullptr, converted);
+        const ManagedCollision collision = ReadCollision(converted);
+        EXPECT_EQ(side.relativeVelocity, collision.relativeVelocity);
+        EXPECT_EQ(side.otherBody, collision.rigidbody);
+        EXPECT_EQ(ObjectToMonoObjectImpl(side.other), collision.collider);
+        ASSERT_NE(nullptr, collision.contacts);
+        ASSERT_EQ(2u, mono_array_length(collision.contacts));
+        for (size_t i = 0; i < 2; i++)
+        {
+            const ManagedContact& contact = *reinterpret_cast<ManagedContact*>(
+                mono_array_addr_with_size(collision.contacts, sizeof(ManagedContact), i));
+            EXPECT_EQ(record.contacts[i].point, contact.point) << i;
+            EXPECT_EQ(record.contacts[i].normal * side.normalSign, contact.normal) << i;
+            EXPECT_EQ(ObjectToMonoObjectImpl(side.own), contact.thisCollider) << i;
+            EXPECT_EQ(ObjectToMonoObjectImpl(side.other), contact.otherCollider) << i;
+        }
+    }
+    // The relative velocity's sign bits are flipped, zeros included.
+    record.flipped = false;
+    record.relativeVelocity = Vector3f(0.0F, 0.0F, 0.0F);
+    const ManagedCollision zero = ReadCollision(gContactMessageConverter(&record));
+    EXPECT_TRUE(std::signbit(zero.relativeVelocity.x) && std::signbit(zero.relativeVelocity.z));
+}
+
+} // namespace
