@@ -215,33 +215,3 @@ PhysicsMessageProbe* ProbeOf(Torvu::GameObject& gameObject)
 {
     return gameObject.QueryComponent<PhysicsMessageProbe>();
 }
-
-// ---------------------------------------------------------------------------
-
-::testing::AssertionResult Vector3Near(const Vector3f& expected, const Vector3f& actual, float tolerance)
-{
-    for (int i = 0; i < 3; i++)
-    {
-        if (!(std::fabs(expected[i] - actual[i]) <= tolerance))
-            return ::testing::AssertionFailure() << Format("expected (%g, %g, %g), got (%g, %g, %g)", expected.x,
-                                                           expected.y, expected.z, actual.x, actual.y, actual.z);
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult QuaternionNear(const Quaternionf& expected, const Quaternionf& actual, float tolerance)
-{
-    // q and -q are the same rotation.
-    float same = 0.0F;
-    float flipped = 0.0F;
-    for (int i = 0; i < 4; i++)
-    {
-        same = std::max(same, std::fabs(expected[i] - actual[i]));
-        flipped = std::max(flipped, std::fabs(expected[i] + actual[i]));
-    }
-    if (std::min(same, flipped) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << Format("expected (%g, %g, %g, %g), got (%g, %g, %g, %g)", expected.x,
-                                                   expected.y, expected.z, expected.w, actual.x, actual.y, actual.z,
-                                                   actual.w);
-}

@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Tests/Math/MathTestUtility.h"
 
 class Collider;
 class PhysicsManager;
@@ -114,7 +115,14 @@ void DestroyPhysicsObject(Torvu::GameObject& gameObject);
 Transform& TransformOf(Torvu::GameObject& gameObject);
 PhysicsMessageProbe* ProbeOf(Torvu::GameObject& gameObject);
 
-// Comparisons for assertions.
-::testing::AssertionResult Vector3Near(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4F);
-::testing::AssertionResult QuaternionNear(const Quaternionf& expected, const Quaternionf& actual,
-                                          float tolerance = 1e-4F);
+// Comparisons for assertions, at the precision physics results hold to.
+inline ::testing::AssertionResult Vector3Near(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4F)
+{
+    return VectorNear(expected, actual, tolerance);
+}
+// The same rotation: q or -q.
+inline ::testing::AssertionResult SameRotationWithin(const Quaternionf& expected, const Quaternionf& actual,
+                                                     float tolerance = 1e-4F)
+{
+    return SameRotation(expected, actual, tolerance);
+}

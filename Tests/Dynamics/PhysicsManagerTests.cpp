@@ -878,9 +878,9 @@ TEST_F(PhysicsManagerTest, WriteBackPlacesParentsBeforeChildren)
 
 TEST(AngularVelocityToQuaternion, TurnsByTheAngleTravelledAndIgnoresTinyVelocities)
 {
-    EXPECT_TRUE(QuaternionNear(Quaternionf(0.0F, 1.0F, 0.0F, 0.0F),
+    EXPECT_TRUE(SameRotationWithin(Quaternionf(0.0F, 1.0F, 0.0F, 0.0F),
                                AngularVelocityToQuaternion(Vector3f(0.0F, 3.14159265F, 0.0F), 1.0F), 1e-5F));
-    EXPECT_TRUE(QuaternionNear(Quaternionf(0.0F, 0.0F, std::sin(0.25F), std::cos(0.25F)),
+    EXPECT_TRUE(SameRotationWithin(Quaternionf(0.0F, 0.0F, std::sin(0.25F), std::cos(0.25F)),
                                AngularVelocityToQuaternion(Vector3f(0.0F, 0.0F, 2.0F), 0.25F), 1e-5F));
     const Quaternionf identity = AngularVelocityToQuaternion(Vector3f(1e-5F, 0.0F, 0.0F), 1000.0F);
     EXPECT_EQ(0.0F, identity.x);
@@ -968,7 +968,7 @@ TEST_F(InterpolationTest, ExtrapolationWithATinyAngularVelocityKeepsTheRotationE
     SetFrameTimes(100.0, 100.5, 0.02F);
     Manager().DynamicUpdate();
     const Quaternionf written = m_Transform->GetRotation();
-    EXPECT_TRUE(QuaternionNear(current, written, 1e-6F));
+    EXPECT_TRUE(SameRotationWithin(current, written, 1e-6F));
 }
 
 TEST_F(InterpolationTest, ABodyMarkedToSkipIsNotSmoothedUntilTheNextFixedStep)

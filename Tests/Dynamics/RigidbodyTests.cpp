@@ -578,7 +578,7 @@ TEST(Rigidbody, PropertiesReadBackFromTheKit)
     EXPECT_FLOAT_EQ(0.4F, body.GetSleepAngularVelocity());
     EXPECT_FLOAT_EQ(12.0F, body.GetMaxAngularVelocity());
     EXPECT_TRUE(
-        QuaternionNear(AxisAngleToQuaternion(Vector3f(0.0F, 1.0F, 0.0F), 0.25F), body.GetInertiaTensorRotation()));
+        SameRotationWithin(AxisAngleToQuaternion(Vector3f(0.0F, 1.0F, 0.0F), 0.25F), body.GetInertiaTensorRotation()));
 
     // A spinning body: the point one unit up moves against x.
     body.SetAngularVelocity(Vector3f(0.0F, 0.0F, 2.0F));
@@ -633,7 +633,7 @@ TEST(Rigidbody, NonFiniteInputIsRefusedWithAnErrorAndChangesNothing)
 
     StepPhysics(2);
     EXPECT_TRUE(Vector3Near(Vector3f(0.0F, 1.0F, 0.0F), body.GetPosition()));
-    EXPECT_TRUE(QuaternionNear(Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), body.GetRotation()));
+    EXPECT_TRUE(SameRotationWithin(Quaternionf(0.0F, 0.0F, 0.0F, 1.0F), body.GetRotation()));
     EXPECT_TRUE(Vector3Near(Vector3f(0.0F, 0.0F, 0.0F), body.GetVelocity()));
     EXPECT_TRUE(Vector3Near(Vector3f(0.0F, 0.0F, 0.0F), body.GetAngularVelocity()));
     EXPECT_TRUE(Vector3Near(Vector3f(0.0F, 0.0F, 0.0F), body.GetCenterOfMass()));
