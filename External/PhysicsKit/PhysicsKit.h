@@ -782,6 +782,10 @@ private:
     // afterwards the angular-speed cap; the scene calls them around each
     // sub-step, and endSimulate once after the last.
     void beginSimulate();
+    // Whether a force or torque may be applied now: a dynamic, non-kinematic
+    // actor, a finite value (else reported), and an awake body (woken first
+    // when wakeup is asked for).
+    bool acceptsForce(const NxVec3& value, bool wakeup, const char* notFiniteMessage);
     void beforeStep(float dt, float totalDt, float fraction);
     void afterStep(float dt);
     void endSimulate();

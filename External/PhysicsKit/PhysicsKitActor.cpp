@@ -1023,16 +1023,16 @@ void NxActor::wakeUp(float wakeCounterValue)
 // ---------------------------------------------------------------------------
 // Forces
 
-void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
+bool NxActor::acceptsForce(const NxVec3& value, bool wakeup, const char* notFiniteMessage)
 {
     if (!m_Dynamic || readBodyFlag(NX_BF_KINEMATIC))
     {
-        return;
+        return false;
     }
-    if (!force.isFinite())
+    if (!value.isFinite())
     {
-        NxReportError(NXE_INVALID_PARAMETER, "addForce: the force is not finite", __FILE__, __LINE__);
-        return;
+        NxReportError(NXE_INVALID_PARAMETER, notFiniteMessage, __FILE__, __LINE__);
+        return false;
     }
     if (wakeup)
     {
@@ -1040,8 +1040,14 @@ void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
         {
             wakeUp(kNxDefaultWakeCounter);
         }
+        return true;
     }
-    else if (isSleeping())
+    return !isSleeping();
+}
+
+void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
+{
+    if (!acceptsForce(force, wakeup, "addForce: the force is not finite"))
     {
         return;
     }
@@ -1064,23 +1070,7 @@ void NxActor::addLocalForce(const NxVec3& force, NxForceMode mode, bool wakeup)
 
 void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
 {
-    if (!m_Dynamic || readBodyFlag(NX_BF_KINEMATIC))
-    {
-        return;
-    }
-    if (!torque.isFinite())
-    {
-        NxReportError(NXE_INVALID_PARAMETER, "addTorque: the torque is not finite", __FILE__, __LINE__);
-        return;
-    }
-    if (wakeup)
-    {
-        if (isSleeping() || WakeCounterOf(*m_Body) < kNxDefaultWakeCounter)
-        {
-            wakeUp(kNxDefaultWakeCounter);
-        }
-    }
-    else if (isSleeping())
+    if (!acceptsForce(torque, wakeup, "addTorque: the torque is not finite"))
     {
         return;
     }
