@@ -526,6 +526,7 @@ void NxActor::releaseShape(NxShape& shape)
     m_Scene->forgetShape(shape);
     detachTriggerObject(shape);
     m_Shapes.erase(found);
+    ++m_Scene->m_ReleaseCount;
     rebuildCollision();
     delete &shape;
 }
@@ -701,16 +702,17 @@ bool NxActor::updateMassFromShapes(float density, float totalMass)
     bool anySolid = false;
     for (const NxShape* shape : m_Shapes)
     {
-        if (shape->isTrigger())
+        if (shape->isTrigger() || shape->getType() == NX_SHAPE_WHEEL)
         {
             continue;
         }
         anySolid = true;
         const double v = shape->getVolumeDouble();
+        const NxVec3 c = shape->m_LocalPose * shape->getMassLocalPose().t;
         volume += v;
-        centre[0] += v * shape->m_LocalPose.t.x;
-        centre[1] += v * shape->m_LocalPose.t.y;
-        centre[2] += v * shape->m_LocalPose.t.z;
+        centre[0] += v * c.x;
+        centre[1] += v * c.y;
+        centre[2] += v * c.z;
     }
     if (!anySolid)
     {
@@ -742,7 +744,7 @@ bool NxActor::updateMassFromShapes(float density, float totalMass)
     double tensor[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
     for (const NxShape* shape : m_Shapes)
     {
-        if (shape->isTrigger())
+        if (shape->isTrigger() || shape->getType() == NX_SHAPE_WHEEL)
         {
             continue;
         }
@@ -750,9 +752,10 @@ bool NxActor::updateMassFromShapes(float density, float totalMass)
         double unit[3];
         shape->getUnitDensityInertiaDouble(unit);
         const double diagonal[3] = {rho * unit[0], rho * unit[1], rho * unit[2]};
-        const NxMat33& r = shape->m_LocalPose.M;
-        const double d[3] = {shape->m_LocalPose.t.x - centre[0], shape->m_LocalPose.t.y - centre[1],
-                             shape->m_LocalPose.t.z - centre[2]};
+        // The inertia is about the shape's own centre of mass and axes.
+        const NxMat34 massPose = shape->m_LocalPose * shape->getMassLocalPose();
+        const NxMat33& r = massPose.M;
+        const double d[3] = {massPose.t.x - centre[0], massPose.t.y - centre[1], massPose.t.z - centre[2]};
         const double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         for (int i = 0; i < 3; ++i)
         {
@@ -824,6 +827,7 @@ bool NxActor::updateMassFromShapes(float density, float totalMass)
         placeBody(actorPose);
         rebuildCollision();
         applyMassProps();
+        m_Scene->jointsFollowMassFrame(*this);
     }
     return true;
 }
@@ -858,6 +862,7 @@ void NxActor::setCMassOffsetLocalPose(const NxMat34& pose)
     m_CMassLocalPose = pose;
     placeBody(actorPose);
     rebuildCollision();
+    m_Scene->jointsFollowMassFrame(*this);
 }
 
 void NxActor::setCMassOffsetLocalPosition(const NxVec3& position)
@@ -1144,6 +1149,15 @@ void NxActor::beginSimulate()
 
 void NxActor::beforeStep(float dt, float totalDt, float fraction)
 {
+    // Wheels push before Bullet steps, so that suspension and gravity meet
+    // within one step (a resting car reads no speed and may sleep).
+    for (NxShape* shape : m_Shapes)
+    {
+        if (NxWheelShape* wheel = shape->isWheel())
+        {
+            wheel->beforeStep(dt);
+        }
+    }
     if (!m_Dynamic)
     {
         return;

@@ -92,9 +92,32 @@ NxShape* ShapeOfWrapper(const btCollisionObjectWrapper* wrapper, int index)
     if (ref.actor == nullptr)
         return nullptr;
     const btCollisionShape* shape = wrapper->getCollisionShape();
+    // A mesh's triangle is a shape of Bullet's own below the mesh shape's.
+    while (shape != nullptr && !shape->isCompound() && shape->getUserPointer() == nullptr &&
+           wrapper->m_parent != nullptr)
+    {
+        wrapper = wrapper->m_parent;
+        shape = wrapper->getCollisionShape();
+    }
     if (shape != nullptr && !shape->isCompound())
         return static_cast<NxShape*>(shape->getUserPointer());
     return ShapeOfBody(object, index);
+}
+
+// A point on a mesh triangle names the triangle (part and triangle index);
+// the reports find shapes by compound child index: put the mesh shape's
+// child index back.
+void NameMeshChild(const btCollisionObjectWrapper* wrapper, int& partId, int& index)
+{
+    if (wrapper == nullptr || wrapper->getCollisionShape() == nullptr ||
+        wrapper->getCollisionShape()->getUserPointer() != nullptr)
+        return;
+    const btCollisionObjectWrapper* mesh = wrapper->m_parent;
+    if (mesh == nullptr || mesh->getCollisionShape() == nullptr ||
+        mesh->getCollisionShape()->getUserPointer() == nullptr || mesh->m_index < 0)
+        return;
+    partId = -1;
+    index = mesh->m_index;
 }
 
 // A body the solver moves: dynamic and not kinematic.
@@ -189,6 +212,8 @@ btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int /*partId0*/,
                              int index0, const btCollisionObjectWrapper* wrapper1, int /*partId1*/, int index1)
 {
+    NameMeshChild(wrapper0, point.m_partId0, point.m_index0);
+    NameMeshChild(wrapper1, point.m_partId1, point.m_index1);
     NxShape* shape0 = ShapeOfWrapper(wrapper0, index0);
     NxShape* shape1 = ShapeOfWrapper(wrapper1, index1);
     if (shape0 == nullptr || shape1 == nullptr || shape0->isTrigger() || shape1->isTrigger())
@@ -198,14 +223,27 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
     NxMaterialDesc m1 = MaterialOf(scene, *shape1);
 
     const btVector3& normal = point.m_normalWorldOnB;
-    btVector3 slip = PointVelocity(wrapper0->getCollisionObject(), point.getPositionWorldOnA()) -
-                     PointVelocity(wrapper1->getCollisionObject(), point.getPositionWorldOnB());
-    slip -= normal * slip.dot(normal);
-    const float sticking = std::sqrt(std::max(0.0F, NxGetSdkParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED)));
-    const bool isStatic = slip.length() < sticking;
-    const float scaling = NxGetSdkParameter(isStatic ? NX_STA_FRICT_SCALING : NX_DYN_FRICT_SCALING);
     const bool aniso0 = (m0.flags & NX_MF_ANISOTROPIC) != 0;
     const bool aniso1 = (m1.flags & NX_MF_ANISOTROPIC) != 0;
+    const float staticScaling = NxGetSdkParameter(NX_STA_FRICT_SCALING);
+    const float dynamicScaling = NxGetSdkParameter(NX_DYN_FRICT_SCALING);
+    // Most materials have one friction for both cases: the slip (two point
+    // velocities) is then not needed to choose. NaNs compare unequal and
+    // take the full path.
+    const bool sameEitherWay = staticScaling == dynamicScaling && m0.staticFriction == m0.dynamicFriction &&
+                               m1.staticFriction == m1.dynamicFriction &&
+                               (!aniso0 || m0.staticFrictionV == m0.dynamicFrictionV) &&
+                               (!aniso1 || m1.staticFrictionV == m1.dynamicFrictionV);
+    bool isStatic = false;
+    if (!sameEitherWay)
+    {
+        btVector3 slip = PointVelocity(wrapper0->getCollisionObject(), point.getPositionWorldOnA()) -
+                         PointVelocity(wrapper1->getCollisionObject(), point.getPositionWorldOnB());
+        slip -= normal * slip.dot(normal);
+        const float sticking = std::sqrt(std::max(0.0F, NxGetSdkParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED)));
+        isStatic = slip.length() < sticking;
+    }
+    const float scaling = isStatic ? staticScaling : dynamicScaling;
     const float u0 = isStatic ? m0.staticFriction : m0.dynamicFriction;
     const float u1 = isStatic ? m1.staticFriction : m1.dynamicFriction;
     const float v0 = aniso0 ? (isStatic ? m0.staticFrictionV : m0.dynamicFrictionV) : u0;
@@ -493,102 +531,183 @@ bool NxScene::shapesMayCollide(const NxShape& a, const NxShape& b) const
 
 // ---------------------------------------------------------------------------
 // Reports
+//
+// A step ends with a few hundred or thousand manifolds, most of them
+// between pairs no report asks for. recordContacts therefore walks them
+// once to learn which actor pairs touch (that bookkeeping is kept for every
+// pair, so that a pair whose groups start asking for reports in the middle
+// of a touch is told of a touch, not of a new start, and one that stops
+// asking is not told of its end), and builds the full contact records only
+// for the pairs whose actor group pair flags ask for this step's events.
+// Its lists live in the scene between steps, so a step without reports
+// allocates nothing.
 
 void NxScene::recordContacts(float dt)
 {
+    m_TriggerManifolds.clear();
+    m_TriggerManifoldsValid = false;
     if (m_World == nullptr)
         return;
     btCollisionDispatcher* dispatcher = m_Dispatcher;
-    std::vector<NxContactPair> touching; // in first-seen order
-    std::map<std::pair<NxActor*, NxActor*>, size_t> touchingIndex;
+    m_TouchingManifolds.clear();
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> stale;
 
+    // Which manifolds hold a touch: points closer than the touch distance
+    // between shapes that may still collide. A point between shapes that
+    // may no longer collide marks the pair stale.
     const int manifoldCount = dispatcher->getNumManifolds();
     for (int m = 0; m < manifoldCount; ++m)
     {
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        // The walk is bound by cache misses: fetch the next manifold's
+        // tail (its point count and bodies) while this one is read.
+        if (m + 1 < manifoldCount)
+            __builtin_prefetch(reinterpret_cast<const char*>(dispatcher->getManifoldByIndexInternal(m + 1)) +
+                               sizeof(btPersistentManifold) - 1);
+        const int pointCount = manifold->getNumContacts();
+        if (pointCount == 0)
+            continue;
         const btCollisionObject* object0 = manifold->getBody0();
         const btCollisionObject* object1 = manifold->getBody1();
         ObjectRef ref0 = Classify(object0);
         ObjectRef ref1 = Classify(object1);
-        if (ref0.actor == nullptr || ref1.actor == nullptr || ref0.trigger != nullptr || ref1.trigger != nullptr ||
-            ref0.actor == ref1.actor)
+        if (ref0.actor == nullptr || ref1.actor == nullptr || ref0.actor == ref1.actor)
             continue;
+        if (ref0.trigger != nullptr || ref1.trigger != nullptr)
+        {
+            // Exactly one side a trigger object: recordTriggers' business.
+            if ((ref0.trigger != nullptr) != (ref1.trigger != nullptr))
+                m_TriggerManifolds.push_back(m);
+            continue;
+        }
         // Static and kinematic actors do not touch each other.
         if (!IsSimulated(*ref0.actor) && !IsSimulated(*ref1.actor))
             continue;
         bool staleSeen = false;
-        for (int p = 0; p < manifold->getNumContacts(); ++p)
+        bool touching = false;
+        // The points of a manifold mostly name one pair of compound
+        // children: look the shapes up and ask the filter once per change
+        // of child indices (the shapes are cold in the cache by now).
+        int lastIndex0 = -1;
+        int lastIndex1 = -1;
+        bool lastKnown = false;
+        bool lastMayCollide = false;
+        for (int p = 0; p < pointCount; ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            NxShape* shape0 = ShapeOfBody(object0, point.m_index0);
-            NxShape* shape1 = ShapeOfBody(object1, point.m_index1);
-            if (shape0 == nullptr || shape1 == nullptr)
-                continue;
-            if (!shapesMayCollide(*shape0, *shape1))
+            if (!lastKnown || point.m_index0 != lastIndex0 || point.m_index1 != lastIndex1)
             {
-                staleSeen = true;
-                continue;
+                lastKnown = true;
+                lastIndex0 = point.m_index0;
+                lastIndex1 = point.m_index1;
+                NxShape* shape0 = ShapeOfBody(object0, point.m_index0);
+                NxShape* shape1 = ShapeOfBody(object1, point.m_index1);
+                // A point without kit shapes counts for nothing.
+                lastMayCollide = shape0 != nullptr && shape1 != nullptr && shapesMayCollide(*shape0, *shape1);
+                staleSeen = staleSeen || (shape0 != nullptr && shape1 != nullptr && !lastMayCollide);
             }
-            if (!(point.getDistance() <= kTouchDistance))
-                continue;
-
-            const std::pair<NxActor*, NxActor*> key = OrderedActors(ref0.actor, ref1.actor);
-            auto found = touchingIndex.find(key);
-            if (found == touchingIndex.end())
-            {
-                found = touchingIndex.emplace(key, touching.size()).first;
-                touching.push_back(NxContactPair());
-                touching.back().actors[0] = ref0.actor;
-                touching.back().actors[1] = ref1.actor;
-            }
-            NxContactPair& pair = touching[found->second];
-            const bool flipped = pair.actors[0] != ref0.actor;
-
-            // Bullet's normal points from body 1 towards body 0; the
-            // stream's from actor 0 towards actor 1. Both sums are the
-            // forces actor 0 exerts on actor 1.
-            NxVec3 normal = NxFromBt(point.m_normalWorldOnB);
-            if (!flipped)
-                normal = -normal;
-            NxVec3 friction = NxFromBt(point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
-                                       point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2);
-            if (!flipped)
-                friction = -friction;
-            pair.sumNormalForce += normal * point.m_appliedImpulse;
-            pair.sumFrictionForce += friction;
-
-            const NxVec3 position = NxFromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5F);
-            if (flipped)
-                AddStreamPoint(pair, shape1, shape0, normal, position);
-            else
-                AddStreamPoint(pair, shape0, shape1, normal, position);
+            if (lastMayCollide)
+                touching = touching || point.getDistance() <= kTouchDistance;
         }
+        if (touching)
+            m_TouchingManifolds.push_back(TouchingManifold{OrderedActors(ref0.actor, ref1.actor), m});
         if (staleSeen)
             stale.push_back(std::make_pair(object0, object1));
     }
 
-    const float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
-    std::set<std::pair<NxActor*, NxActor*>> nowTouching;
-    for (NxContactPair& pair : touching)
+    // Each touching actor pair once, with its manifolds in the order met;
+    // compared with the last step's pairs (both sorted) for the events.
+    std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(),
+              [](const TouchingManifold& a, const TouchingManifold& b)
+              { return a.actors != b.actors ? a.actors < b.actors : a.manifold < b.manifold; });
+    m_NowTouching.clear();
+    m_ReportedTouches.clear();
+    std::vector<std::pair<NxActor*, NxActor*>> ended;
+    size_t before = 0;
+    for (size_t first = 0; first < m_TouchingManifolds.size();)
     {
-        const std::pair<NxActor*, NxActor*> key = OrderedActors(pair.actors[0], pair.actors[1]);
-        nowTouching.insert(key);
-        const NxU32 flags = getActorGroupPairFlags(pair.actors[0]->getGroup(), pair.actors[1]->getGroup());
+        const std::pair<NxActor*, NxActor*> key = m_TouchingManifolds[first].actors;
+        size_t end = first + 1;
+        while (end < m_TouchingManifolds.size() && m_TouchingManifolds[end].actors == key)
+            ++end;
+        while (before < m_TouchingPairs.size() && m_TouchingPairs[before] < key)
+            ended.push_back(m_TouchingPairs[before++]);
+        const bool wasTouching = before < m_TouchingPairs.size() && m_TouchingPairs[before] == key;
+        if (wasTouching)
+            ++before;
+        m_NowTouching.push_back(key);
+        const NxU32 flags = getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
         // A new touch is also a touch: a pair whose groups ask for both
         // gets both in its first report.
-        const NxU32 events = Contains(m_TouchingPairs, key) ? (flags & NX_NOTIFY_ON_TOUCH)
-                                                            : (flags & (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH));
-        if (events == 0)
-            continue;
+        const NxU32 events =
+            wasTouching ? (flags & NX_NOTIFY_ON_TOUCH) : (flags & (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH));
+        if (events != 0)
+            m_ReportedTouches.push_back(ReportedTouch{first, end, events});
+        first = end;
+    }
+    while (before < m_TouchingPairs.size())
+        ended.push_back(m_TouchingPairs[before++]);
+
+    // The records, in the order their pairs were first met.
+    std::sort(m_ReportedTouches.begin(), m_ReportedTouches.end(),
+              [this](const ReportedTouch& a, const ReportedTouch& b)
+              { return m_TouchingManifolds[a.first].manifold < m_TouchingManifolds[b.first].manifold; });
+    const float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
+    for (const ReportedTouch& touch : m_ReportedTouches)
+    {
+        m_RecordedContacts.push_back(RecordedContact{NxContactPair(), touch.events});
+        NxContactPair& pair = m_RecordedContacts.back().pair;
+        pair.actors[0] = nullptr;
+        pair.actors[1] = nullptr;
+        for (size_t i = touch.first; i < touch.end; ++i)
+        {
+            const btPersistentManifold* manifold =
+                dispatcher->getManifoldByIndexInternal(m_TouchingManifolds[i].manifold);
+            const btCollisionObject* object0 = manifold->getBody0();
+            const btCollisionObject* object1 = manifold->getBody1();
+            NxActor* actor0 = Classify(object0).actor;
+            NxActor* actor1 = Classify(object1).actor;
+            // The first manifold met names the pair's actor order.
+            if (pair.actors[0] == nullptr)
+            {
+                pair.actors[0] = actor0;
+                pair.actors[1] = actor1;
+            }
+            const bool flipped = pair.actors[0] != actor0;
+            for (int p = 0; p < manifold->getNumContacts(); ++p)
+            {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                NxShape* shape0 = ShapeOfBody(object0, point.m_index0);
+                NxShape* shape1 = ShapeOfBody(object1, point.m_index1);
+                if (shape0 == nullptr || shape1 == nullptr || !shapesMayCollide(*shape0, *shape1) ||
+                    !(point.getDistance() <= kTouchDistance))
+                    continue;
+
+                // Bullet's normal points from body 1 towards body 0; the
+                // stream's from actor 0 towards actor 1. Both sums are the
+                // forces actor 0 exerts on actor 1.
+                NxVec3 normal = NxFromBt(point.m_normalWorldOnB);
+                if (!flipped)
+                    normal = -normal;
+                NxVec3 friction = NxFromBt(point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                           point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2);
+                if (!flipped)
+                    friction = -friction;
+                pair.sumNormalForce += normal * point.m_appliedImpulse;
+                pair.sumFrictionForce += friction;
+
+                const NxVec3 position = NxFromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5F);
+                if (flipped)
+                    AddStreamPoint(pair, shape1, shape0, normal, position);
+                else
+                    AddStreamPoint(pair, shape0, shape1, normal, position);
+            }
+        }
         pair.sumNormalForce = pair.sumNormalForce * inverseDt;
         pair.sumFrictionForce = pair.sumFrictionForce * inverseDt;
-        m_RecordedContacts.push_back(RecordedContact{pair, events});
     }
-    for (const std::pair<NxActor*, NxActor*>& key : m_TouchingPairs)
+    for (const std::pair<NxActor*, NxActor*>& key : ended)
     {
-        if (Contains(nowTouching, key))
-            continue;
         const NxU32 events =
             getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup()) & NX_NOTIFY_ON_END_TOUCH;
         if (events == 0)
@@ -598,10 +717,12 @@ void NxScene::recordContacts(float dt)
         pair.actors[1] = key.second;
         m_RecordedContacts.push_back(RecordedContact{pair, events});
     }
-    m_TouchingPairs.swap(nowTouching);
+    m_TouchingPairs.swap(m_NowTouching);
 
     for (const auto& objects : stale)
         CleanObjectPair(m_World, objects.first, objects.second);
+    // Cleaning frees manifolds and so moves others in the dispatcher's list.
+    m_TriggerManifoldsValid = stale.empty();
 }
 
 void NxScene::recordTriggers()
@@ -609,12 +730,24 @@ void NxScene::recordTriggers()
     if (m_World == nullptr)
         return;
     btCollisionDispatcher* dispatcher = m_Dispatcher;
+    // recordContacts found the trigger manifolds of this step; without
+    // them (the lists moved since), every manifold is looked at.
+    if (!m_TriggerManifoldsValid)
+    {
+        m_TriggerManifolds.clear();
+        const int manifoldCount = dispatcher->getNumManifolds();
+        for (int m = 0; m < manifoldCount; ++m)
+            m_TriggerManifolds.push_back(m);
+    }
+    m_TriggerManifoldsValid = false;
+    if (m_TriggerManifolds.empty() && m_OverlappingTriggerPairs.empty())
+        return;
+
     std::vector<std::pair<NxShape*, NxShape*>> overlapping; // in first-seen order
     std::set<std::pair<NxShape*, NxShape*>> nowOverlapping;
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> stale;
 
-    const int manifoldCount = dispatcher->getNumManifolds();
-    for (int m = 0; m < manifoldCount; ++m)
+    for (const int m : m_TriggerManifolds)
     {
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
         const btCollisionObject* object0 = manifold->getBody0();
@@ -654,6 +787,7 @@ void NxScene::recordTriggers()
         if (staleSeen)
             stale.push_back(std::make_pair(object0, object1));
     }
+    m_TriggerManifolds.clear();
 
     for (const std::pair<NxShape*, NxShape*>& key : overlapping)
     {

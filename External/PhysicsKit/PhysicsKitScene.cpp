@@ -19,6 +19,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     }
     m_Configuration = new btDefaultCollisionConfiguration();
     m_Dispatcher = new btCollisionDispatcher(m_Configuration);
+    NxRegisterSweptCapsuleAlgorithm(*m_Dispatcher);
     m_Broadphase = new btDbvtBroadphase();
     m_Solver = new btSequentialImpulseConstraintSolver();
     m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
@@ -39,8 +40,10 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
 
 NxScene::~NxScene()
 {
-    // Nothing is recorded for actors that go with the scene.
+    // Nothing is recorded for actors that go with the scene; the joints go
+    // first, while their bodies exist.
     m_Delivering = false;
+    releaseAllJoints();
     while (!m_Actors.empty())
     {
         NxActor* actor = m_Actors.back();
@@ -165,6 +168,8 @@ void NxScene::releaseActor(NxActor& actor)
         return;
     }
     m_Actors.erase(found);
+    ++m_ReleaseCount;
+    detachJointsOf(actor);
     delete &actor;
 }
 
@@ -315,12 +320,14 @@ void NxScene::simulate(float dt)
         {
             actor->beforeStep(subStep, dt, fraction);
         }
+        prepareJoints(subStep);
         // No Bullet sub-stepping: each call advances exactly the time given.
         m_World->stepSimulation(subStep, 0, subStep);
         for (NxActor* actor : m_Actors)
         {
             actor->afterStep(subStep);
         }
+        checkJointBreaks(subStep);
     }
     for (NxActor* actor : m_Actors)
     {
@@ -366,7 +373,11 @@ bool NxScene::fetchResults(NxU32 status, bool block, NxU32* errorState)
             {
                 NxActor* a = recorded.pair.actors[0];
                 NxActor* b = recorded.pair.actors[1];
-                m_TouchingPairs.erase(std::less<NxActor*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a));
+                const std::pair<NxActor*, NxActor*> key =
+                    std::less<NxActor*>()(a, b) ? std::make_pair(a, b) : std::make_pair(b, a);
+                auto found = std::lower_bound(m_TouchingPairs.begin(), m_TouchingPairs.end(), key);
+                if (found != m_TouchingPairs.end() && *found == key)
+                    m_TouchingPairs.erase(found);
             }
             continue;
         }
@@ -380,11 +391,13 @@ bool NxScene::fetchResults(NxU32 status, bool block, NxU32* errorState)
     m_Delivering = false;
     m_RecordedTriggers.clear();
     m_RecordedContacts.clear();
+    deliverJointBreaks();
     return true;
 }
 
 void NxScene::forgetShape(NxShape& shape)
 {
+    NxForgetWheelContacts(*this, shape);
     for (std::set<std::pair<NxShape*, NxShape*>>::iterator it = m_OverlappingTriggerPairs.begin();
          it != m_OverlappingTriggerPairs.end();)
     {
@@ -430,10 +443,10 @@ void NxScene::forgetActor(NxActor& actor)
     {
         forgetShape(*actor.getShapes()[i]);
     }
-    for (std::set<std::pair<NxActor*, NxActor*>>::iterator it = m_TouchingPairs.begin(); it != m_TouchingPairs.end();)
-    {
-        it = (it->first == &actor || it->second == &actor) ? m_TouchingPairs.erase(it) : std::next(it);
-    }
+    m_TouchingPairs.erase(std::remove_if(m_TouchingPairs.begin(), m_TouchingPairs.end(),
+                                         [&actor](const std::pair<NxActor*, NxActor*>& pair)
+                                         { return pair.first == &actor || pair.second == &actor; }),
+                          m_TouchingPairs.end());
     if (m_Delivering)
     {
         for (RecordedContact& event : m_RecordedContacts)

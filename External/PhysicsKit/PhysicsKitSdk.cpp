@@ -67,6 +67,15 @@ NxPhysicsSDK::~NxPhysicsSDK()
         delete scene;
     }
     m_Scenes.clear();
+    // No shape is left to use them.
+    while (!m_TriangleMeshes.empty())
+    {
+        releaseTriangleMesh(*m_TriangleMeshes.back());
+    }
+    while (!m_ConvexMeshes.empty())
+    {
+        releaseConvexMesh(*m_ConvexMeshes.back());
+    }
 }
 
 bool NxPhysicsSDK::setParameter(NxParameter parameter, float value)
@@ -190,14 +199,4 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator, N
         *errorCode = NXE_NO_ERROR;
     }
     return gSdk;
-}
-
-bool NxInitCooking(NxUserAllocator* allocator, NxUserOutputStream* outputStream)
-{
-    (void)allocator;
-    return outputStream != nullptr;
-}
-
-void NxCloseCooking()
-{
 }

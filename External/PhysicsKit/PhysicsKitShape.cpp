@@ -97,6 +97,32 @@ bool NxActor::checkShapeDesc(const NxShapeDesc& desc)
             }
             break;
         }
+        case NX_SHAPE_MESH:
+            if (static_cast<const NxTriangleMeshShapeDesc&>(desc).meshData == nullptr)
+            {
+                problem = "createShape: the triangle mesh shape has no mesh";
+            }
+            break;
+        case NX_SHAPE_CONVEX:
+            if (static_cast<const NxConvexShapeDesc&>(desc).meshData == nullptr)
+            {
+                problem = "createShape: the convex shape has no mesh";
+            }
+            break;
+        case NX_SHAPE_WHEEL:
+        {
+            const NxWheelShapeDesc& wheel = static_cast<const NxWheelShapeDesc&>(desc);
+            // A negative brake torque brakes with none (see setBrakeTorque).
+            if (!IsSize(wheel.radius) || !IsSize(wheel.suspensionTravel) || !IsSize(wheel.inverseWheelMass) ||
+                !std::isfinite(wheel.brakeTorque) || !std::isfinite(wheel.motorTorque) ||
+                !std::isfinite(wheel.steerAngle) || !std::isfinite(wheel.suspension.spring) ||
+                !std::isfinite(wheel.suspension.damper) || !std::isfinite(wheel.suspension.targetValue) ||
+                !wheel.longitudalTireForceFunction.isValid() || !wheel.lateralTireForceFunction.isValid())
+            {
+                problem = "createShape: the wheel's values must be finite, its sizes and inverse mass not negative";
+            }
+            break;
+        }
         default: problem = "createShape: unknown shape type"; break;
         }
     }
@@ -115,6 +141,10 @@ NxShape* NxActor::makeShape(const NxShapeDesc& desc)
     case NX_SHAPE_BOX: return new NxBoxShape(*this, static_cast<const NxBoxShapeDesc&>(desc));
     case NX_SHAPE_SPHERE: return new NxSphereShape(*this, static_cast<const NxSphereShapeDesc&>(desc));
     case NX_SHAPE_CAPSULE: return new NxCapsuleShape(*this, static_cast<const NxCapsuleShapeDesc&>(desc));
+    case NX_SHAPE_MESH: return new NxTriangleMeshShape(*this, static_cast<const NxTriangleMeshShapeDesc&>(desc));
+    case NX_SHAPE_CONVEX: return new NxConvexShape(*this, static_cast<const NxConvexShapeDesc&>(desc));
+    case NX_SHAPE_WHEEL: return new NxWheelShape(*this, static_cast<const NxWheelShapeDesc&>(desc));
+    default: break;
     }
     return nullptr;
 }
@@ -151,9 +181,10 @@ NxSphereShape::NxSphereShape(NxActor& actor, const NxSphereShapeDesc& desc)
 }
 
 NxCapsuleShape::NxCapsuleShape(NxActor& actor, const NxCapsuleShapeDesc& desc)
-    : NxShape(actor, desc, new btCapsuleShape(desc.radius, desc.height))
+    : NxShape(actor, desc, NxMakeCapsuleBulletShape(desc.radius, desc.height, desc.flags))
     , m_Radius(desc.radius)
     , m_Height(desc.height)
+    , m_CapsuleFlags(desc.flags)
 {
 }
 
@@ -277,6 +308,20 @@ void NxShape::getWorldBounds(NxBounds3& bounds) const
         extents = NxVec3(std::fabs(axis.x) + r, std::fabs(axis.y) + r, std::fabs(axis.z) + r);
         break;
     }
+    case NX_SHAPE_MESH:
+    case NX_SHAPE_CONVEX: NxMeshShapeWorldBounds(*this, pose, bounds); return;
+    case NX_SHAPE_WHEEL:
+    {
+        // The wheel's sphere along the whole suspension travel.
+        const NxWheelShape* wheel = static_cast<const NxWheelShape*>(this);
+        const float r = wheel->getRadius();
+        const float half = 0.5F * wheel->getSuspensionTravel();
+        const NxVec3 axis(pose.M.m[0][1] * half, pose.M.m[1][1] * half, pose.M.m[2][1] * half);
+        centre = pose.t - axis;
+        extents = NxVec3(std::fabs(axis.x) + r, std::fabs(axis.y) + r, std::fabs(axis.z) + r);
+        break;
+    }
+    default: break;
     }
     bounds.min = centre - extents;
     bounds.max = centre + extents;
@@ -296,6 +341,10 @@ bool NxShape::raycast(const NxRay& ray, float maxDistance, NxU32 hintFlags, NxRa
     if (!(length > 0.0))
     {
         return false;
+    }
+    if (m_Type == NX_SHAPE_MESH || m_Type == NX_SHAPE_CONVEX)
+    {
+        return NxRaycastMeshShape(*this, ray, maxDistance, hit);
     }
     // Into the shape's frame, in double so that far rays stay precise.
     const NxMat34 pose = getGlobalPose();
@@ -432,6 +481,7 @@ bool NxShape::raycast(const NxRay& ray, float maxDistance, NxU32 hintFlags, NxRa
         }
         break;
     }
+    default: break; // wheels are rays themselves: nothing to hit
     }
     if (!found || distance > static_cast<double>(maxDistance))
     {
@@ -519,7 +569,8 @@ void NxCapsuleShape::setRadius(float radius)
                       __LINE__);
         return;
     }
-    if (replaceBulletShape(new btCapsuleShape(radius, m_Height), "setRadius: a moving actor may not span 1e6 or more"))
+    if (replaceBulletShape(NxMakeCapsuleBulletShape(radius, m_Height, m_CapsuleFlags),
+                           "setRadius: a moving actor may not span 1e6 or more"))
     {
         m_Radius = radius;
     }
@@ -533,7 +584,8 @@ void NxCapsuleShape::setHeight(float height)
                       __LINE__);
         return;
     }
-    if (replaceBulletShape(new btCapsuleShape(m_Radius, height), "setHeight: a moving actor may not span 1e6 or more"))
+    if (replaceBulletShape(NxMakeCapsuleBulletShape(m_Radius, height, m_CapsuleFlags),
+                           "setHeight: a moving actor may not span 1e6 or more"))
     {
         m_Height = height;
     }

@@ -5,9 +5,11 @@
 
 #include "External/PhysicsKit/PhysicsKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,107 @@ TEST(PhysicsKitContactTest, ActorGroupsChooseTheReportedEvents)
         EXPECT_EQ(c.end, perStep[30]);
         for (int i = 31; i < 35; ++i)
             EXPECT_EQ(0u, perStep[i]) << "step " << i;
+    }
+}
+
+// Touches are followed for every pair, reported or not: flags that change
+// while a pair touches (or while it is apart) give the events of the pair's
+// real history, not of the moment the flags changed.
+TEST(PhysicsKitContactTest, FlagsChangedMidTouchFollowThePairsHistory)
+{
+    const NxU32 S = NX_NOTIFY_ON_START_TOUCH, E = NX_NOTIFY_ON_END_TOUCH, T = NX_NOTIFY_ON_TOUCH;
+    const NxActorGroup boxGroup = 4, groundGroup = 5; // no flags to begin with
+    KitWorld world;
+    ASSERT_TRUE(world.ok());
+    NxScene& scene = *world.scene;
+    NxActor* ground = world.ground(0, groundGroup);
+    NxActor* box = world.box(NxVec3(0.0F, 0.5F, 0.0F), true, 1.0F, boxGroup);
+    ASSERT_TRUE(ground != nullptr && box != nullptr);
+    // The events between box and ground of the next steps, 0 for none.
+    auto run = [&](int steps)
+    {
+        std::vector<NxU32> perStep;
+        for (int i = 0; i < steps; ++i)
+        {
+            world.clearLogs();
+            world.step();
+            std::vector<NxU32> events = world.eventsBetween(box, ground);
+            EXPECT_LE(events.size(), 1u);
+            perStep.push_back(events.empty() ? 0 : events[0]);
+        }
+        return perStep;
+    };
+    auto lift = [&]()
+    {
+        box->setGlobalPosition(NxVec3(0.0F, 10.0F, 0.0F));
+        box->setLinearVelocity(NxVec3());
+    };
+    auto drop = [&]()
+    {
+        box->setGlobalPosition(NxVec3(0.0F, 0.5F, 0.0F));
+        box->setLinearVelocity(NxVec3());
+    };
+
+    // Unreported touch, then flags on: a touch, never a start.
+    EXPECT_EQ(std::vector<NxU32>(20, 0u), run(20));
+    scene.setActorGroupPairFlags(boxGroup, groundGroup, S | T | E);
+    EXPECT_EQ(std::vector<NxU32>(3, T), run(3));
+    lift();
+    EXPECT_EQ((std::vector<NxU32>{E, 0, 0}), run(3));
+
+    // A touch that starts reported, flags off: it ends unreported, and the
+    // next touch after the flags return is a start again.
+    drop();
+    EXPECT_EQ((std::vector<NxU32>{S | T, T}), run(2));
+    scene.setActorGroupPairFlags(boxGroup, groundGroup, 0);
+    EXPECT_EQ(std::vector<NxU32>(2, 0u), run(2));
+    lift();
+    EXPECT_EQ(std::vector<NxU32>(3, 0u), run(3));
+    scene.setActorGroupPairFlags(boxGroup, groundGroup, S | E);
+    drop();
+    EXPECT_EQ((std::vector<NxU32>{S, 0}), run(2));
+
+    // Off and on again within one touch: still the same touch.
+    scene.setActorGroupPairFlags(boxGroup, groundGroup, 0);
+    EXPECT_EQ(std::vector<NxU32>(2, 0u), run(2));
+    scene.setActorGroupPairFlags(boxGroup, groundGroup, S | T | E);
+    EXPECT_EQ(std::vector<NxU32>(2, T), run(2));
+    lift();
+    EXPECT_EQ((std::vector<NxU32>{E, 0}), run(2));
+}
+
+// Of several resting pairs only those whose groups ask are told, each once
+// a step with its own contacts; the silent pairs between them add nothing.
+TEST(PhysicsKitContactTest, OnlyPairsWhoseGroupsAskAreReportedOncePerStep)
+{
+    KitWorld world;
+    ASSERT_TRUE(world.ok());
+    NxActor* ground = world.ground();
+    std::vector<NxActor*> reported;
+    std::vector<NxActor*> silent;
+    for (int i = 0; i < 6; ++i)
+    {
+        const float x = -10.0F + 4.0F * static_cast<float>(i);
+        reported.push_back(world.box(NxVec3(x, 0.5F, 0.0F), true, 1.0F, 2));
+        silent.push_back(world.box(NxVec3(x, 0.5F, 4.0F), true, 1.0F, 0));
+    }
+    world.step(10);
+    for (int round = 0; round < 2; ++round)
+    {
+        world.clearLogs();
+        world.step();
+        ASSERT_EQ(reported.size(), world.contacts.reports.size());
+        std::set<NxActor*> seen;
+        for (const ContactReport& report : world.contacts.reports)
+        {
+            EXPECT_EQ(NxU32(NX_NOTIFY_ON_TOUCH), report.events);
+            EXPECT_TRUE(Names(report, ground));
+            NxActor* box = report.actors[0] == ground ? report.actors[1] : report.actors[0];
+            EXPECT_TRUE(std::find(reported.begin(), reported.end(), box) != reported.end());
+            EXPECT_TRUE(seen.insert(box).second);
+            ASSERT_EQ(1u, report.stream.size());
+            EXPECT_NEAR(9.81F, report.normalForce.magnitude(), 0.5F);
+        }
     }
 }
 
@@ -806,6 +909,29 @@ TEST(PhysicsKitContactTest, SphereFallingThroughATriggerEntersStaysAndLeaves)
     for (size_t i = 1; i + 1 < statuses.size(); ++i)
         EXPECT_EQ(NxU32(NX_TRIGGER_ON_STAY), statuses[i]) << i;
     EXPECT_TRUE(world.contacts.reports.empty());
+}
+
+// Contacts and trigger overlaps come from the same step's manifolds: a box
+// resting inside a trigger volume is told of both every step.
+TEST(PhysicsKitContactTest, RestingBoxInsideATriggerReportsTouchAndStayEachStep)
+{
+    KitWorld world;
+    ASSERT_TRUE(world.ok());
+    NxActor* ground = world.ground();
+    NxActor* box = world.box(NxVec3(0.0F, 0.5F, 0.0F), true, 1.0F, 2);
+    NxActor* trigger = TriggerBox(world, NxVec3(0.0F, 1.0F, 0.0F), NxVec3(2.0F, 2.0F, 2.0F));
+    ASSERT_TRUE(ground != nullptr && box != nullptr && trigger != nullptr);
+    world.step(20);
+    for (int i = 0; i < 5; ++i)
+    {
+        world.clearLogs();
+        world.step();
+        EXPECT_EQ(std::vector<NxU32>{NxU32(NX_NOTIFY_ON_TOUCH)}, world.eventsBetween(box, ground)) << i;
+        ASSERT_EQ(1u, world.triggers.events.size()) << i;
+        EXPECT_EQ(trigger->getShapes()[0], world.triggers.events[0].trigger);
+        EXPECT_EQ(box->getShapes()[0], world.triggers.events[0].other);
+        EXPECT_EQ(NxU32(NX_TRIGGER_ON_STAY), world.triggers.events[0].status);
+    }
 }
 
 TEST(PhysicsKitContactTest, TriggersNeedAMovingActorOnOneSide)

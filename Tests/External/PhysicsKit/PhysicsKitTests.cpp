@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "External/PhysicsKit/PhysicsKit.h"
+#include "Tests/External/PhysicsKit/PhysicsKitTestSupport.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,8 +16,7 @@
 
 namespace
 {
-const float kStep = 0.02F;
-const float kGravity = -9.81F;
+using namespace PhysicsKitTesting;
 
 // Counts what Bullet asks of the user's allocator.
 class CountingAllocator : public NxUserAllocator
@@ -42,57 +42,6 @@ public:
     long outstanding = 0;
 };
 
-class RecordingStream : public NxUserOutputStream
-{
-public:
-    void reportError(NxErrorCode code, const char* message, const char*, int) override
-    {
-        codes.push_back(code);
-        errors.push_back(message != nullptr ? message : "");
-    }
-    int reportAssertViolation(const char* message, const char*, int) override
-    {
-        errors.push_back(message != nullptr ? message : "");
-        return 0;
-    }
-    void print(const char*) override {}
-    std::vector<NxErrorCode> codes;
-    std::vector<std::string> errors;
-};
-
-NxMat34 Pose(const NxVec3& position, const NxQuat& rotation = NxQuat())
-{
-    NxMat34 pose;
-    pose.M.fromQuat(rotation);
-    pose.t = position;
-    return pose;
-}
-
-NxQuat AxisAngle(const NxVec3& axis, float angle)
-{
-    const float s = std::sin(angle * 0.5F);
-    return NxQuat(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5F));
-}
-
-void ExpectNear(const NxVec3& expected, const NxVec3& actual, float tolerance)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-void ExpectPoseNear(const NxMat34& expected, const NxMat34& actual, float tolerance)
-{
-    ExpectNear(expected.t, actual.t, tolerance);
-    for (int row = 0; row < 3; ++row)
-    {
-        for (int column = 0; column < 3; ++column)
-        {
-            EXPECT_NEAR(expected.M.m[row][column], actual.M.m[row][column], tolerance);
-        }
-    }
-}
-
 // An SDK and its scenes, set up as the physics manager does: each simulate
 // advances exactly its time in one step.
 class PhysicsKitTest : public ::testing::Test
@@ -113,29 +62,9 @@ protected:
         }
     }
 
-    NxScene* makeScene()
-    {
-        NxSceneDesc desc;
-        desc.flags = 0;
-        NxScene* made = sdk->createScene(desc);
-        if (made != nullptr)
-        {
-            made->setGravity(NxVec3(0.0F, kGravity, 0.0F));
-            made->setTiming(1.0F, 8, NX_TIMESTEP_VARIABLE);
-        }
-        return made;
-    }
+    NxScene* makeScene() { return MakeScene(*sdk); }
 
-    void step(int count = 1, NxScene* in = nullptr)
-    {
-        NxScene& target = in != nullptr ? *in : *scene;
-        for (int i = 0; i < count; ++i)
-        {
-            target.simulate(kStep);
-            target.flushStream();
-            target.fetchResults(NX_RIGID_BODY_FINISHED, true);
-        }
-    }
+    void step(int count = 1, NxScene* in = nullptr) { Step(in != nullptr ? *in : *scene, count); }
 
     NxActor* staticBox(const NxVec3& position, const NxVec3& halfExtents)
     {
