@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/DynamicsStartup.h"
 
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 void PhysicsResetInterpolatedTransformPosition()
@@ -30,4 +31,10 @@ void PhysicsAwakeFromLoad()
 {
     if (PhysicsManager* manager = GetPhysicsManager())
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+void UpdateCharacterControllers()
+{
+    if (GetPhysicsManager() != nullptr)
+        CharacterController::UpdateControllers();
 }

@@ -10,3 +10,5 @@ void PhysicsDynamicUpdate();
 void PhysicsRecreateScene();
 // After a level load: gravity and the default material into the scene.
 void PhysicsAwakeFromLoad();
+// Once per frame: the character controllers' filtered positions to their transforms.
+void UpdateCharacterControllers();

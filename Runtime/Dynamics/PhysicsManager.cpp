@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -160,18 +161,26 @@ void PhysicsManager::InitializeClass()
     if (!NxInitCooking(&gAllocator, &gErrorStream))
         DebugStringToFile("Couldn't load physics ", 0, __FILE__, __LINE__, kFatal);
     CreateDynamicsScene();
+    InstallPhysicsQueryHooks(true);
 }
 
 void PhysicsManager::CleanupClass()
 {
     if (gPhysicsSDK == nullptr)
         return;
+    InstallPhysicsQueryHooks(false);
     CleanupReports();
     gPhysicsSDK->releaseScene(*gPhysicsScene);
     gPhysicsScene = nullptr;
     gPhysicsSDK->releaseScene(*gInactivePhysicsScene);
     gInactivePhysicsScene = nullptr;
     NxCloseCooking();
+    // Meshes outlive the SDK, but their shared kit meshes go with it: a
+    // later SDK must never be handed one of them.
+    std::vector<Object*> meshes;
+    Object::FindObjectsOfType(ClassID(Mesh), &meshes);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->ForgetKitMeshes();
     gPhysicsSDK->release();
     gPhysicsSDK = nullptr;
 }

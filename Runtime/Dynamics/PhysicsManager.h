@@ -16,6 +16,7 @@
 class Collider;
 class Rigidbody;
 class PhysicMaterial;
+class Ray;
 
 // The physics messages. Scripts get them through their methods of the same
 // name. Triggers carry the other Collider*, collisions the Collision* record
@@ -50,9 +51,11 @@ struct RigidbodyInterpolationInfo : public ListNode<RigidbodyInterpolationInfo>
     int disabled = 0; // 1: not smoothed until the next fixed step
 };
 
-// Seam for the joint components (a later issue), which install this table.
-// Until they do, a break records no component: the kit joint is only
-// destroyed (the kit releases it) and no OnJointBreak is sent.
+// Installed by the joint components (Joint::InitializeClass): a break names
+// the component of the kit joint, which forgets its kit joint (the kit
+// releases it); the step then sends OnJointBreak and destroys the component.
+// With no table installed a break records no component: the kit joint is
+// only released and no message is sent.
 struct PhysicsJointHooks
 {
     // The instance ID of the component of a kit joint (0 for none); the
@@ -149,6 +152,23 @@ public:
     // The result buffer of overlap queries.
     std::vector<Collider*>& GetOverlapResults() { return m_OverlapResults; }
 
+    // Queries against the active scene (PhysicsQueries.cpp). The layer mask
+    // selects colliders by their game object's layer (bit n for layer n); a
+    // distance of +infinity means the largest float. Triggers are found
+    // like any collider. Nothing is logged; a miss is the only negative
+    // answer. The ray's direction must be unit length.
+    // The closest hit: true with hit filled, else false and hit untouched.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, int layerMask);
+    bool RaycastTest(const Ray& ray, float distance, int layerMask);
+    // Every hit, in the kit's order (not sorted, possibly several of one
+    // collider). The vector is shared by all calls: valid until the next.
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, int layerMask);
+    bool SphereTest(const Vector3f& center, float radius, int layerMask);
+    bool CapsuleTest(Vector3f start, Vector3f end, float radius, int layerMask);
+    // The colliders whose shapes overlap the sphere, one per shape, in the
+    // overlap-results vector (valid until the next OverlapSphere).
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, int layerMask);
+
 private:
     // Installs the active scene's report objects unless it has them; they
     // record into GetPhysicsManager()'s vectors when the kit calls them.
@@ -176,3 +196,8 @@ private:
 // The rotation that angular velocity w turns through in dt, as a quaternion
 // (identity for a negligible w).
 Quaternionf AngularVelocityToQuaternion(const Vector3f& w, float dt);
+
+// Fills the flare occlusion seam (FlareOcclusionHooks) with RaycastTest;
+// the physics start-up calls it once the active scene exists, the clean-up
+// with false.
+void InstallPhysicsQueryHooks(bool install);

@@ -128,8 +128,8 @@ public:
     {
         PhysicsManager::RecordedJointBreak record;
         record.impulse = breakingImpulse;
-        // Seam: the joint components (a later issue) fill this hook; until
-        // then the broken kit joint is only destroyed, with no message.
+        // The joint components' hook names the component and makes it
+        // forget the kit joint; without it the break names none.
         int (*takeBrokenJoint)(NxJoint&) = GetHook(&PhysicsJointHooks::takeBrokenJoint);
         record.jointInstanceID = takeBrokenJoint != nullptr ? takeBrokenJoint(brokenJoint) : 0;
         if (PhysicsManager* manager = GetPhysicsManager())

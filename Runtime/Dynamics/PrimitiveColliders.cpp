@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 
 Collider* AddPrimitiveCollider(Torvu::GameObject& go, int primitiveType)
@@ -20,10 +21,10 @@ Collider* AddPrimitiveCollider(Torvu::GameObject& go, int primitiveType)
     case 3: // cube
         classID = ClassID(BoxCollider);
         break;
-    default:
-        // Seam: the plane (4) takes a MeshCollider, which the mesh-collider
-        // subsystem adds here once it exists; until then it has none.
-        return nullptr;
+    case 4: // plane: its own mesh, through the MeshFilter
+        classID = ClassID(MeshCollider);
+        break;
+    default: return nullptr;
     }
     Object* object = Object::Produce(classID);
     if (object == nullptr)

@@ -14,6 +14,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/MathUtility.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -212,6 +213,13 @@ void Rigidbody::Create(bool active)
         m_InActiveScene = false;
     }
     UpdateInterpolationNode();
+
+    // Joints left unbound by the actor this one replaced are made again.
+    if (active)
+    {
+        if (void (*didCreate)(Rigidbody&) = GetHook(&RigidbodyActorHooks::didCreateActiveActor))
+            didCreate(*this);
+    }
 }
 
 void Rigidbody::Cleanup()

@@ -68,6 +68,7 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.physicsDynamicUpdate = &PhysicsDynamicUpdate;
     loopHooks.physicsRecreateScene = &PhysicsRecreateScene;
     loopHooks.physicsAwakeFromLoad = &PhysicsAwakeFromLoad;
+    loopHooks.updateCharacterControllers = &UpdateCharacterControllers;
     InstallHooks(&loopHooks);
     // Script behaviours reach the render manager's camera renderables and
     // their cameras' image filters; the GUI's entries join this table when

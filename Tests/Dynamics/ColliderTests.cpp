@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/FiniteChecks.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PrimitiveColliders.h"
@@ -39,14 +40,6 @@ Vector3f ToVec(const NxVec3& v)
 Vector3f Rotated(const NxMat33& m, const Vector3f& axis)
 {
     return ToVec(m * NxVec3(axis.x, axis.y, axis.z));
-}
-
-template<class T>
-T& ComponentOf(Torvu::GameObject& go)
-{
-    T* component = go.QueryComponent<T>();
-    EXPECT_NE(nullptr, component);
-    return *component;
 }
 
 bool IsStaticShape(const Collider& collider)
@@ -421,12 +414,8 @@ TEST_F(ColliderTest, PrimitivesGetTheirColliders)
         int classID; // 0: none
     };
     const Case cases[] = {
-        {0, ClassID(SphereCollider)},
-        {1, ClassID(CapsuleCollider)},
-        {2, ClassID(CapsuleCollider)},
-        {3, ClassID(BoxCollider)},
-        {4, 0},
-        {7, 0},
+        {0, ClassID(SphereCollider)}, {1, ClassID(CapsuleCollider)}, {2, ClassID(CapsuleCollider)},
+        {3, ClassID(BoxCollider)},    {4, ClassID(MeshCollider)},    {7, 0},
     };
     for (const Case& c : cases)
     {
@@ -441,7 +430,11 @@ TEST_F(ColliderTest, PrimitivesGetTheirColliders)
         ASSERT_NE(nullptr, collider) << "type " << c.type;
         EXPECT_EQ(c.classID, collider->GetClassID()) << "type " << c.type;
         EXPECT_EQ(collider, go.QueryComponent<Collider>());
-        EXPECT_NE(nullptr, collider->GetShape()) << "type " << c.type;
+        // The plane's mesh collider takes the MeshFilter's mesh: none here.
+        if (c.type != 4)
+        {
+            EXPECT_NE(nullptr, collider->GetShape()) << "type " << c.type;
+        }
     }
 }
 

@@ -113,6 +113,14 @@ private:
 void DestroyPhysicsObject(Torvu::GameObject& gameObject);
 
 Transform& TransformOf(Torvu::GameObject& gameObject);
+// The game object's component of class T; a failure when it has none.
+template<class T>
+T& ComponentOf(Torvu::GameObject& gameObject)
+{
+    T* component = gameObject.QueryComponent<T>();
+    EXPECT_NE(nullptr, component);
+    return *component;
+}
 PhysicsMessageProbe* ProbeOf(Torvu::GameObject& gameObject);
 
 // Comparisons for assertions, at the precision physics results hold to.

@@ -162,6 +162,13 @@ public:
     static void* CreateTriangleMesh(Mesh* mesh, bool convex, const Matrix4x4f& matrix, TransformType type);
     NxTriangleMesh* GetSharedNxMesh();
     NxConvexMesh* GetSharedNxConvexMesh();
+    // The SDK that made the shared kit meshes is being released and frees
+    // them itself: forget them (a later SDK makes new ones on next use).
+    void ForgetKitMeshes()
+    {
+        m_NxTriangleMesh = nullptr;
+        m_NxConvexMesh = nullptr;
+    }
     // Cooked ahead by AwakeFromLoadThreaded and not yet made into kit meshes.
     const MemoryStream* GetCookedTriangleStream() const { return m_CookedTriangleStream; }
     const MemoryStream* GetCookedConvexStream() const { return m_CookedConvexStream; }
