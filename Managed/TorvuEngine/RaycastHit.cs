@@ -2,10 +2,11 @@ using System.Runtime.InteropServices;
 
 namespace TorvuEngine
 {
-    // Where a ray hit a collider. The engine's hit record has this layout
-    // (64-bit: the collider reference at offset 40), so hits cross as one
-    // block; the engine replaces its collider pointer by the managed collider
-    // before a script sees the record.
+    // Where a ray hit a collider. The fields mirror the engine's hit record
+    // (64-bit: the collider reference at offset 40; the engine compares the
+    // offsets when it loads this assembly). The engine writes a hit into a
+    // script's record field by field, with the managed collider in place of
+    // its own collider pointer.
     [StructLayout(LayoutKind.Sequential)]
     public partial struct RaycastHit
     {
@@ -28,6 +29,27 @@ namespace TorvuEngine
         // The hit triangle's index as the physics kit numbers it (meshes).
         public int triangleIndex { get { return m_FaceID; } }
         public Collider collider { get { return m_Collider; } }
+        // The texture coordinate at the hit, of the first and of the second
+        // set (the first when the mesh has no second); (0, 0) unless the hit
+        // is on a mesh collider whose mesh has coordinates.
+        public Vector2 textureCoord
+        {
+            get
+            {
+                Vector2 coord;
+                CalculateRaycastTexCoord(out coord, m_Collider, m_UV, m_Point, m_FaceID, 0);
+                return coord;
+            }
+        }
+        public Vector2 textureCoord2
+        {
+            get
+            {
+                Vector2 coord;
+                CalculateRaycastTexCoord(out coord, m_Collider, m_UV, m_Point, m_FaceID, 1);
+                return coord;
+            }
+        }
         public Rigidbody rigidbody { get { return m_Collider != null ? m_Collider.attachedRigidbody : null; } }
         public Transform transform
         {

@@ -83,3 +83,13 @@ struct CommonMonoClasses
     // Every entry null.
     void Clear() { *this = CommonMonoClasses(); }
 };
+
+// Layers above this one that write managed value types through native
+// records compare the layouts once per class setup instead of at each use:
+// the manager calls this after it has looked the common classes up, and after
+// it has cleared them (every entry null). Installed through
+// Runtime/Utilities/Hooks.h.
+struct CommonMonoClassesHooks
+{
+    void (*commonClassesRebuilt)(const CommonMonoClasses& classes);
+};

@@ -165,6 +165,8 @@ int MonoManager::ReloadAssembly(dynamic_bitset mask)
         std::fill(m_AssemblyImages.begin(), m_AssemblyImages.end(), nullptr);
         RebuildClassIDToMonoClass(nullptr, nullptr);
         m_CommonClasses.Clear();
+        if (void (*rebuilt)(const CommonMonoClasses&) = GetHook(&CommonMonoClassesHooks::commonClassesRebuilt))
+            rebuilt(m_CommonClasses);
         return kFailedLoadingEngineOrEditorAssemblies;
     }
 
@@ -434,6 +436,8 @@ void MonoManager::RebuildCommonMonoClasses()
     c.renderBeforeQueues = GetBuiltinMonoClass("RenderBeforeQueues");
     c.animationEvent = GetBuiltinMonoClass("AnimationEvent");
     c.keyframe = GetBuiltinMonoClass("Keyframe");
+    if (void (*rebuilt)(const CommonMonoClasses&) = GetHook(&CommonMonoClassesHooks::commonClassesRebuilt))
+        rebuilt(c);
 
     MonoMethod* setProjectFolder = GetStaticMonoMethodRequire("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder != nullptr)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,11 +17,15 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Dynamics/DynamicsStartup.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Export/CreatePrimitive.h"
+#include "Runtime/Export/DynamicsScriptingTypes.h"
+#include "Runtime/Export/Generated/NewDynamics.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/Mono/ComponentUtility.h"
@@ -37,9 +42,10 @@
 #include "Tests/TestSupport/LogCapture.h"
 
 // The physics scripting API driven from C# in PhysicsTests.dll
-// (Tests/Export/Managed/PhysicsTests.cs) against the engine assembly, with
-// bodies simulated through the player loop; and the collision record's
-// conversion for script messages, checked field by field.
+// (Tests/Export/Managed/PhysicsTests.cs; the queries, character
+// controllers, wheels and joints in PhysicsWorldTests.cs) against the engine
+// assembly, with bodies simulated through the player loop; and the
+// collision record's conversion for script messages, checked field by field.
 
 #ifdef PHYSICS_TESTS_AOT_MODULE
 extern "C" void* PHYSICS_TESTS_AOT_MODULE;
@@ -57,7 +63,9 @@ ScriptTestAssembly& TestsAssembly()
     return assembly;
 }
 
-const char* const kScriptClasses[] = {"PhysicsRecorder", "ForceProbe", "ImmediateDestroyer", "CollisionKeeper"};
+const char* const kScriptClasses[] = {"PhysicsRecorder", "ForceProbe",        "ImmediateDestroyer",
+                                      "CollisionKeeper", "ControllerWalker",  "ControllerHitRecorder",
+                                      "WheelDriver",     "JointBreakRecorder"};
 
 // The player's start-up for physics, as far as these tests need it: a
 // physics manager in slot 10, the behaviour managers scripts run from, the
@@ -91,6 +99,7 @@ public:
         s_LoopHooks.physicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPosition;
         s_LoopHooks.physicsFixedUpdate = &PhysicsFixedUpdate;
         s_LoopHooks.physicsDynamicUpdate = &PhysicsDynamicUpdate;
+        s_LoopHooks.updateCharacterControllers = &UpdateCharacterControllers;
         InstallHooks(&s_LoopHooks);
 
         TimeManager* time = GetTimeManager();
@@ -235,6 +244,71 @@ TEST_F(PhysicsScriptTest, EveryTestIsListed)
 }
 
 // ---------------------------------------------------------------------------
+// Queries, character controllers, wheels and joints (PhysicsWorldTests.cs).
+
+const SceneCase kWorldSceneCases[] = {
+    // About 4 s of walking at 2 m/s: up the step, then against the slope.
+    {"CharacterClimbsStepAndStopsAtSlope", 300, nullptr},
+    {"ControllerHitReachesScriptWithPush", 80, nullptr},
+    // 1 s to settle on the suspension, 2 s of driving.
+    {"FourWheelsDriveForward", 150, nullptr},
+    {"HingeStopsAtLimit", 150, nullptr},
+    {"JointBreaksAndTellsScripts", 40, nullptr},
+};
+
+class PhysicsWorldScene : public PhysicsScriptTest, public ::testing::WithParamInterface<SceneCase>
+{
+};
+
+TEST_P(PhysicsWorldScene, RunsThroughThePlayerLoop)
+{
+    const SceneCase& c = GetParam();
+    MonoClass* scenes = TestsAssembly().GetClass("PhysicsWorldScenes");
+    ASSERT_NE(nullptr, scenes);
+    LogCapture log;
+    CallStatic(scenes, (std::string("Start_") + c.name).c_str());
+    RunFrames(c.frames);
+    CallStatic(scenes, (std::string("Check_") + c.name).c_str());
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PhysicsWorldScene, ::testing::ValuesIn(kWorldSceneCases),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsScriptTest, EveryWorldSceneIsRun)
+{
+    std::set<std::string> listed;
+    for (const SceneCase& c : kWorldSceneCases)
+    {
+        listed.insert(std::string("Start_") + c.name);
+        listed.insert(std::string("Check_") + c.name);
+    }
+    ExpectEveryTestListed(TestsAssembly().GetClass("PhysicsWorldScenes"), listed);
+}
+
+const ScriptCase kWorldScriptCases[] = {
+    {"RaycastReturnsTheClosestHit", {}}, {"RaycastAllAndOverlaps", {}},     {"RaycastHitTextureCoordinate", {}},
+    {"QueriesMissOnNonFiniteInput", {}}, {"ColliderKindRowsRoundTrip", {}}, {"JointRowsRoundTrip", {}},
+    {"DestroyedComponentsRaise", {}},
+};
+
+class PhysicsWorldScript : public PhysicsScriptTest, public ::testing::WithParamInterface<ScriptCase>
+{
+};
+
+TEST_P(PhysicsWorldScript, Passes)
+{
+    RunScriptCase(TestsAssembly().GetClass("PhysicsWorldTests"), GetParam(), ClassID(PhysicMaterial));
+}
+
+INSTANTIATE_TEST_SUITE_P(Api, PhysicsWorldScript, ::testing::ValuesIn(kWorldScriptCases), ScriptCaseName);
+
+TEST_F(PhysicsScriptTest, EveryWorldTestIsListed)
+{
+    ExpectEveryTestListed(TestsAssembly().GetClass("PhysicsWorldTests"), kWorldScriptCases);
+}
+
+// ---------------------------------------------------------------------------
 // Primitives as the runtime's start-up equips them.
 
 // The material itself is checked by CreatePrimitiveTests, whose resource file
@@ -244,14 +318,12 @@ TEST_F(PhysicsScriptTest, PrimitivesGetARendererAndTheirCollider)
     struct Case
     {
         int type;
-        int colliderClassID; // 0: none yet (the plane's mesh collider)
+        int colliderClassID;
     };
     const Case cases[] = {
-        {kPrimitiveSphere, ClassID(SphereCollider)},
-        {kPrimitiveCapsule, ClassID(CapsuleCollider)},
-        {kPrimitiveCylinder, ClassID(CapsuleCollider)},
-        {kPrimitiveCube, ClassID(BoxCollider)},
-        {kPrimitivePlane, 0},
+        {kPrimitiveSphere, ClassID(SphereCollider)},    {kPrimitiveCapsule, ClassID(CapsuleCollider)},
+        {kPrimitiveCylinder, ClassID(CapsuleCollider)}, {kPrimitiveCube, ClassID(BoxCollider)},
+        {kPrimitivePlane, ClassID(MeshCollider)},
     };
     for (const Case& c : cases)
     {
@@ -263,13 +335,8 @@ TEST_F(PhysicsScriptTest, PrimitivesGetARendererAndTheirCollider)
         ASSERT_NE(nullptr, renderer);
         EXPECT_EQ(1, renderer->GetMaterialCount());
         Collider* collider = go->QueryComponent<Collider>();
-        if (c.colliderClassID == 0)
-            EXPECT_EQ(nullptr, collider);
-        else
-        {
-            ASSERT_NE(nullptr, collider);
-            EXPECT_EQ(c.colliderClassID, collider->GetClassID());
-        }
+        ASSERT_NE(nullptr, collider);
+        EXPECT_EQ(c.colliderClassID, collider->GetClassID());
         EXPECT_EQ(0u, log.Count()) << log.Dump();
     }
 }
@@ -319,6 +386,166 @@ TEST_F(PhysicsScriptTest, ManagedRecordsMatchTheNativeLayouts)
         EXPECT_LT(previous, mono_field_get_offset(field)) << name;
         previous = mono_field_get_offset(field);
     }
+}
+
+// The records that cross the wheel, controller and joint rows: every field
+// of every managed record at the offset of its native mirror (the engine's
+// own record where the generated rows copy it whole, the bindings' mirror
+// where the hand rows convert it), and the sizes the generated code asserts
+// on the native side.
+TEST_F(PhysicsScriptTest, WheelAndJointRecordsMatchTheNativeLayouts)
+{
+    struct Field
+    {
+        const char* record;
+        const char* name;
+        size_t offset;
+    };
+    const Field fields[] = {
+        {"JointSpring", "spring", offsetof(JointSpring, spring)},
+        {"JointSpring", "damper", offsetof(JointSpring, damper)},
+        {"JointSpring", "targetPosition", offsetof(JointSpring, targetPosition)},
+        {"JointMotor", "m_TargetVelocity", offsetof(MonoJointMotor, targetVelocity)},
+        {"JointMotor", "m_Force", offsetof(MonoJointMotor, force)},
+        {"JointMotor", "m_FreeSpin", offsetof(MonoJointMotor, freeSpin)},
+        {"JointLimits", "m_Min", offsetof(JointLimits, min)},
+        {"JointLimits", "m_MinBounce", offsetof(JointLimits, minBounce)},
+        {"JointLimits", "m_MinHardness", offsetof(JointLimits, minHardness)},
+        {"JointLimits", "m_Max", offsetof(JointLimits, max)},
+        {"JointLimits", "m_MaxBounce", offsetof(JointLimits, maxBounce)},
+        {"JointLimits", "m_MaxHardness", offsetof(JointLimits, maxHardness)},
+        {"SoftJointLimit", "m_Limit", offsetof(SoftJointLimit, limit)},
+        {"SoftJointLimit", "m_Bouncyness", offsetof(SoftJointLimit, bouncyness)},
+        {"SoftJointLimit", "m_Spring", offsetof(SoftJointLimit, spring)},
+        {"SoftJointLimit", "m_Damper", offsetof(SoftJointLimit, damper)},
+        {"JointDrive", "m_Mode", offsetof(JointDrive, mode)},
+        {"JointDrive", "m_PositionSpring", offsetof(JointDrive, positionSpring)},
+        {"JointDrive", "m_PositionDamper", offsetof(JointDrive, positionDamper)},
+        {"JointDrive", "m_MaximumForce", offsetof(JointDrive, maximumForce)},
+        {"WheelFrictionCurve", "m_ExtremumSlip", offsetof(WheelFrictionCurve, extremumSlip)},
+        {"WheelFrictionCurve", "m_ExtremumValue", offsetof(WheelFrictionCurve, extremumValue)},
+        {"WheelFrictionCurve", "m_AsymptoteSlip", offsetof(WheelFrictionCurve, asymptoteSlip)},
+        {"WheelFrictionCurve", "m_AsymptoteValue", offsetof(WheelFrictionCurve, asymptoteValue)},
+        {"WheelFrictionCurve", "m_StiffnessFactor", offsetof(WheelFrictionCurve, stiffnessFactor)},
+        {"WheelHit", "m_Point", offsetof(MonoWheelHit, point)},
+        {"WheelHit", "m_Normal", offsetof(MonoWheelHit, normal)},
+        {"WheelHit", "m_ForwardDir", offsetof(MonoWheelHit, forwardDir)},
+        {"WheelHit", "m_SidewaysDir", offsetof(MonoWheelHit, sidewaysDir)},
+        {"WheelHit", "m_Force", offsetof(MonoWheelHit, force)},
+        {"WheelHit", "m_ForwardSlip", offsetof(MonoWheelHit, forwardSlip)},
+        {"WheelHit", "m_SidewaysSlip", offsetof(MonoWheelHit, sidewaysSlip)},
+        {"WheelHit", "m_Collider", offsetof(MonoWheelHit, collider)},
+    };
+    struct Record
+    {
+        const char* name;
+        size_t size;
+        int fieldCount;
+    };
+    const Record records[] = {
+        {"JointSpring", sizeof(JointSpring), 3}, {"JointMotor", sizeof(MonoJointMotor), 3},
+        {"JointLimits", sizeof(JointLimits), 6}, {"SoftJointLimit", sizeof(SoftJointLimit), 4},
+        {"JointDrive", sizeof(JointDrive), 4},   {"WheelFrictionCurve", sizeof(WheelFrictionCurve), 5},
+        {"WheelHit", sizeof(MonoWheelHit), 8},
+    };
+    MonoManager* manager = GetMonoManagerPtr();
+    for (const Record& record : records)
+    {
+        SCOPED_TRACE(record.name);
+        MonoClass* klass = manager->GetBuiltinMonoClass(record.name);
+        ASSERT_NE(nullptr, klass);
+        uint32_t alignment = 0;
+        EXPECT_EQ(static_cast<int>(record.size), mono_class_value_size(klass, &alignment));
+        // The table names every instance field the managed record has.
+        int managedFields = 0;
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+            if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) == 0)
+                managedFields++;
+        EXPECT_EQ(record.fieldCount, managedFields);
+    }
+    for (const Field& field : fields)
+    {
+        MonoClass* klass = manager->GetBuiltinMonoClass(field.record);
+        ASSERT_NE(nullptr, klass) << field.record;
+        EXPECT_EQ(field.offset, ValueFieldOffset(klass, field.name)) << field.record << "." << field.name;
+    }
+
+    // The controller hit is a class the bindings fill by field name (no
+    // native mirror): its fields in their order, push a 16-bit boolean.
+    MonoClass* controllerHit = manager->GetCommonClasses().controllerColliderHit;
+    ASSERT_NE(nullptr, controllerHit);
+    const char* const order[] = {"m_Controller",    "m_Collider",   "m_Point", "m_Normal",
+                                 "m_MoveDirection", "m_MoveLength", "m_Push"};
+    size_t previous = 0;
+    for (const char* name : order)
+    {
+        MonoClassField* field = mono_class_get_field_from_name(controllerHit, name);
+        ASSERT_NE(nullptr, field) << name;
+        EXPECT_LT(previous, mono_field_get_offset(field)) << name;
+        previous = mono_field_get_offset(field);
+    }
+    EXPECT_EQ(MONO_TYPE_I2,
+              mono_type_get_type(mono_field_get_type(mono_class_get_field_from_name(controllerHit, "m_Push"))));
+}
+
+// The hit and contact layouts are compared when the engine assembly's
+// classes are set up, with one report; a mismatch then makes every query miss
+// (RaycastAll an empty array) and every contact conversion fail, silently.
+TEST_F(PhysicsScriptTest, RecordLayoutsAreComparedOnceAtSetup)
+{
+    void (*rebuilt)(const CommonMonoClasses&) = GetHook(&CommonMonoClassesHooks::commonClassesRebuilt);
+    ASSERT_NE(nullptr, rebuilt);
+    const CommonMonoClasses& common = GetMonoManagerPtr()->GetCommonClasses();
+    ASSERT_TRUE(common.raycastHit != nullptr && common.contactPoint != nullptr);
+
+    // A unit box at the origin, 5 ahead of the ray.
+    CreateGameObject("Box", "Transform", "BoxCollider", nullptr);
+    const Vector3f origin(0.0F, 0.0F, -5.0F);
+    const Vector3f forward(0.0F, 0.0F, 1.0F);
+    const float infinity = std::numeric_limits<float>::infinity();
+    MonoArray* hits = Physics_CUSTOM_RaycastAll(origin, forward, infinity, -1);
+    ASSERT_NE(nullptr, hits);
+    ASSERT_EQ(1u, mono_array_length(hits));
+
+    // Classes of a setup whose records do not match: each swapped for the
+    // other's.
+    struct PutBack
+    {
+        void (*rebuilt)(const CommonMonoClasses&);
+        const CommonMonoClasses& common;
+        ~PutBack() { rebuilt(common); }
+    } putBack{rebuilt, common};
+    CommonMonoClasses mismatched = common;
+    mismatched.raycastHit = common.contactPoint;
+    mismatched.contactPoint = common.raycastHit;
+    {
+        LogCapture log;
+        rebuilt(mismatched);
+        EXPECT_TRUE(log.Contains("The managed RaycastHit")) << log.Dump();
+        EXPECT_TRUE(log.Contains("The managed ContactPoint")) << log.Dump();
+    }
+    {
+        LogCapture log;
+        for (int i = 0; i < 2; i++)
+        {
+            MonoArray* none = Physics_CUSTOM_RaycastAll(origin, forward, infinity, -1);
+            ASSERT_NE(nullptr, none);
+            EXPECT_EQ(0u, mono_array_length(none));
+            EXPECT_EQ(common.raycastHit,
+                      mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(none))));
+            RaycastHit hit = {};
+            EXPECT_EQ(0, Physics_CUSTOM_Internal_Raycast(origin, forward, &hit, infinity, -1));
+            Collision record;
+            EXPECT_EQ(nullptr, gContactMessageConverter(&record));
+        }
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+
+    LogCapture log;
+    rebuilt(common);
+    EXPECT_EQ(1u, mono_array_length(Physics_CUSTOM_RaycastAll(origin, forward, infinity, -1)));
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
 
 struct ManagedCollision

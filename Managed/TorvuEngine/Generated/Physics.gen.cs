@@ -71,6 +71,79 @@ namespace TorvuEngine
             set;
         }
 
+        private static bool Internal_Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance, int layerMask)
+        {
+            return INTERNAL_CALL_Internal_Raycast(ref origin, ref direction, out hitInfo, distance, layerMask);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_Internal_Raycast(ref Vector3 origin, ref Vector3 direction, out RaycastHit hitInfo, float distance, int layerMask);
+
+        private static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int layerMask)
+        {
+            return INTERNAL_CALL_Internal_RaycastTest(ref origin, ref direction, distance, layerMask);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_Internal_RaycastTest(ref Vector3 origin, ref Vector3 direction, float distance, int layerMask);
+
+        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance, int layerMask)
+        {
+            return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layerMask);
+        }
+
+        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance)
+        {
+            return RaycastAll(origin, direction, distance, kDefaultRaycastLayers);
+        }
+
+        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction)
+        {
+            return RaycastAll(origin, direction, float.PositiveInfinity, kDefaultRaycastLayers);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern RaycastHit[] INTERNAL_CALL_RaycastAll(ref Vector3 origin, ref Vector3 direction, float distance, int layerMask);
+
+        public static Collider[] OverlapSphere(Vector3 position, float radius, int layerMask)
+        {
+            return INTERNAL_CALL_OverlapSphere(ref position, radius, layerMask);
+        }
+
+        public static Collider[] OverlapSphere(Vector3 position, float radius)
+        {
+            return OverlapSphere(position, radius, kAllLayers);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Collider[] INTERNAL_CALL_OverlapSphere(ref Vector3 position, float radius, int layerMask);
+
+        public static bool CheckSphere(Vector3 position, float radius, int layerMask)
+        {
+            return INTERNAL_CALL_CheckSphere(ref position, radius, layerMask);
+        }
+
+        public static bool CheckSphere(Vector3 position, float radius)
+        {
+            return CheckSphere(position, radius, kDefaultRaycastLayers);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_CheckSphere(ref Vector3 position, float radius, int layerMask);
+
+        public static bool CheckCapsule(Vector3 start, Vector3 end, float radius, int layerMask)
+        {
+            return INTERNAL_CALL_CheckCapsule(ref start, ref end, radius, layerMask);
+        }
+
+        public static bool CheckCapsule(Vector3 start, Vector3 end, float radius)
+        {
+            return CheckCapsule(start, end, radius, kDefaultRaycastLayers);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_CheckCapsule(ref Vector3 start, ref Vector3 end, float radius, int layerMask);
+
         public static void IgnoreCollision(Collider collider1, Collider collider2, bool ignore)
         {
             INTERNAL_CALL_IgnoreCollision(collider1, collider2, ignore);

@@ -17,12 +17,16 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BoxCollider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Camera.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/CapsuleCollider.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/CharacterController.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/CharacterJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Collider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Component.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigurableJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ConstantForce.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Coroutine.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Cubemap.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Debug.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/FixedJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Flare.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GL.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIElement.gen.cs
@@ -47,6 +51,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Mathf.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Matrix4x4.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Mesh.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/MeshCollider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MeshFilter.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MonoBehaviour.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/MovieTexture.gen.cs
@@ -64,6 +69,8 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/QualitySettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Quaternion.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Random.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/RaycastCollider.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/RaycastHit.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RefCounted.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RenderSettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RenderTexture.gen.cs
@@ -75,6 +82,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Shader.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Skybox.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SphereCollider.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/SpringJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/TextAsset.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture.gen.cs
@@ -84,6 +92,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Transform.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Vector3.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/WWW.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/WheelCollider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/iPhoneInput.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/iPhoneSettings.gen.cs
 )

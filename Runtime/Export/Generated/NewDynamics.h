@@ -6,31 +6,60 @@
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Dynamics/Collision.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Export/DynamicsScriptingTypes.h"
+#include "Runtime/Dynamics/JointRecords.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/Dynamics/Collision.h"
+#include "Runtime/Math/Vector2.h"
 
 #include <type_traits>
 
 // These cross by value and by address exactly as their managed counterparts are laid out.
 static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value,
               "Vector3f must match the managed Vector3");
+static_assert(sizeof(RaycastHit) == 48 && std::is_trivially_copyable<RaycastHit>::value,
+              "RaycastHit must match the managed RaycastHit");
 static_assert(sizeof(Quaternionf) == 16 && std::is_trivially_copyable<Quaternionf>::value,
               "Quaternionf must match the managed Quaternion");
+static_assert(sizeof(MonoJointMotor) == 12 && std::is_trivially_copyable<MonoJointMotor>::value,
+              "MonoJointMotor must match the managed JointMotor");
+static_assert(sizeof(JointLimits) == 24 && std::is_trivially_copyable<JointLimits>::value,
+              "JointLimits must match the managed JointLimits");
+static_assert(sizeof(JointSpring) == 12 && std::is_trivially_copyable<JointSpring>::value,
+              "JointSpring must match the managed JointSpring");
+static_assert(sizeof(SoftJointLimit) == 16 && std::is_trivially_copyable<SoftJointLimit>::value,
+              "SoftJointLimit must match the managed SoftJointLimit");
+static_assert(sizeof(JointDrive) == 16 && std::is_trivially_copyable<JointDrive>::value,
+              "JointDrive must match the managed JointDrive");
 static_assert(sizeof(AABB) == 24 && std::is_trivially_copyable<AABB>::value,
               "AABB must match the managed Bounds");
 static_assert(sizeof(Ray) == 24 && std::is_trivially_copyable<Ray>::value,
               "Ray must match the managed Ray");
-static_assert(sizeof(RaycastHit) == 48 && std::is_trivially_copyable<RaycastHit>::value,
-              "RaycastHit must match the managed RaycastHit");
+static_assert(sizeof(WheelFrictionCurve) == 20 && std::is_trivially_copyable<WheelFrictionCurve>::value,
+              "WheelFrictionCurve must match the managed WheelFrictionCurve");
+static_assert(sizeof(MonoWheelHit) == 72 && std::is_trivially_copyable<MonoWheelHit>::value,
+              "MonoWheelHit must match the managed WheelHit");
+static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::value,
+              "Vector2f must match the managed Vector2");
 
 // TorvuEngine.Physics
 Vector3f Physics_Get_Custom_PropGravity();
@@ -49,6 +78,12 @@ int Physics_Get_Custom_PropSolverIterationCount();
 void Physics_Set_Custom_PropSolverIterationCount(int value);
 float Physics_Get_Custom_PropPenetrationPenaltyForce();
 void Physics_Set_Custom_PropPenetrationPenaltyForce(float value);
+ScriptingBoolResult Physics_CUSTOM_Internal_Raycast(const Vector3f& origin, const Vector3f& direction, RaycastHit* hitInfo, float distance, int layerMask);
+ScriptingBoolResult Physics_CUSTOM_Internal_RaycastTest(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask);
+MonoArray* Physics_CUSTOM_RaycastAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask);
+MonoArray* Physics_CUSTOM_OverlapSphere(const Vector3f& position, float radius, int layerMask);
+ScriptingBoolResult Physics_CUSTOM_CheckSphere(const Vector3f& position, float radius, int layerMask);
+ScriptingBoolResult Physics_CUSTOM_CheckCapsule(const Vector3f& start, const Vector3f& end, float radius, int layerMask);
 void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore);
 
 // TorvuEngine.Rigidbody
@@ -60,6 +95,13 @@ void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, const Vector
 void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce, const Vector3f& explosionPosition, float explosionRadius, float upwardsModifier, int mode);
 Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const Vector3f& position);
 void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value);
+
+// TorvuEngine.Joint
+void Joint_SetConnectedBody(Reference<Torvu::Joint> self, MonoObject* value);
+
+// TorvuEngine.HingeJoint
+MonoJointMotor HingeJoint_GetMotor(Reference<Torvu::HingeJoint> self);
+void HingeJoint_SetMotor(Reference<Torvu::HingeJoint> self, MonoJointMotor value);
 
 // TorvuEngine.ConstantForce
 Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self);
@@ -78,6 +120,15 @@ MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self);
 void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value);
 Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position);
 ScriptingBoolResult Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, const Ray& ray, RaycastHit* hitInfo, float distance);
+
+// TorvuEngine.MeshCollider
+void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value);
+
+// TorvuEngine.WheelCollider
+ScriptingBoolResult WheelCollider_CUSTOM_GetGroundHit(Reference<WheelCollider> self, MonoWheelHit* hit);
+
+// TorvuEngine.RaycastHit
+void RaycastHit_CUSTOM_CalculateRaycastTexCoord(Vector2f* output, MonoObject* col, const Vector2f& uv, const Vector3f& point, int face, int index);
 
 // TorvuEngine.PhysicMaterial
 void PhysicMaterial_SetFrictionDirection2(Reference<PhysicMaterial> self, Vector3f value);
