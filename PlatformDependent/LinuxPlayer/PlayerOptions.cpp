@@ -77,7 +77,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
         const bool takesValue = argument == "--data" || argument == "--frames" || argument == "--dump-frames" ||
                                 argument == "--dump-dir" || argument == "--replay" || argument == "--scale";
         const bool isFlag = argument == "--help" || argument == "--version" || argument == "--headless" ||
-                            argument == "--stats" || argument == "--unpaced" || argument == "--fullscreen";
+                            argument == "--stats" || argument == "--unpaced" || argument == "--fullscreen" ||
+                            argument == "--no-render";
         if (hasAttached && isFlag)
         {
             error = argument + " takes no value";
@@ -99,6 +100,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.stats = true;
         else if (argument == "--unpaced")
             options.unpaced = true;
+        else if (argument == "--no-render")
+            options.noRender = true;
         else if (argument == "--fullscreen")
             options.fullscreen = true;
         else if (argument == "--data")
@@ -144,6 +147,11 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
         error = "--dump-frames needs --dump-dir";
         return false;
     }
+    if (!options.dumpFrames.empty() && options.noRender)
+    {
+        error = "--dump-frames needs drawn frames, and --no-render draws none";
+        return false;
+    }
     return true;
 }
 
@@ -168,6 +176,7 @@ const char* GetPlayerUsage()
            "  --replay FILE        touches and tilt from an input replay file\n"
            "  --stats              print frame statistics at exit\n"
            "  --unpaced            run frames back to back, not every 1/60 s\n"
+           "  --no-render          run the game but draw nothing (for timing its other work)\n"
            "  --version            the player's version\n"
            "  --help               this text\n"
            "\n"

@@ -22,6 +22,9 @@ struct PlayerOptions
     bool stats = false;
     // Run frames back to back instead of on the 1/60 s deadline.
     bool unpaced = false;
+    // Run every frame's game work but draw nothing (benchmarks without the
+    // cost of rendering).
+    bool noRender = false;
     // The window opens at this multiple of the surface; 0: the largest that
     // fits the desktop.
     int windowScale = 0;

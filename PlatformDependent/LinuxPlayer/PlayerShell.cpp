@@ -417,7 +417,10 @@ void PlayerShell::Tick()
     const uint64_t begin = FrameDeadline::Now();
     const uint64_t threadBegin = PlayerStats::GetThreadCpuTicks();
     TorvuInputProcess();
-    TorvuPlayerLoop();
+    if (!m_Options.noRender)
+        TorvuPlayerLoop();
+    else if (!paused)
+        PlayerLoop(true);
     const uint64_t threadEnd = PlayerStats::GetThreadCpuTicks();
     const uint64_t end = FrameDeadline::Now();
     m_Ticks++;

@@ -96,6 +96,8 @@ void PlayerStats::AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameSt
                                                   frame->renderTime};
         for (int i = 0; i < kLoopGroupCount; i++)
             m_LoopGroupTicks[i] += groups[i];
+        if (frame->fixedUpdateCount > 0)
+            m_FixedSteps += frame->fixedUpdateCount;
     }
 }
 
@@ -136,6 +138,11 @@ double PlayerStats::GetMeanLoopGroupMilliseconds(int group) const
     return m_LoopGroupTicks[group] * 1e-6 / m_Frames;
 }
 
+double PlayerStats::GetPhysicsMillisecondsPerStep() const
+{
+    return m_FixedSteps == 0 ? 0.0 : m_LoopGroupTicks[1] * 1e-6 / static_cast<double>(m_FixedSteps);
+}
+
 long PlayerStats::GetPeakResidentKiB()
 {
     struct rusage usage;
@@ -172,6 +179,7 @@ void PlayerStats::Print(FILE* out) const
             GetMeanLoopGroupMilliseconds(0), GetMeanLoopGroupMilliseconds(1), GetMeanLoopGroupMilliseconds(2),
             GetMeanLoopGroupMilliseconds(3), GetMeanLoopGroupMilliseconds(4), GetMeanLoopGroupMilliseconds(5),
             GetMeanLoopGroupMilliseconds(6));
+    fprintf(out, "  fixed steps: %lld, physics per step %.4f ms\n", m_FixedSteps, GetPhysicsMillisecondsPerStep());
     if (m_AllocationSamples > 1)
         fprintf(out, "  managed allocations: %lld bytes over the last %d frames\n",
                 m_LastAllocatedBytes - m_FirstAllocatedBytes, m_AllocationSamples - 1);

@@ -63,6 +63,11 @@ public:
         kLoopGroupCount = 7
     };
     double GetMeanLoopGroupMilliseconds(int group) const;
+    // The fixed steps the frames ran, and the physics' mean time per step
+    // (a frame may run none or several): comparable with a bare physics
+    // engine's step.
+    long long GetFixedStepCount() const { return m_FixedSteps; }
+    double GetPhysicsMillisecondsPerStep() const;
 
     // CPU time of the calling thread on its own clock, in nanoseconds.
     static uint64_t GetThreadCpuTicks();
@@ -87,6 +92,7 @@ private:
     uint64_t m_TotalScriptTicks = 0;
     uint64_t m_MaxScriptTicks = 0;
     uint64_t m_LoopGroupTicks[kLoopGroupCount] = {};
+    long long m_FixedSteps = 0;
     uint64_t m_TotalThreadTicks = 0;
     FrameTimeHistogram m_FrameTimes;
     FrameTimeHistogram m_ThreadTimes;

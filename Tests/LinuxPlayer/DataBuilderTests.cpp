@@ -89,10 +89,10 @@ ProcessResult RunBuilder(const std::vector<std::string>& arguments)
 TEST_F(DataBuilderTest, WritesEveryFileOfTheDataFolder)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
-    for (const char* file : {"mainData", "level0", "level1", "level2", "torvu default resources", "TorvuEngine.dll",
-                             "TorvuDomainLoad.exe", "GameScripts.dll"})
+    for (const char* file : {"mainData", "level0", "level1", "level2", "level3", "level4", "torvu default resources",
+                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
         EXPECT_EQ(0, access((m_Root + "/Data/" + file).c_str(), R_OK)) << file;
-    EXPECT_NE(0, access((m_Root + "/Data/level3").c_str(), F_OK));
+    EXPECT_NE(0, access((m_Root + "/Data/level5").c_str(), F_OK));
 }
 
 TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
@@ -332,9 +332,11 @@ TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
     const std::vector<Case> cases = {
         {{"--frobnicate", out}, "torvu-databuilder: unknown option --frobnicate"},
         {{"--first-scene", "Nowhere", out},
-         "torvu-databuilder: unknown scene Nowhere; the scenes are First, Second, Bench, BenchHeavy"},
+         "torvu-databuilder: unknown scene Nowhere; the scenes are First, Second, Bench, BenchHeavy, BenchPhysics100, "
+         "BenchPhysics500"},
         {{"--first-scene=Nowhere", out},
-         "torvu-databuilder: unknown scene Nowhere; the scenes are First, Second, Bench, BenchHeavy"},
+         "torvu-databuilder: unknown scene Nowhere; the scenes are First, Second, Bench, BenchHeavy, BenchPhysics100, "
+         "BenchPhysics500"},
         {{"--first-scene=", out}, "torvu-databuilder: --first-scene needs a value"},
         {{out, "--assemblies"}, "torvu-databuilder: --assemblies needs a value"},
         {{"--shaders=", out}, "torvu-databuilder: --shaders needs a value"},

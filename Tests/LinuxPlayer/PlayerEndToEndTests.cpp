@@ -138,6 +138,18 @@ TEST_F(PlayerEndToEnd, HeadlessRunGoesThroughTheLifeCycle)
               result.output.rfind("-> force accelerometer registration"));
 }
 
+TEST_F(PlayerEndToEnd, NoRenderRunsTheGameButDrawsNothing)
+{
+    const ProcessResult result =
+        RunPlayer({"--data", s_Bundle, "--headless", "--frames", "5", "--unpaced", "--stats", "--no-render"});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    // The scripts run; the frames' render part stays empty.
+    EXPECT_TRUE(InOrder(result.output,
+                        {"LevelAnnouncer: First started", "frame statistics:", "  frames: 5", "  player loop means:"}))
+        << Describe(result);
+    EXPECT_NE(std::string::npos, result.output.find(", render 0.0000 ms\n")) << Describe(result);
+}
+
 TEST_F(PlayerEndToEnd, ReplayedTapLoadsTheNextLevel)
 {
     const std::string replay = s_Bundle + "/tap.replay";

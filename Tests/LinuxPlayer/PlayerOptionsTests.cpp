@@ -29,6 +29,17 @@ TEST(PlayerOptions, DefaultsWithoutArguments)
     EXPECT_FALSE(options.help);
     EXPECT_EQ(0, options.windowScale);
     EXPECT_FALSE(options.fullscreen);
+    EXPECT_FALSE(options.noRender);
+}
+
+TEST(PlayerOptions, NoRenderIsAFlagOfItsOwn)
+{
+    PlayerOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--no-render", "--frames", "600", "--stats"}, options, error)) << error;
+    EXPECT_TRUE(options.noRender);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(600, options.frames);
 }
 
 TEST(PlayerOptions, ReadsEveryOption)
@@ -79,6 +90,10 @@ TEST(PlayerOptions, RefusesWhatItCannotUse)
         {{"--scale", "two"}, "--scale wants a whole number from 1 to 16, not \"two\""},
         {{"--scale", "17"}, "--scale wants a whole number from 1 to 16, not \"17\""},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--no-render=1"}, "--no-render takes no value"},
+        // Frames that are never drawn can't be dumped.
+        {{"--no-render", "--dump-frames", "1", "--dump-dir", "d"},
+         "--dump-frames needs drawn frames, and --no-render draws none"},
     };
     for (const auto& test : cases)
     {
@@ -126,7 +141,7 @@ TEST(PlayerOptions, UsageNamesEveryOption)
 {
     const std::string usage = GetPlayerUsage();
     for (const char* option : {"--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats",
-                               "--version", "--help"})
+                               "--no-render", "--version", "--help"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 

@@ -43,6 +43,26 @@ TEST(PlayerStats, EveryLoopGroupKeepsItsOwnMean)
     EXPECT_EQ(0.0, stats.GetMeanLoopGroupMilliseconds(-1));
 }
 
+TEST(PlayerStats, PhysicsTimeIsSharedOverTheFixedStepsRun)
+{
+    PlayerStats stats(0);
+    EXPECT_EQ(0.0, stats.GetPhysicsMillisecondsPerStep());
+    FrameStats frame = {};
+    // Frames of none, one and three fixed steps: 6 ms of physics over 4 steps.
+    frame.fixedUpdateCount = 0;
+    stats.AddFrame(0, 1, &frame);
+    frame.fixedUpdateCount = 1;
+    frame.fixedPhysicsTime = 1500000;
+    stats.AddFrame(1, 2, &frame);
+    frame.fixedUpdateCount = 3;
+    frame.fixedPhysicsTime = 4500000;
+    stats.AddFrame(2, 3, &frame);
+    stats.AddFrame(3, 4, nullptr);
+    EXPECT_EQ(4, stats.GetFixedStepCount());
+    EXPECT_DOUBLE_EQ(1.5, stats.GetPhysicsMillisecondsPerStep());
+    EXPECT_DOUBLE_EQ(1.5, stats.GetMeanLoopGroupMilliseconds(1));
+}
+
 TEST(PlayerStats, NoFramesReportsZeros)
 {
     PlayerStats stats(0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -173,11 +174,11 @@ TEST(SceneList, FirstSceneLeadsAndTheOthersKeepTheirOrder)
     std::vector<std::string> names;
     std::string error;
     ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, names, error)) << error;
-    EXPECT_EQ("First Second Bench BenchHeavy", Join(names));
-    EXPECT_EQ("First Second Bench BenchHeavy", Join(OrderScenes(names, "")));
-    EXPECT_EQ("First Second Bench BenchHeavy", Join(OrderScenes(names, "first")));
-    EXPECT_EQ("Bench First Second BenchHeavy", Join(OrderScenes(names, "Bench")));
-    EXPECT_EQ("Second First Bench BenchHeavy", Join(OrderScenes(names, "SECOND")));
+    EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(names));
+    EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "")));
+    EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "first")));
+    EXPECT_EQ("Bench First Second BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "Bench")));
+    EXPECT_EQ("Second First Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "SECOND")));
     EXPECT_TRUE(OrderScenes(names, "Missing").empty());
 }
 
@@ -489,6 +490,149 @@ TEST(SceneDescription, ParsesGridsAndRotationsAndRefusesDeepNesting)
     EXPECT_FALSE(ParseSceneDescription(R"({"objects": [{"name": "A", "parent": "B"}, {"name": "B", "parent": "A"}]})",
                                        "S", "S.json", scene, error));
     EXPECT_EQ("S.json: object \"A\", field \"parent\": the object would be its own ancestor", error);
+}
+
+TEST(SceneDescription, GridsClimbTheirSlopeAndJitterByTheirSeed)
+{
+    SceneDescription scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(R"({"objects": [
+        {"name": "Box", "position": [0, 6, 0], "rotation": [0, 90, 0], "grid": {"count": 4, "spacing": 2, "slope": 45}}]})",
+                                      "S", "S.json", scene, error))
+        << error;
+    // Rows further along z stand higher, by the slope's rise (1 at 45 degrees).
+    ASSERT_EQ(4u, scene.objects.size());
+    const Vector3f expected[] = {{-1, 5, -1}, {1, 5, -1}, {-1, 7, 1}, {1, 7, 1}};
+    for (size_t i = 0; i < 4; i++)
+    {
+        EXPECT_NEAR(expected[i].x, scene.objects[i].position.x, 1e-5F) << i;
+        EXPECT_NEAR(expected[i].y, scene.objects[i].position.y, 1e-5F) << i;
+        EXPECT_NEAR(expected[i].z, scene.objects[i].position.z, 1e-5F) << i;
+    }
+    const Quaternionf turned = EulerToQuaternion(Vector3f(0, 90, 0) * kDeg2Rad);
+    EXPECT_NEAR(turned.y, scene.objects[3].rotation.y, 1e-6F);
+
+    // Jitter: the same seed gives the same copies, another seed others; each
+    // copy stays within its turn of the object's rotation and its lift.
+    const auto jittered = [](int seed)
+    {
+        SceneDescription out;
+        std::string message;
+        EXPECT_TRUE(ParseSceneDescription(
+            R"({"objects": [{"name": "Box", "position": [0, 6, 0], "rotation": [0, 90, 0],
+                "grid": {"count": 50, "spacing": 2, "jitter": {"seed": )" +
+                std::to_string(seed) + R"(, "rotation": 10, "height": 2}}}]})",
+            "S", "S.json", out, message))
+            << message;
+        return out;
+    };
+    const SceneDescription first = jittered(7);
+    const SceneDescription again = jittered(7);
+    const SceneDescription other = jittered(8);
+    ASSERT_EQ(50u, first.objects.size());
+    float lowest = 8.0F, highest = 6.0F;
+    float largestTurn = 0.0F;
+    bool othersDiffer = false;
+    for (size_t i = 0; i < first.objects.size(); i++)
+    {
+        const SceneObjectDescription& copy = first.objects[i];
+        EXPECT_EQ(copy.position, again.objects[i].position) << i;
+        EXPECT_EQ(copy.rotation.x, again.objects[i].rotation.x) << i;
+        othersDiffer = othersDiffer || copy.position.y != other.objects[i].position.y;
+        lowest = std::min(lowest, copy.position.y);
+        highest = std::max(highest, copy.position.y);
+        const Quaternionf relative = Inverse(turned) * copy.rotation;
+        largestTurn = std::max(largestTurn, 2.0F * std::acos(std::min(1.0F, std::fabs(relative.w))) * kRad2Deg);
+    }
+    EXPECT_TRUE(othersDiffer);
+    EXPECT_GE(lowest, 6.0F);
+    EXPECT_LE(highest, 8.0F);
+    // Spread over most of the range, not stuck at one end.
+    EXPECT_GT(highest - lowest, 1.5F);
+    // Up to 10 degrees about each of three axes.
+    EXPECT_GT(largestTurn, 5.0F);
+    EXPECT_LE(largestTurn, 10.0F * std::sqrt(3.0F) + 0.01F);
+
+    const struct
+    {
+        const char* grid;
+        const char* error;
+    } mistakes[] = {
+        {R"({"count": 2, "slope": 90})", "S.json: object \"Box\", field \"grid.slope\": 90 is outside -89.0 to 89.0"},
+        {R"({"count": 2, "jitter": {"seed": -1}})",
+         "S.json: object \"Box\", field \"grid.jitter.seed\": expected a whole number from 0 to 4294967295, got "
+         "the number -1"},
+        {R"({"count": 2, "jitter": {"rotation": 200}})",
+         "S.json: object \"Box\", field \"grid.jitter.rotation\": 200 is outside 0.0 to 180.0"},
+        {R"({"count": 2, "jitter": {"height": -1}})",
+         "S.json: object \"Box\", field \"grid.jitter.height\": -1 is outside 0.0 to 1000000.0"},
+        {R"({"count": 2, "jitter": {"spin": 1}})",
+         "S.json: object \"Box\", field \"grid.jitter.spin\": unknown key (the keys are seed, rotation, height)"},
+        {R"({"count": 2, "jitter": 3})",
+         "S.json: object \"Box\", field \"grid.jitter\": expected an object with \"seed\", \"rotation\" and "
+         "\"height\", got the number 3"},
+    };
+    for (const auto& mistake : mistakes)
+    {
+        EXPECT_FALSE(
+            ParseSceneDescription(std::string(R"({"objects": [{"name": "Box", "grid": )") + mistake.grid + "}]}", "S",
+                                  "S.json", scene, error))
+            << mistake.grid;
+        EXPECT_EQ(mistake.error, error);
+    }
+}
+
+TEST(SceneList, PhysicsBenchScenesDropTheirBoxesOntoTheSlope)
+{
+    for (int boxes : {100, 500})
+    {
+        const std::string name = "BenchPhysics" + std::to_string(boxes);
+        SCOPED_TRACE(name);
+        SceneDescription scene;
+        std::string error;
+        ASSERT_TRUE(LoadSceneDescription(TORVU_CONTENT_DIR, name, scene, error)) << error;
+        ASSERT_EQ(1u, scene.assets.size());
+        EXPECT_EQ("heightfield", scene.assets[0].mesh["generator"]);
+        // 64 x 64 quads: 8,192 triangles.
+        EXPECT_EQ(64, scene.assets[0].mesh["cells"][0]);
+        EXPECT_EQ(64, scene.assets[0].mesh["cells"][1]);
+
+        const SceneObjectDescription* slope = nullptr;
+        int boxCount = 0, bobbers = 0, cameras = 0, lights = 0;
+        const float rise = std::tan(20.0F * kDeg2Rad);
+        for (const SceneObjectDescription& object : scene.objects)
+        {
+            std::vector<std::string> classes;
+            for (const SceneComponentDescription& component : object.components)
+                classes.push_back(component.script.empty() ? component.className : component.script);
+            const auto has = [&classes](const char* name)
+            { return std::find(classes.begin(), classes.end(), name) != classes.end(); };
+            cameras += has("Camera") && has("BoxFollower") ? 1 : 0;
+            lights += has("Light") ? 1 : 0;
+            bobbers += has("Bobber") && has("MeshRenderer") ? 1 : 0;
+            if (object.name == "Slope")
+                slope = &object;
+            if (object.name.compare(0, 4, "Box ") != 0)
+                continue;
+            boxCount++;
+            EXPECT_TRUE(has("BoxCollider") && has("Rigidbody") && has("MeshRenderer")) << object.name;
+            // 6 to 8 m above the slope's plane, which rises along z.
+            const float above = object.position.y - rise * object.position.z;
+            EXPECT_GE(above, 6.0F) << object.name;
+            EXPECT_LE(above, 8.0F) << object.name;
+        }
+        EXPECT_EQ(boxes, boxCount);
+        EXPECT_EQ(300, bobbers);
+        EXPECT_EQ(1, cameras);
+        EXPECT_EQ(1, lights);
+        ASSERT_NE(nullptr, slope);
+        ASSERT_EQ(3u, slope->components.size());
+        EXPECT_EQ("MeshCollider", slope->components[2].className);
+        // The slope's far edge (+z) is its high one, as the boxes' grid climbs.
+        const Vector3f along = slope->rotation * Vector3f(0.0F, 0.0F, 1.0F);
+        EXPECT_NEAR(std::sin(20.0F * kDeg2Rad), along.y, 1e-5F);
+        EXPECT_EQ("SteadyClock", scene.objects[0].components[1].script);
+    }
 }
 
 TEST_F(SceneDescriptionTest, CamerasAndRenderersTakeTheirFieldsByTheirStoredNames)

@@ -2,7 +2,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <random>
 
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Quaternion.h"
@@ -53,6 +55,13 @@ std::string KeyList(std::initializer_list<const char*> keys)
         list += std::string(list.empty() ? "" : ", ") + key;
     return list;
 }
+
+struct GridJitter
+{
+    std::uint32_t seed = 0;
+    float degrees = 0.0F;
+    float height = 0.0F;
+};
 
 // Reads one description, remembering the first mistake.
 class Parser
@@ -272,14 +281,56 @@ public:
         return Grid(value["grid"], place, object, objects);
     }
 
+    // A number from `low` to `high`.
+    bool NumberWithin(const Json& value, const std::string& place, const std::string& field, float low, float high,
+                      float& out)
+    {
+        if (!Number(value, place, field, out))
+            return false;
+        if (!(out >= low && out <= high))
+            return Fail(place, field, value.dump() + " is outside " + Json(low).dump() + " to " + Json(high).dump());
+        return true;
+    }
+
+    // "jitter": {"seed": N, "rotation": DEGREES, "height": METRES}.
+    bool Jitter(const Json& jitter, const std::string& place, GridJitter& out)
+    {
+        if (!jitter.is_object())
+            return Fail(place, "grid.jitter",
+                        "expected an object with \"seed\", \"rotation\" and \"height\", got " + Describe(jitter));
+        if (!KnownKeys(jitter, {"seed", "rotation", "height"}, place, "grid.jitter."))
+            return false;
+        if (jitter.contains("seed"))
+        {
+            const Json& seed = jitter["seed"];
+            if (!seed.is_number_integer() || seed.get<std::int64_t>() < 0 ||
+                (!seed.is_number_unsigned() && seed.get<std::int64_t>() > 0xFFFFFFFFLL) ||
+                (seed.is_number_unsigned() && seed.get<std::uint64_t>() > 0xFFFFFFFFULL))
+                return Fail(place, "grid.jitter.seed",
+                            "expected a whole number from 0 to 4294967295, got " + Describe(seed));
+            out.seed = static_cast<std::uint32_t>(seed.get<std::uint64_t>());
+        }
+        if (jitter.contains("rotation") &&
+            !NumberWithin(jitter["rotation"], place, "grid.jitter.rotation", 0.0F, 180.0F, out.degrees))
+            return false;
+        if (jitter.contains("height") &&
+            !NumberWithin(jitter["height"], place, "grid.jitter.height", 0.0F, 1e6F, out.height))
+            return false;
+        return true;
+    }
+
     // Copies named "<name> <index>", on the smallest square of columns
     // that holds them, in the xz plane, centred on the object's position.
+    // "slope" lifts the rows that lie further along z, so that the copies
+    // stand on a plane rising at that many degrees; "jitter" turns each copy
+    // about its x, y and z axes by up to its "rotation" (degrees, either way)
+    // and raises it by up to its "height", the same for every build of a seed.
     bool Grid(const Json& grid, const std::string& place, const SceneObjectDescription& object,
               std::vector<SceneObjectDescription>& objects)
     {
         if (!grid.is_object())
             return Fail(place, "grid", "expected an object with \"count\" and \"spacing\", got " + Describe(grid));
-        if (!KnownKeys(grid, {"count", "spacing"}, place, "grid."))
+        if (!KnownKeys(grid, {"count", "spacing", "slope", "jitter"}, place, "grid."))
             return false;
         if (!grid.contains("count"))
             return Fail(place, "grid.count", "a grid needs a count");
@@ -299,6 +350,18 @@ public:
             if (!(std::fabs(spacing) <= 1e6F))
                 return Fail(place, "grid.spacing", "the spacing is out of range");
         }
+        float slope = 0.0F;
+        if (grid.contains("slope") && !NumberWithin(grid["slope"], place, "grid.slope", -89.0F, 89.0F, slope))
+            return false;
+        const float rise = std::tan(slope * kDeg2Rad);
+        GridJitter jitter;
+        if (grid.contains("jitter") && !Jitter(grid["jitter"], place, jitter))
+            return false;
+        // The generator's output sequence is fixed by the standard; the
+        // fractions are made here, not by a library distribution, so that a
+        // seed gives the same scene on every system.
+        std::mt19937 random(jitter.seed);
+        const auto fraction = [&random]() { return static_cast<float>(random() >> 8) * (1.0F / 16777216.0F); };
         int columns = 1;
         while (columns * columns < count)
             columns++;
@@ -307,8 +370,18 @@ public:
         {
             SceneObjectDescription copy = object;
             copy.name = object.name + " " + std::to_string(i);
+            const float along = origin + spacing * static_cast<float>(i / columns);
             copy.position.x += origin + spacing * static_cast<float>(i % columns);
-            copy.position.z += origin + spacing * static_cast<float>(i / columns);
+            copy.position.z += along;
+            copy.position.y += rise * along;
+            if (grid.contains("jitter"))
+            {
+                Vector3f turn;
+                for (int axis = 0; axis < 3; axis++)
+                    turn[axis] = (2.0F * fraction() - 1.0F) * jitter.degrees;
+                copy.position.y += fraction() * jitter.height;
+                copy.rotation = NormalizeSafe(object.rotation * EulerToQuaternion(turn * kDeg2Rad));
+            }
             objects.push_back(std::move(copy));
         }
         return true;
