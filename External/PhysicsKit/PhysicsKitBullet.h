@@ -5,6 +5,8 @@
 
 #include "External/PhysicsKit/PhysicsKit.h"
 
+#include <cmath>
+
 #include <btBulletDynamicsCommon.h>
 
 inline btVector3 NxToBt(const NxVec3& v)
@@ -53,6 +55,12 @@ inline bool NxIsIdentity(const NxMat34& pose)
     return pose.t.x == 0.0F && pose.t.y == 0.0F && pose.t.z == 0.0F && m.m[0][0] == 1.0F && m.m[1][1] == 1.0F &&
            m.m[2][2] == 1.0F && m.m[0][1] == 0.0F && m.m[0][2] == 0.0F && m.m[1][0] == 0.0F && m.m[1][2] == 0.0F &&
            m.m[2][0] == 0.0F && m.m[2][1] == 0.0F;
+}
+
+// A usable size (a dimension, radius or length): finite and not negative.
+inline bool NxIsSize(float value)
+{
+    return std::isfinite(value) && value >= 0.0F;
 }
 
 // The SDK's parameter, or its default while no SDK exists.

@@ -626,11 +626,6 @@ bool ValidDistance(float maxDistance)
     return maxDistance >= 0.0F; // false for NaN
 }
 
-bool ValidRadius(float radius)
-{
-    return std::isfinite(radius) && radius >= 0.0F;
-}
-
 // Candidates for a capsule (or a sphere: a == b) of radius r.
 void CapsuleCandidates(const btDiscreteDynamicsWorld& world, const D3& a, const D3& b, double r,
                        std::vector<const NxShape*>& shapes)
@@ -650,7 +645,7 @@ void CapsuleCandidates(const btDiscreteDynamicsWorld& world, const D3& a, const 
 
 bool NxShape::checkOverlapSphere(const NxSphere& worldSphere) const
 {
-    if (!worldSphere.center.isFinite() || !ValidRadius(worldSphere.radius))
+    if (!worldSphere.center.isFinite() || !NxIsSize(worldSphere.radius))
     {
         return false;
     }
@@ -743,7 +738,7 @@ NxU32 NxScene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& repo
 
 bool NxScene::checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapesType, NxU32 activeGroups) const
 {
-    if (!worldSphere.center.isFinite() || !ValidRadius(worldSphere.radius) || activeGroups == 0)
+    if (!worldSphere.center.isFinite() || !NxIsSize(worldSphere.radius) || activeGroups == 0)
     {
         return false;
     }
@@ -763,7 +758,7 @@ bool NxScene::checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shape
 
 bool NxScene::checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapesType, NxU32 activeGroups) const
 {
-    if (!worldCapsule.p0.isFinite() || !worldCapsule.p1.isFinite() || !ValidRadius(worldCapsule.radius) ||
+    if (!worldCapsule.p0.isFinite() || !worldCapsule.p1.isFinite() || !NxIsSize(worldCapsule.radius) ||
         activeGroups == 0)
     {
         return false;
@@ -786,7 +781,7 @@ NxU32 NxScene::overlapSphereShapes(const NxSphere& worldSphere, NxShapesType sha
                                    NxShape** shapes, NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups,
                                    bool accurateCollision) const
 {
-    if (!worldSphere.center.isFinite() || !ValidRadius(worldSphere.radius) || activeGroups == 0)
+    if (!worldSphere.center.isFinite() || !NxIsSize(worldSphere.radius) || activeGroups == 0)
     {
         return 0;
     }

@@ -27,11 +27,6 @@ float NarrowToFloat(double value)
     return static_cast<float>(value);
 }
 
-bool IsSize(float value)
-{
-    return std::isfinite(value) && value >= 0.0F;
-}
-
 struct LocalRay
 {
     double origin[3];
@@ -76,14 +71,14 @@ bool NxActor::checkShapeDesc(const NxShapeDesc& desc)
         case NX_SHAPE_BOX:
         {
             const NxVec3& d = static_cast<const NxBoxShapeDesc&>(desc).dimensions;
-            if (!IsSize(d.x) || !IsSize(d.y) || !IsSize(d.z))
+            if (!NxIsSize(d.x) || !NxIsSize(d.y) || !NxIsSize(d.z))
             {
                 problem = "createShape: the box's half extents must be finite and not negative";
             }
             break;
         }
         case NX_SHAPE_SPHERE:
-            if (!IsSize(static_cast<const NxSphereShapeDesc&>(desc).radius))
+            if (!NxIsSize(static_cast<const NxSphereShapeDesc&>(desc).radius))
             {
                 problem = "createShape: the sphere's radius must be finite and not negative";
             }
@@ -91,7 +86,7 @@ bool NxActor::checkShapeDesc(const NxShapeDesc& desc)
         case NX_SHAPE_CAPSULE:
         {
             const NxCapsuleShapeDesc& capsule = static_cast<const NxCapsuleShapeDesc&>(desc);
-            if (!IsSize(capsule.radius) || !IsSize(capsule.height))
+            if (!NxIsSize(capsule.radius) || !NxIsSize(capsule.height))
             {
                 problem = "createShape: the capsule's radius and height must be finite and not negative";
             }
@@ -113,7 +108,7 @@ bool NxActor::checkShapeDesc(const NxShapeDesc& desc)
         {
             const NxWheelShapeDesc& wheel = static_cast<const NxWheelShapeDesc&>(desc);
             // A negative brake torque brakes with none (see setBrakeTorque).
-            if (!IsSize(wheel.radius) || !IsSize(wheel.suspensionTravel) || !IsSize(wheel.inverseWheelMass) ||
+            if (!NxIsSize(wheel.radius) || !NxIsSize(wheel.suspensionTravel) || !NxIsSize(wheel.inverseWheelMass) ||
                 !std::isfinite(wheel.brakeTorque) || !std::isfinite(wheel.motorTorque) ||
                 !std::isfinite(wheel.steerAngle) || !std::isfinite(wheel.suspension.spring) ||
                 !std::isfinite(wheel.suspension.damper) || !std::isfinite(wheel.suspension.targetValue) ||
@@ -507,7 +502,7 @@ bool NxShape::raycast(const NxRay& ray, float maxDistance, NxU32 hintFlags, NxRa
 
 void NxBoxShape::setDimensions(const NxVec3& halfExtents)
 {
-    if (!IsSize(halfExtents.x) || !IsSize(halfExtents.y) || !IsSize(halfExtents.z))
+    if (!NxIsSize(halfExtents.x) || !NxIsSize(halfExtents.y) || !NxIsSize(halfExtents.z))
     {
         NxReportError(NXE_INVALID_PARAMETER, "setDimensions: the half extents must be finite and not negative",
                       __FILE__, __LINE__);
@@ -537,7 +532,7 @@ void NxBoxShape::getUnitDensityInertiaDouble(double inertia[3]) const
 
 void NxSphereShape::setRadius(float radius)
 {
-    if (!IsSize(radius))
+    if (!NxIsSize(radius))
     {
         NxReportError(NXE_INVALID_PARAMETER, "setRadius: the radius must be finite and not negative", __FILE__,
                       __LINE__);
@@ -563,7 +558,7 @@ void NxSphereShape::getUnitDensityInertiaDouble(double inertia[3]) const
 
 void NxCapsuleShape::setRadius(float radius)
 {
-    if (!IsSize(radius))
+    if (!NxIsSize(radius))
     {
         NxReportError(NXE_INVALID_PARAMETER, "setRadius: the radius must be finite and not negative", __FILE__,
                       __LINE__);
@@ -578,7 +573,7 @@ void NxCapsuleShape::setRadius(float radius)
 
 void NxCapsuleShape::setHeight(float height)
 {
-    if (!IsSize(height))
+    if (!NxIsSize(height))
     {
         NxReportError(NXE_INVALID_PARAMETER, "setHeight: the height must be finite and not negative", __FILE__,
                       __LINE__);

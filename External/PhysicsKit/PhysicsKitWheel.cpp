@@ -49,11 +49,6 @@ const float kSleepDistanceTolerance = 1e-4F;
 // (one that stands still has no velocity at all).
 const float kKinematicGroundSpeed = 1e-4F;
 
-bool IsSize(float value)
-{
-    return std::isfinite(value) && value >= 0.0F;
-}
-
 bool IsSpring(const NxSpringDesc& spring)
 {
     return std::isfinite(spring.spring) && std::isfinite(spring.damper) && std::isfinite(spring.targetValue);
@@ -225,7 +220,7 @@ NxWheelShape::~NxWheelShape()
 
 void NxWheelShape::setRadius(float radius)
 {
-    if (!IsSize(radius))
+    if (!NxIsSize(radius))
     {
         NxReportError(NXE_INVALID_PARAMETER, "setRadius: the radius must be finite and not negative", __FILE__,
                       __LINE__);
@@ -236,7 +231,7 @@ void NxWheelShape::setRadius(float radius)
 
 void NxWheelShape::setSuspensionTravel(float travel)
 {
-    if (!IsSize(travel))
+    if (!NxIsSize(travel))
     {
         NxReportError(NXE_INVALID_PARAMETER, "setSuspensionTravel: the travel must be finite and not negative",
                       __FILE__, __LINE__);
@@ -279,7 +274,7 @@ void NxWheelShape::setLateralTireForceFunction(const NxTireFunctionDesc& functio
 
 void NxWheelShape::setInverseWheelMass(float inverseMass)
 {
-    if (!IsSize(inverseMass))
+    if (!NxIsSize(inverseMass))
     {
         NxReportError(NXE_INVALID_PARAMETER, "setInverseWheelMass: the inverse mass must be finite and not negative",
                       __FILE__, __LINE__);

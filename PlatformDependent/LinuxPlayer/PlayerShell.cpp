@@ -417,9 +417,10 @@ void PlayerShell::Tick()
     const uint64_t begin = FrameDeadline::Now();
     const uint64_t threadBegin = PlayerStats::GetThreadCpuTicks();
     TorvuInputProcess();
+    // Input processing may pause the player, so ask again as the loop does.
     if (!m_Options.noRender)
         TorvuPlayerLoop();
-    else if (!paused)
+    else if (!GetPlayerPause())
         PlayerLoop(true);
     const uint64_t threadEnd = PlayerStats::GetThreadCpuTicks();
     const uint64_t end = FrameDeadline::Now();

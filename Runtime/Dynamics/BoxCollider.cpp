@@ -94,11 +94,8 @@ void BoxCollider::ScaleChanged()
     if (shape == nullptr)
         return;
     const Vector3f extents = GetGlobalExtents();
-    if (!IsFinite(extents))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(extents, this))
         return;
-    }
     shape->setDimensions(Vec3ToNx(extents));
 }
 
@@ -114,11 +111,8 @@ void BoxCollider::FetchPoseFromTransform()
 
 void BoxCollider::SetSize(const Vector3f& size)
 {
-    if (!IsFinite(size))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(size, this))
         return;
-    }
     SetDirty();
     m_Size = size;
     ScaleChanged();
@@ -126,11 +120,8 @@ void BoxCollider::SetSize(const Vector3f& size)
 
 void BoxCollider::SetCenter(const Vector3f& center)
 {
-    if (!IsFinite(center))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(center, this))
         return;
-    }
     SetDirty();
     m_Center = center;
     if (m_Shape != nullptr)

@@ -18,12 +18,6 @@
 namespace
 {
 const int kDimensionMetaFlags = 0x800;
-
-// At least `minimum`; nan stays nan, for the callers to refuse.
-float AtLeast(float value, float minimum)
-{
-    return value < minimum ? minimum : value;
-}
 } // namespace
 
 CapsuleCollider::CapsuleCollider(ObjectCreationMode mode)
@@ -83,10 +77,7 @@ Vector2f CapsuleCollider::GetGlobalExtents() const
 {
     Transform* transform = GetTransformPtr();
     const Vector3f scale = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f::one;
-    const float scaledHeight = AtLeast(std::fabs(m_Height * scale.y), kMinColliderSize);
-    const float scaledRadius = std::max(std::fabs(scale.x), std::fabs(scale.z)) * m_Radius;
-    return Vector2f(AtLeast(scaledRadius, kMinColliderSize),
-                    AtLeast(scaledHeight - 2.0F * scaledRadius, kMinColliderSize));
+    return CapsuleGlobalExtents(scale, m_Radius, m_Height);
 }
 
 Quaternionf CapsuleCollider::GetDirectionRotation() const
@@ -177,11 +168,8 @@ void CapsuleCollider::FetchPoseFromTransform()
 
 void CapsuleCollider::SetRadius(float radius)
 {
-    if (!std::isfinite(radius))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(radius, this))
         return;
-    }
     m_Radius = radius;
     SetDirty();
     ScaleChanged();
@@ -189,22 +177,16 @@ void CapsuleCollider::SetRadius(float radius)
 
 void CapsuleCollider::SetHeight(float height)
 {
-    if (!std::isfinite(height))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(height, this))
         return;
-    }
     m_Height = height;
     SetDirty();
     NxCapsuleShape* shape = GetCapsuleShape();
     if (shape == nullptr)
         return;
     const float kitHeight = GetGlobalExtents().y;
-    if (!std::isfinite(kitHeight))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(kitHeight, this))
         return;
-    }
     shape->setHeight(kitHeight);
 }
 
@@ -217,11 +199,8 @@ void CapsuleCollider::SetDirection(int direction)
 
 void CapsuleCollider::SetCenter(const Vector3f& center)
 {
-    if (!IsFinite(center))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(center, this))
         return;
-    }
     m_Center = center;
     SetDirty();
     if (m_Shape != nullptr)

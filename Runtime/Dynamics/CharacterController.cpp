@@ -80,12 +80,6 @@ public:
 
 ControllerHitReport gControllerHitReport;
 
-// At least `minimum`; nan stays nan, for the kit to refuse.
-float AtLeast(float value, float minimum)
-{
-    return value < minimum ? minimum : value;
-}
-
 Vector3f ToVector(const NxExtendedVec3& p)
 {
     return Vector3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
@@ -99,11 +93,6 @@ NxExtendedVec3 ToExtended(const Vector3f& v)
 Vector3f WorldScale(const Transform* transform)
 {
     return transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f::one;
-}
-
-Vector3f Scaled(const Vector3f& scale, const Vector3f& v)
-{
-    return Vector3f(scale.x * v.x, scale.y * v.y, scale.z * v.z);
 }
 } // namespace
 
@@ -200,12 +189,7 @@ void CharacterController::Reset()
 
 Vector2f CharacterController::GetGlobalExtents() const
 {
-    const Vector3f scale = WorldScale(GetTransformPtr());
-    const float horizontal = std::max(std::fabs(scale.x), std::fabs(scale.z));
-    const float scaledHeight = AtLeast(std::fabs(m_Height * scale.y), kMinColliderSize);
-    const float scaledRadius = horizontal * m_Radius;
-    return Vector2f(AtLeast(scaledRadius, kMinColliderSize),
-                    AtLeast(scaledHeight - 2.0F * scaledRadius, kMinColliderSize));
+    return CapsuleGlobalExtents(WorldScale(GetTransformPtr()), m_Radius, m_Height);
 }
 
 Vector3f CharacterController::GetWorldCenterPosition() const
@@ -213,7 +197,7 @@ Vector3f CharacterController::GetWorldCenterPosition() const
     Transform* transform = GetTransformPtr();
     if (transform == nullptr)
         return m_Center;
-    return transform->GetPosition() + Scaled(transform->GetWorldScaleLossy(), m_Center);
+    return transform->GetPosition() + Scale(transform->GetWorldScaleLossy(), m_Center);
 }
 
 // ---------------------------------------------------------------------------
@@ -315,11 +299,8 @@ void CharacterController::TransformChanged(int mask)
     if ((mask & Transform::kPositionChanged) != 0)
     {
         const Vector3f center = GetWorldCenterPosition();
-        if (!IsFinite(center))
-        {
-            ErrorStringObject(kInvalidPhysicsParameterError, this);
+        if (!CheckFinite(center, this))
             return;
-        }
         m_Controller->setPosition(ToExtended(center));
         m_VerticalSpeed = 0.0F;
     }
@@ -368,7 +349,7 @@ unsigned CharacterController::Move(const Vector3f& displacement)
     TimeManager* time = GetTimeManager();
     m_Velocity = (after - before) * (time != nullptr ? time->GetInvDeltaTime() : 1.0F);
     if (Transform* transform = GetTransformPtr())
-        transform->SetPositionWithoutNotification(after - Scaled(transform->GetWorldScaleLossy(), m_Center));
+        transform->SetPositionWithoutNotification(after - Scale(transform->GetWorldScaleLossy(), m_Center));
     return flags;
 }
 
@@ -450,7 +431,7 @@ void CharacterController::UpdateControllers()
         if (transform == nullptr)
             continue;
         const Vector3f filtered = ToVector(component->m_Controller->getFilteredPosition());
-        transform->SetPosition(filtered - Scaled(transform->GetWorldScaleLossy(), component->m_Center));
+        transform->SetPosition(filtered - Scale(transform->GetWorldScaleLossy(), component->m_Center));
     }
     handler.SetMessageEnabled(classID, kTransformChanged.messageID, true);
 }
@@ -460,11 +441,8 @@ void CharacterController::UpdateControllers()
 
 void CharacterController::SetRadius(float radius)
 {
-    if (!std::isfinite(radius))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(radius, this))
         return;
-    }
     m_Radius = radius;
     SetDirty();
     ApplyExtents();
@@ -472,11 +450,8 @@ void CharacterController::SetRadius(float radius)
 
 void CharacterController::SetHeight(float height)
 {
-    if (!std::isfinite(height))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(height, this))
         return;
-    }
     m_Height = height;
     SetDirty();
     ApplyExtents();
@@ -484,11 +459,8 @@ void CharacterController::SetHeight(float height)
 
 void CharacterController::SetCenter(const Vector3f& center)
 {
-    if (!IsFinite(center))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(center, this))
         return;
-    }
     m_Center = center;
     if (m_Controller != nullptr)
         Create();
@@ -497,11 +469,8 @@ void CharacterController::SetCenter(const Vector3f& center)
 
 void CharacterController::SetSlopeLimit(float limit)
 {
-    if (!std::isfinite(limit))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(limit, this))
         return;
-    }
     m_SlopeLimit = limit;
     SetDirty();
     if (m_Controller != nullptr)
@@ -510,11 +479,8 @@ void CharacterController::SetSlopeLimit(float limit)
 
 void CharacterController::SetStepOffset(float offset)
 {
-    if (!std::isfinite(offset))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(offset, this))
         return;
-    }
     m_StepOffset = offset;
     SetDirty();
     if (m_Controller != nullptr)

@@ -407,6 +407,14 @@ bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& hit)
     return true;
 }
 
+Vector2f CapsuleGlobalExtents(const Vector3f& scale, float radius, float height)
+{
+    const float scaledHeight = std::max(std::fabs(height * scale.y), kMinColliderSize);
+    const float scaledRadius = std::max(std::fabs(scale.x), std::fabs(scale.z)) * radius;
+    return Vector2f(std::max(scaledRadius, kMinColliderSize),
+                    std::max(scaledHeight - 2.0F * scaledRadius, kMinColliderSize));
+}
+
 void NxToRaycastHit(const NxRaycastHit& nxHit, RaycastHit& hit)
 {
     hit.point = NxToVec3(nxHit.worldImpact);

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class NxShape;
@@ -128,3 +129,9 @@ protected:
 // Fills the engine's hit record from the kit's: point, normal, face, distance,
 // barycentric u and v, and the collider owning the hit shape.
 void NxToRaycastHit(const NxRaycastHit& nxHit, RaycastHit& hit);
+
+// A capsule's kit radius and height (the cylinder between the cap centres)
+// under a world scale: the radius by the larger of |x| and |z|, the total
+// height by |y|, each at least kMinColliderSize (nan stays nan, for the
+// callers to refuse).
+Vector2f CapsuleGlobalExtents(const Vector3f& scale, float radius, float height);

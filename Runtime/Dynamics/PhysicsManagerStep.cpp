@@ -269,15 +269,6 @@ void PhysicsManager::SetTransformMessageEnabled(bool enable)
         handler.SetMessageEnabled(classID, kTransformChanged.messageID, enable);
 }
 
-namespace
-{
-Transform* TransformOfBody(Rigidbody& body)
-{
-    Torvu::GameObject* go = body.GetGameObjectPtr();
-    return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-}
-} // namespace
-
 void PhysicsManager::WriteBackBodies()
 {
     for (int depth = 0; depth < kMaxDepth; depth++)
@@ -290,7 +281,7 @@ void PhysicsManager::WriteBackBodies()
             NxActor* actor = body.GetActor();
             if (actor == nullptr || actor->isSleeping() || body.IsDrivenFromTransform())
                 continue;
-            if (Transform* transform = TransformOfBody(body))
+            if (Transform* transform = body.QueryComponent<Transform>())
                 transform->SetPositionAndRotationSafe(NxToVec3(actor->getGlobalPosition()),
                                                       NxToQuat(actor->getGlobalOrientationQuat()));
         }
@@ -498,7 +489,7 @@ void PhysicsManager::ResetInterpolatedTransformPosition()
         NxActor* actor = info.body != nullptr ? info.body->GetActor() : nullptr;
         if (actor == nullptr || actor->isSleeping())
             continue;
-        if (Transform* transform = TransformOfBody(*info.body))
+        if (Transform* transform = info.body->QueryComponent<Transform>())
             transform->SetPositionAndRotationSafeWithoutNotification(NxToVec3(actor->getGlobalPosition()),
                                                                      NxToQuat(actor->getGlobalOrientationQuat()));
     }
@@ -553,7 +544,7 @@ void PhysicsManager::DynamicUpdate()
             break;
         default: continue;
         }
-        if (Transform* transform = TransformOfBody(*info.body))
+        if (Transform* transform = info.body->QueryComponent<Transform>())
             transform->SetPositionAndRotationSafe(smoothedPosition, smoothedRotation);
     }
     SetTransformMessageEnabled(true);

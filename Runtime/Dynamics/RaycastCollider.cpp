@@ -134,11 +134,8 @@ void RaycastCollider::ScaleChanged()
     if (shape == nullptr)
         return;
     const float length = GetGlobalLength();
-    if (!std::isfinite(length))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(length, this))
         return;
-    }
     shape->setHeight(length);
 }
 
@@ -173,11 +170,8 @@ void RaycastCollider::FetchPoseFromTransform()
 
 void RaycastCollider::SetCenter(const Vector3f& center)
 {
-    if (!IsFinite(center))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(center, this))
         return;
-    }
     m_Center = center;
     SetDirty();
     if (m_Shape != nullptr)
@@ -186,11 +180,8 @@ void RaycastCollider::SetCenter(const Vector3f& center)
 
 void RaycastCollider::SetLength(float length)
 {
-    if (!std::isfinite(length))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(length, this))
         return;
-    }
     m_Length = length;
     SetDirty();
     ScaleChanged();

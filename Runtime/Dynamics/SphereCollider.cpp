@@ -92,11 +92,8 @@ void SphereCollider::ScaleChanged()
     if (shape == nullptr)
         return;
     const float radius = GetScaledRadius();
-    if (!std::isfinite(radius))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(radius, this))
         return;
-    }
     shape->setRadius(radius);
 }
 
@@ -112,11 +109,8 @@ void SphereCollider::FetchPoseFromTransform()
 
 void SphereCollider::SetRadius(float radius)
 {
-    if (!std::isfinite(radius))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(radius, this))
         return;
-    }
     m_Radius = radius;
     SetDirty();
     ScaleChanged();
@@ -124,11 +118,8 @@ void SphereCollider::SetRadius(float radius)
 
 void SphereCollider::SetCenter(const Vector3f& center)
 {
-    if (!IsFinite(center))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(center, this))
         return;
-    }
     m_Center = center;
     SetDirty();
     if (m_Shape != nullptr)

@@ -63,11 +63,6 @@ NxSpringDesc SpringToNx(const JointSpring& spring)
     return NxSpringDesc(spring.spring, spring.damper, spring.targetPosition);
 }
 
-// At least `minimum`; nan stays nan.
-float AtLeast(float value, float minimum)
-{
-    return value < minimum ? minimum : value;
-}
 } // namespace
 
 WheelCollider::WheelCollider(ObjectCreationMode mode)
@@ -135,14 +130,14 @@ float WheelCollider::GetGlobalRadius() const
 {
     Transform* transform = GetTransformPtr();
     const float scaleY = transform != nullptr ? transform->GetWorldScaleLossy().y : 1.0F;
-    return AtLeast(std::fabs(m_Radius * scaleY), kMinColliderSize);
+    return std::max(std::fabs(m_Radius * scaleY), kMinColliderSize);
 }
 
 float WheelCollider::GetGlobalSuspensionDistance() const
 {
     Transform* transform = GetTransformPtr();
     const float scaleY = transform != nullptr ? transform->GetWorldScaleLossy().y : 1.0F;
-    return AtLeast(std::fabs(m_SuspensionDistance * scaleY), kMinColliderSize);
+    return std::max(std::fabs(m_SuspensionDistance * scaleY), kMinColliderSize);
 }
 
 NxWheelShape* WheelCollider::GetWheelShape() const
@@ -208,11 +203,8 @@ void WheelCollider::FetchPoseFromTransform()
 
 void WheelCollider::SetCenter(const Vector3f& center)
 {
-    if (!IsFinite(center))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(center, this))
         return;
-    }
     m_Center = center;
     SetDirty();
     if (m_Shape != nullptr)
@@ -224,11 +216,8 @@ void WheelCollider::SetCenter(const Vector3f& center)
 
 void WheelCollider::SetRadius(float radius)
 {
-    if (!std::isfinite(radius))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(radius, this))
         return;
-    }
     SetDirty();
     m_Radius = radius;
     if (NxWheelShape* shape = GetWheelShape())
@@ -240,11 +229,8 @@ void WheelCollider::SetRadius(float radius)
 
 void WheelCollider::SetSuspensionDistance(float distance)
 {
-    if (!std::isfinite(distance))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(distance, this))
         return;
-    }
     SetDirty();
     m_SuspensionDistance = distance;
     if (NxWheelShape* shape = GetWheelShape())
@@ -272,11 +258,8 @@ void WheelCollider::SetSuspensionSpring(const JointSpring& spring)
 
 void WheelCollider::SetMass(float mass)
 {
-    if (!std::isfinite(mass))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(mass, this))
         return;
-    }
     SetDirty();
     m_Mass = std::max(mass, kMinWheelMass);
     if (NxWheelShape* shape = GetWheelShape())

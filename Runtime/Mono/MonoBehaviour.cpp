@@ -285,7 +285,8 @@ bool MonoBehaviour::CallMethodIfAvailable(const char* methodName)
     MonoMethod* method = FindVoidMethod(m_ScriptClass, methodName);
     if (method == nullptr)
         return false;
-    // The runtime keeps one thunk per method, so asking again is a table look-up.
+    // The runtime keeps one thunk per method; asking again costs a look at the
+    // method's header, which delayed calls can afford.
     if (MonoVoidThunk thunk = reinterpret_cast<MonoVoidThunk>(GetVoidInstanceMethodThunk(method)))
     {
         MonoException* exception = nullptr;

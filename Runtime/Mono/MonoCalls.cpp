@@ -197,6 +197,15 @@ const int kDefaultInlineLimit = 20;
 // MethodImplOptions.AggressiveInlining, which inlines a body of any length.
 const uint32_t kAggressiveInliningFlag = 0x0100;
 
+// The JIT reads its limit once at start-up; so does this.
+int InlineLimit()
+{
+    int limit = kDefaultInlineLimit;
+    if (const char* setting = std::getenv("MONO_INLINELIMIT"))
+        limit = std::max(limit, std::atoi(setting));
+    return limit;
+}
+
 bool MayBeInlinedIntoThunk(MonoMethod* method)
 {
     uint32_t implementationFlags = 0;
@@ -205,9 +214,7 @@ bool MayBeInlinedIntoThunk(MonoMethod* method)
         return true;
     if ((implementationFlags & MONO_METHOD_IMPL_ATTR_NOINLINING) != 0)
         return false;
-    int limit = kDefaultInlineLimit;
-    if (const char* setting = std::getenv("MONO_INLINELIMIT"))
-        limit = std::max(limit, std::atoi(setting));
+    static const int limit = InlineLimit();
     MonoMethodHeader* header = mono_method_get_header(method);
     if (header == nullptr)
         return true;

@@ -366,6 +366,7 @@ public:
         while (columns * columns < count)
             columns++;
         const float origin = -0.5F * spacing * static_cast<float>(columns - 1);
+        const bool jittered = grid.contains("jitter");
         for (int i = 0; i < count; i++)
         {
             SceneObjectDescription copy = object;
@@ -374,7 +375,7 @@ public:
             copy.position.x += origin + spacing * static_cast<float>(i % columns);
             copy.position.z += along;
             copy.position.y += rise * along;
-            if (grid.contains("jitter"))
+            if (jittered)
             {
                 Vector3f turn;
                 for (int axis = 0; axis < 3; axis++)
