@@ -112,6 +112,9 @@ public:
     float GetTime() const { return static_cast<float>(m_Time); }
     double GetTimeDouble() const { return m_Time; }
     float GetWrappedTime() const { return m_WrappedTime; }
+    // Only for putting a just-stopped state back at its final time for one
+    // sample; events and the unwrapped time are left alone.
+    void SetWrappedTime(float time) { m_WrappedTime = time; }
     float GetNormalizedTime() const { return static_cast<float>(m_Time) / m_Range.second; }
     void SetNormalizedTime(float time) { SetTime(time * m_Range.second); }
     float GetSpeed() const { return m_Speed; }

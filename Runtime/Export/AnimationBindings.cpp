@@ -1,5 +1,5 @@
 // Hand-written internal calls of TorvuEngine.AnimationClip and
-// TorvuEngine.AnimationEvent.
+// TorvuEngine.AnimationEvent, and the delivery of animation events to scripts.
 
 #include "Runtime/Export/Generated/Animations.h"
 
@@ -8,6 +8,9 @@
 
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/AnimationEventDelivery.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoExceptions.h"
@@ -17,6 +20,7 @@
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -47,7 +51,38 @@ AnimationEvent& GetOwnedEvent(MonoObject* self)
         RaiseMonoException(kLentEventIsReadOnly);
     return GetEvent(self);
 }
+
+// Lends the record to a managed event for the one message: the event reads
+// the record in place and refuses changes (field 2 is 0), and is detached
+// afterwards so that a script keeping it reads nothing stale.
+void FireAnimationEvent(AnimationEvent& event, AnimationState& state, Torvu::Component& owner)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    Torvu::GameObject* go = owner.GetGameObjectPtr();
+    if (manager == nullptr || go == nullptr)
+        return;
+    MonoClass* klass = manager->GetCommonClasses().animationEvent;
+    if (klass == nullptr)
+        return;
+    // Held by this frame while the message runs (the collector scans native
+    // stacks conservatively).
+    MonoObject* managed = mono_object_new(mono_domain_get(), klass);
+    if (managed == nullptr)
+        return;
+    EventSourceField(managed) = 0;
+    event.stateSender = &state;
+    ExchangeManagedRecord(managed, &event);
+    SendMonoMessage(*go, event.functionName.c_str(), managed);
+    event.stateSender = nullptr;
+    ExchangeManagedRecord(managed, nullptr);
+}
 } // namespace
+
+void InstallAnimationEventHooks()
+{
+    static const AnimationEventHooks kHooks = {&FireAnimationEvent};
+    InstallHooks(&kHooks);
+}
 
 void AnimationEvent_CUSTOM_AnimationEvent(MonoObject* self)
 {

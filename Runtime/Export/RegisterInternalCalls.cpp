@@ -1,5 +1,6 @@
 #include "Runtime/Export/RegisterInternalCalls.h"
 
+#include "Runtime/Export/AnimationEventDelivery.h"
 #include "Runtime/Export/CreatePrimitive.h"
 #include "Runtime/Export/ScriptPassHooks.h"
 #include "Runtime/Export/WWW.h"
@@ -28,4 +29,6 @@ void InstallInternalCallRegistration()
     InstallDownloadHooks();
     // Primitives made by scripts get their renderers and colliders.
     InstallPrimitiveHooks();
+    // Animation events call script methods.
+    InstallAnimationEventHooks();
 }

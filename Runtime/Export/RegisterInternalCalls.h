@@ -36,5 +36,6 @@ extern const InternalCallRegistrationFunction sMonoBindingsRegistration[13];
 void RegisterAllInternalCalls();
 
 // Hands RegisterAllInternalCalls to the runtime start-up (see above), and
-// installs the script side of shader script passes (ScriptPassHooks.h).
+// installs the script side of shader script passes (ScriptPassHooks.h) and
+// the delivery of animation events (AnimationEventDelivery.h).
 void InstallInternalCallRegistration();

@@ -160,6 +160,10 @@ void TransferValueField(MonoObject* instance, MonoClassField* field, const char*
         if (address != nullptr)
             std::memcpy(static_cast<void*>(&value), address, sizeof(T));
         transfer.TransferWithTypeString(value, name, typeName, metaFlags);
+        // The tree was described from a copy; the animation binder writes
+        // the managed field itself.
+        if constexpr (Kind::kProxy)
+            transfer.SetLastFieldDirectPointer(address);
         if constexpr (Kind::kReads)
         {
             if (address != nullptr)

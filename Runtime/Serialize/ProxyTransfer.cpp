@@ -79,6 +79,13 @@ void ProxyTransfer::EndArrayTransfer()
     EndTransfer();
 }
 
+void ProxyTransfer::SetLastFieldDirectPointer(void* address)
+{
+    if (m_Current == nullptr || m_Current->m_Children.empty())
+        return;
+    m_Current->m_Children.back().m_DirectPtr = address;
+}
+
 void ProxyTransfer::SetVersion(int version)
 {
     if (m_Current != nullptr)

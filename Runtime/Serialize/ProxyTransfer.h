@@ -74,6 +74,10 @@ public:
     void BeginArrayTransfer(const char* name, const char* typeName, int& size, int metaFlags);
     void EndArrayTransfer();
 
+    // Records where the field just transferred really lives when it was
+    // described from a copy (see TypeTree::m_DirectPtr).
+    void SetLastFieldDirectPointer(void* address);
+
     void SetVersion(int version);
     // Marks the last field as followed by alignment.
     void Align();

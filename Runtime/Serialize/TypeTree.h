@@ -20,7 +20,7 @@ public:
     // Copies every member; the copied children point at the new node.
     TypeTree(const TypeTree& other);
     // Copies the subtree, names, meta flags, byte size, index, is-array and
-    // version; keeps this node's parent, byte offset and data pointer.
+    // version; keeps this node's parent, byte offset, data and direct pointers.
     TypeTree& operator=(const TypeTree& other);
 
     // One line per node, children indented by two spaces:
@@ -43,6 +43,10 @@ public:
     int m_ByteOffset;
     // The field's address during generation.
     void* m_DataPointer;
+    // Where a field described from a copy really lives, when the generator
+    // knows it (a script's field inside its managed instance); null otherwise.
+    // Valid only while that instance is alive and does not move.
+    void* m_DirectPtr;
 
     // What the type-tree driven reader last found out about this node (the
     // running class layout it holds exactly, and one it does not), so that

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
-#include <map>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
-#include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -25,13 +22,13 @@
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
+#include "Tests/Camera/StoredObjectFile.h"
 #include "Tests/Filters/Mesh/GridMesh.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -368,14 +365,6 @@ TEST_F(MeshRendererTest, RemappingVisitsTheMaterialsEvenWhenTheGameObjectReferen
     m_Renderer->SetMaterialArray(Renderer::MaterialArray(1));
 }
 
-// What the persistent manager would do for the file being read: references
-// to objects of this file lead to the live objects that were written.
-std::map<int, int> gFileObjects;
-void FileIDToLiveObject(int localFileIndex, int fileID, int& instanceID)
-{
-    instanceID = localFileIndex == 0 && gFileObjects.count(fileID) != 0 ? gFileObjects[fileID] : 0;
-}
-
 TEST_F(MeshRendererTest, WrittenRendererReadsBackInBothByteOrders)
 {
     Torvu::Material* material = Torvu::Material::CreateMaterial("Shader \"Plain\" { SubShader { Pass { } } }", 0);
@@ -393,27 +382,10 @@ TEST_F(MeshRendererTest, WrittenRendererReadsBackInBothByteOrders)
          {SerializedFileWriter::kLittleEndian, SerializedFileWriter::kBigEndian})
     {
         SCOPED_TRACE(order);
-        SerializedFileWriter writer;
         LogCapture log;
-        gFileObjects.clear();
-        for (Object* object : std::initializer_list<Object*>{m_Object, m_Renderer, material})
-        {
-            const int fileID = writer.AddObject(*object);
-            ASSERT_NE(0, fileID);
-            gFileObjects[fileID] = object->GetInstanceID();
-        }
-        std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(writer.WriteToMemory(bytes, order)) << log.Dump();
-
-        SerializedFile file;
-        ASSERT_TRUE(file.InitializeMemory("renderer", bytes.data(), static_cast<int>(bytes.size()), 0));
         static int nextID = 352000;
         nextID += 2;
-        PersistentManagerHooks hooks = {};
-        hooks.localIdentifierToInstanceID = &FileIDToLiveObject;
-        ScopedHooks<PersistentManagerHooks> scoped(&hooks);
-        MeshRenderer* copy =
-            static_cast<MeshRenderer*>(file.ReadObject(writer.GetFileID(*m_Renderer), nextID, kCreateObjectDefault));
+        MeshRenderer* copy = WriteAndReadBack(*m_Renderer, {m_Object, m_Renderer, material}, order, nextID);
         ASSERT_NE(nullptr, copy) << log.Dump();
         EXPECT_FALSE(copy->GetEnabled());
         EXPECT_FALSE(copy->GetCastShadows());

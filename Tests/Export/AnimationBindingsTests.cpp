@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoWrapper.h"
+#include "Tests/Export/AnimationTestsAssembly.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 #include "Tests/Export/ScriptTestSupport.h"
 
@@ -17,22 +18,8 @@
 // AnimationTests.dll (Tests/Export/Managed/AnimationTests.cs), and what the
 // engine keeps of what scripts build.
 
-#ifdef ANIMATION_TESTS_AOT_MODULE
-extern "C" void* ANIMATION_TESTS_AOT_MODULE;
-#endif
-
 namespace
 {
-ScriptTestAssembly& TestsAssembly()
-{
-#ifdef ANIMATION_TESTS_AOT_MODULE
-    static ScriptTestAssembly assembly(ANIMATION_TESTS_ASSEMBLY, "AnimationTests.dll", ANIMATION_TESTS_AOT_MODULE);
-#else
-    static ScriptTestAssembly assembly(ANIMATION_TESTS_ASSEMBLY, "AnimationTests.dll", nullptr);
-#endif
-    return assembly;
-}
-
 const ScriptCase kScriptCases[] = {
     {"CurveFromKeysEvaluatesAcrossWrapModes", {}},
     {"TooFewKeysEvaluateToZeroOrTheKey", {}},
@@ -56,7 +43,7 @@ class AnimationScript : public ::testing::TestWithParam<ScriptCase>
 
 MonoClass* Probes()
 {
-    return TestsAssembly().GetClass("AnimationProbes");
+    return AnimationTestsAssembly().GetClass("AnimationProbes");
 }
 
 // Field 2 of a managed AnimationEvent: 1 owned, 0 lent.
@@ -76,14 +63,14 @@ void CallMethod(MonoObject* instance, const char* name)
 
 TEST_P(AnimationScript, Passes)
 {
-    RunScriptCase(TestsAssembly().GetClass("AnimationTests"), GetParam(), ClassID(AnimationClip));
+    RunScriptCase(AnimationTestsAssembly().GetClass("AnimationTests"), GetParam(), ClassID(AnimationClip));
 }
 
 INSTANTIATE_TEST_SUITE_P(AnimationTests, AnimationScript, ::testing::ValuesIn(kScriptCases), ScriptCaseName);
 
 TEST(AnimationScriptList, NamesEveryTestOfTheAssembly)
 {
-    ExpectEveryTestListed(TestsAssembly().GetClass("AnimationTests"), kScriptCases);
+    ExpectEveryTestListed(AnimationTestsAssembly().GetClass("AnimationTests"), kScriptCases);
 }
 
 // A clip built by a script holds the combined transform curve and its own

@@ -58,7 +58,6 @@ TEST(ObjectApiTable, ObjectRowsInOrder)
 
 TEST(ObjectApiTable, GameObjectRowsInOrder)
 {
-    // SampleAnimation and PlayAnimation join with the animation clips.
     std::vector<std::string> expected = {
         "INTERNAL_CALL_Internal_CreateGameObject",
         "INTERNAL_CALL_CreatePrimitive",
@@ -83,12 +82,14 @@ TEST(ObjectApiTable, GameObjectRowsInOrder)
         "INTERNAL_CALL_SendMessageUpwards",
         "INTERNAL_CALL_BroadcastMessage",
         "INTERNAL_CALL_AddComponent",
+        "INTERNAL_CALL_SampleAnimation",
+        "INTERNAL_CALL_PlayAnimation",
         "INTERNAL_CALL_StopAnimation",
         "INTERNAL_CALL_Find",
     };
     expected.insert(expected.end(), std::begin(rest), std::end(rest));
     EXPECT_EQ(expected, RowsOf("GameObject"));
-    EXPECT_EQ(37u, expected.size());
+    EXPECT_EQ(39u, expected.size());
 }
 
 TEST(ObjectApiTable, ComponentRowsInOrder)

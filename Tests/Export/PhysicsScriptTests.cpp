@@ -111,17 +111,7 @@ public:
         if (s_ScriptsMade)
             return;
         s_ScriptsMade = true;
-        MonoManager* manager = GetMonoManagerPtr();
-        for (const char* name : kScriptClasses)
-        {
-            MonoClass* klass = TestsAssembly().GetClass(name);
-            ASSERT_NE(nullptr, klass) << name;
-            MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-            script->SetName(name);
-            script->Init("", 0, name, "PhysicsTests.dll", false);
-            script->Rebuild(klass, mono_domain_get(), *manager);
-            manager->GetScripts().insert(PPtr<MonoScript>(script));
-        }
+        AddScriptAssets(TestsAssembly(), kScriptClasses);
     }
 
     static void TearDownTestSuite() { InstallHooks<PlayerLoopHooks>(nullptr); }

@@ -65,19 +65,7 @@ protected:
     {
         Facetlang::InitFacetlang();
         InstallScriptPassHooks();
-        MonoManager* manager = GetMonoManagerPtr();
-        ASSERT_NE(nullptr, manager);
-        for (const char* name : kScriptClasses)
-        {
-            MonoClass* klass = TestsAssembly().GetClass(name);
-            ASSERT_NE(nullptr, klass) << name;
-            MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-            script->SetName(name);
-            script->Init("", 0, name, "ScriptPassTests.dll", false);
-            script->Rebuild(klass, mono_domain_get(), *manager);
-            manager->GetScripts().insert(PPtr<MonoScript>(script));
-            m_Scripts.push_back(script);
-        }
+        ASSERT_NO_FATAL_FAILURE(AddScriptAssets(TestsAssembly(), kScriptClasses, &m_Scripts));
         m_Objects.reset(new Objects);
         TakeLog();
     }

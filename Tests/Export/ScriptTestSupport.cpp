@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
@@ -35,6 +37,34 @@ MonoClass* ScriptTestAssembly::GetClass(const char* name)
 {
     MonoImage* image = GetImage();
     return image != nullptr ? mono_class_from_name(image, "TorvuTests", name) : nullptr;
+}
+
+MonoScript* AddScriptAsset(ScriptTestAssembly& assembly, const char* name)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    EXPECT_NE(manager, nullptr) << "no MonoManager for the script asset " << name;
+    MonoClass* klass = assembly.GetClass(name);
+    EXPECT_NE(klass, nullptr) << name << " is no class of " << assembly.GetFileName();
+    if (manager == nullptr || klass == nullptr)
+        return nullptr;
+    MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+    script->SetName(name);
+    script->Init("", 0, name, assembly.GetFileName(), false);
+    script->Rebuild(klass, mono_domain_get(), *manager);
+    manager->GetScripts().insert(PPtr<MonoScript>(script));
+    return script;
+}
+
+void AddScriptAssets(ScriptTestAssembly& assembly, const char* const* names, size_t count,
+                     std::vector<MonoScript*>* made)
+{
+    for (size_t i = 0; i < count; i++)
+    {
+        MonoScript* script = AddScriptAsset(assembly, names[i]);
+        ASSERT_NE(script, nullptr) << names[i];
+        if (made != nullptr)
+            made->push_back(script);
+    }
 }
 
 std::set<int> LiveObjectsOf(int classID)

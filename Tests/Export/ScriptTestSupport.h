@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <set>
 #include <string>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Mono/MonoTypes.h"
+
+class MonoScript;
 
 // What the C# test assemblies of this folder share: loading the assembly,
 // running one of its tests with the messages it must log, and checking that
@@ -24,6 +27,7 @@ public:
     MonoImage* GetImage();
     // A class of namespace TorvuTests.
     MonoClass* GetClass(const char* name);
+    const char* GetFileName() const { return m_FileName; }
 
 private:
     const char* m_Path;
@@ -31,6 +35,24 @@ private:
     void* m_AotModule;
     MonoImage* m_Image = nullptr;
 };
+
+// A script asset for the class `name` of the assembly, known to the
+// MonoManager as the player knows the game's scripts, so that the engine binds
+// clips, messages and script passes to behaviours of the class. Null, with a
+// failure, where the class is missing.
+MonoScript* AddScriptAsset(ScriptTestAssembly& assembly, const char* name);
+
+// A script asset for each of the classes, appended to `made` where given;
+// stops at the first class missing, with a fatal failure.
+void AddScriptAssets(ScriptTestAssembly& assembly, const char* const* names, size_t count,
+                     std::vector<MonoScript*>* made = nullptr);
+
+template<size_t N>
+void AddScriptAssets(ScriptTestAssembly& assembly, const char* const (&names)[N],
+                     std::vector<MonoScript*>* made = nullptr)
+{
+    AddScriptAssets(assembly, names, N, made);
+}
 
 // The instance IDs of the live objects of the class and its subclasses.
 std::set<int> LiveObjectsOf(int classID);

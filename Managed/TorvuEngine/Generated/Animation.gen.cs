@@ -7,5 +7,257 @@ namespace TorvuEngine
 {
     public partial class Animation : Behaviour
     {
+        public extern AnimationClip clip
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool playAutomatically
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern WrapMode wrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool animatePhysics
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern bool isPlaying
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public bool IsPlaying(string name)
+        {
+            return INTERNAL_CALL_IsPlaying(this, name);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_IsPlaying(Animation self, string name);
+
+        public void Stop()
+        {
+            INTERNAL_CALL_Stop(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Stop(Animation self);
+
+        private void Internal_StopByName(string name)
+        {
+            INTERNAL_CALL_Internal_StopByName(this, name);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_StopByName(Animation self, string name);
+
+        public void Rewind()
+        {
+            INTERNAL_CALL_Rewind(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Rewind(Animation self);
+
+        private void Internal_RewindByName(string name)
+        {
+            INTERNAL_CALL_Internal_RewindByName(this, name);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_RewindByName(Animation self, string name);
+
+        public void Sample()
+        {
+            INTERNAL_CALL_Sample(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Sample(Animation self);
+
+        public bool Play(string animation, PlayMode mode)
+        {
+            return INTERNAL_CALL_Play(this, animation, mode);
+        }
+
+        public bool Play(string animation)
+        {
+            return Play(animation, PlayMode.StopSameLayer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_Play(Animation self, string animation, PlayMode mode);
+
+        private bool PlayDefaultAnimation(PlayMode mode)
+        {
+            return INTERNAL_CALL_PlayDefaultAnimation(this, mode);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_PlayDefaultAnimation(Animation self, PlayMode mode);
+
+        public void CrossFade(string animation, float fadeLength, PlayMode mode)
+        {
+            INTERNAL_CALL_CrossFade(this, animation, fadeLength, mode);
+        }
+
+        public void CrossFade(string animation, float fadeLength)
+        {
+            CrossFade(animation, fadeLength, PlayMode.StopSameLayer);
+        }
+
+        public void CrossFade(string animation)
+        {
+            CrossFade(animation, 0.3F, PlayMode.StopSameLayer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_CrossFade(Animation self, string animation, float fadeLength, PlayMode mode);
+
+        public void Blend(string animation, float targetWeight, float fadeLength)
+        {
+            INTERNAL_CALL_Blend(this, animation, targetWeight, fadeLength);
+        }
+
+        public void Blend(string animation, float targetWeight)
+        {
+            Blend(animation, targetWeight, 0.3F);
+        }
+
+        public void Blend(string animation)
+        {
+            Blend(animation, 1.0F, 0.3F);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Blend(Animation self, string animation, float targetWeight, float fadeLength);
+
+        public AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue, PlayMode mode)
+        {
+            return INTERNAL_CALL_CrossFadeQueued(this, animation, fadeLength, queue, mode);
+        }
+
+        public AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue)
+        {
+            return CrossFadeQueued(animation, fadeLength, queue, PlayMode.StopSameLayer);
+        }
+
+        public AnimationState CrossFadeQueued(string animation, float fadeLength)
+        {
+            return CrossFadeQueued(animation, fadeLength, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
+        }
+
+        public AnimationState CrossFadeQueued(string animation)
+        {
+            return CrossFadeQueued(animation, 0.3F, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern AnimationState INTERNAL_CALL_CrossFadeQueued(Animation self, string animation, float fadeLength, QueueMode queue, PlayMode mode);
+
+        public AnimationState PlayQueued(string animation, QueueMode queue, PlayMode mode)
+        {
+            return INTERNAL_CALL_PlayQueued(this, animation, queue, mode);
+        }
+
+        public AnimationState PlayQueued(string animation, QueueMode queue)
+        {
+            return PlayQueued(animation, queue, PlayMode.StopSameLayer);
+        }
+
+        public AnimationState PlayQueued(string animation)
+        {
+            return PlayQueued(animation, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern AnimationState INTERNAL_CALL_PlayQueued(Animation self, string animation, QueueMode queue, PlayMode mode);
+
+        public void AddClip(AnimationClip clip, string newName, int firstFrame, int lastFrame, bool addLoopFrame)
+        {
+            INTERNAL_CALL_AddClip(this, clip, newName, firstFrame, lastFrame, addLoopFrame);
+        }
+
+        public void AddClip(AnimationClip clip, string newName, int firstFrame, int lastFrame)
+        {
+            AddClip(clip, newName, firstFrame, lastFrame, false);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_AddClip(Animation self, AnimationClip clip, string newName, int firstFrame, int lastFrame, bool addLoopFrame);
+
+        public void RemoveClip(AnimationClip clip)
+        {
+            INTERNAL_CALL_RemoveClip(this, clip);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_RemoveClip(Animation self, AnimationClip clip);
+
+        private void RemoveClip2(string clipName)
+        {
+            INTERNAL_CALL_RemoveClip2(this, clipName);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_RemoveClip2(Animation self, string clipName);
+
+        public int GetClipCount()
+        {
+            return INTERNAL_CALL_GetClipCount(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_GetClipCount(Animation self);
+
+        public void SyncLayer(int layer)
+        {
+            INTERNAL_CALL_SyncLayer(this, layer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SyncLayer(Animation self, int layer);
+
+        internal AnimationState GetState(string name)
+        {
+            return INTERNAL_CALL_GetState(this, name);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern AnimationState INTERNAL_CALL_GetState(Animation self, string name);
+
+        internal AnimationState GetStateAtIndex(int index)
+        {
+            return INTERNAL_CALL_GetStateAtIndex(this, index);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern AnimationState INTERNAL_CALL_GetStateAtIndex(Animation self, int index);
+
+        internal int GetStateCount()
+        {
+            return INTERNAL_CALL_GetStateCount(this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_GetStateCount(Animation self);
     }
 }

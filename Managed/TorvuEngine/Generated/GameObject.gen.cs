@@ -270,6 +270,22 @@ namespace TorvuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Component INTERNAL_CALL_AddComponent(GameObject self, string className);
 
+        public void SampleAnimation(AnimationClip animation, float time)
+        {
+            INTERNAL_CALL_SampleAnimation(this, animation, time);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SampleAnimation(GameObject self, AnimationClip animation, float time);
+
+        public void PlayAnimation(AnimationClip animation)
+        {
+            INTERNAL_CALL_PlayAnimation(this, animation);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_PlayAnimation(GameObject self, AnimationClip animation);
+
         public void StopAnimation()
         {
             INTERNAL_CALL_StopAnimation(this);

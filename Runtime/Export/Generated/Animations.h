@@ -7,6 +7,8 @@
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
 
 #include <type_traits>
 
@@ -50,3 +52,47 @@ int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self);
 void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value);
 int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self);
 void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value);
+
+// TorvuEngine.Animation
+void Animation_SetClip(Reference<Animation> self, MonoObject* value);
+ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name);
+void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name);
+void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name);
+ScriptingBoolResult Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, int mode);
+ScriptingBoolResult Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, int mode);
+void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength, int mode);
+void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight, float fadeLength);
+MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation, float fadeLength, int queue, int mode);
+MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* animation, int queue, int mode);
+void Animation_CUSTOM_AddClip(Reference<Animation> self, Reference<AnimationClip> clip, MonoString* newName, int firstFrame, int lastFrame, ScriptingBool addLoopFrame);
+void Animation_CUSTOM_RemoveClip(Reference<Animation> self, Reference<AnimationClip> clip);
+void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName);
+int Animation_CUSTOM_GetClipCount(Reference<Animation> self);
+MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name);
+MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, int index);
+int Animation_CUSTOM_GetStateCount(Reference<Animation> self);
+
+// TorvuEngine.AnimationState
+ScriptingBoolResult AnimationState_GetEnabled(MonoObject* self);
+void AnimationState_SetEnabled(MonoObject* self, ScriptingBool value);
+float AnimationState_GetWeight(MonoObject* self);
+void AnimationState_SetWeight(MonoObject* self, float value);
+int AnimationState_GetWrapMode(MonoObject* self);
+void AnimationState_SetWrapMode(MonoObject* self, int value);
+float AnimationState_GetTime(MonoObject* self);
+void AnimationState_SetTime(MonoObject* self, float value);
+float AnimationState_GetNormalizedTime(MonoObject* self);
+void AnimationState_SetNormalizedTime(MonoObject* self, float value);
+float AnimationState_GetSpeed(MonoObject* self);
+void AnimationState_SetSpeed(MonoObject* self, float value);
+float AnimationState_GetNormalizedSpeed(MonoObject* self);
+void AnimationState_SetNormalizedSpeed(MonoObject* self, float value);
+float AnimationState_GetLength(MonoObject* self);
+int AnimationState_GetLayer(MonoObject* self);
+void AnimationState_SetLayer(MonoObject* self, int value);
+int AnimationState_GetBlendMode(MonoObject* self);
+void AnimationState_SetBlendMode(MonoObject* self, int value);
+MonoObject* AnimationState_GetClip(MonoObject* self);
+MonoString* AnimationState_Get_Custom_PropName(MonoObject* self);
+void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value);
+void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive);

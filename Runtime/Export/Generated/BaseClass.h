@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/ComponentShortcuts.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -17,6 +18,9 @@
 #include "Runtime/Input/OpenURL.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/WorldPlaying.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Misc/PlayerPrefs.h"
@@ -72,6 +76,8 @@ void GameObject_CUSTOM_SendMessage(Reference<Torvu::GameObject> self, MonoString
 void GameObject_CUSTOM_SendMessageUpwards(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
 void GameObject_CUSTOM_BroadcastMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* parameter, int options);
 MonoObject* GameObject_CUSTOM_AddComponent(Reference<Torvu::GameObject> self, MonoString* className);
+void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation, float time);
+void GameObject_CUSTOM_PlayAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation);
 void GameObject_CUSTOM_StopAnimation(Reference<Torvu::GameObject> self);
 MonoObject* GameObject_CUSTOM_Find(MonoString* name);
 
@@ -153,6 +159,15 @@ void Application_CUSTOM_Internal_ExternalCall(MonoString* script);
 MonoString* Application_Get_Custom_PropTorvuVersion();
 int Application_CUSTOM_GetBuildTorvuVersion();
 void Application_CUSTOM_CommitSuicide(int mode);
+
+// TorvuEngine.AudioListener
+float AudioListener_Get_Custom_PropVolume();
+void AudioListener_Set_Custom_PropVolume(float value);
+ScriptingBoolResult AudioListener_Get_Custom_PropPause();
+void AudioListener_Set_Custom_PropPause(ScriptingBool value);
+
+// TorvuEngine.AudioSource
+void AudioSource_CUSTOM_PlayOneShot(Reference<AudioSource> self, Reference<AudioClip> clip, float volumeScale);
 
 // TorvuEngine.Debug
 void Debug_CUSTOM_Internal_Log(int level, MonoString* msg, MonoObject* obj);

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Animation/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Effects/LensFlare.h"
 #include "Runtime/Camera/Renderer.h"
@@ -214,6 +215,11 @@ MonoArray* Mesh_CUSTOM_GetTriangles(Reference<Mesh> self, int submesh);
 void Mesh_CUSTOM_SetTriangles(Reference<Mesh> self, MonoArray* triangles, int submesh);
 MonoArray* Mesh_CUSTOM_GetTriangleStrip(Reference<Mesh> self, int submesh);
 void Mesh_CUSTOM_SetTriangleStrip(Reference<Mesh> self, MonoArray* triangles, int submesh);
+
+// TorvuEngine.SkinnedMeshRenderer
+void SkinnedMeshRenderer_SetMesh(Reference<SkinnedMeshRenderer> self, MonoObject* value);
+MonoArray* SkinnedMeshRenderer_Get_Custom_PropBones(Reference<SkinnedMeshRenderer> self);
+void SkinnedMeshRenderer_Set_Custom_PropBones(Reference<SkinnedMeshRenderer> self, MonoArray* value);
 
 // TorvuEngine.Material
 void Material_CUSTOM_Internal_CreateWithString(MonoObject* mono, MonoString* contents);

@@ -109,6 +109,7 @@ Mesh::Mesh(ObjectCreationMode mode)
     , m_UnavailableChannels(0)
     , m_VerticesDirty(true)
     , m_IndicesDirty(true)
+    , m_MaxBoneIndex(-2)
 {
     // Tools and tests run without a device; the buffer is made on first use then.
     if (GfxDevice* device = GetGfxDevicePtr())
@@ -144,6 +145,7 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     m_CachedSkin2.clear();
     m_CachedSkin1.clear();
+    m_MaxBoneIndex = -2;
 
     if ((mode & 2) == 0)
         return;
@@ -221,6 +223,11 @@ void Mesh::NotifyIntermediateUsers(IntermediateNotify kind)
 void Mesh::SetChannelsDirty(bool vertices, bool indices)
 {
     SetDirty();
+    // Every change of the bone weights (and of the vertex count, which
+    // resizes them) comes through here: the derived tables go with them.
+    m_MaxBoneIndex = -2;
+    m_CachedSkin1.clear();
+    m_CachedSkin2.clear();
     if (vertices)
         m_VerticesDirty = true;
     if (indices)
@@ -387,10 +394,13 @@ void Mesh::ValidateLoadedData()
     DropBadChannel(m_TangentSpace, vertexCount, "normals and tangents", *this);
 
     // Bone indices address the bind poses (and the renderer's bones, one per
-    // bind pose).
+    // bind pose). A mesh without bind poses takes its skinned renderer's, so
+    // only that renderer can check its indices, which it does before every
+    // skinning.
     const std::int32_t boneCount = static_cast<std::int32_t>(m_BindPose.size());
-    for (const BoneInfluence& influence : m_Skin)
+    for (size_t i = 0; i < m_Skin.size() && !m_BindPose.empty(); i++)
     {
+        const BoneInfluence& influence = m_Skin[i];
         bool valid = true;
         for (int j = 0; j < 4; j++)
             valid = valid && influence.boneIndex[j] >= 0 && influence.boneIndex[j] < boneCount;

@@ -153,6 +153,9 @@ public:
     // 4: the BoneInfluence records; 2: BoneInfluence2; else one bone index
     // per vertex. Null without bone weights.
     const void* GetSkinInfluence(int bonesPerVertex);
+    // The largest bone index of any influence slot, -1 without bone weights;
+    // renderers with fewer bones refuse to skin the mesh.
+    int GetMaxBoneIndex();
 
     // --- Physics-kit meshes (cooking goes through MeshPhysicsHooks)
     static bool CreateTriangleMeshStream(Mesh* mesh, bool convex, const Matrix4x4f& matrix, TransformType type,
@@ -215,6 +218,8 @@ private:
     unsigned long m_UnavailableChannels;
     bool m_VerticesDirty;
     bool m_IndicesDirty;
+    // -2 until asked after a change of the channels.
+    std::int32_t m_MaxBoneIndex;
 };
 
 // Area-weighted vertex normals over a triangle list; tangents and handedness

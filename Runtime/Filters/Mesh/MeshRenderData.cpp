@@ -119,6 +119,23 @@ bool Mesh::CopyToVBO(unsigned long wanted, unsigned long& unavailable, VBO& vbo)
     return true;
 }
 
+int Mesh::GetMaxBoneIndex()
+{
+    if (m_MaxBoneIndex != -2)
+        return m_MaxBoneIndex;
+    std::int32_t largest = -1;
+    for (const BoneInfluence& influence : m_Skin)
+    {
+        for (int j = 0; j < 4; j++)
+        {
+            if (influence.boneIndex[j] > largest)
+                largest = influence.boneIndex[j];
+        }
+    }
+    m_MaxBoneIndex = largest;
+    return largest;
+}
+
 const void* Mesh::GetSkinInfluence(int bonesPerVertex)
 {
     if (m_Skin.empty())

@@ -147,6 +147,11 @@ public:
     const ImmediatePtr<Transform>& GetFatherReferenceInternal() const { return m_Father; }
     void SetFatherInternal(Transform* father) { m_Father = father; }
 
+    // Scratch mark for one walk over a hierarchy (the animation binder marks
+    // the transforms its curves drive); the walker clears it first.
+    bool GetTemporaryFlag() const { return m_TemporaryFlag; }
+    void SetTemporaryFlag(bool flag) { m_TemporaryFlag = flag; }
+
 private:
     void SetDirtyAndSendTransformChanged(int mask);
     // Removes every entry of `child` from this transform's list.
@@ -158,6 +163,7 @@ private:
     Vector3f m_LocalPosition;         // "m_LocalPosition"
     Vector3f m_LocalScale;            // "m_LocalScale"
     int8_t m_TransformType;           // derived from m_LocalScale, not stored
+    bool m_TemporaryFlag = false;     // not stored
     TransformComList m_Children;      // "m_Children"
     ImmediatePtr<Transform> m_Father; // "m_Father"
 };

@@ -87,6 +87,32 @@ TEST(Mesh, GrowingVerticesFillsWhiteColoursAndCopiesTheLastInfluence)
     EXPECT_TRUE(mesh->GetUV().empty()) << "an empty channel stays empty";
 }
 
+// The one- and two-bone tables skinning reads follow the vertex count: a
+// table made before the mesh grew would be read past its end.
+TEST(Mesh, SkinTablesFollowGrowingVertices)
+{
+    MeshHolder mesh = MakeMesh();
+    const std::vector<Vector3f> two = Line(2);
+    ASSERT_TRUE(mesh->SetVertices(two.data(), 2));
+    BoneInfluence weights[2];
+    weights[0].weight[0] = 1.0f;
+    weights[1].weight[0] = 1.0f;
+    weights[1].boneIndex[0] = 1;
+    ASSERT_TRUE(mesh->SetBoneWeights(weights, 2));
+    ASSERT_NE(nullptr, mesh->GetSkinInfluence(1));
+    ASSERT_NE(nullptr, mesh->GetSkinInfluence(2));
+    const std::vector<Vector3f> many = Line(64);
+    ASSERT_TRUE(mesh->SetVertices(many.data(), 64));
+    const std::int32_t* one = static_cast<const std::int32_t*>(mesh->GetSkinInfluence(1));
+    const BoneInfluence2* pairs = static_cast<const BoneInfluence2*>(mesh->GetSkinInfluence(2));
+    ASSERT_NE(nullptr, one);
+    ASSERT_NE(nullptr, pairs);
+    // The grown vertices copy the last influence, so the tables must too.
+    EXPECT_EQ(1, one[63]);
+    EXPECT_EQ(1, pairs[63].boneIndex[0]);
+    EXPECT_EQ(1.0f, pairs[63].weight[0]);
+}
+
 TEST(Mesh, FirstVerticesSetTheBoundsLaterOnesDoNot)
 {
     MeshHolder mesh = MakeMesh();

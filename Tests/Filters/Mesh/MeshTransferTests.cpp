@@ -348,12 +348,26 @@ TEST(MeshTransferDamage, BadChannelsAndBoneIndicesAreDropped)
 TEST(MeshTransferDamage, BoneIndicesOutsideTheBindPosesAreDropped)
 {
     MeshHolder mesh = MakeFullMesh(true);
+    const Matrix4x4f pose = Matrix4x4f::identity;
+    mesh->SetBindposes(&pose, 1);
+    LogCapture log;
+    MeshHolder read = ReadBack(Write(*mesh, SerializedFileWriter::kLittleEndian));
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(1, log.CountExact("Mesh 'msh!': bone weights refer to bones outside its 1 bind poses; they are dropped.",
+                                kError))
+        << log.Dump();
+    EXPECT_TRUE(read->GetSkin().empty());
+}
+
+// Without bind poses of its own the mesh takes its skinned renderer's, which
+// checks the indices against its bones before skinning.
+TEST(MeshTransferDamage, BoneWeightsOfAMeshWithoutBindPosesAreKept)
+{
+    MeshHolder mesh = MakeFullMesh(true);
     mesh->SetBindposes(nullptr, 0);
     LogCapture log;
     MeshHolder read = ReadBack(Write(*mesh, SerializedFileWriter::kLittleEndian));
     ASSERT_NE(nullptr, read);
-    EXPECT_EQ(1, log.CountExact("Mesh 'msh!': bone weights refer to bones outside its 0 bind poses; they are dropped.",
-                                kError))
-        << log.Dump();
-    EXPECT_TRUE(read->GetSkin().empty());
+    EXPECT_FALSE(log.Contains("bone weights refer to bones")) << log.Dump();
+    EXPECT_EQ(mesh->GetSkin().size(), read->GetSkin().size());
 }

@@ -1,0 +1,331 @@
+// Hand-written internal calls of TorvuEngine.Animation, TorvuEngine.AnimationState,
+// TorvuEngine.SkinnedMeshRenderer and the animation rows of TorvuEngine.GameObject.
+//
+// Every row resolves its engine objects (which may raise) before it makes a
+// string or anything else with a destructor: raising skips C++ destructors.
+
+#include "Runtime/Export/Generated/Animations.h"
+#include "Runtime/Export/Generated/BaseClass.h"
+#include "Runtime/Export/Generated/Graphics.h"
+
+#include <string>
+
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/SkinnedMeshRenderer.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/Reference.h"
+#include "Runtime/Export/ScriptingConversions.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/CommonMonoClasses.h"
+#include "Runtime/Mono/ManagedRecord.h"
+#include "Runtime/Mono/MonoExceptions.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptingAPI.h"
+#include "Runtime/Mono/MonoStrings.h"
+#include "Runtime/Mono/MonoWrapper.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+// The wrap mode GameObject.SampleAnimation samples with: the clip's own range,
+// clamped.
+const int kSampleAnimationWrapMode = 1;
+
+// A new TorvuEngine.AnimationState wrapper holding one managed reference;
+// null for no state.
+MonoObject* StateToMono(AnimationState* state)
+{
+    if (state == nullptr)
+        return nullptr;
+    return RefCountedToMonoObjectImpl(state, GetMonoManagerPtr()->GetCommonClasses().animationState);
+}
+
+// The state behind a wrapper; a null wrapper or a released one raises.
+AnimationState& GetStateThrow(MonoObject* self)
+{
+    void* record = self != nullptr ? LoadManagedRecord(self) : nullptr;
+    if (record == nullptr)
+        RaiseNullException();
+    return *static_cast<AnimationState*>(static_cast<RefCounted*>(record));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.Animation
+
+void Animation_SetClip(Reference<Animation> self, MonoObject* value)
+{
+    Animation* animation = self.GetReference();
+    animation->SetClip(PPtr<AnimationClip>(value != nullptr ? GetWrapperInstanceID(value) : 0));
+}
+
+ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name)
+{
+    Animation* animation = self.GetReference();
+    return animation->IsPlaying(MonoStringToCpp(name)) ? 1 : 0;
+}
+
+void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name)
+{
+    Animation* animation = self.GetReference();
+    animation->Stop(MonoStringToCpp(name));
+}
+
+void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name)
+{
+    Animation* animation = self.GetReference();
+    animation->Rewind(MonoStringToCpp(name));
+}
+
+ScriptingBoolResult Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, int mode)
+{
+    Animation* component = self.GetReference();
+    return component->Play(MonoStringToCpp(animation), mode) ? 1 : 0;
+}
+
+ScriptingBoolResult Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, int mode)
+{
+    Animation* component = self.GetReference();
+    return component->Play(mode) ? 1 : 0;
+}
+
+void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength, int mode)
+{
+    Animation* component = self.GetReference();
+    component->CrossFade(MonoStringToCpp(animation), fadeLength, mode);
+}
+
+void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight, float fadeLength)
+{
+    Animation* component = self.GetReference();
+    component->Blend(MonoStringToCpp(animation), targetWeight, fadeLength);
+}
+
+MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation, float fadeLength,
+                                             int queue, int mode)
+{
+    Animation* component = self.GetReference();
+    return StateToMono(component->QueueCrossFade(MonoStringToCpp(animation), fadeLength, queue, mode));
+}
+
+MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* animation, int queue, int mode)
+{
+    Animation* component = self.GetReference();
+    return StateToMono(component->QueueCrossFade(MonoStringToCpp(animation), 0.0F, queue, mode));
+}
+
+void Animation_CUSTOM_AddClip(Reference<Animation> self, Reference<AnimationClip> clip, MonoString* newName,
+                              int firstFrame, int lastFrame, ScriptingBool addLoopFrame)
+{
+    Animation* component = self.GetReference();
+    AnimationClip* source = clip.GetReference();
+    component->AddClip(*source, MonoStringToCpp(newName), firstFrame, lastFrame, addLoopFrame != 0);
+}
+
+void Animation_CUSTOM_RemoveClip(Reference<Animation> self, Reference<AnimationClip> clip)
+{
+    Animation* component = self.GetReference();
+    AnimationClip* removed = clip.GetReference();
+    component->RemoveClip(*removed);
+}
+
+void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName)
+{
+    Animation* component = self.GetReference();
+    component->RemoveClip(MonoStringToCpp(clipName));
+}
+
+int Animation_CUSTOM_GetClipCount(Reference<Animation> self)
+{
+    return self.GetReference()->GetClipCount();
+}
+
+MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name)
+{
+    Animation* component = self.GetReference();
+    return StateToMono(component->GetState(MonoStringToCpp(name)));
+}
+
+MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, int index)
+{
+    Animation* component = self.GetReference();
+    if (index < 0 || index >= component->GetStateCount())
+        RaiseMonoException("Animation State out of bounds!");
+    return StateToMono(component->GetStateAtIndex(index));
+}
+
+int Animation_CUSTOM_GetStateCount(Reference<Animation> self)
+{
+    return self.GetReference()->GetStateCount();
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.AnimationState
+
+ScriptingBoolResult AnimationState_GetEnabled(MonoObject* self)
+{
+    return GetStateThrow(self).GetEnabled() ? 1 : 0;
+}
+
+void AnimationState_SetEnabled(MonoObject* self, ScriptingBool value)
+{
+    GetStateThrow(self).SetEnabled(value != 0);
+}
+
+float AnimationState_GetWeight(MonoObject* self)
+{
+    return GetStateThrow(self).GetWeight();
+}
+
+void AnimationState_SetWeight(MonoObject* self, float value)
+{
+    GetStateThrow(self).SetWeight(value);
+}
+
+int AnimationState_GetWrapMode(MonoObject* self)
+{
+    return GetStateThrow(self).GetWrapMode();
+}
+
+void AnimationState_SetWrapMode(MonoObject* self, int value)
+{
+    GetStateThrow(self).SetWrapMode(value);
+}
+
+float AnimationState_GetTime(MonoObject* self)
+{
+    return GetStateThrow(self).GetTime();
+}
+
+void AnimationState_SetTime(MonoObject* self, float value)
+{
+    GetStateThrow(self).SetTime(value);
+}
+
+float AnimationState_GetNormalizedTime(MonoObject* self)
+{
+    return GetStateThrow(self).GetNormalizedTime();
+}
+
+void AnimationState_SetNormalizedTime(MonoObject* self, float value)
+{
+    GetStateThrow(self).SetNormalizedTime(value);
+}
+
+float AnimationState_GetSpeed(MonoObject* self)
+{
+    return GetStateThrow(self).GetSpeed();
+}
+
+void AnimationState_SetSpeed(MonoObject* self, float value)
+{
+    GetStateThrow(self).SetSpeed(value);
+}
+
+float AnimationState_GetNormalizedSpeed(MonoObject* self)
+{
+    return GetStateThrow(self).GetNormalizedSpeed();
+}
+
+void AnimationState_SetNormalizedSpeed(MonoObject* self, float value)
+{
+    GetStateThrow(self).SetNormalizedSpeed(value);
+}
+
+float AnimationState_GetLength(MonoObject* self)
+{
+    return GetStateThrow(self).GetLength();
+}
+
+int AnimationState_GetLayer(MonoObject* self)
+{
+    return GetStateThrow(self).GetLayer();
+}
+
+void AnimationState_SetLayer(MonoObject* self, int value)
+{
+    GetStateThrow(self).SetLayer(value);
+}
+
+int AnimationState_GetBlendMode(MonoObject* self)
+{
+    return GetStateThrow(self).GetBlendMode();
+}
+
+void AnimationState_SetBlendMode(MonoObject* self, int value)
+{
+    GetStateThrow(self).SetBlendMode(value);
+}
+
+MonoObject* AnimationState_GetClip(MonoObject* self)
+{
+    return ObjectToMonoObjectImpl(GetStateThrow(self).GetClip());
+}
+
+MonoString* AnimationState_Get_Custom_PropName(MonoObject* self)
+{
+    return MonoStringNew(GetStateThrow(self).GetName());
+}
+
+void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value)
+{
+    AnimationState& state = GetStateThrow(self);
+    state.SetName(MonoStringToCpp(value));
+}
+
+void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive)
+{
+    AnimationState& state = GetStateThrow(self);
+    Transform* transform = mix.GetReference();
+    state.AddMixingTransform(*transform, recursive != 0);
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.SkinnedMeshRenderer
+
+void SkinnedMeshRenderer_SetMesh(Reference<SkinnedMeshRenderer> self, MonoObject* value)
+{
+    SkinnedMeshRenderer* renderer = self.GetReference();
+    renderer->SetMesh(GetOptionalReference<Mesh>(value));
+}
+
+MonoArray* SkinnedMeshRenderer_Get_Custom_PropBones(Reference<SkinnedMeshRenderer> self)
+{
+    SkinnedMeshRenderer* renderer = self.GetReference();
+    return ContainerToMonoObjectArray(renderer->GetBones(), ClassID(Transform));
+}
+
+void SkinnedMeshRenderer_Set_Custom_PropBones(Reference<SkinnedMeshRenderer> self, MonoArray* value)
+{
+    SkinnedMeshRenderer* renderer = self.GetReference();
+    // Each bone by the instance ID its wrapper holds, unresolved: a bone may be
+    // loaded later, and a null element keeps its slot.
+    const int count = value != nullptr ? mono_array_length_safe(value) : 0;
+    SkinnedMeshRenderer::BoneArray bones(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++)
+    {
+        MonoObject* bone = mono_array_get(value, MonoObject*, i);
+        bones[static_cast<size_t>(i)] = PPtr<Transform>(bone != nullptr ? GetWrapperInstanceID(bone) : 0);
+    }
+    renderer->SetBones(bones);
+}
+
+// ---------------------------------------------------------------------------
+// TorvuEngine.GameObject
+
+void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation,
+                                       float time)
+{
+    Torvu::GameObject* go = self.GetReference();
+    AnimationClip* clip = animation.GetReference();
+    SampleAnimation(*go, *clip, time, kSampleAnimationWrapMode);
+}
+
+void GameObject_CUSTOM_PlayAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation)
+{
+    ErrorString("gameObject.PlayAnimation(); is not supported anymore. Use animation.Play();");
+}
