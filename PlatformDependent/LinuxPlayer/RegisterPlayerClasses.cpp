@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/Animation/RegisterAnimationClasses.h"
+#include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
@@ -18,9 +19,9 @@
 
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
-    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(),  GetMiscClasses(),
-            GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(),  GetCameraClasses(),
-            GetEffectsClasses(),     GetDynamicsClasses(), GetAnimationClasses()};
+    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(),   GetMiscClasses(),
+            GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(),   GetCameraClasses(),
+            GetEffectsClasses(),     GetDynamicsClasses(), GetAnimationClasses(), GetAudioClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

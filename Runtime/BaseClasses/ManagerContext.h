@@ -102,7 +102,8 @@ class Scene;
 
 PlayerSettings* GetPlayerSettings();
 InputManager* GetInputManager();
-AudioManager* GetAudioManager();
+// The audio manager of slot 3: GetAudioManagerPtr() and GetAudioManager() in
+// Runtime/Audio/AudioManager.h.
 ScriptMapper* GetScriptMapper();
 MonoManager* GetMonoManager();
 // The render manager of slot 6: GetRenderManagerPtr() and GetRenderManager()

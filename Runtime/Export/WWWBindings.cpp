@@ -3,11 +3,14 @@
 
 #include "Runtime/Export/Generated/Utils.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Export/TorvuWebStream.h"
@@ -119,19 +122,64 @@ MonoString* DataAsString(WWW& www)
     return MonoStringNewLength(reinterpret_cast<const char*>(whole.data), size);
 }
 
-// Audio clips from downloads: the audio subsystem is not built yet. It
-// completes these two (a clip streaming from the download; a clip decoded
-// from Ogg Vorbis data, destroyed again when the data is refused); until then
-// there is no clip.
-Object* CreateStreamingAudioClip(WWW& /*www*/)
+// A clip bound to the download: it keeps the download alive (through the
+// audio download hooks) and plays it as a download stream.
+Object* CreateStreamingAudioClip(WWW& www)
 {
-    return nullptr;
+    AudioClip* clip = new AudioClip(kCreateObjectDefault, &www);
+    clip->Reset();
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return clip;
 }
 
-Object* CreateOggVorbisAudioClip(const std::string& /*name*/, const uint8_t* /*data*/, size_t /*size*/)
+// A clip decoded from Ogg Vorbis data; destroyed again when the data is
+// refused.
+Object* CreateOggVorbisAudioClip(const std::string& name, const uint8_t* data, size_t size)
 {
-    return nullptr;
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+    clip->Reset();
+    clip->SetName(name.c_str());
+    // A clip counts its bytes in an int; larger data is refused like data
+    // that is no Vorbis file.
+    const bool fits = size <= static_cast<size_t>(INT32_MAX);
+    if (data == nullptr || !fits || !clip->SetOggVorbis(data, static_cast<int>(size)))
+    {
+        DestroyObject(clip);
+        return nullptr;
+    }
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return clip;
 }
+
+// What a clip bound to a download asks of it.
+void RetainDownload(WWW* www)
+{
+    www->Retain();
+}
+
+void ReleaseDownload(WWW* www)
+{
+    www->Release();
+}
+
+double DownloadETA(WWW* www)
+{
+    return www->GetETA();
+}
+
+size_t ReadPartialDownload(WWW* www, size_t offset, uint8_t* out, size_t bytes)
+{
+    www->LockPartialData();
+    const uint8_t* data = www->GetPartialData();
+    const size_t size = data != nullptr ? www->GetPartialSize() : 0;
+    const size_t count = offset < size ? std::min(bytes, size - offset) : 0;
+    if (count > 0)
+        std::memcpy(out, data + offset, count);
+    www->UnlockPartialData();
+    return count;
+}
+
+const AudioDownloadHooks kAudioDownloadHooks = {&RetainDownload, &ReleaseDownload, &DownloadETA, &ReadPartialDownload};
 
 // The last path component of the address: what a clip made from it is called.
 std::string LastPathComponent(const char* url)
@@ -198,6 +246,7 @@ void InstallDownloadHooks()
     gMainThread = std::this_thread::get_id();
     gCoroutineDownloadHooks.pollCallback = GetWWWDelayCallCallback();
     InstallHooks<CoroutineDownloadHooks>(&gCoroutineDownloadHooks);
+    InstallHooks<AudioDownloadHooks>(&kAudioDownloadHooks);
     InstallWebStreamHooks();
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/SkinnedMeshRenderer.h"
+#include "Runtime/Audio/AudioStartup.h"
 #include "Runtime/Camera/CameraStartup.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -55,6 +58,7 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.clearMaterialProperties = &ClearAllMaterialProperties;
     loopHooks.cleanupShaders = &CleanupShaders;
     loopHooks.updateAllRenderers = &Renderer::UpdateAllRenderers;
+    loopHooks.updateAllSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
     loopHooks.renderCameras = &RenderAllCameras;
     loopHooks.clearIntermediateRenderers = &ClearSceneIntermediateRenderers;
     loopHooks.cullerFlushAll = &Torvu::Culler::FlushAll;
@@ -69,6 +73,10 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.physicsRecreateScene = &PhysicsRecreateScene;
     loopHooks.physicsAwakeFromLoad = &PhysicsAwakeFromLoad;
     loopHooks.updateCharacterControllers = &UpdateCharacterControllers;
+    loopHooks.animationUpdate = &AnimationManagerUpdate;
+    loopHooks.audioFixedUpdate = &AudioFixedUpdate;
+    loopHooks.audioUpdate = &AudioUpdate;
+    loopHooks.audioSetPause = &AudioSetPause;
     InstallHooks(&loopHooks);
     // Script behaviours reach the render manager's camera renderables and
     // their cameras' image filters; the GUI's entries join this table when

@@ -226,15 +226,8 @@ protected:
         if (GetPersistentManager() == nullptr)
             m_Manager.reset(new PathNamePersistentManager(0, 2));
 
-        MonoManager* manager = GetMonoManagerPtr();
-        ASSERT_NE(nullptr, manager);
-        MonoClass* klass = TestsAssembly().GetClass("WWWFetcher");
-        ASSERT_NE(nullptr, klass);
-        m_Script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-        m_Script->SetName("WWWFetcher");
-        m_Script->Init("", 0, "WWWFetcher", "WWWScriptTests.dll", false);
-        m_Script->Rebuild(klass, mono_domain_get(), *manager);
-        manager->GetScripts().insert(PPtr<MonoScript>(m_Script));
+        m_Script = AddScriptAsset(TestsAssembly(), "WWWFetcher");
+        ASSERT_NE(nullptr, m_Script);
         m_Objects.reset(new Objects);
     }
 
@@ -295,6 +288,7 @@ const ScriptCase kScriptCases[] = {
     {"DataThatIsNoArchiveGivesNoBundle", {"Failed to load asset bundle"}},
     {"DisposedDownloadRaisesAndReportsCancelled", {}},
     {"UnfinishedDownloadReadsAsEmpty", {kNotCompleted, kNotCompleted, kNotCompleted, kNotCompleted}},
+    {"AudioClipsFromDownloads", {}},
     {"GetURLReturnsTheBody", {}},
 };
 

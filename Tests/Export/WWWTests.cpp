@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Export/TorvuWebStream.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Export/WWWCurl.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Misc/MiscTestSupport.h"
 #include "Tests/TestSupport/LocalHttpServer.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -435,6 +437,48 @@ TEST_F(WWWTest, LastReleaseDuringTheTransferAbortsIt)
     // itself, long before the server would give up.
     EXPECT_TRUE(WaitUntil([&] { return WWWCurl::GetLiveCount() == before; }));
     EXPECT_EQ(1, m_Server.RequestCount("/stall"));
+}
+
+// A clip bound to a download (the scripts' WWW.audioClip) reaches it
+// through the audio download hooks: it keeps it alive, asks its estimate for
+// readiness and copies out what has arrived.
+TEST_F(WWWTest, AudioClipBoundToADownloadKeepsItAndReadsWhatArrived)
+{
+    InstallDownloadHooks();
+    const AudioDownloadHooks* hooks = GetInstalledHooks<AudioDownloadHooks>();
+    ASSERT_TRUE(hooks != nullptr && hooks->readPartialData != nullptr);
+    m_Server.ServeStall("/sound", "0123456789", 100);
+    Download download(m_Server.Url("/sound"));
+    ASSERT_TRUE(WaitUntil([&] { return download->GetPartialSize() == 10 && std::isfinite(download->GetETA()); }));
+
+    AudioClip* clip = new AudioClip(kCreateObjectDefault, download.Get());
+    EXPECT_EQ(2, download.Curl()->GetRefCount());
+    EXPECT_TRUE(clip->IsWWWStream());
+    EXPECT_FALSE(clip->ReadyToPlay()) << "no duration known";
+    clip->SetWWWDuration(1000000);
+    EXPECT_TRUE(clip->ReadyToPlay()) << "the estimate is far below the duration";
+
+    struct Read
+    {
+        size_t offset, bytes;
+        std::string expected;
+    };
+    const Read reads[] = {{0, 4, "0123"}, {2, 5, "23456"}, {8, 5, "89"}, {10, 5, ""}, {400, 5, ""}};
+    for (const Read& read : reads)
+    {
+        char out[8] = {};
+        const size_t count =
+            hooks->readPartialData(download.Get(), read.offset, reinterpret_cast<uint8_t*>(out), read.bytes);
+        EXPECT_EQ(read.expected, std::string(out, count)) << read.offset;
+    }
+
+    // The test's reference goes; the clip's keeps the download.
+    WWW* www = download.Get();
+    download.Release();
+    EXPECT_EQ(1, static_cast<WWWCurl*>(www)->GetRefCount());
+    m_Server.ReleaseStalls();
+    DestroyObject(clip);
+    InstallHooks<AudioDownloadHooks>(nullptr);
 }
 
 TEST_F(WWWTest, ReleaseOfARefusedOrFinishedDownloadDestroysIt)

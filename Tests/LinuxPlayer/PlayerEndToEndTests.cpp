@@ -138,6 +138,37 @@ TEST_F(PlayerEndToEnd, HeadlessRunGoesThroughTheLifeCycle)
               result.output.rfind("-> force accelerometer registration"));
 }
 
+// Sound never stops the game. Without a sound device (no backend OpenAL
+// Soft can use) the player says once that audio is off and runs silently;
+// with one (OpenAL Soft's null output, which plays in real time into
+// nothing) it says nothing of it and the first level's chime plays.
+TEST_F(PlayerEndToEnd, WithOrWithoutASoundDeviceTheGameRuns)
+{
+    struct Case
+    {
+        const char* drivers;
+        size_t failureLines;
+    };
+    const Case cases[] = {{"ALSOFT_DRIVERS=no-such-backend", 1}, {"ALSOFT_DRIVERS=null", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drivers);
+        const ProcessResult result =
+            RunPlayer({"--data", s_Bundle, "--headless", "--frames", "30", "--unpaced"}, {c.drivers});
+        ASSERT_EQ(0, result.exitStatus) << Describe(result);
+        const std::string all = result.output + result.errors;
+        size_t lines = 0;
+        for (size_t at = all.find("Failed OpenAL device initialization\n"); at != std::string::npos;
+             at = all.find("Failed OpenAL device initialization\n", at + 1))
+            lines++;
+        EXPECT_EQ(c.failureLines, lines) << Describe(result);
+        EXPECT_EQ(std::string::npos, all.find("OpenAL cleanup failed")) << Describe(result);
+        EXPECT_EQ(std::string::npos, all.find("Failed OpenAL context")) << Describe(result);
+        EXPECT_TRUE(InOrder(result.output, {"LevelAnnouncer: First started", "-> applicationWillTerminate()"}))
+            << Describe(result);
+    }
+}
+
 TEST_F(PlayerEndToEnd, NoRenderRunsTheGameButDrawsNothing)
 {
     const ProcessResult result =
@@ -292,7 +323,19 @@ TEST_F(PlayerEndToEnd, PreferencesGoToTheRunsFolderNotTheUsers)
                                            {"HOME=" + home, "XDG_CONFIG_HOME=", "TORVU_PREFS_DIR=" + prefs});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
     EXPECT_EQ("playerprefs", TempFolder::ListFolder(prefs)) << Describe(result);
-    EXPECT_EQ("", TempFolder::ListFolder(home)) << Describe(result);
+    // Nothing of the player's in the home folder. The sound system's client
+    // (PulseAudio's, which OpenAL Soft tries first) keeps a runtime link
+    // under .config/pulse when it looks for a server; that one is not ours.
+    std::string written;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(home, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+        const std::string relative = it->path().lexically_relative(home).string();
+        if (relative != ".config" && relative.rfind(".config/pulse", 0) != 0)
+            written += relative + " ";
+    }
+    EXPECT_EQ("", written) << Describe(result);
 }
 
 TEST_F(PlayerEndToEnd, DumpedFramesArePNGsOfTheSurfaceSize)

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -30,6 +34,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
+#include "Tools/DataBuilder/WavFile.h"
 #include "Tools/FileDumper/FileDumper.h"
 
 // The data builder's environment (InitializeDataBuilderClasses) is set up
@@ -420,6 +425,153 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
         EXPECT_EQ(before, TempFolder::ReadFile(m_Root + "/Data/mainData"));
         EXPECT_EQ("Content Data", TempFolder::ListFolder(m_Root));
     }
+}
+
+// Sounds: a WAV file becomes a clip of its samples, which a source on an
+// object with a listener refers to; any other form of WAV file fails the
+// build with one error naming the file and the reason.
+TEST_F(SceneDescriptionTest, WavFilesBecomeClipsThatSourcesPlay)
+{
+    WriteScene(R"({
+      "assets": {"Beep": {"audio": "Audio/beep.wav"}, "Hum": {"audio": "Audio/hum.wav"}},
+      "objects": [
+        {"name": "Ears", "components": [{"class": "AudioListener"}]},
+        {"name": "Speaker", "components": [{"class": "AudioSource", "fields": {
+          "m_audioClip": {"asset": "Beep"}, "m_Volume": 0.6, "m_PlayOnAwake": false, "Loop": true}}]}
+      ]
+    })");
+    m_Temp.MakeFolder("Content/Audio");
+    const std::vector<int16_t> stereo = {100, -100, 32767, -32768, 0, 1};
+    const std::vector<int16_t> mono = {5, 6, 7, 8, 9};
+    TempFolder::WriteFile(Content() + "/Audio/beep.wav", WriteWavFile(2, 11025, stereo));
+    TempFolder::WriteFile(Content() + "/Audio/hum.wav", WriteWavFile(1, 8000, mono));
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    std::map<int, ObjectHolder> objects = ReadMainData();
+
+    struct Case
+    {
+        const char* name;
+        int format;
+        int frequency;
+        const std::vector<int16_t>& samples;
+        float length;
+    };
+    const Case cases[] = {{"Beep", AudioClip::kFormatStereo16, 11025, stereo, 3.0F / 11025},
+                          {"Hum", AudioClip::kFormatMono16, 8000, mono, 5.0F / 8000}};
+    int beepID = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int fileID = 0;
+        AudioClip* clip = Find<AudioClip>(objects, c.name, &fileID);
+        ASSERT_NE(nullptr, clip);
+        if (std::string(c.name) == "Beep")
+            beepID = fileID;
+        EXPECT_EQ(c.format, clip->GetFormat());
+        EXPECT_EQ(c.frequency, clip->GetFrequency());
+        EXPECT_FLOAT_EQ(c.length, clip->GetLength());
+        ASSERT_EQ(static_cast<int>(c.samples.size() * 2), clip->GetSize());
+        ASSERT_NE(nullptr, clip->GetAudioData());
+        std::vector<int16_t> stored(c.samples.size());
+        std::memcpy(stored.data(), clip->GetAudioData(), stored.size() * 2);
+        EXPECT_EQ(c.samples, stored);
+    }
+
+    int speakerID = 0, earsID = 0;
+    ASSERT_NE(nullptr, Find<Torvu::GameObject>(objects, "Speaker", &speakerID));
+    ASSERT_NE(nullptr, Find<Torvu::GameObject>(objects, "Ears", &earsID));
+    EXPECT_NE(nullptr, At<AudioListener>(objects, earsID + 2));
+    AudioSource* source = At<AudioSource>(objects, speakerID + 2);
+    ASSERT_NE(nullptr, source);
+    EXPECT_EQ(Recorded(0, beepID), source->GetAudioClipReference().GetInstanceID());
+    EXPECT_FLOAT_EQ(0.6F, source->GetVolume());
+    EXPECT_FALSE(source->GetPlayOnAwake());
+    EXPECT_TRUE(source->GetLoop());
+    EXPECT_EQ(1.0F, source->GetPitch());
+}
+
+TEST_F(SceneDescriptionTest, AWavFileOfAnotherFormFailsTheBuildWithItsReason)
+{
+    const std::string file = Content() + "/Scenes/Tiny.json";
+    m_Temp.MakeFolder("Content/Audio");
+    // 8-bit mono: the header of a 16-bit file with the sample width changed.
+    std::string eightBit = WriteWavFile(1, 8000, {1, 2});
+    eightBit[32] = 1;
+    eightBit[34] = 8;
+    eightBit[28] = static_cast<char>(8000 & 0xFF);
+    eightBit[29] = static_cast<char>(8000 >> 8);
+    TempFolder::WriteFile(Content() + "/Audio/eight.wav", eightBit);
+    TempFolder::WriteFile(Content() + "/Audio/text.wav", "not a sound");
+    struct Case
+    {
+        std::string asset;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"("Bad": {"audio": "Audio/eight.wav"})",
+         file + ": asset \"Bad\", field \"audio\": " + Content() +
+             "/Audio/eight.wav can't be used: it has 8-bit samples; only 16-bit PCM is read"},
+        {R"("Bad": {"audio": "Audio/text.wav"})", file + ": asset \"Bad\", field \"audio\": " + Content() +
+                                                      "/Audio/text.wav can't be used: it is not a RIFF WAVE file"},
+        {R"("Bad": {"audio": "Audio/missing.wav"})",
+         file + ": asset \"Bad\", field \"audio\": no file " + Content() + "/Audio/missing.wav"},
+        {R"("Bad": {"audio": "../x.wav"})",
+         file + ": asset \"Bad\", field \"audio\": \"../x.wav\" leaves the content folder"},
+        {R"("Bad": {"audio": "Audio/eight.wav", "mipmaps": true})",
+         file + ": asset \"Bad\", field \"mipmaps\": only a texture has mip maps"},
+        {R"("Bad": {"audio": "Audio/eight.wav", "texture": "x.png"})",
+         file + ": asset \"Bad\": an asset is one of \"texture\", \"mesh\", \"audio\" or \"class\""},
+    };
+    WriteScene(R"({"objects": [{"name": "Root"}]})");
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::string before = TempFolder::ReadFile(m_Root + "/Data/mainData");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        WriteScene("{\"assets\": {" + c.asset + "}, \"objects\": [{\"name\": \"Root\"}]}");
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(Options()));
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ(0u, log.Entries()[0].message.rfind(c.error, 0)) << log.Dump();
+        EXPECT_EQ(before, TempFolder::ReadFile(m_Root + "/Data/mainData"));
+    }
+}
+
+// The first level's camera carries the listener and a source playing the
+// start chime, a WAV file of the content folder the builder accepts.
+TEST(SceneList, FirstLevelHearsItsChime)
+{
+    SceneDescription scene;
+    std::string error;
+    ASSERT_TRUE(LoadSceneDescription(TORVU_CONTENT_DIR, "First", scene, error)) << error;
+    std::string chime;
+    for (const SceneAssetDescription& asset : scene.assets)
+    {
+        if (asset.kind == SceneAssetDescription::kAudio)
+            chime = asset.path;
+    }
+    ASSERT_EQ("Audio/Chime.wav", chime);
+    std::vector<std::string> classes;
+    for (const SceneObjectDescription& object : scene.objects)
+    {
+        if (object.name != "Main Camera")
+            continue;
+        for (const SceneComponentDescription& component : object.components)
+            classes.push_back(component.className);
+    }
+    EXPECT_EQ("Camera MonoBehaviour AudioListener AudioSource", Join(classes));
+
+    WavSound sound;
+    std::string reason;
+    ASSERT_TRUE(ReadWavFile(TempFolder::ReadFile(std::string(TORVU_CONTENT_DIR) + "/" + chime), sound, reason))
+        << reason;
+    EXPECT_EQ(1, sound.channels);
+    EXPECT_EQ(22050, sound.frequency);
+    EXPECT_EQ(5512, sound.FrameCount()) << "a quarter second";
 }
 
 TEST_F(SceneDescriptionTest, LevelManagersAreWrittenBeforeTheScriptsWithTheirFields)

@@ -11,6 +11,7 @@
 
 #include <tiny_obj_loader.h>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
 #include "Tools/DataBuilder/ObjectFields.h"
+#include "Tools/DataBuilder/WavFile.h"
 
 namespace
 {
@@ -560,4 +562,32 @@ Mesh* MakeContentMesh(const std::string& contentFolder, const Json& description,
     message = "unknown generator \"" + kind +
               "\" (the generators are cube, sphere, capsule, cylinder, plane, grid, heightfield)";
     return nullptr;
+}
+
+AudioClip* MakeContentAudioClip(const std::string& contentFolder, const std::string& relative, const std::string& name,
+                                std::string& field, std::string& message)
+{
+    field = "audio";
+    std::string path, bytes, reason;
+    if (!ResolveContentPath(contentFolder, relative, path, message) || !ReadContentFile(path, bytes, message))
+        return nullptr;
+    WavSound sound;
+    if (!ReadWavFile(bytes, sound, reason))
+    {
+        message = path + " can't be used: " + reason;
+        return nullptr;
+    }
+    // The content cap keeps every clip far below the clip's 32-bit byte count.
+    const int size = static_cast<int>(sound.samples.size() * sizeof(std::int16_t));
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+    clip->Reset();
+    clip->SetName(name.c_str());
+    const int format = sound.channels == 2 ? AudioClip::kFormatStereo16 : AudioClip::kFormatMono16;
+    if (!clip->SetData(format, sound.frequency, size, sound.LengthInSeconds(), sound.samples.data()))
+    {
+        delete clip;
+        message = path + ": the clip refused its samples";
+        return nullptr;
+    }
+    return clip;
 }

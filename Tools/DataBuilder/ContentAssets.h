@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+class AudioClip;
 class Mesh;
 class Texture2D;
 
@@ -47,3 +48,9 @@ Texture2D* MakeContentTexture(const std::string& contentFolder, const std::strin
 // Indices are 16-bit: a mesh has at most 65535 vertices.
 Mesh* MakeContentMesh(const std::string& contentFolder, const nlohmann::json& description, const std::string& name,
                       std::string& field, std::string& message);
+
+// A WAV file (16-bit PCM, mono or stereo) under the content folder as an audio
+// clip named `name`; any other form of file is refused with its path and the
+// reason.
+AudioClip* MakeContentAudioClip(const std::string& contentFolder, const std::string& relative, const std::string& name,
+                                std::string& field, std::string& message);

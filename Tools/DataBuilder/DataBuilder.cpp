@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
@@ -391,7 +392,8 @@ void InitializeDataBuilderClasses()
     // initialises and no message is sent.
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                            &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
-                           &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses},
+                           &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses,
+                           &RegisterAudioClasses},
                           kObjectModelLoading);
     // The physics settings (manager slot 10) and physic materials keep their
     // values in the physics kit, so the kit starts although nothing else

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -275,6 +276,11 @@ private:
             break;
         case SceneAssetDescription::kMesh:
             made = MakeContentMesh(m_Inputs.contentFolder, asset.mesh, asset.name, field, message);
+            if (made != nullptr)
+                m_Made.m_Assets.push_back(made);
+            break;
+        case SceneAssetDescription::kAudio:
+            made = MakeContentAudioClip(m_Inputs.contentFolder, asset.path, asset.name, field, message);
             if (made != nullptr)
                 m_Made.m_Assets.push_back(made);
             break;

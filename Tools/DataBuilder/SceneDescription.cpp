@@ -396,16 +396,22 @@ public:
         out.name = name;
         if (!value.is_object())
             return Fail(place, "", "expected an object, got " + Describe(value));
-        if (!KnownKeys(value, {"texture", "mipmaps", "mesh", "class", "fields"}, place, ""))
+        if (!KnownKeys(value, {"texture", "mipmaps", "mesh", "audio", "class", "fields"}, place, ""))
             return false;
-        const int kinds =
-            (value.contains("texture") ? 1 : 0) + (value.contains("mesh") ? 1 : 0) + (value.contains("class") ? 1 : 0);
+        const int kinds = (value.contains("texture") ? 1 : 0) + (value.contains("mesh") ? 1 : 0) +
+                          (value.contains("audio") ? 1 : 0) + (value.contains("class") ? 1 : 0);
         if (kinds != 1)
-            return Fail(place, "", "an asset is one of \"texture\", \"mesh\" or \"class\"");
+            return Fail(place, "", "an asset is one of \"texture\", \"mesh\", \"audio\" or \"class\"");
         if (value.contains("texture"))
         {
             out.kind = SceneAssetDescription::kTexture;
             if (!Name(value["texture"], place, "texture", out.path))
+                return false;
+        }
+        else if (value.contains("audio"))
+        {
+            out.kind = SceneAssetDescription::kAudio;
+            if (!Name(value["audio"], place, "audio", out.path))
                 return false;
         }
         else if (value.contains("mesh"))

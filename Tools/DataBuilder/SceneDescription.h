@@ -18,6 +18,7 @@
 //         "Ground": {"mesh": {"generator": "grid", "size": [20, 20], "cells": [10, 10]}},
 //         "Rock": {"mesh": {"file": "Meshes/rock.obj"}},
 //         "Stripes": {"texture": "Textures/stripes.png", "mipmaps": false},
+//         "Chime": {"audio": "Audio/chime.wav"},
 //         "Red": {"class": "Material", "fields": {"m_Shader": {"builtin": "Normal-Diffuse.shader"}}}
 //       },
 //       "managers": {"RenderSettings": {"m_Fog": true, "m_FogDensity": 0.05}},
@@ -61,6 +62,7 @@ struct SceneAssetDescription
     {
         kTexture, // `path`: a PNG file under the content folder
         kMesh,    // `mesh`: {"generator": ...} or {"file": OBJ path}
+        kAudio,   // `path`: a WAV file (16-bit PCM) under the content folder
         kObject   // `className`: any registered class, from its defaults
     };
     std::string name;

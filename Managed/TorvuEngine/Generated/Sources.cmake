@@ -10,6 +10,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AssetBundle.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AssetUtility.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AudioClip.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/AudioListener.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/AudioSource.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Behaviour.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/BitStream.gen.cs
@@ -80,6 +81,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Screen.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ScriptableObject.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Shader.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/SkinnedMeshRenderer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Skybox.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SphereCollider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SpringJoint.gen.cs

@@ -254,6 +254,25 @@ namespace TorvuTests
             www.Dispose();
         }
 
+        // A clip bound to a download is never ready (nothing tells it the
+        // sound's duration); data that is no Ogg Vorbis file gives no clip.
+        public static void AudioClipsFromDownloads()
+        {
+            WWW www = Downloads.Done(new WWW(WWWServer.Url("/text")));
+            AudioClip bound = www.audioClip;
+            AudioClip another = www.audioClip;
+            Check.True(bound != null, "a clip bound to the download");
+            Check.True(another != bound, "a new clip every time");
+            Check.True(!bound.isReadyToPlay, "not ready without a duration");
+            Check.Same(0.0F, bound.length, "no length yet");
+            Check.True(www.oggVorbis == null, "text is no Ogg Vorbis file");
+            // The clips keep the download alive past its disposal.
+            www.Dispose();
+            Check.True(!bound.isReadyToPlay, "still bound");
+            TorvuEngine.Object.DestroyImmediate(bound);
+            TorvuEngine.Object.DestroyImmediate(another);
+        }
+
         public static void GetURLReturnsTheBody()
         {
             Check.Equal("h\u00e9llo, world", WWW.GetURL(WWWServer.Url("/text")), "body");
