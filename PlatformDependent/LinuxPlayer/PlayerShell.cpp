@@ -24,6 +24,7 @@
 #include "PlatformDependent/LinuxPlayer/SDLGLESContext.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "PlatformDependent/LinuxPlayer/WindowPointer.h"
+#include "Runtime/Audio/AudioQueue.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/Input/InputReplay.h"
 #include "Runtime/Input/InputReplayPlayer.h"
@@ -404,6 +405,9 @@ void PlayerShell::DeliverReplay()
 
 void PlayerShell::Tick()
 {
+    // The music's played buffers are refilled here, between frames on the
+    // main thread, where the track's queue callbacks expect to run.
+    AudioQueuePumpCallbacks();
     if (m_ReplayPlayer)
         DeliverReplay();
     Vector3f tilt;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Runtime/Audio/MusicTrack.h"
 #include "Runtime/Audio/OpenALTable.h"
 #include "Runtime/Audio/PlayingSource.h"
 #include "Runtime/Audio/VorbisStream.h"
@@ -89,6 +90,8 @@ AudioClip::AudioClip(ObjectCreationMode mode, WWW* download)
 
 AudioClip::~AudioClip()
 {
+    // The music track reads a native clip's packets while it plays.
+    SoundEngine_ClipDestroyed(this);
     if (m_BufferID != 0)
         GetOpenAL().alDeleteBuffers(1, &m_BufferID);
     if (m_WWW != nullptr)

@@ -5,6 +5,8 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/SkinnedMeshRenderer.h"
 #include "Runtime/Audio/AudioStartup.h"
+#include "Runtime/Audio/MusicTrack.h"
+#include "Runtime/Audio/MusicTrackHooks.h"
 #include "Runtime/Camera/CameraStartup.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -78,6 +80,9 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.audioUpdate = &AudioUpdate;
     loopHooks.audioSetPause = &AudioSetPause;
     InstallHooks(&loopHooks);
+    // Playing sources of native clips and the audio clean-up reach the music
+    // track through its table.
+    InstallHooks(&GetMusicTrackHooks());
     // Script behaviours reach the render manager's camera renderables and
     // their cameras' image filters; the GUI's entries join this table when
     // the GUI is built.

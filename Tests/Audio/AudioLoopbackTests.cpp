@@ -14,57 +14,19 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Tests/Audio/AudioTestEnvironment.h"
 #include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Audio/SampleAnalysis.h"
 
+using AudioTest::kDitherPeak;
+using AudioTest::Left;
+using AudioTest::LongestQuietRun;
 using AudioTest::ObjectScope;
+using AudioTest::Peak;
 using AudioTest::RenderLoopback;
+using AudioTest::ZeroCrossingFrequency;
 
 namespace
 {
 const int kRate = AudioTest::kLoopbackFrequency;
-// OpenAL Soft dithers its 16-bit output: silence comes out as +-1.
-const int kDitherPeak = 2;
-
-// The left channel of interleaved stereo frames.
-std::vector<int> Left(const std::vector<int16_t>& frames)
-{
-    std::vector<int> left;
-    for (size_t i = 0; i < frames.size(); i += AudioTest::kLoopbackChannels)
-        left.push_back(frames[i]);
-    return left;
-}
-
-int Peak(const std::vector<int>& samples)
-{
-    int peak = 0;
-    for (int sample : samples)
-        peak = std::max(peak, std::abs(sample));
-    return peak;
-}
-
-// Frequency from the sign changes of the samples.
-double ZeroCrossingFrequency(const std::vector<int>& samples)
-{
-    int crossings = 0;
-    for (size_t i = 1; i < samples.size(); i++)
-        if ((samples[i - 1] < 0) != (samples[i] < 0))
-            crossings++;
-    return crossings / 2.0 / (static_cast<double>(samples.size()) / kRate);
-}
-
-// The longest run of samples that are all close to zero. A 440 Hz sine at
-// this level is never near zero for more than a couple of samples; a gap in
-// the data shows as a long run.
-size_t LongestQuietRun(const std::vector<int>& samples, int threshold)
-{
-    size_t longest = 0;
-    size_t run = 0;
-    for (int sample : samples)
-    {
-        run = std::abs(sample) < threshold ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
 
 ALint SourceState(unsigned name)
 {
@@ -279,7 +241,7 @@ TEST_F(StreamedLoopbackTest, LoopingStreamKeepsPlayingPastItsEnd)
     EXPECT_EQ(AL_PLAYING, SourceState(source.GetMainPlayingSource().GetSourceID()));
     const std::vector<int> tail(left.end() - 8192, left.end());
     EXPECT_GT(Peak(tail), 4000);
-    EXPECT_LE(LongestQuietRun(std::vector<int>(left.begin() + 1024, left.end()), 200), 4u);
+    EXPECT_LE(LongestQuietRun(left, 200, 1024), 4u);
     EXPECT_GT(AudioTest::PcmDecoder().rewinds, 4);
     source.Stop();
 }

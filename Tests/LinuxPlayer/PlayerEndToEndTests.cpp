@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -167,6 +171,115 @@ TEST_F(PlayerEndToEnd, WithOrWithoutASoundDeviceTheGameRuns)
         EXPECT_TRUE(InOrder(result.output, {"LevelAnnouncer: First started", "-> applicationWillTerminate()"}))
             << Describe(result);
     }
+}
+
+namespace
+{
+// Channel 0 of a WAV file OpenAL Soft's wave writer made (32-bit float or
+// 16-bit samples, plain or extensible header); empty when it can't be read.
+std::vector<float> ReadWaveWriterChannel(const std::string& bytes, int& rate)
+{
+    auto u16 = [&](size_t at)
+    {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+               (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+    };
+    auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    std::vector<float> samples;
+    unsigned channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const std::string id = bytes.substr(at, 4);
+        const size_t size = std::min<size_t>(u32(at + 4), bytes.size() - at - 8);
+        if (id == "fmt " && size >= 16)
+        {
+            channels = u16(at + 10);
+            rate = static_cast<int>(u32(at + 12));
+            bits = u16(at + 22);
+        }
+        else if (id == "data" && channels > 0 && (bits == 32 || bits == 16))
+        {
+            const size_t frameBytes = channels * bits / 8;
+            for (size_t frame = at + 8; frame + frameBytes <= at + 8 + size; frame += frameBytes)
+            {
+                if (bits == 32)
+                {
+                    const std::uint32_t raw = u32(frame);
+                    float value;
+                    std::memcpy(&value, &raw, sizeof(value));
+                    samples.push_back(value);
+                }
+                else
+                    samples.push_back(static_cast<std::int16_t>(u16(frame)) / 32768.0F);
+            }
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+// Strength of one frequency in a stretch of samples (Goertzel).
+double ToneStrength(const std::vector<float>& samples, size_t from, size_t count, double frequency, int rate)
+{
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < from + count; i++)
+    {
+        const double s = samples[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / static_cast<double>(count);
+}
+} // namespace
+
+// The first level loops its MP3 music through the music track: recorded
+// through OpenAL Soft's wave writer, the arpeggio's notes follow one another
+// (A3 C4 E4 A4 E4 C4 A3 E3, half a second each). The three queue buffers made
+// at the start hold about three seconds, so the last note is heard only when
+// the frame loop pumps the queue and the played buffers are refilled.
+TEST_F(PlayerEndToEnd, FirstLevelPlaysItsMusic)
+{
+    const std::string recording = s_Bundle + "/music.wav";
+    const std::string config = s_Bundle + "/alsoft.conf";
+    {
+        std::ofstream file(config);
+        file << "[wave]\nfile = " << recording << "\n";
+    }
+    const ProcessResult result = RunPlayer({"--data", s_Bundle, "--headless", "--frames", "330"},
+                                           {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_EQ(std::string::npos, result.output.find("Error ")) << Describe(result);
+    int rate = 0;
+    const std::vector<float> samples = ReadWaveWriterChannel(TempFolder::ReadFile(recording), rate);
+    ASSERT_GT(rate, 0);
+    ASSERT_FALSE(samples.empty());
+
+    // The note that stands out in each 50 ms stretch, runs collapsed.
+    const double notes[] = {220.0, 261.63, 329.63, 440.0, 164.81};
+    const size_t window = static_cast<size_t>(rate / 20);
+    std::vector<int> heard;
+    for (size_t from = 0; from + window <= samples.size(); from += window)
+    {
+        int loudest = -1;
+        double best = 0.01;
+        for (int n = 0; n < 5; n++)
+        {
+            const double strength = ToneStrength(samples, from, window, notes[n], rate);
+            if (strength > best)
+            {
+                best = strength;
+                loudest = n;
+            }
+        }
+        if (loudest >= 0 && (heard.empty() || heard.back() != loudest))
+            heard.push_back(loudest);
+    }
+    std::string sequence;
+    for (int n : heard)
+        sequence += std::to_string(n);
+    EXPECT_NE(std::string::npos, sequence.find("01232104")) << "notes heard in order: " << sequence;
 }
 
 TEST_F(PlayerEndToEnd, NoRenderRunsTheGameButDrawsNothing)

@@ -32,6 +32,7 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/Mp3File.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
 #include "Tools/DataBuilder/WavFile.h"
@@ -204,7 +205,7 @@ TEST(SceneList, ShippedScenesHoldTheirBehavioursOnAGrid)
         bool drawn;
     };
     const Case cases[] = {
-        {"First", 7, 2, 3, 3, -1.0F, 0.5F, 1.0F, true},
+        {"First", 8, 2, 3, 3, -1.0F, 0.5F, 1.0F, true},
         {"Second", 6, 2, 5, 1, 0.0F, 0.0F, 0.0F, false},
         {"Bench", 303, 1, 300, 3, 5.0F, 0.0F, 15.0F, true},
     };
@@ -541,6 +542,116 @@ TEST_F(SceneDescriptionTest, AWavFileOfAnotherFormFailsTheBuildWithItsReason)
     }
 }
 
+// An MP3 file becomes a native clip for the music track: its stream
+// description, one packet per frame and the frames themselves, read back from
+// mainData as written; a file that is no MP3 stream fails the build.
+TEST_F(SceneDescriptionTest, Mp3FilesBecomeNativeClipsForTheMusicTrack)
+{
+    WriteScene(R"({
+      "assets": {"Tune": {"audio": "Audio/tune.MP3"}},
+      "objects": [{"name": "Speaker", "components": [{"class": "AudioSource", "fields": {
+          "m_audioClip": {"asset": "Tune"}, "Loop": true}}]}]
+    })");
+    m_Temp.MakeFolder("Content/Audio");
+    const std::string mp3 = TempFolder::ReadFile(TORVU_MP3_FIXTURE);
+    // A leading tag, which the clip does not keep.
+    std::string tagged = "ID3";
+    tagged += std::string{'\x03', '\x00', '\x00', '\x00', '\x00', '\x00', '\x05'} + "title";
+    TempFolder::WriteFile(Content() + "/Audio/tune.MP3", tagged + mp3);
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    Mp3Stream expected;
+    std::string reason;
+    ASSERT_TRUE(ReadMp3File(mp3, expected, reason)) << reason;
+
+    std::map<int, ObjectHolder> objects = ReadMainData();
+    int fileID = 0;
+    AudioClip* clip = Find<AudioClip>(objects, "Tune", &fileID);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_TRUE(clip->IsAppleNative());
+    EXPECT_EQ(AudioClip::kFormatNone, clip->GetFormat());
+    EXPECT_EQ(0, clip->GetSize());
+    EXPECT_EQ(44100, clip->GetFrequency());
+    EXPECT_FLOAT_EQ(21.0F * 1152 / 44100, clip->GetLength());
+    const AudioClip::TransferableAudioStreamBasicDescription& d = clip->GetAudioStreamDescription();
+    EXPECT_EQ(44100.0, d.mSampleRate);
+    EXPECT_EQ(0x2E6D7033u, d.mFormatID) << "'.mp3'";
+    EXPECT_EQ(0u, d.mFormatFlags);
+    EXPECT_EQ(0u, d.mBytesPerPacket) << "variable packet sizes";
+    EXPECT_EQ(1152u, d.mFramesPerPacket);
+    EXPECT_EQ(0u, d.mBytesPerFrame);
+    EXPECT_EQ(1u, d.mChannelsPerFrame);
+    EXPECT_EQ(0u, d.mBitsPerChannel);
+    EXPECT_TRUE(clip->GetMagicCookie().empty());
+    EXPECT_TRUE(clip->GetChannelLayout().empty());
+    EXPECT_EQ(209u, clip->GetMaxPacketSize());
+    EXPECT_EQ(mp3, std::string(clip->GetCompressedData().begin(), clip->GetCompressedData().end()));
+    const std::vector<AudioClip::TransferableAudioStreamPacketDescription>& packets = clip->GetPacketDescriptions();
+    ASSERT_EQ(expected.packets.size(), packets.size());
+    for (size_t i = 0; i < packets.size(); i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<int64_t>(expected.packets[i].offset), packets[i].mStartOffset);
+        EXPECT_EQ(expected.packets[i].size, packets[i].mDataByteSize);
+        EXPECT_EQ(0u, packets[i].mVariableFramesInPacket);
+    }
+    int speakerID = 0;
+    ASSERT_NE(nullptr, Find<Torvu::GameObject>(objects, "Speaker", &speakerID));
+    AudioSource* source = At<AudioSource>(objects, speakerID + 2);
+    ASSERT_NE(nullptr, source);
+    EXPECT_EQ(Recorded(0, fileID), source->GetAudioClipReference().GetInstanceID());
+
+    TempFolder::WriteFile(Content() + "/Audio/tune.MP3", tagged + "no frames here");
+    LogCapture log;
+    EXPECT_FALSE(BuildDataFolder(Options()));
+    ASSERT_EQ(1u, log.Count()) << log.Dump();
+    EXPECT_EQ(0u, log.Entries()[0].message.rfind(
+                      Content() + "/Scenes/Tiny.json: asset \"Tune\", field \"audio\": " + Content() +
+                          "/Audio/tune.MP3 can't be used: it holds no MPEG "
+                          "audio Layer III frames",
+                      0))
+        << log.Dump();
+}
+
+// The first level's music: a source looping the MP3 file of the content
+// folder, which the reader takes whole.
+TEST(SceneList, FirstLevelLoopsItsMusic)
+{
+    SceneDescription scene;
+    std::string error;
+    ASSERT_TRUE(LoadSceneDescription(TORVU_CONTENT_DIR, "First", scene, error)) << error;
+    std::string music;
+    for (const SceneAssetDescription& asset : scene.assets)
+    {
+        if (asset.kind == SceneAssetDescription::kAudio && asset.name == "Music")
+            music = asset.path;
+    }
+    ASSERT_EQ("Audio/Music.mp3", music);
+    bool looped = false;
+    for (const SceneObjectDescription& object : scene.objects)
+    {
+        for (const SceneComponentDescription& component : object.components)
+        {
+            if (component.className == "AudioSource" &&
+                component.fields.value("m_audioClip", nlohmann::json()) == nlohmann::json{{"asset", "Music"}})
+                looped = component.fields.value("Loop", false);
+        }
+    }
+    EXPECT_TRUE(looped);
+
+    const std::string bytes = TempFolder::ReadFile(std::string(TORVU_CONTENT_DIR) + "/" + music);
+    Mp3Stream stream;
+    std::string reason;
+    ASSERT_TRUE(ReadMp3File(bytes, stream, reason)) << reason;
+    EXPECT_EQ(0u, stream.skippedBytes);
+    EXPECT_EQ(bytes.size(), stream.data.size());
+    EXPECT_EQ(44100, stream.sampleRate);
+    EXPECT_NEAR(4.0, stream.LengthInSeconds(), 0.1) << "four seconds";
+}
+
 // The first level's camera carries the listener and a source playing the
 // start chime, a WAV file of the content folder the builder accepts.
 TEST(SceneList, FirstLevelHearsItsChime)
@@ -551,7 +662,7 @@ TEST(SceneList, FirstLevelHearsItsChime)
     std::string chime;
     for (const SceneAssetDescription& asset : scene.assets)
     {
-        if (asset.kind == SceneAssetDescription::kAudio)
+        if (asset.kind == SceneAssetDescription::kAudio && asset.name == "Chime")
             chime = asset.path;
     }
     ASSERT_EQ("Audio/Chime.wav", chime);

@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/ContentAssets.h"
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
+#include "Tools/DataBuilder/Mp3File.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 #include "Tools/DataBuilder/WavFile.h"
 
@@ -564,6 +566,58 @@ Mesh* MakeContentMesh(const std::string& contentFolder, const Json& description,
     return nullptr;
 }
 
+namespace
+{
+bool IsMp3Path(const std::string& relative)
+{
+    std::string extension = std::filesystem::path(relative).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".mp3";
+}
+
+// An MP3 file as a native clip: its frames are the packets the music track
+// feeds to the audio queue, described the way the queue expects MPEG audio
+// (variable packet sizes, so no bytes per packet; a fixed count of frames
+// per packet; no cookie and no channel layout).
+AudioClip* MakeNativeClip(const std::string& bytes, const std::string& path, const std::string& name,
+                          std::string& message)
+{
+    Mp3Stream stream;
+    std::string reason;
+    if (!ReadMp3File(bytes, stream, reason))
+    {
+        message = path + " can't be used: " + reason;
+        return nullptr;
+    }
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+    clip->Reset();
+    clip->SetName(name.c_str());
+    // No PCM samples: the frequency and length are what scripts read.
+    if (!clip->SetData(AudioClip::kFormatNone, stream.sampleRate, 0, stream.LengthInSeconds(), nullptr))
+    {
+        delete clip;
+        message = path + ": the clip refused its description";
+        return nullptr;
+    }
+    clip->SetAppleNative(1);
+    AudioClip::TransferableAudioStreamBasicDescription description;
+    description.mSampleRate = stream.sampleRate;
+    description.mFormatID = kMp3FormatID;
+    description.mFramesPerPacket = static_cast<std::uint32_t>(stream.framesPerPacket);
+    description.mChannelsPerFrame = static_cast<std::uint32_t>(stream.channels);
+    clip->SetAudioStreamDescription(description);
+    std::vector<AudioClip::TransferableAudioStreamPacketDescription> packets(stream.packets.size());
+    for (size_t i = 0; i < packets.size(); i++)
+    {
+        packets[i].mStartOffset = stream.packets[i].offset;
+        packets[i].mDataByteSize = stream.packets[i].size;
+    }
+    clip->SetNativeData({}, {}, packets, stream.maxPacketSize, stream.data);
+    return clip;
+}
+} // namespace
+
 AudioClip* MakeContentAudioClip(const std::string& contentFolder, const std::string& relative, const std::string& name,
                                 std::string& field, std::string& message)
 {
@@ -571,6 +625,8 @@ AudioClip* MakeContentAudioClip(const std::string& contentFolder, const std::str
     std::string path, bytes, reason;
     if (!ResolveContentPath(contentFolder, relative, path, message) || !ReadContentFile(path, bytes, message))
         return nullptr;
+    if (IsMp3Path(relative))
+        return MakeNativeClip(bytes, path, name, message);
     WavSound sound;
     if (!ReadWavFile(bytes, sound, reason))
     {

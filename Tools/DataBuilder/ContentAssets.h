@@ -50,7 +50,8 @@ Mesh* MakeContentMesh(const std::string& contentFolder, const nlohmann::json& de
                       std::string& field, std::string& message);
 
 // A WAV file (16-bit PCM, mono or stereo) under the content folder as an audio
-// clip named `name`; any other form of file is refused with its path and the
-// reason.
+// clip named `name`, or a file named *.mp3 (MPEG audio Layer III) as a native
+// clip for the music track; any other form of file is refused with its path
+// and the reason.
 AudioClip* MakeContentAudioClip(const std::string& contentFolder, const std::string& relative, const std::string& name,
                                 std::string& field, std::string& message);

@@ -62,7 +62,7 @@ struct SceneAssetDescription
     {
         kTexture, // `path`: a PNG file under the content folder
         kMesh,    // `mesh`: {"generator": ...} or {"file": OBJ path}
-        kAudio,   // `path`: a WAV file (16-bit PCM) under the content folder
+        kAudio,   // `path`: a WAV file (16-bit PCM) or an MP3 file under the content folder
         kObject   // `className`: any registered class, from its defaults
     };
     std::string name;
