@@ -417,13 +417,16 @@ void AnimationBinder::BindCurves(CurveIDLookup& ids, Transform& root, std::vecto
     CalculateTransformRoots(root, rootList);
 }
 
+void AnimationBinder::ReleasePin(std::uint32_t pin)
+{
+    if (pin != 0)
+        mono_gchandle_free(pin);
+}
+
 void AnimationBinder::ReleasePins(std::vector<std::uint32_t>& pins)
 {
-    for (size_t i = 0; i < pins.size(); i++)
-    {
-        if (pins[i] != 0)
-            mono_gchandle_free(pins[i]);
-    }
+    for (std::uint32_t pin : pins)
+        ReleasePin(pin);
     pins.clear();
 }
 

@@ -118,6 +118,8 @@ public:
                     std::vector<BoundMaterial>& materials, std::vector<Transform*>& rootList, int& changedMask,
                     std::vector<std::uint32_t>& pins);
     static void ReleasePins(std::vector<std::uint32_t>& pins);
+    // One handle; 0 (nothing pinned) is ignored.
+    static void ReleasePin(std::uint32_t pin);
 
     static void CalculateTransformRoots(Transform& root, std::vector<Transform*>& rootList);
     static void ClearTransformTemporaryFlag(Transform& root);

@@ -706,11 +706,8 @@ void SampleOne(const CurveID& id, Transform& root, Write write)
     std::uint32_t pin = 0;
     const bool isBound = GetAnimationBinder().BindCurve(id, bound, root, &pin);
     const bool written = isBound && write(bound);
-    std::vector<std::uint32_t> pins;
-    if (pin != 0)
-        pins.push_back(pin);
     // The owner may run script code: the pin goes first.
-    AnimationBinder::ReleasePins(pins);
+    AnimationBinder::ReleasePin(pin);
     if (written && bound.targetObject != nullptr)
         AwakeAndDirty(*bound.targetObject);
 }

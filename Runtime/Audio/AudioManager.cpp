@@ -309,12 +309,12 @@ int AudioManager::GetAutomaticUpdateMode(Torvu::GameObject* gameObject)
     while (gameObject != nullptr)
     {
         if (gameObject->QueryComponentImplementation(ClassID(Rigidbody)) != nullptr)
-            return 1;
+            return kUpdateModeFixedStep;
         Transform* transform = gameObject->QueryComponent<Transform>();
         Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
         gameObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
     }
-    return 2;
+    return kUpdateModePerFrame;
 }
 
 int AudioManager::ResolveUpdateMode(int mode, Torvu::GameObject* gameObject)

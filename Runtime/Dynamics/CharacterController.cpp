@@ -318,11 +318,8 @@ unsigned CharacterController::Move(const Vector3f& displacement)
         ErrorStringObject("A CharacterController cannot move again from inside its own OnControllerColliderHit.", this);
         return 0;
     }
-    if (!IsFinite(displacement))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(displacement, this))
         return 0;
-    }
     NxController* controller = m_Controller;
     MoveScope scope;
     scope.controller = controller;
@@ -417,8 +414,10 @@ void CharacterController::UpdateControllers()
     handler.SetMessageEnabled(classID, kTransformChanged.messageID, false);
     ControllerManager().updateControllers();
     // By instance ID: listeners of the position change may destroy, clean
-    // up or re-create any of the controllers.
-    std::vector<int> components;
+    // up or re-create any of the controllers. The list is kept between
+    // frames (nothing re-enters this update).
+    static std::vector<int> components;
+    components.clear();
     ControllerList& controllers = Controllers();
     for (ControllerList::iterator it = controllers.begin(); it != controllers.end(); ++it)
         components.push_back((**it).GetInstanceID());

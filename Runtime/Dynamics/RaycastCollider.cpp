@@ -142,11 +142,8 @@ void RaycastCollider::ScaleChanged()
 bool RaycastCollider::GetRelativeToParentPositionAndRotation(Transform&, Transform& parent, Matrix4x4f& out)
 {
     out = parent.GetWorldToLocalMatrixNoScale() * CalculateTransform();
-    if (!IsFiniteMatrix(out))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(IsFiniteMatrix(out), this))
         return false;
-    }
     return true;
 }
 

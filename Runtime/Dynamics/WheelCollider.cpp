@@ -271,11 +271,8 @@ void WheelCollider::SetMass(float mass)
 
 void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
 {
-    if (!IsFiniteCurve(curve))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(IsFiniteCurve(curve), this))
         return;
-    }
     SetDirty();
     m_ForwardFriction = curve;
     if (NxWheelShape* shape = GetWheelShape())
@@ -287,11 +284,8 @@ void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
 
 void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
 {
-    if (!IsFiniteCurve(curve))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(IsFiniteCurve(curve), this))
         return;
-    }
     SetDirty();
     m_SidewaysFriction = curve;
     if (NxWheelShape* shape = GetWheelShape())
@@ -306,11 +300,8 @@ NxWheelShape* WheelCollider::GetWheelShapeToSet(float value)
     NxWheelShape* shape = GetWheelShape();
     if (shape == nullptr)
         return nullptr;
-    if (!std::isfinite(value))
-    {
-        ErrorStringObject(kInvalidPhysicsParameterError, this);
+    if (!CheckFinite(value, this))
         return nullptr;
-    }
     return shape;
 }
 

@@ -1,6 +1,5 @@
 #include "Tools/DataBuilder/ContentAssets.h"
 
-#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
 #include "Tools/DataBuilder/Mp3File.h"
 #include "Tools/DataBuilder/ObjectFields.h"
@@ -570,10 +570,7 @@ namespace
 {
 bool IsMp3Path(const std::string& relative)
 {
-    std::string extension = std::filesystem::path(relative).extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".mp3";
+    return ToLower(std::filesystem::path(relative).extension().string()) == ".mp3";
 }
 
 // An MP3 file as a native clip: its frames are the packets the music track

@@ -398,20 +398,22 @@ void Mesh::ValidateLoadedData()
     // only that renderer can check its indices, which it does before every
     // skinning.
     const std::int32_t boneCount = static_cast<std::int32_t>(m_BindPose.size());
-    for (size_t i = 0; i < m_Skin.size() && !m_BindPose.empty(); i++)
+    if (!m_BindPose.empty())
     {
-        const BoneInfluence& influence = m_Skin[i];
-        bool valid = true;
-        for (int j = 0; j < 4; j++)
-            valid = valid && influence.boneIndex[j] >= 0 && influence.boneIndex[j] < boneCount;
-        if (!valid)
+        for (const BoneInfluence& influence : m_Skin)
         {
-            ErrorStringObject(Format("Mesh '%s': bone weights refer to bones outside its %d bind poses; they are "
-                                     "dropped.",
-                                     GetName(), boneCount),
-                              this);
-            m_Skin.clear();
-            break;
+            bool valid = true;
+            for (int j = 0; j < 4; j++)
+                valid = valid && influence.boneIndex[j] >= 0 && influence.boneIndex[j] < boneCount;
+            if (!valid)
+            {
+                ErrorStringObject(Format("Mesh '%s': bone weights refer to bones outside its %d bind poses; they are "
+                                         "dropped.",
+                                         GetName(), boneCount),
+                                  this);
+                m_Skin.clear();
+                break;
+            }
         }
     }
 
