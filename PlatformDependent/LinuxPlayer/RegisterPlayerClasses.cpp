@@ -15,13 +15,15 @@
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
 
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
     return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(),   GetMiscClasses(),
             GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(),   GetCameraClasses(),
-            GetEffectsClasses(),     GetDynamicsClasses(), GetAnimationClasses(), GetAudioClasses()};
+            GetEffectsClasses(),     GetDynamicsClasses(), GetAnimationClasses(), GetAudioClasses(),
+            GetParticleClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

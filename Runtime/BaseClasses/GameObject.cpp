@@ -370,6 +370,9 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
 {
     const MessageHandler& handler = GetMessageHandler();
     int messageID = message.messageID;
+    // A handler may destroy this game object at once (a script's
+    // DestroyImmediate): the walk ends there.
+    const int instanceID = GetInstanceID();
     // Handlers may add or remove components; the count is read on every step.
     for (size_t i = 0; i < m_Component.size(); i++)
     {
@@ -378,7 +381,11 @@ void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& d
             continue;
         Component* component = m_Component[i].second;
         if (component != nullptr)
+        {
             handler.HandleMessage(component, classID, messageID, data);
+            if (Object::IDToPointer(instanceID) != this)
+                return;
+        }
     }
 }
 

@@ -77,13 +77,7 @@ void FlushAllCulling()
 }
 
 const MeshRendererHooks kMeshRendererHooks = {
-    &IntermediateMeshDeleted,
-    &GetRendererMesh,
-    &SetRendererMesh,
-    nullptr, // getEmitterMesh: the particle renderers' seam
-    nullptr, // setEmitterMesh
-    &GetRendererLocalAABB,
-    &GetRendererWorldAABB,
+    &IntermediateMeshDeleted, &GetRendererMesh, &SetRendererMesh, &GetRendererLocalAABB, &GetRendererWorldAABB,
 };
 
 MaterialRenderHooks MakeMaterialRenderHooks()

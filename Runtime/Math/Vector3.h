@@ -148,6 +148,21 @@ inline Vector3f NormalizeSafe(const Vector3f& v)
     return Vector3f(0.0F, 0.0F, 0.0F);
 }
 
+// 1 / sqrt(x), and 0 for 0 (and for anything not above 0), so a degenerate
+// vector stays zero instead of turning into infinities.
+inline float FastInvSqrt(float x)
+{
+    if (!(x > 0.0F))
+        return 0.0F;
+    return 1.0F / std::sqrt(x);
+}
+
+// v scaled by one reciprocal square root; the zero vector stays zero.
+inline Vector3f NormalizeFast(const Vector3f& v)
+{
+    return v * FastInvSqrt(Dot(v, v));
+}
+
 inline Vector3f Abs(const Vector3f& v)
 {
     return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));

@@ -22,6 +22,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Particles/ParticleStartup.h"
 #include "Runtime/Player/GarbageCollectSharedAssets.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -167,6 +168,8 @@ bool InitializeEngineNoGraphics()
     InstallCameraHooks();
     // Sky boxes, flares and halos fill the camera's and the lights' seams.
     InstallEffectsHooks();
+    // A mesh filter hands its mesh to a mesh particle emitter through these.
+    InstallParticleHooks();
     // The scripting API reaches the level loader through this.
     static const DontDestroyOnLoadHooks kDontDestroyOnLoad = {&DontDestroyOnLoad};
     InstallHooks(&kDontDestroyOnLoad);

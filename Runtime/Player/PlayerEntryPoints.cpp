@@ -21,6 +21,8 @@
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleStartup.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -79,6 +81,7 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.audioFixedUpdate = &AudioFixedUpdate;
     loopHooks.audioUpdate = &AudioUpdate;
     loopHooks.audioSetPause = &AudioSetPause;
+    loopHooks.updateAllParticleSystems = &ParticleEmitter::UpdateAllParticleSystems;
     InstallHooks(&loopHooks);
     // Playing sources of native clips and the audio clean-up reach the music
     // track through its table.

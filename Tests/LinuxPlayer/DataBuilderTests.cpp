@@ -10,15 +10,23 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/AssemblyDigests.h"
+#include "Runtime/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/MeshParticleEmitter.h"
+#include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/WorldParticleCollider.h"
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/TorvuVersion.h"
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -503,4 +511,228 @@ TEST_F(DataBuilderTest, ShaderTextsThatCannotBeUsedFailTheBuild)
         EXPECT_TRUE(log.Contains(c.error)) << log.Dump();
         EXPECT_TRUE(before == FolderContents(m_Root + "/Data"));
     }
+}
+
+namespace
+{
+// References read from a file as (local file index, file ID) -> one even
+// number a test can predict, the way stored instance IDs are.
+int RecordedParticleReference(int localFileIndex, int fileID)
+{
+    return 2000000 + localFileIndex * 10000 + fileID * 2;
+}
+
+void RecordParticleReference(int localFileIndex, int fileID, int& instanceID)
+{
+    instanceID = fileID == 0 ? 0 : RecordedParticleReference(localFileIndex, fileID);
+}
+
+// A content folder of one scene holding a particle system of every
+// component, with all their settings given.
+const char* const kParticleScene = R"({
+  "assets": {
+    "Ground": {"mesh": {"generator": "grid", "size": [4, 2], "cells": [4, 2]}},
+    "Spark": {"class": "Material", "fields": {"m_Shader": {"builtin": "Particle Add.shader"}}}
+  },
+  "objects": [
+    {"name": "Sparks", "components": [
+      {"class": "EllipsoidParticleEmitter", "fields": {
+        "m_Emit": false, "minSize": 0.2, "maxSize": 0.4, "minEnergy": 1, "maxEnergy": 2.5,
+        "minEmission": 5, "maxEmission": 12, "worldVelocity": [0, 1, 0], "localVelocity": {"z": 2},
+        "rndVelocity": [0.5, 0.25, 0.125], "emitterVelocityScale": 0.1, "tangentVelocity": [1, 2, 3],
+        "Simulate in Worldspace?": false, "m_OneShot": true, "m_Ellipsoid": [2, 0.5, 1], "m_MinEmitterRange": 0.25}},
+      {"class": "ParticleAnimator", "fields": {
+        "Does Animate Color?": false,
+        "colorAnimation[0]": [255, 0, 0, 255], "colorAnimation[1]": [0, 255, 0, 128], "colorAnimation[2]": [0, 0, 255, 64],
+        "colorAnimation[3]": {"rgba": 4278190081}, "colorAnimation[4]": [1, 2, 3, 4],
+        "worldRotationAxis": [0, 1, 0], "localRotationAxis": [1, 0, 0], "sizeGrow": 0.5, "rndForce": [1, 1, 1],
+        "force": [0, -9.5, 0], "damping": 0.75, "stopSimulation": true, "autodestruct": true}},
+      {"class": "WorldParticleCollider", "fields": {
+        "m_BounceFactor": 0.3, "m_CollisionEnergyLoss": 0.5, "m_CollidesWith": {"m_Bits": 5},
+        "m_SendCollisionMessage": true, "m_MinKillVelocity": 2}},
+      {"class": "ParticleRenderer", "fields": {
+        "m_Materials": [{"asset": "Spark"}], "m_CameraVelocityScale": 0.5, "m_StretchParticles": 3,
+        "m_LengthScale": 4, "m_VelocityScale": 0.25, "m_MaxParticleSize": 0.125,
+        "m_WidthCurve": {"m_Curve": [{"time": 0, "value": 1, "inSlope": 0, "outSlope": 0},
+                                     {"time": 1, "value": 3, "inSlope": 0, "outSlope": 0}]},
+        "UV Animation": {"x Tile": 4, "y Tile": 2, "cycles": 3}}}
+    ]},
+    {"name": "Mesh Sparks", "components": [
+      {"class": "MeshParticleEmitter", "fields": {
+        "m_Mesh": {"asset": "Ground"}, "m_InterpolateTriangles": true, "m_Systematic": true,
+        "m_MinNormalVelocity": 0.5, "m_MaxNormalVelocity": 1.5, "maxEmission": 30}}
+    ]}
+  ]
+})";
+} // namespace
+
+TEST_F(DataBuilderTest, ParticleSystemsReadBackWithEveryFieldTheSceneGives)
+{
+    m_Temp.MakeFolder("Content/Scenes");
+    TempFolder::WriteFile(m_Root + "/Content/Scenes.json", "{\"scenes\": [\"Sparks\"]}");
+    TempFolder::WriteFile(m_Root + "/Content/Scenes/Sparks.json", kParticleScene);
+    DataBuilderOptions options = Options();
+    options.contentFolder = m_Root + "/Content";
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(options)) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+
+    // Read with the engine's reader, not awoken.
+    SerializedFile file;
+    ASSERT_TRUE(file.Initialize(m_Root + "/Data/mainData", 4096, 4, true, 0)) << file.GetLastError();
+    std::vector<int> fileIDs;
+    file.GetAllFileIDs(fileIDs);
+    PersistentManagerHooks hooks = PersistentManagerHooks();
+    hooks.localIdentifierToInstanceID = &RecordParticleReference;
+    const PersistentManagerHooks* previousHooks = GetInstalledHooks<PersistentManagerHooks>();
+    InstallHooks<PersistentManagerHooks>(&hooks);
+    std::vector<Object*> objects;
+    std::map<std::string, int> fileIDByName;
+    int nextInstanceID = 300000;
+    for (int fileID : fileIDs)
+    {
+        if (fileID <= ManagerContext::kGlobalManagerCount)
+            continue;
+        nextInstanceID += 2;
+        Object* object = file.ReadObject(fileID, nextInstanceID, kCreateObjectDefault);
+        if (object == nullptr)
+            continue;
+        objects.push_back(object);
+        fileIDByName[object->GetName()] = fileID;
+    }
+    InstallHooks<PersistentManagerHooks>(previousHooks);
+    auto find = [&objects](int classID, int index) -> Object*
+    {
+        for (Object* object : objects)
+        {
+            if (object->GetClassID() == classID && index-- == 0)
+                return object;
+        }
+        return nullptr;
+    };
+
+    auto* ellipsoid = static_cast<EllipsoidParticleEmitter*>(find(ClassID(EllipsoidParticleEmitter), 0));
+    auto* animator = static_cast<ParticleAnimator*>(find(ClassID(ParticleAnimator), 0));
+    auto* collider = static_cast<WorldParticleCollider*>(find(ClassID(WorldParticleCollider), 0));
+    auto* renderer = static_cast<ParticleRenderer*>(find(ClassID(ParticleRenderer), 0));
+    auto* meshEmitter = static_cast<MeshParticleEmitter*>(find(ClassID(MeshParticleEmitter), 0));
+    ASSERT_TRUE(ellipsoid && animator && collider && renderer && meshEmitter);
+
+    EXPECT_FALSE(ellipsoid->IsEmitting());
+    EXPECT_FLOAT_EQ(0.2F, ellipsoid->GetMinSize());
+    EXPECT_FLOAT_EQ(0.4F, ellipsoid->GetMaxSize());
+    EXPECT_FLOAT_EQ(1.0F, ellipsoid->GetMinEnergy());
+    EXPECT_FLOAT_EQ(2.5F, ellipsoid->GetMaxEnergy());
+    EXPECT_FLOAT_EQ(5.0F, ellipsoid->GetMinEmission());
+    EXPECT_FLOAT_EQ(12.0F, ellipsoid->GetMaxEmission());
+    EXPECT_EQ(Vector3f(0, 1, 0), ellipsoid->GetWorldVelocity());
+    EXPECT_EQ(Vector3f(0, 0, 2), ellipsoid->GetLocalVelocity());
+    EXPECT_EQ(Vector3f(0.5F, 0.25F, 0.125F), ellipsoid->GetRndVelocity());
+    EXPECT_FLOAT_EQ(0.1F, ellipsoid->GetEmitterVelocityScale());
+    EXPECT_EQ(Vector3f(1, 2, 3), ellipsoid->GetTangentVelocity());
+    EXPECT_FALSE(ellipsoid->GetUseWorldSpace());
+    EXPECT_TRUE(ellipsoid->GetOneShot());
+    EXPECT_EQ(Vector3f(2, 0.5F, 1), ellipsoid->GetEllipsoid());
+    EXPECT_FLOAT_EQ(0.25F, ellipsoid->GetMinEmitterRange());
+
+    EXPECT_FALSE(animator->GetDoesAnimateColor());
+    const ColorRGBA32 keys[ParticleAnimator::kColorKeys] = {
+        ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 128), ColorRGBA32(0, 0, 255, 64),
+        // The packed word as the stream holds it: red in the lowest byte.
+        ColorRGBA32(1, 0, 0, 255), ColorRGBA32(1, 2, 3, 4)};
+    for (int i = 0; i < ParticleAnimator::kColorKeys; i++)
+    {
+        const ColorRGBA32& key = animator->GetColorKeys()[i];
+        EXPECT_TRUE(keys[i] == key) << "key " << i << ": " << int(key.r) << " " << int(key.g) << " " << int(key.b)
+                                    << " " << int(key.a);
+    }
+    EXPECT_EQ(Vector3f(0, 1, 0), animator->GetWorldRotationAxis());
+    EXPECT_EQ(Vector3f(1, 0, 0), animator->GetLocalRotationAxis());
+    EXPECT_FLOAT_EQ(0.5F, animator->GetSizeGrow());
+    EXPECT_EQ(Vector3f(1, 1, 1), animator->GetRndForce());
+    EXPECT_EQ(Vector3f(0, -9.5F, 0), animator->GetForce());
+    EXPECT_FLOAT_EQ(0.75F, animator->GetDamping());
+    EXPECT_TRUE(animator->GetStopSimulation());
+    EXPECT_EQ(ParticleAnimator::kAutodestructOn, animator->GetAutodestructState());
+
+    EXPECT_FLOAT_EQ(0.3F, collider->GetBounceFactor());
+    EXPECT_FLOAT_EQ(0.5F, collider->GetCollisionEnergyLoss());
+    EXPECT_EQ(5u, collider->GetCollidesWith());
+    EXPECT_TRUE(collider->GetSendCollisionMessage());
+    EXPECT_FLOAT_EQ(2.0F, collider->GetMinKillVelocity());
+
+    ASSERT_EQ(1, renderer->GetMaterialCount());
+    EXPECT_EQ(RecordedParticleReference(0, fileIDByName["Spark"]), renderer->GetMaterial(0).GetInstanceID());
+    EXPECT_FLOAT_EQ(0.5F, renderer->GetCameraVelocityScale());
+    EXPECT_EQ(kStretched, renderer->GetRenderMode());
+    EXPECT_FLOAT_EQ(4.0F, renderer->GetLengthScale());
+    EXPECT_FLOAT_EQ(0.25F, renderer->GetVelocityScale());
+    EXPECT_FLOAT_EQ(0.125F, renderer->GetMaxParticleSize());
+    ASSERT_EQ(2, renderer->GetWidthCurve().GetKeyCount());
+    EXPECT_FLOAT_EQ(3.0F, renderer->GetWidthCurve().GetKey(1).value);
+    EXPECT_EQ(0, renderer->GetHeightCurve().GetKeyCount());
+    EXPECT_EQ(4, renderer->GetUVAnimationXTile());
+    EXPECT_EQ(2, renderer->GetUVAnimationYTile());
+    EXPECT_FLOAT_EQ(3.0F, renderer->GetUVAnimationCycles());
+
+    EXPECT_EQ(RecordedParticleReference(0, fileIDByName["Ground"]), meshEmitter->GetMesh().GetInstanceID());
+    EXPECT_TRUE(meshEmitter->GetInterpolateTriangles());
+    EXPECT_TRUE(meshEmitter->GetSystematic());
+    EXPECT_FLOAT_EQ(0.5F, meshEmitter->GetMinNormalVelocity());
+    EXPECT_FLOAT_EQ(1.5F, meshEmitter->GetMaxNormalVelocity());
+    EXPECT_FLOAT_EQ(30.0F, meshEmitter->GetMaxEmission());
+    // What the scene leaves out keeps the class's defaults.
+    EXPECT_FLOAT_EQ(50.0F, meshEmitter->GetMinEmission());
+    EXPECT_TRUE(meshEmitter->GetUseWorldSpace());
+
+    for (size_t i = objects.size(); i-- > 0;)
+        delete objects[i];
+}
+
+TEST_F(DataBuilderTest, ColourKeysThatAreNotFourBytesFailTheBuildNamingTheKey)
+{
+    m_Temp.MakeFolder("Content/Scenes");
+    TempFolder::WriteFile(m_Root + "/Content/Scenes.json", "{\"scenes\": [\"Sparks\"]}");
+    const std::string file = m_Root + "/Content/Scenes/Sparks.json";
+    DataBuilderOptions options = Options();
+    options.contentFolder = m_Root + "/Content";
+    struct Case
+    {
+        const char* value;
+        std::string error;
+    };
+    const std::string place = file + ": object \"Sparks\", component \"ParticleAnimator\", field \"colorAnimation[2]";
+    const Case cases[] = {
+        {"[255, 0, 256, 0]", place + "\": expected the colour's bytes [r, g, b, a], each a whole number from 0 to "
+                                     "255, got [255,0,256,0]"},
+        {"[1, 0.5, 0, 1]", place + "\": expected the colour's bytes [r, g, b, a], each a whole number from 0 to 255, "
+                                   "got [1,0.5,0,1]"},
+        {"[-1, 0, 0, 0]", place + "\": expected the colour's bytes [r, g, b, a], each a whole number from 0 to 255, "
+                                  "got [-1,0,0,0]"},
+        {"[255, 0, 0]", place + "\": expected the colour's bytes [r, g, b, a], each a whole number from 0 to 255, "
+                                "got [255,0,0]"},
+        {"{\"r\": 1}", place + ".r\": unknown field (the fields of ColorRGBA are rgba)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        TempFolder::WriteFile(file, std::string(R"({"objects": [{"name": "Sparks", "components": [
+            {"class": "EllipsoidParticleEmitter"},
+            {"class": "ParticleAnimator", "fields": {"colorAnimation[2]": )") +
+                                        c.value + "}}]}]}");
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(options));
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ(0u, log.Entries()[0].message.rfind(c.error, 0)) << log.Dump();
+    }
+}
+
+TEST_F(DataBuilderTest, FirstLevelHoldsItsParticleSystem)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::string dump = Dump("mainData");
+    for (int classID : {ClassID(EllipsoidParticleEmitter), ClassID(ParticleAnimator), ClassID(ParticleRenderer)})
+        EXPECT_NE(std::string::npos, dump.find(" (class " + std::to_string(classID) + ",")) << classID;
 }

@@ -171,6 +171,66 @@ TEST(PlayerFrame, LitCubeFaceIsFoggedTowardsTheBackgroundColour)
     }
 }
 
+// Two particle systems 5 in front of the camera, each a one-shot burst of
+// particles that stay where they were born (a zero ellipsoid, no speed)
+// drawn as camera-facing quads 1 unit wide with the default particle
+// material (its soft round texture, alpha-blended): the left one coloured by
+// its animator's keys, the right one without an animator, in the emitter's
+// white. The quads' middles show their colours; between and around them is
+// the background.
+TEST(PlayerFrame, ParticleSystemsDrawTheirQuadsInTheirColours)
+{
+    const std::string system = R"({"class": "EllipsoidParticleEmitter", "fields": {
+            "m_Ellipsoid": [0, 0, 0], "m_OneShot": true, "minEmission": 2, "maxEmission": 2,
+            "minEnergy": 100, "maxEnergy": 100, "minSize": 1, "maxSize": 1}},
+          {"class": "ParticleRenderer", "fields": {"m_Materials": [{"builtin": "Default-Particle.mat"}],
+                                                  "m_MaxParticleSize": 1}})";
+    const std::string json = R"({
+      "objects": [
+        {"name": "Main Camera", "fields": {"m_Tag": 5},
+         "components": [{"class": "Camera", "fields": {"field of view": 40, "m_ClearFlags": 2,
+                                                      "m_BackGroundColor": [0.2, 0.4, 0.6, 1]}}]},
+        {"name": "Embers", "position": [-0.7, 0, 5], "components": [)" +
+                             system + R"(,
+          {"class": "ParticleAnimator", "fields": {
+            "colorAnimation[0]": [255, 40, 0, 255], "colorAnimation[1]": [255, 40, 0, 255],
+            "colorAnimation[2]": [255, 40, 0, 255], "colorAnimation[3]": [255, 40, 0, 255],
+            "colorAnimation[4]": [255, 40, 0, 255]}}]},
+        {"name": "Flakes", "position": [0.7, 0, 5], "components": [)" +
+                             system + R"(]}
+      ]})";
+    SceneFrame scene;
+    const Frame frame = scene.Draw(json, 3);
+    ASSERT_FALSE(frame.pixels.empty());
+    // 1 unit at a depth of 5 under a 40 degree view is 132 pixels: the
+    // systems' middles are 92 pixels left and right of the screen's.
+    struct Probe
+    {
+        int x, y;
+        double r, g, b;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {68, 240, 255, 40, 0, "the animated system's middle"}, {252, 240, 255, 255, 255, "the white system's middle"},
+        {160, 240, 51, 102, 153, "between the systems"},       {68, 140, 51, 102, 153, "above the animated system"},
+        {252, 340, 51, 102, 153, "below the white system"},    {2, 2, 51, 102, 153, "a corner"},
+    };
+    for (const Probe& probe : probes)
+    {
+        const uint8_t* pixel = frame.At(probe.x, probe.y);
+        const double expected[3] = {probe.r, probe.g, probe.b};
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(expected[c], pixel[c], 2 * kSurfaceTolerance)
+                << probe.what << " (" << probe.x << ", " << probe.y << ") is " << Hex(pixel) << "; dump "
+                << scene.DumpPath();
+    }
+    // The soft texture fades towards the quad's edge: half way out from the
+    // middle the colour lies between the particle's and the background's.
+    const uint8_t* halfWay = frame.At(252 + 40, 240);
+    EXPECT_GT(halfWay[0], 51 + 20) << Hex(halfWay);
+    EXPECT_LT(halfWay[0], 255 - 10) << Hex(halfWay);
+}
+
 namespace
 {
 // A small scene of everything the builder makes: a textured ground from a

@@ -159,14 +159,19 @@ TEST(RegisterPlayerClasses, TablesNameExactlyTheRegisteredClasses)
     output.Stop();
     Object::InitializeAllClasses();
 
+    // A class may be named in more than one group (the particle group repeats
+    // classes of the rendering group), but only once in each.
     std::set<std::string> listed;
+    std::set<std::pair<std::string, PlayerClassGroup>> listedInGroup;
     std::set<std::pair<PlayerClassGroup, int>> places;
     for (const ClassRegistrationList& list : GetPlayerClassLists())
     {
         for (const ClassRegistration& entry : list)
         {
             EXPECT_NE(-1, Object::StringToClassID(entry.className)) << entry.className;
-            EXPECT_TRUE(listed.insert(entry.className).second) << entry.className << " is listed twice";
+            listed.insert(entry.className);
+            EXPECT_TRUE(listedInGroup.insert(std::make_pair(std::string(entry.className), entry.playerGroup)).second)
+                << entry.className << " is listed twice in one group";
             if (entry.playerGroup != PlayerClassGroup::kNone)
             {
                 EXPECT_TRUE(places.insert(std::make_pair(entry.playerGroup, entry.placeInGroup)).second)

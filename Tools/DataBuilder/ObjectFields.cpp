@@ -57,6 +57,15 @@ bool IsReferenceNode(const TypeTree& node)
     return StartsWith(node.m_TypeName, "PPtr<") && node.m_Children.size() == 2 && node.m_IsArray == 0;
 }
 
+// ColorRGBA32: one unsigned 32-bit word holding the four channel bytes.
+bool IsPackedColorNode(const TypeTree& node)
+{
+    if (node.m_TypeName != "ColorRGBA" || node.m_Children.size() != 1)
+        return false;
+    const TypeTree& word = node.m_Children.front();
+    return word.m_IsArray == 0 && word.m_Children.empty() && word.m_ByteSize == 4 && word.m_TypeName == "UInt32";
+}
+
 class Rewriter
 {
 public:
@@ -316,6 +325,11 @@ private:
             (value->is_array() || value->is_string()))
             return Node(node.m_Children.front(), value, in, write, path, depth + 1);
 
+        // An 8-bit colour, stored as one packed word, is written as its four
+        // bytes [r, g, b, a] (a list of one is the packed word).
+        if (IsPackedColorNode(node) && value->is_array() && value->size() != 1)
+            return PackedColor(*value, in, write, path);
+
         if (value->is_array())
         {
             if (value->size() != node.m_Children.size())
@@ -349,6 +363,30 @@ private:
             if (!Node(child, childValue, in, write, prefix + child.m_FieldName, depth + 1))
                 return false;
         }
+        return true;
+    }
+
+    // The channel bytes in memory order (r, g, b, a) are the word's bytes as
+    // the little-endian stream holds it.
+    bool PackedColor(const nlohmann::json& value, Cursor* in, bool write, const std::string& path)
+    {
+        std::uint8_t bytes[4];
+        if (!Take(in, bytes, sizeof(bytes), path))
+            return false;
+        bool valid = value.size() == 4;
+        for (size_t i = 0; valid && i < 4; i++)
+        {
+            const nlohmann::json& channel = value[i];
+            valid =
+                channel.is_number_integer() && channel.get<std::int64_t>() >= 0 && channel.get<std::int64_t>() <= 255;
+            if (valid)
+                bytes[i] = static_cast<std::uint8_t>(channel.get<std::int64_t>());
+        }
+        if (!valid)
+            return Fail(path, "expected the colour's bytes [r, g, b, a], each a whole number from 0 to 255, got " +
+                                  value.dump());
+        if (write)
+            Put(bytes, sizeof(bytes));
         return true;
     }
 

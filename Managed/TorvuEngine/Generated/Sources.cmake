@@ -61,7 +61,9 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/NetworkView.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/NetworkViewID.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Object.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/ParticleAnimator.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/ParticleEmitter.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/ParticleRenderer.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/PhysicMaterial.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Physics.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Ping.gen.cs

@@ -20,7 +20,10 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Effects/Projector.h"
 #include "Runtime/Effects/Skybox.h"
+#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Effects/TrailRenderer.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Effects/LineRenderer.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -271,6 +274,26 @@ void Projector_SetMaterial(Reference<Projector> self, MonoObject* value);
 // TorvuEngine.Skybox
 MonoObject* Skybox_Get_Custom_PropMaterial(Reference<Skybox> self);
 void Skybox_Set_Custom_PropMaterial(Reference<Skybox> self, MonoObject* value);
+
+// TorvuEngine.ParticleEmitter
+MonoArray* ParticleEmitter_Get_Custom_PropParticles(Reference<ParticleEmitter> self);
+void ParticleEmitter_Set_Custom_PropParticles(Reference<ParticleEmitter> self, MonoArray* value);
+void ParticleEmitter_CUSTOM_Emit2(Reference<ParticleEmitter> self, int count);
+void ParticleEmitter_CUSTOM_Emit3(Reference<ParticleEmitter> self, const Vector3f& pos, const Vector3f& velocity, float size, float energy, const ColorRGBAf& color);
+
+// TorvuEngine.ParticleAnimator
+MonoArray* ParticleAnimator_Get_Custom_PropColorAnimation(Reference<ParticleAnimator> self);
+void ParticleAnimator_Set_Custom_PropColorAnimation(Reference<ParticleAnimator> self, MonoArray* value);
+
+// TorvuEngine.ParticleRenderer
+MonoArray* ParticleRenderer_Get_Custom_PropUvTiles(Reference<ParticleRenderer> self);
+void ParticleRenderer_Set_Custom_PropUvTiles(Reference<ParticleRenderer> self, MonoArray* value);
+MonoObject* ParticleRenderer_Get_Custom_PropRotationCurve(Reference<ParticleRenderer> self);
+void ParticleRenderer_Set_Custom_PropRotationCurve(Reference<ParticleRenderer> self, MonoObject* value);
+MonoObject* ParticleRenderer_Get_Custom_PropWidthCurve(Reference<ParticleRenderer> self);
+void ParticleRenderer_Set_Custom_PropWidthCurve(Reference<ParticleRenderer> self, MonoObject* value);
+MonoObject* ParticleRenderer_Get_Custom_PropHeightCurve(Reference<ParticleRenderer> self);
+void ParticleRenderer_Set_Custom_PropHeightCurve(Reference<ParticleRenderer> self, MonoObject* value);
 
 // TorvuEngine.LineRenderer
 void LineRenderer_SetWidth(Reference<LineRenderer> self, float start, float end);

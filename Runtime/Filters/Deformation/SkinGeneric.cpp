@@ -101,23 +101,6 @@ struct InfluenceRecord<4>
     typedef BoneInfluence Type;
 };
 
-inline Vector3f Normalized(const Vector3f& v)
-{
-    return v * FastInvSqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-} // namespace
-
-float FastInvSqrt(float x)
-{
-    // n·n of a degenerate normal: keep it zero rather than turn it into
-    // infinities.
-    if (!(x > 0.0F))
-        return 0.0F;
-    return 1.0F / std::sqrt(x);
-}
-
-namespace
-{
 // One vertex of the full loop, in the order position, normal, copied block,
 // tangent.
 template<bool bounds, bool normals, bool tangents, bool fixedLayout>
@@ -130,7 +113,7 @@ inline void SkinVertex(const Matrix4x4f& m, const std::uint8_t* in, std::uint8_t
     if constexpr (normals)
     {
         const Vector3f normal = m.MultiplyVector3(LoadVector3(in + normalOffset));
-        StoreVector3(out + normalOffset, Normalized(normal));
+        StoreVector3(out + normalOffset, NormalizeFast(normal));
     }
 
     if constexpr (fixedLayout)
@@ -142,7 +125,7 @@ inline void SkinVertex(const Matrix4x4f& m, const std::uint8_t* in, std::uint8_t
     {
         const Vector3f tangent = m.MultiplyVector3(LoadVector3(in + tangentOffset));
         const float handedness = LoadFloat(in + tangentOffset + 12);
-        StoreVector3(out + tangentOffset, Normalized(tangent));
+        StoreVector3(out + tangentOffset, NormalizeFast(tangent));
         StoreFloat(out + tangentOffset + 12, handedness);
     }
 

@@ -48,6 +48,3 @@ struct SkinMeshInfo
 // bounds and the fixed layout (copy block at 24, 8 bytes). Every bone index
 // of the influences must be below boneCount: the caller checks that.
 void DeformSkinnedMesh(SkinMeshInfo info);
-
-// 1 / sqrt(x), and 0 for 0.
-float FastInvSqrt(float x);

@@ -43,12 +43,15 @@ void MeshFilter::DidAddComponent(Torvu::Component*)
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_Mesh = mesh;
+    Torvu::GameObject* go = GetGameObjectPtr();
     if (const MeshRendererHooks* hooks = GetInstalledHooks<MeshRendererHooks>())
     {
-        Torvu::GameObject* go = GetGameObjectPtr();
         Torvu::Component* renderer = go ? go->QueryComponentImplementation(ClassID(MeshRenderer)) : nullptr;
         if (renderer != nullptr && hooks->setRendererMesh != nullptr)
             hooks->setRendererMesh(*renderer, m_Mesh.GetInstanceID());
+    }
+    if (const MeshParticleEmitterHooks* hooks = GetInstalledHooks<MeshParticleEmitterHooks>())
+    {
         Torvu::Component* emitter = go ? go->QueryComponentImplementation(ClassID(MeshParticleEmitter)) : nullptr;
         if (emitter != nullptr && hooks->setEmitterMesh != nullptr)
             hooks->setEmitterMesh(*emitter, m_Mesh.GetInstanceID());
@@ -73,21 +76,24 @@ Mesh* MeshFilter::GetInstantiatedMesh()
 void MeshFilter::AssignMeshToRenderer()
 {
     Torvu::GameObject* go = GetGameObjectPtr();
-    const MeshRendererHooks* hooks = GetInstalledHooks<MeshRendererHooks>();
-    if (go == nullptr || hooks == nullptr)
+    if (go == nullptr)
         return;
     const int meshID = m_Mesh.GetInstanceID();
-    if (Torvu::Component* renderer = go->QueryComponentImplementation(ClassID(MeshRenderer)))
+    const MeshRendererHooks* hooks = GetInstalledHooks<MeshRendererHooks>();
+    if (hooks != nullptr)
     {
-        if (hooks->getRendererMesh != nullptr && hooks->setRendererMesh != nullptr &&
+        Torvu::Component* renderer = go->QueryComponentImplementation(ClassID(MeshRenderer));
+        if (renderer != nullptr && hooks->getRendererMesh != nullptr && hooks->setRendererMesh != nullptr &&
             hooks->getRendererMesh(*renderer) != meshID)
             hooks->setRendererMesh(*renderer, meshID);
     }
-    if (Torvu::Component* emitter = go->QueryComponentImplementation(ClassID(MeshParticleEmitter)))
+    const MeshParticleEmitterHooks* emitterHooks = GetInstalledHooks<MeshParticleEmitterHooks>();
+    if (emitterHooks != nullptr)
     {
-        if (hooks->getEmitterMesh != nullptr && hooks->setEmitterMesh != nullptr &&
-            hooks->getEmitterMesh(*emitter) != meshID)
-            hooks->setEmitterMesh(*emitter, meshID);
+        Torvu::Component* emitter = go->QueryComponentImplementation(ClassID(MeshParticleEmitter));
+        if (emitter != nullptr && emitterHooks->getEmitterMesh != nullptr && emitterHooks->setEmitterMesh != nullptr &&
+            emitterHooks->getEmitterMesh(*emitter) != meshID)
+            emitterHooks->setEmitterMesh(*emitter, meshID);
     }
 }
 

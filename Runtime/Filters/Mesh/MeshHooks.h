@@ -63,11 +63,17 @@ struct MeshRendererHooks
     // The mesh a mesh renderer (class 23) draws, as an instance ID, and its setter.
     int (*getRendererMesh)(Torvu::Component& renderer);
     void (*setRendererMesh)(Torvu::Component& renderer, int meshInstanceID);
-    // The mesh a mesh particle emitter (class 87) emits from, and its setter.
-    int (*getEmitterMesh)(Torvu::Component& emitter);
-    void (*setEmitterMesh)(Torvu::Component& emitter, int meshInstanceID);
     // A renderer's (class 25) bounds when it has any (it is attached to an
     // active game object and visible); false otherwise.
     bool (*getRendererLocalAABB)(Torvu::Component& renderer, AABB& out);
     bool (*getRendererWorldAABB)(Torvu::Component& renderer, AABB& out);
+};
+
+// Installed by the particles' layer.
+struct MeshParticleEmitterHooks
+{
+    // The mesh a mesh particle emitter (class 87) emits from, as an instance
+    // ID, and its setter.
+    int (*getEmitterMesh)(Torvu::Component& emitter);
+    void (*setEmitterMesh)(Torvu::Component& emitter, int meshInstanceID);
 };

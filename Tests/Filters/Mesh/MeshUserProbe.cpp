@@ -69,7 +69,7 @@ void SetRendererMesh(Torvu::Component& renderer, int meshID)
     probe.m_SetCount++;
 }
 
-const MeshRendererHooks kProbeHooks = {nullptr, &GetRendererMesh, &SetRendererMesh, nullptr, nullptr, nullptr, nullptr};
+const MeshRendererHooks kProbeHooks = {nullptr, &GetRendererMesh, &SetRendererMesh, nullptr, nullptr};
 } // namespace
 
 ScopedRendererProbeHooks::ScopedRendererProbeHooks()
