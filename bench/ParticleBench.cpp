@@ -190,7 +190,7 @@ struct ParticleWorld
             system.renderer->Render(0);
     }
 
-    // The dynamic buffer's retired chunks are freed when a frame is presented;
+    // The dynamic buffer's retired chunks go back to its pool when a frame is presented;
     // the recording device keeps whatever GL calls were made.
     void EndFrame()
     {

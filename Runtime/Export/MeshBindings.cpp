@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/CreatePrimitive.h"
+#include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Mono/MonoExceptions.h"
@@ -23,14 +24,6 @@ namespace
 const CommonMonoClasses& Common()
 {
     return GetMonoManagerPtr()->GetCommonClasses();
-}
-
-// The array's elements in place, or null for a null or empty array.
-template<class T>
-const T* ArrayData(MonoArray* array, int& count)
-{
-    count = mono_array_length_safe(array);
-    return count > 0 ? reinterpret_cast<const T*>(mono_array_addr_with_size(array, sizeof(T), 0)) : nullptr;
 }
 
 MonoArray* IntArray(const Mesh::TemporaryIndexContainer& indices)

@@ -6,6 +6,7 @@
 
 #include <type_traits>
 
+#include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
@@ -30,14 +31,6 @@ namespace
 const CommonMonoClasses& Common()
 {
     return GetMonoManagerPtr()->GetCommonClasses();
-}
-
-// The array's elements in place, or null for a null or empty array.
-template<class T>
-const T* ArrayData(MonoArray* array, int& count)
-{
-    count = mono_array_length_safe(array);
-    return count > 0 ? reinterpret_cast<const T*>(mono_array_addr_with_size(array, sizeof(T), 0)) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

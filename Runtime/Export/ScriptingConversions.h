@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Mono/MonoWrapper.h"
@@ -19,6 +20,14 @@ class GameObject;
 // Conversions shared by the internal calls. The runtime's own ones
 // (MonoStringToCpp, MonoStringNew, ObjectToMonoObjectImpl, SetWrappedPtr and
 // the raisers) live in Runtime/Mono; these are the bindings' additions.
+
+// A managed array's elements in place, or null for a null or empty array.
+template<class T>
+const T* ArrayData(MonoArray* array, int& count)
+{
+    count = mono_array_length_safe(array);
+    return count > 0 ? reinterpret_cast<const T*>(mono_array_addr_with_size(array, sizeof(T), 0)) : nullptr;
+}
 
 // A managed string argument as the engine wants it: a byte string (UTF-8,
 // "" for null) that an engine member can take as a std::string or a C string.

@@ -18,11 +18,10 @@ namespace
 // Seeded before the class registers, so every run places particles alike.
 Rand gRand(1);
 
-// Redraws of the strip's triangle for one particle before the emission gives
-// up. A strip with any non-degenerate triangle is found long before (the walk
-// forward from any draw up to that triangle reaches it); the bound only keeps
-// the emission finite.
-const int kMaxStripRedraws = 1 << 20;
+// Redraws of the strip's triangle for one particle (after a degenerate first
+// choice) before the draw turns into a scan: a strip whose proper triangles
+// lie near its start is rarely hit by draws that then walk forward.
+const int kMaxStripRedraws = 64;
 
 float FrameDeltaTime()
 {
@@ -47,6 +46,19 @@ bool StripHasTriangle(const std::uint16_t* indices, int indexCount)
             return true;
     }
     return false;
+}
+
+// The next proper triangle after the one ending at `last`, wrapping from the
+// end of the strip to its first triangle; -1 when there is none.
+int NextStripTriangle(const std::uint16_t* indices, int indexCount, int last)
+{
+    for (int step = 0; step < indexCount - 2; step++)
+    {
+        last = last + 1 < indexCount ? last + 1 : 2;
+        if (!IsDegenerateStripTriangle(indices, last))
+            return last;
+    }
+    return -1;
 }
 
 Vector3f Blend(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& weights)
@@ -246,17 +258,26 @@ bool MeshParticleEmitter::SetupParticleStrip(Vector3f& position, Particle& parti
     if (IsDegenerateStripTriangle(indices, last))
     {
         // After a degenerate first choice: draw again, then walk forward to
-        // the next proper triangle, drawing anew at the end of the strip.
+        // the next proper triangle, drawing anew at the end of the strip;
+        // after kMaxStripRedraws draws, scan on from the end instead.
         int redraws = 1;
         last = RangedRandom(gRand, 2, indexCount);
         while (IsDegenerateStripTriangle(indices, last))
         {
             if (last + 1 < indexCount)
                 last++;
-            else if (redraws++ < kMaxStripRedraws)
+            else if (redraws < kMaxStripRedraws)
+            {
                 last = RangedRandom(gRand, 2, indexCount);
+                redraws++;
+            }
             else
-                return false;
+            {
+                last = NextStripTriangle(indices, indexCount, last);
+                if (last < 0)
+                    return false;
+                break;
+            }
         }
     }
 

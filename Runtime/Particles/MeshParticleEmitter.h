@@ -63,7 +63,8 @@ private:
     void SetupParticleTri(Vector3f& position, Particle& particle, const EmissionFrame& frame,
                           const std::uint16_t* indices, int triangleCount);
     // One particle from a random point of a random non-degenerate triangle of
-    // the strip; false (after a bounded number of draws) when none was found.
+    // the strip (a bounded number of draws, then a scan); false when the strip
+    // has none.
     bool SetupParticleStrip(Vector3f& position, Particle& particle, const EmissionFrame& frame,
                             const std::uint16_t* indices, int indexCount);
     // What follows the choice of the point (mesh space) and its normal

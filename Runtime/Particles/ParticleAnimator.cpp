@@ -1,5 +1,6 @@
 #include "Runtime/Particles/ParticleAnimator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -173,7 +174,8 @@ void ParticleAnimator::UpdateParticles(float deltaTime, ParticlePositions& posit
         Particle& particle = particles[i];
 
         // In 64 bits: a particle handed in with a negative life must not
-        // overflow on the way down.
+        // overflow on the way down, nor one near the largest energy on the
+        // way up (a step back in time), which is held there.
         const int64_t energyLeft = static_cast<int64_t>(particle.energy) - energyStep;
         if (energyLeft <= 0)
         {
@@ -181,7 +183,7 @@ void ParticleAnimator::UpdateParticles(float deltaTime, ParticlePositions& posit
             KillParticle(positions, particles, i);
             continue;
         }
-        particle.energy = static_cast<int32_t>(energyLeft);
+        particle.energy = static_cast<int32_t>(std::min<int64_t>(energyLeft, INT32_MAX));
 
         if (m_DoesAnimateColor)
         {

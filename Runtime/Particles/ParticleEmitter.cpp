@@ -54,6 +54,22 @@ int RoundToInt(float value)
     return TruncateToInt(std::round(value));
 }
 
+// A particle count: truncated towards zero, values outside the int range
+// held at its ends, NaN none at all. `saturated` tells whether the value was
+// out of range or NaN.
+int SaturateToCount(float value, bool& saturated)
+{
+    saturated = true;
+    if (value != value)
+        return 0;
+    if (value >= 2147483648.0F)
+        return INT_MAX;
+    if (value < -2147483648.0F)
+        return INT_MIN;
+    saturated = false;
+    return static_cast<int>(value);
+}
+
 float FrameDeltaTime()
 {
     TimeManager* time = GetTimeManager();
@@ -270,16 +286,20 @@ void ParticleEmitter::TimedEmit(float deltaTime)
     m_Particles.reserve(static_cast<size_t>(capacity));
 
     int count = 0;
+    bool saturated = false;
     if (!m_OneShot)
     {
         const float emitted = m_EmissionRemainder + gRand.Range(m_MinEmission, m_MaxEmission) * deltaTime;
-        count = TruncateToInt(emitted);
-        m_EmissionRemainder = emitted - static_cast<float>(count);
+        count = SaturateToCount(emitted, saturated);
+        // A rate too large for a count, or no number, must not leave a
+        // remainder that keeps every later frame out of range.
+        m_EmissionRemainder = saturated ? 0.0F : emitted - static_cast<float>(count);
     }
     else if (m_Particles.empty())
     {
-        // The next burst once the last one has died out.
-        count = RoundToInt(gRand.Range(m_MinEmission, m_MaxEmission));
+        // The next burst once the last one has died out; a burst too large
+        // for a count fills the room.
+        count = SaturateToCount(std::round(gRand.Range(m_MinEmission, m_MaxEmission)), saturated);
     }
     const int room = static_cast<int>(m_Particles.capacity()) - static_cast<int>(m_Particles.size());
     count = std::min(count, room);
@@ -341,12 +361,13 @@ void ParticleEmitter::WriteParticles(const SimpleParticle* particles, int count)
 void ParticleEmitter::ReadParticles(SimpleParticle* particles, int first, int count) const
 {
     const int64_t end = static_cast<int64_t>(first) + count;
-    if (first < 0 || count < 0 || end > static_cast<int64_t>(m_Particles.size()))
+    if (first < 0 || end > static_cast<int64_t>(m_Particles.size()))
     {
         ErrorString("Reading out of bounds particles");
         return;
     }
 
+    // A negative count is an empty range: nothing is copied.
     for (int i = 0; i < count; i++)
     {
         const Particle& particle = m_Particles[first + i];
@@ -418,7 +439,7 @@ void ParticleEmitter::UpdateParticleSystem()
 
     if (WorldParticleCollider* collider = QueryComponent<WorldParticleCollider>())
     {
-        collider->UpdateParticleCollider(m_Positions, m_Particles, m_PrivateInfo);
+        collider->UpdateParticleCollider(m_Positions, m_Particles, m_PrivateInfo, *this);
         if (!IsStillUpdatable(self, instanceID))
             return;
     }

@@ -278,10 +278,10 @@ bool ParticleRenderer::CalculateParticleBounds(MinMaxAABB& bounds, bool& worldSp
     const PrivateParticleInfo& info = emitter->GetPrivateInfo();
     worldSpace = info.useWorldSpace;
     bounds = info.aabb;
-    if (m_StretchParticles == kStretched)
-        AdjustBoundsForStretch(*emitter, bounds);
     // Particles added one by one by scripts leave the box as it was, which
     // may still be empty: the positions themselves then bound the system.
+    // This comes before the tails are added, which alone would make the box
+    // valid without holding a single particle.
     if (!bounds.IsValid())
     {
         for (const Vector3f& position : emitter->GetPositions())
@@ -289,6 +289,8 @@ bool ParticleRenderer::CalculateParticleBounds(MinMaxAABB& bounds, bool& worldSp
         if (!bounds.IsValid())
             return false;
     }
+    if (m_StretchParticles == kStretched)
+        AdjustBoundsForStretch(*emitter, bounds);
     const float grow = info.maxParticleSize * 0.5F;
     const Vector3f expand(grow, grow, grow);
     bounds.m_Min -= expand;
@@ -345,12 +347,9 @@ void ParticleRenderer::Render(int /*subsetIndex*/)
     if (m_StretchParticles < kBillboard || m_StretchParticles > kVerticalBillboard)
         return;
 
-    GfxDevice* device = GetGfxDevicePtr();
     RenderManager* manager = GetRenderManagerPtr();
     Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
-    Shader* shader = Shader::s_CurrentShader;
-    const ChannelAssigns* channels = shader != nullptr ? shader->GetChannels() : nullptr;
-    if (device == nullptr || camera == nullptr || channels == nullptr)
+    if (camera == nullptr)
         return;
 
     const PrivateParticleInfo& info = emitter->GetPrivateInfo();
@@ -419,6 +418,13 @@ void ParticleRenderer::Render(int /*subsetIndex*/)
     // Without a life to measure (maxEnergy 0) every particle shows frame 0.
     const bool frameRateDefined = std::isfinite(frameRate);
 
+    // The sort above keeps the store ordered whatever happens from here on:
+    // without a device or a shader to draw with, only the drawing is skipped.
+    GfxDevice* device = GetGfxDevicePtr();
+    Shader* shader = Shader::s_CurrentShader;
+    const ChannelAssigns* channels = shader != nullptr ? shader->GetChannels() : nullptr;
+    if (device == nullptr || channels == nullptr)
+        return;
     DynamicVBO& vbo = device->GetDynamicVBO();
     const uint32_t vertexCount = static_cast<uint32_t>(count) * 4;
     void* chunk = nullptr;

@@ -16,14 +16,19 @@ constexpr float kSecondsPerEnergyUnit = 0.0009765625F;
 // Lives from this many seconds on are capped.
 constexpr float kMaxEnergySeconds = 1048575.0F;
 constexpr int32_t kCappedEnergy = 2147483646;
+// Lives from this many seconds down (-2^31 units) are the lowest energy.
+constexpr float kMinEnergySeconds = -2097152.0F;
 
 // Seconds as energy units, truncated; the cap for lives of kMaxEnergySeconds
-// or more (and for NaN, which no comparison lets through).
+// or more (and for NaN, which no comparison lets through); INT32_MIN for lives
+// whose units would fall below the integer range (minus infinity included).
 inline int32_t SecondsToEnergy(float seconds)
 {
-    if (seconds < kMaxEnergySeconds)
-        return static_cast<int32_t>(seconds * kEnergyUnitsPerSecond);
-    return kCappedEnergy;
+    if (!(seconds < kMaxEnergySeconds))
+        return kCappedEnergy;
+    if (seconds <= kMinEnergySeconds)
+        return INT32_MIN;
+    return static_cast<int32_t>(seconds * kEnergyUnitsPerSecond);
 }
 
 // The record of one live particle. Its position lives in a parallel array.

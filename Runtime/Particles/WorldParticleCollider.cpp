@@ -1,5 +1,6 @@
 #include "Runtime/Particles/WorldParticleCollider.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -93,7 +94,7 @@ void WorldParticleCollider::Transfer(TransferFunction& transfer)
 }
 
 void WorldParticleCollider::UpdateParticleCollider(ParticlePositions& positions, ParticleArray& particles,
-                                                   PrivateParticleInfo& info)
+                                                   PrivateParticleInfo& info, const ParticleEmitter& owner)
 {
     PhysicsManager* physics = GetPhysicsManager();
     if (physics == nullptr)
@@ -104,18 +105,17 @@ void WorldParticleCollider::UpdateParticleCollider(ParticlePositions& positions,
     const float deltaTime = FrameDeltaTime();
     const int layerMask = static_cast<int>(m_CollidesWith.m_Bits);
 
-    // Scripts answering the collision message may destroy the emitter (and
+    // Scripts answering the collision message may destroy the owner (and
     // with it both arrays) or this collider, or change the store: what they
     // may have destroyed is looked up by instance ID after each send, and
     // only addresses are compared (nothing is called on an object that may
-    // be gone).
-    const Object* emitter = QueryComponent<ParticleEmitter>();
-    const int emitterID = emitter != nullptr ? emitter->GetInstanceID() : 0;
-    const Object* self = this;
+    // be gone). The owner is the emitter whose update called this, not
+    // necessarily the game object's first one.
+    const Object* const emitter = &owner;
+    const int emitterID = owner.GetInstanceID();
+    const Object* const self = this;
     const int selfID = GetInstanceID();
-    auto storeGone = [=]() {
-        return Object::IDToPointer(selfID) != self || (emitter != nullptr && Object::IDToPointer(emitterID) != emitter);
-    };
+    auto storeGone = [=]() { return Object::IDToPointer(selfID) != self || Object::IDToPointer(emitterID) != emitter; };
 
     // Local-space particles: their paths and bounces are worked out in world
     // space through the transform without scale (rigid, so its inverse is
@@ -209,9 +209,10 @@ void WorldParticleCollider::UpdateParticleCollider(ParticlePositions& positions,
                 break;
         }
 
+        // In 64 bits: a negative loss adds life, held at the largest energy.
         Particle& particle = particles[i];
         const int64_t energyLeft = static_cast<int64_t>(particle.energy) - energyLoss;
-        particle.energy = energyLeft > 0 ? static_cast<int32_t>(energyLeft) : 0;
+        particle.energy = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(energyLeft, 0), INT32_MAX));
         if (energyLeft <= 0 || SqrMagnitude(particle.velocity) < minKillSqr)
         {
             // The last particle takes this slot and is tested in this same pass.

@@ -5,6 +5,7 @@
 #include "Runtime/Particles/ParticleStruct.h"
 
 class MessageIdentifier;
+class ParticleEmitter;
 
 // "OnParticleCollision", with the other game object as argument.
 extern MessageIdentifier kParticleCollisionEvent;
@@ -23,7 +24,11 @@ public:
 
     virtual void Reset() override;
 
-    void UpdateParticleCollider(ParticlePositions& positions, ParticleArray& particles, PrivateParticleInfo& info);
+    // `owner` is the emitter the arrays belong to (the one whose update calls
+    // this): scripts answering the collision message may destroy it, and the
+    // pass ends as soon as it or this collider is gone.
+    void UpdateParticleCollider(ParticlePositions& positions, ParticleArray& particles, PrivateParticleInfo& info,
+                                const ParticleEmitter& owner);
 
     float GetMinKillVelocity() const { return m_MinKillVelocity; }
     void SetMinKillVelocity(float value) { m_MinKillVelocity = value; }

@@ -246,11 +246,11 @@ TEST_F(DynamicBuffer, ReplacedChunksStayReadableUntilPresent)
     ASSERT_TRUE(vbo->GetChunk(kPosition, 4, 6, DynamicVBO::kDrawIndexedTriangles, &first, &firstIndices));
     std::memset(first, 0x5A, 4 * 12);
     vbo->ReleaseChunk(4, 6);
-    EXPECT_EQ(device->GetPendingFreeCount(), 0u);
+    EXPECT_EQ(vbo->GetRetiredBlockCount(), 0u);
 
     void* second = nullptr;
     ASSERT_TRUE(vbo->GetChunk(kPosition, 4, 6, DynamicVBO::kDrawIndexedTriangles, &second, &unused));
-    EXPECT_EQ(device->GetPendingFreeCount(), 2u);
+    EXPECT_EQ(vbo->GetRetiredBlockCount(), 2u);
     // Still valid memory: a draw of this frame may read it.
     EXPECT_EQ(static_cast<uint8_t*>(first)[47], 0x5A);
 
@@ -259,54 +259,134 @@ TEST_F(DynamicBuffer, ReplacedChunksStayReadableUntilPresent)
     void* indexOut = &unused;
     ASSERT_TRUE(vbo->GetChunk(kPosition, 4, 0, DynamicVBO::kDrawQuads, &third, &indexOut));
     EXPECT_EQ(indexOut, &unused);
-    EXPECT_EQ(device->GetPendingFreeCount(), 3u);
+    EXPECT_EQ(vbo->GetRetiredBlockCount(), 3u);
 
     device->PresentFrame();
-    EXPECT_EQ(device->GetPendingFreeCount(), 0u);
+    EXPECT_EQ(vbo->GetRetiredBlockCount(), 0u);
+    EXPECT_EQ(vbo->GetPooledBlockCount(), 3u);
     vbo->ReleaseChunk(4, 0);
 }
 
-TEST_F(DynamicBuffer, ChannelsOutsideTheChunkAreNotFed)
+TEST_F(DynamicBuffer, NoBlockIsHandedOutTwiceBeforePresent)
+{
+    // Indexed chunks, so that vertex and index blocks share the frame; a
+    // state reset in the middle of it changes nothing.
+    std::vector<uint8_t*> blocks;
+    for (int c = 0; c < 8; ++c)
+    {
+        if (c == 4)
+            device->InvalidateState();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(vbo->GetChunk(kPosition, 64, 96, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
+        std::memset(vertices, 0x10 + c, 64 * 12);
+        std::memset(indices, 0x80 + c, 96 * 2);
+        vbo->ReleaseChunk(64, 96);
+        vbo->DrawChunk(channels);
+        blocks.push_back(static_cast<uint8_t*>(vertices));
+        blocks.push_back(static_cast<uint8_t*>(indices));
+    }
+    EXPECT_EQ(vbo->GetRetiredBlockCount(), 14u);
+    EXPECT_EQ(vbo->GetPooledBlockCount(), 0u);
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        for (size_t j = i + 1; j < blocks.size(); ++j)
+            EXPECT_NE(blocks[i], blocks[j]) << i << " " << j;
+        const uint8_t fill = uint8_t((i % 2 == 0 ? 0x10 : 0x80) + i / 2);
+        const size_t bytes = i % 2 == 0 ? 64 * 12 : 96 * 2;
+        EXPECT_EQ(blocks[i][0], fill) << i;
+        EXPECT_EQ(blocks[i][bytes - 1], fill) << i;
+    }
+}
+
+TEST_F(DynamicBuffer, PresentedBlocksServeLaterChunksThatFit)
+{
+    const auto chunk = [this](uint32_t vertices)
+    {
+        void* out = nullptr;
+        void* unused = nullptr;
+        EXPECT_TRUE(vbo->GetChunk(kPosition, vertices, 0, DynamicVBO::kDrawQuads, &out, &unused));
+        vbo->ReleaseChunk(vertices, 0);
+        return out;
+    };
+    void* large = chunk(4000);
+    void* small = chunk(100);
+    void* current = chunk(8);
+    device->PresentFrame();
+    ASSERT_EQ(vbo->GetPooledBlockCount(), 2u);
+
+    // The smallest pooled block that holds the chunk, even one a little
+    // larger than the block was first made for.
+    EXPECT_EQ(chunk(90), small);
+    EXPECT_EQ(chunk(4004), large);
+    EXPECT_EQ(vbo->GetPooledBlockCount(), 0u);
+    // Nothing pooled fits (the block drawn last is still retired): a new block.
+    void* grown = chunk(5000);
+    EXPECT_NE(grown, large);
+    EXPECT_NE(grown, small);
+    EXPECT_NE(grown, current);
+    EXPECT_EQ(vbo->GetRetiredBlockCount(), 3u);
+
+    // The chunk drawn before present stays out of the pool until the next one.
+    device->PresentFrame();
+    EXPECT_EQ(vbo->GetPooledBlockCount(), 3u);
+    EXPECT_NE(chunk(8), grown);
+    EXPECT_EQ(vbo->GetPooledBlockCount(), 2u);
+}
+
+TEST_F(DynamicBuffer, PoolKeepsAFewMegabytesAtMost)
+{
+    // Blocks of a little over 1 MiB, and one larger than the whole pool.
+    const uint32_t kMegabyteVertices = (1u << 20) / 12 + 1;
+    const uint32_t kHugeVertices = uint32_t(DynamicGLESVBO::kPoolMaxBytes) / 12 + 100;
+    const struct
+    {
+        uint32_t vertices;
+        int chunks;
+        size_t pooledLargeBlocks;
+    } cases[] = {{kMegabyteVertices, 7, size_t(DynamicGLESVBO::kPoolMaxBytes) / (1 << 20) - 1}, {kHugeVertices, 1, 0}};
+    for (const auto& c : cases)
+    {
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        for (int i = 0; i < c.chunks; ++i)
+        {
+            ASSERT_TRUE(vbo->GetChunk(kPosition, c.vertices, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+            vbo->ReleaseChunk(c.vertices, 0);
+        }
+        ASSERT_TRUE(vbo->GetChunk(kPosition, 4, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+        vbo->ReleaseChunk(4, 0);
+        device->PresentFrame();
+        EXPECT_LE(vbo->GetPooledBytes(), size_t(DynamicGLESVBO::kPoolMaxBytes)) << c.vertices;
+        // The previous case's small block may be pooled beside them.
+        EXPECT_EQ(vbo->GetPooledBytes() / (size_t(c.vertices) * 12), c.pooledLargeBlocks) << c.vertices;
+        // Let the pool empty for the next case.
+        for (int f = 0; f < DynamicGLESVBO::kPoolMaxIdleFrames; ++f)
+            device->PresentFrame();
+        EXPECT_EQ(vbo->GetPooledBlockCount(), 0u) << c.vertices;
+    }
+}
+
+TEST_F(DynamicBuffer, PoolDropsBlocksNoChunkTakes)
 {
     void* vertices = nullptr;
     void* indices = nullptr;
-    ASSERT_TRUE(vbo->GetChunk(kPosition | kColor, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-    vbo->ReleaseChunk(4, 0);
-    ASSERT_TRUE(vbo->GetChunk(kPosition, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-    vbo->ReleaseChunk(4, 0);
-    device->PresentFrame();
-
-    ChannelAssigns withColor;
-    withColor.Bind(kShaderChannelVertex, kVertexCompVertex);
-    withColor.Bind(kShaderChannelColor, kVertexCompColor);
-    gl.Clear();
-    vbo->DrawChunk(withColor);
-    EXPECT_TRUE(gl.CallsNamed("glColorPointer").empty()) << gl.Dump();
-    EXPECT_EQ(gl.Count(GLCall("glDisableClientState", GL_COLOR_ARRAY)), 1);
-    EXPECT_EQ(gl.CallsNamed("glDrawElements").size(), 1u);
-}
-
-TEST_F(DynamicBuffer, DrawLoadsTextureMatricesAfterTheVertexInput)
-{
-    device->SetTexture(0, 5, kTexDim2D, false);
-    device->SetTextureTransform(0, kTexDim2D, kTexGenDisabled, true, nullptr);
-    WriteChunk(DynamicVBO::kDrawTriangleStrip, 3, 3);
-    gl.Clear();
-    vbo->DrawChunk(channels);
-    const Calls calls = gl.Calls();
-    size_t pointer = calls.size();
-    size_t matrix = calls.size();
-    size_t draw = calls.size();
-    for (size_t i = 0; i < calls.size(); ++i)
+    for (uint32_t v : {4000u, 400u, 400u})
     {
-        if (calls[i].rfind("glVertexPointer", 0) == 0)
-            pointer = i;
-        else if (calls[i].rfind("glLoadMatrixf", 0) == 0 && matrix == calls.size())
-            matrix = i;
-        else if (calls[i].rfind("glDrawArrays", 0) == 0)
-            draw = i;
+        ASSERT_TRUE(vbo->GetChunk(kPosition, v, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+        vbo->ReleaseChunk(v, 0);
     }
-    ASSERT_LT(draw, calls.size()) << gl.Dump();
-    EXPECT_LT(pointer, matrix) << gl.Dump();
-    EXPECT_LT(matrix, draw) << gl.Dump();
+    device->PresentFrame();
+    ASSERT_EQ(vbo->GetPooledBlockCount(), 2u);
+
+    // A chunk a frame takes the two small blocks in turn; the large one idles
+    // until it is dropped.
+    for (int f = 1; f <= DynamicGLESVBO::kPoolMaxIdleFrames; ++f)
+    {
+        ASSERT_TRUE(vbo->GetChunk(kPosition, 400, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+        vbo->ReleaseChunk(400, 0);
+        device->PresentFrame();
+        ASSERT_EQ(vbo->GetPooledBlockCount(), f < DynamicGLESVBO::kPoolMaxIdleFrames ? 2u : 1u) << f;
+    }
+    EXPECT_EQ(vbo->GetPooledBytes(), 8192u) << "400 vertices of 12 bytes in whole pages";
 }

@@ -217,6 +217,17 @@ TEST_F(ParticleAnimatorTest, EnergiesFallByExactlyTheElapsedTime)
     EXPECT_EQ(0.0F, m_Animator->GetEnergyRemainder());
 }
 
+// A step back in time gives life back, up to the largest energy.
+TEST_F(ParticleAnimatorTest, NegativeFrameNeverRaisesAnEnergyPastTheLargest)
+{
+    Add(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 1.0F, 5000);
+    Add(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 1.0F, INT32_MAX - 100);
+    Frame(-1.0F);
+    ASSERT_EQ(2, m_Emitter->GetParticleCount());
+    EXPECT_EQ(6024, ParticleAt(0).energy);
+    EXPECT_EQ(INT32_MAX, ParticleAt(1).energy);
+}
+
 // The colour position runs from key 0 at maxEnergy seconds left to key 4 as
 // the life runs out; maxEnergy 0, negative or NaN gives a defined key.
 TEST_F(ParticleAnimatorTest, ColourFollowsTheKeysOverTheLife)

@@ -437,6 +437,57 @@ TEST_F(ParticleEmitterTest, OneShotUnderHalfAParticleEmitsNothing)
     EXPECT_TRUE(emitter.calls.empty());
 }
 
+// A rate too large for a count fills the room; one that is no number emits
+// nothing. Either way the carried fraction starts afresh, so emission goes on
+// once the rate is sound again.
+TEST_F(ParticleEmitterTest, HugeOrInvalidRatesDoNotStopTheEmission)
+{
+    const struct
+    {
+        const char* name;
+        float rate;
+        int emitted;
+    } cases[] = {{"huge", 1e30F, kMaxParticlesPerEmitter}, {"not a number", NAN, 0}, {"hugely negative", -1e30F, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestParticleEmitter& emitter = MakeEmitter(c.name);
+        emitter.SetMinEmission(c.rate);
+        emitter.SetMaxEmission(c.rate);
+        emitter.TimedEmit(0.1F);
+        EXPECT_EQ(c.emitted, emitter.GetParticleCount());
+        EXPECT_EQ(0.0F, emitter.GetEmissionRemainder());
+
+        emitter.ClearParticles();
+        emitter.SetMinEmission(50.0F);
+        emitter.SetMaxEmission(50.0F);
+        emitter.TimedEmit(0.1F);
+        EXPECT_EQ(5, emitter.GetParticleCount());
+        emitter.TimedEmit(0.1F);
+        EXPECT_EQ(10, emitter.GetParticleCount());
+        EXPECT_TRUE(emitter.GetEmissionRemainder() >= 0.0F && emitter.GetEmissionRemainder() < 1.0F);
+    }
+}
+
+TEST_F(ParticleEmitterTest, OneShotOfAHugeBurstFillsTheRoom)
+{
+    TestParticleEmitter& emitter = MakeEmitter("huge burst");
+    emitter.SetOneShot(true);
+    emitter.SetMinEmission(3e9F);
+    emitter.SetMaxEmission(3e9F);
+    emitter.TimedEmit(0.1F);
+    EXPECT_EQ(kMaxParticlesPerEmitter, emitter.GetParticleCount());
+    ASSERT_EQ(1u, emitter.calls.size());
+    EXPECT_EQ(kMaxParticlesPerEmitter, emitter.calls[0].end);
+
+    TestParticleEmitter& invalid = MakeEmitter("invalid burst");
+    invalid.SetOneShot(true);
+    invalid.SetMinEmission(NAN);
+    invalid.SetMaxEmission(NAN);
+    invalid.TimedEmit(0.1F);
+    EXPECT_EQ(0, invalid.GetParticleCount());
+}
+
 TEST_F(ParticleEmitterTest, OneShotWithAnAutodestructingAnimatorEmitsNoBurstOnceEmpty)
 {
     TestParticleEmitter& emitter = MakeEmitter("dying burst", "ParticleAnimator");
@@ -544,6 +595,34 @@ TEST_F(ParticleEmitterTest, SingleParticleKeepsItsValuesAndTheBounds)
 
     emitter.Emit(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 1.0F, 2000000.0F, ColorRGBA32());
     EXPECT_EQ(2147483647, emitter.GetParticles()[1].energy) << "a capped life plus the extra unit";
+}
+
+// Lives so far below zero that their energy units leave the integer range
+// become the lowest energy: a given particle keeps it (plus the emission's
+// extra unit), a written one is dropped.
+TEST_F(ParticleEmitterTest, LivesFarBelowZeroGiveTheLowestEnergy)
+{
+    EXPECT_EQ(INT32_MIN, SecondsToEnergy(-INFINITY));
+    EXPECT_EQ(INT32_MIN, SecondsToEnergy(-3e6F));
+    EXPECT_EQ(INT32_MIN, SecondsToEnergy(-2097152.0F));
+    EXPECT_EQ(-2097151 * 1024, SecondsToEnergy(-2097151.0F));
+    EXPECT_EQ(kCappedEnergy, SecondsToEnergy(NAN));
+    EXPECT_EQ(kCappedEnergy, SecondsToEnergy(INFINITY));
+
+    TestParticleEmitter& emitter = MakeEmitter("far below zero");
+    for (float life : {-INFINITY, -3e6F})
+        emitter.Emit(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 1.0F, life, ColorRGBA32());
+    ASSERT_EQ(2, emitter.GetParticleCount());
+    EXPECT_EQ(INT32_MIN + 1, emitter.GetParticles()[0].energy);
+    EXPECT_EQ(INT32_MIN + 1, emitter.GetParticles()[1].energy);
+
+    const SimpleParticle records[3] = {MakeSimpleParticle(Vector3f(1, 0, 0), -INFINITY),
+                                       MakeSimpleParticle(Vector3f(2, 0, 0), 1.0F),
+                                       MakeSimpleParticle(Vector3f(3, 0, 0), -3e6F)};
+    emitter.WriteParticles(records, 3);
+    ASSERT_EQ(1, emitter.GetParticleCount());
+    EXPECT_EQ(Vector3f(2, 0, 0), emitter.GetPositions()[0]);
+    EXPECT_EQ(1024, emitter.GetParticles()[0].energy);
 }
 
 // ---------------------------------------------------------------------------
@@ -683,7 +762,7 @@ TEST_F(ParticleEmitterTest, ReadOutOfRangeLogsAndCopiesNothing)
         int first;
         int count;
     };
-    const Case cases[] = {{-1, 1}, {0, 3}, {2, 1}, {1, 2}, {0x7FFFFFFF, 2}, {0, -1}};
+    const Case cases[] = {{-1, 1}, {0, 3}, {2, 1}, {1, 2}, {0x7FFFFFFF, 2}, {-1, -1}, {4, -1}};
     for (const Case& c : cases)
     {
         SimpleParticle out[4];
@@ -702,6 +781,15 @@ TEST_F(ParticleEmitterTest, ReadOutOfRangeLogsAndCopiesNothing)
     emitter.ReadParticles(out, 0, 2);
     emitter.ReadParticles(out, 2, 0);
     EXPECT_EQ(0u, log.Count()) << "the whole store and an empty range at its end read fine";
+
+    // A negative count is an empty range: nothing copied, nothing logged.
+    for (const Case& c : {Case{0, -1}, Case{2, -2}, Case{1, INT32_MIN}})
+    {
+        out[0] = MakeSimpleParticle(Vector3f(-5, -5, -5), -5.0F);
+        emitter.ReadParticles(out, c.first, c.count);
+        EXPECT_EQ(-5.0F, out[0].energy) << c.first << ", " << c.count << ": something was copied";
+    }
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
 
 // ---------------------------------------------------------------------------
@@ -805,11 +893,14 @@ TEST_F(ParticleEmitterTest, FrameUpdateSkipsAnEmitterDeactivatedByAnEarlierOne)
     EXPECT_EQ(0, second.GetParticleCount());
 }
 
+// Each has an animator: the update that goes on after the emission would age
+// the particles (and touch a destroyed emitter's freed store).
 TEST_F(ParticleEmitterTest, EmitterThatDeactivatesOrDestroysItselfStopsItsOwnUpdate)
 {
-    MakeEmitter("self-deactivating");
-    TestParticleEmitter& destroyed = MakeEmitter("self-destroying");
-    MakeEmitter("after");
+    TestParticleEmitter& deactivated = MakeEmitter("self-deactivating", "ParticleAnimator");
+    TestParticleEmitter& destroyed = MakeEmitter("self-destroying", "ParticleAnimator");
+    TestParticleEmitter& after = MakeEmitter("after", "ParticleAnimator");
+    ASSERT_NE(nullptr, after.QueryComponent<ParticleAnimator>());
     const int destroyedObject = destroyed.GetGameObject().GetInstanceID();
     TestParticleEmitter::Hook() = [destroyedObject](TestParticleEmitter& emitter)
     {
@@ -824,6 +915,14 @@ TEST_F(ParticleEmitterTest, EmitterThatDeactivatesOrDestroysItselfStopsItsOwnUpd
     EXPECT_EQ((std::vector<std::string>{"self-deactivating", "self-destroying", "after"}), TestParticleEmitter::Log());
     EXPECT_EQ(nullptr, Object::IDToPointer(destroyedObject));
     EXPECT_EQ(m_BaseActiveCount + 1, ParticleEmitter::GetActiveEmitterCount()) << "only the last one is left";
+    // 3 s and the extra unit at birth; the animator takes 0.1 s (102 units) off.
+    const int32_t born = 3 * 1024 + 1;
+    ASSERT_EQ(5, deactivated.GetParticleCount());
+    for (const Particle& particle : deactivated.GetParticles())
+        EXPECT_EQ(born, particle.energy) << "the deactivated emitter's particles were not aged";
+    ASSERT_EQ(5, after.GetParticleCount());
+    for (const Particle& particle : after.GetParticles())
+        EXPECT_EQ(born - 102, particle.energy) << "the others' were";
 
     TestParticleEmitter::Log().clear();
     ParticleEmitter::UpdateAllParticleSystems();

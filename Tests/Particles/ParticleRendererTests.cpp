@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Random.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
@@ -433,6 +434,32 @@ TEST_F(ParticleRendererTest, StretchedBoundsReachTheTailOfEveryMovingParticle)
     EXPECT_FLOAT_EQ(-3.0F, adjusted.GetMin().x);
 }
 
+TEST_F(ParticleRendererTest, StretchedBoundsOfParticlesAddedOneByOneHoldThePositionsAndTheTails)
+{
+    ParticleRenderer& r = *system.renderer;
+    r.SetLengthScale(2.0F);
+    r.SetVelocityScale(0.5F);
+    // Particles added on their own leave the emitter's box empty: the
+    // positions bound the system, and the tails are added to them (3 units
+    // behind the moving one, as above).
+    PrivateParticleInfo& info = system.emitter->GetPrivateInfo();
+    info.useWorldSpace = true;
+    system.emitter->Emit(Vector3f(4, 5, 6), Vector3f(2, 0, 0), 1.0F, 1.0F, ColorRGBA32(255, 255, 255, 255));
+    system.emitter->Emit(Vector3f(4, 7, 6), Vector3f(0, 0, 0), 1.0F, 1.0F, ColorRGBA32(255, 255, 255, 255));
+    ASSERT_FALSE(info.aabb.IsValid());
+    info.maxParticleSize = 0.0F;
+
+    AABB box;
+    r.SetRenderMode(kStretched);
+    r.GetWorldAABB(box);
+    ExpectBox(Vector3f(1, 5, 6), Vector3f(4, 7, 6), box, "stretched, world");
+    r.GetLocalAABB(box);
+    ExpectBox(Vector3f(1, 5, 6), Vector3f(4, 7, 6), box, "stretched, local");
+    r.SetRenderMode(kBillboard);
+    r.GetWorldAABB(box);
+    ExpectBox(Vector3f(4, 5, 6), Vector3f(4, 7, 6), box, "billboard");
+}
+
 TEST_F(ParticleRendererTest, BoundsWithoutAnEmitterOrAnythingToBoundAreEmptyAtTheOrigin)
 {
     AABB box(Vector3f(5, 5, 5), Vector3f(1, 1, 1));
@@ -711,6 +738,26 @@ protected:
         }
     }
 
+    // A camera's velocity is what its last render measured: its move since
+    // the render before over the frame's delta time. The camera is moved by
+    // `velocity` times a half-second frame between two renders and put back,
+    // so only the velocity is left of the move.
+    void GiveCameraVelocity(const Vector3f& velocity)
+    {
+        const float savedDeltaTime = ParticleTest::GetTimeManager().GetDeltaTime();
+        const float deltaTime = 0.5F;
+        ParticleTest::SetFrameDeltaTime(deltaTime);
+        Transform& transform = *camera->QueryComponent<Transform>();
+        const Vector3f home = transform.GetPosition();
+        camera->RenderCamera(Camera::kRenderFlagSetRenderTarget, nullptr, std::string());
+        transform.SetPosition(home + velocity * deltaTime);
+        camera->RenderCamera(Camera::kRenderFlagSetRenderTarget, nullptr, std::string());
+        transform.SetPosition(home);
+        ParticleTest::SetFrameDeltaTime(savedDeltaTime);
+        for (int i = 0; i < 3; i++)
+            ASSERT_NEAR(velocity[i], camera->GetVelocity()[i], 1e-4F) << i;
+    }
+
     DrawnVertexCapture capture;
     NormalCapture normals;
     Torvu::Material* material = nullptr;
@@ -829,6 +876,114 @@ TEST_F(ParticleDrawTest, ForwardStretchAlongTheViewRayFallsBackToAHorizontalDire
     const Vector3f expected[4] = {Vector3f(1, 1.5F, -12), Vector3f(1, 1.5F, -10), Vector3f(1, 0.5F, -10),
                                   Vector3f(1, 0.5F, -12)};
     ExpectCorners(drawn, 0, expected, "along the view ray");
+}
+
+TEST_F(ParticleDrawTest, StretchedModesTakeAShareOfTheCameraVelocityOffTheParticles)
+{
+    ParticleRenderer& r = *system.renderer;
+    r.SetMaxParticleSize(1.0F);
+    r.SetLengthScale(0.0F);
+    r.SetVelocityScale(1.0F);
+    // The camera moves along -x at speed 1, the particle along +x at speed 1;
+    // one second of the relative velocity is drawn.
+    GiveCameraVelocity(Vector3f(-1, 0, 0));
+    system.Write({MakeParticle(Vector3f(0, 0, 10), 1.0F, ColorRGBAf(1, 1, 1, 1), Vector3f(1, 0, 0))});
+    struct Case
+    {
+        int mode;
+        float cameraVelocityScale;
+        Vector3f corners[4];
+    };
+    const Case cases[] = {
+        // The camera's velocity ignored: 1 unit behind.
+        {kStretched,
+         0.0F,
+         {Vector3f(0, -0.5F, -10), Vector3f(-1, -0.5F, -10), Vector3f(-1, 0.5F, -10), Vector3f(0, 0.5F, -10)}},
+        // Half of it taken off: 1.5 units per second relative to the camera.
+        {kStretched,
+         0.5F,
+         {Vector3f(0, -0.5F, -10), Vector3f(-1.5F, -0.5F, -10), Vector3f(-1.5F, 0.5F, -10), Vector3f(0, 0.5F, -10)}},
+        {kStretched,
+         1.0F,
+         {Vector3f(0, -0.5F, -10), Vector3f(-2, -0.5F, -10), Vector3f(-2, 0.5F, -10), Vector3f(0, 0.5F, -10)}},
+        // A negative share adds the camera's velocity: here the two cancel and
+        // the particle is a square of its size.
+        {kStretched,
+         -1.0F,
+         {Vector3f(-0.5F, 0.5F, -10), Vector3f(0.5F, 0.5F, -10), Vector3f(0.5F, -0.5F, -10),
+          Vector3f(-0.5F, -0.5F, -10)}},
+        {kStretchedForward,
+         1.0F,
+         {Vector3f(2, -0.5F, -10), Vector3f(0, -0.5F, -10), Vector3f(0, 0.5F, -10), Vector3f(2, 0.5F, -10)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.cameraVelocityScale));
+        r.SetRenderMode(c.mode);
+        r.SetCameraVelocityScale(c.cameraVelocityScale);
+        ExpectCorners(Draw(), 0, c.corners, "camera velocity");
+    }
+}
+
+TEST_F(ParticleDrawTest, LocalParticlesSeeTheCameraVelocityInTheObjectsAxes)
+{
+    ParticleRenderer& r = *system.renderer;
+    r.SetMaxParticleSize(1.0F);
+    r.SetLengthScale(0.0F);
+    r.SetVelocityScale(1.0F);
+    r.SetCameraVelocityScale(1.0F);
+    r.SetRenderMode(kStretched);
+    // A quarter turn about z: local +x is world +y, so the camera's world
+    // velocity (0, -1, 0) is (-1, 0, 0) in the object's axes. The scale plays
+    // no part.
+    system.transform->SetPosition(Vector3f(0, 0, 10));
+    system.transform->SetRotation(AxisAngleToQuaternion(Vector3f(0, 0, 1), kPi / 2));
+    system.transform->SetLocalScale(Vector3f(4, 4, 4));
+    GiveCameraVelocity(Vector3f(0, -1, 0));
+    system.Write({MakeParticle(Vector3f(0, 0, 0), 1.0F, ColorRGBAf(1, 1, 1, 1), Vector3f(1, 0, 0))}, 1.0F, 1.0F, false);
+    // The relative velocity is local (2, 0, 0): the tail lies at local
+    // (-2, 0, 0), world (0, -2, 10), straight below the head on screen.
+    const Vector3f expected[4] = {Vector3f(0.5F, 0, -10), Vector3f(0.5F, -2, -10), Vector3f(-0.5F, -2, -10),
+                                  Vector3f(-0.5F, 0, -10)};
+    ExpectCorners(Draw(), 0, expected, "local");
+}
+
+TEST_F(ParticleDrawTest, VerticalBillboardsTurnWithTheCamera)
+{
+    system.renderer->SetMaxParticleSize(1.0F);
+    system.renderer->SetRenderMode(kVerticalBillboard);
+    // The camera turned 30 degrees about y; the particle 10 ahead of it. The
+    // right axis is the camera's own right, so the upright quad faces the
+    // camera: a square in view space.
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f(0, 1, 0), kPi / 6);
+    camera->QueryComponent<Transform>()->SetRotation(turn);
+    system.Write({MakeParticle(turn * Vector3f(0, 0, 10), 1.0F)});
+    Vector3f expected[4];
+    Square(Vector3f(0, 0, -10), 1.0F, expected);
+    ExpectCorners(Draw(), 0, expected, "turned camera");
+}
+
+TEST_F(ParticleDrawTest, AnOrthographicCameraLimitsQuadsByItsWidthAlone)
+{
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(5.0F);
+    ASSERT_NEAR(10.0F, camera->CalculateFarPlaneWorldSpaceLength(), 1e-3F);
+    system.Write({MakeParticle(Vector3f(2, 1, 10), 1.0F)});
+    // At depth 10 the limit is 10 * maxParticleSize * 10, not divided by the
+    // far clip.
+    struct Case
+    {
+        float maxParticleSize;
+        float width;
+    };
+    for (const Case& c : {Case{0.25F, 1.0F}, Case{0.005F, 0.5F}})
+    {
+        SCOPED_TRACE(c.maxParticleSize);
+        system.renderer->SetMaxParticleSize(c.maxParticleSize);
+        Vector3f expected[4];
+        Square(Vector3f(2, 1, -10), c.width, expected);
+        ExpectCorners(Draw(), 0, expected, "orthographic");
+    }
 }
 
 TEST_F(ParticleDrawTest, OrientedModesUseTheirOwnAxes)
@@ -952,6 +1107,25 @@ TEST_F(ParticleDrawTest, TheSortedModeLeavesTheStoreOrderedBackToFront)
     EXPECT_EQ(before, system.emitter->GetPositions());
 }
 
+TEST_F(ParticleDrawTest, TheSortedModeSortsTheStoreEvenWithoutAShaderToDrawWith)
+{
+    system.renderer->SetRenderMode(kSortedBillboard);
+    system.Write({MakeParticle(Vector3f(0, 0, 5), 1.0F), MakeParticle(Vector3f(1, 0, 20), 1.0F),
+                  MakeParticle(Vector3f(2, 0, 10), 1.0F)});
+    capture.draws.clear();
+    Shader* const saved = Shader::s_CurrentShader;
+    Shader::s_CurrentShader = nullptr;
+    system.renderer->Render(0);
+    Shader::s_CurrentShader = saved;
+    EXPECT_TRUE(capture.draws.empty());
+    EXPECT_FALSE(device->GetDynamicVBO().IsChunkBeingWritten());
+    const ParticlePositions& positions = system.emitter->GetPositions();
+    ASSERT_EQ(3u, positions.size());
+    EXPECT_EQ(20.0F, positions[0].z);
+    EXPECT_EQ(10.0F, positions[1].z);
+    EXPECT_EQ(5.0F, positions[2].z);
+}
+
 TEST_F(ParticleDrawTest, TheFrameFollowsTheRemainingLife)
 {
     ParticleRenderer& r = *system.renderer;
@@ -1000,7 +1174,10 @@ TEST_F(ParticleDrawTest, TheFrameFollowsTheRemainingLife)
             EXPECT_EQ(1.0F, drawn[i * 4].uv.y);
         }
     }
-    // A negative maximum life runs the frames the other way, but stays on the sheet.
+    // A negative maximum life runs the frames the other way, but stays on the
+    // sheet. With two cycles (8 frames in all) the full life gives
+    // 8 - trunc(-7.98) - 1 = 14, frame 2; half a life 10, frame 2; the last
+    // moment 7, frame 3.
     system.emitter->GetPrivateInfo().maxEnergy = -1.0F;
     drawn = Draw();
     ASSERT_EQ(12u, drawn.size());
@@ -1008,6 +1185,22 @@ TEST_F(ParticleDrawTest, TheFrameFollowsTheRemainingLife)
     {
         EXPECT_GE(vertex.uv.x, 0.0F);
         EXPECT_LE(vertex.uv.x, 1.0F);
+        EXPECT_GE(vertex.uv.y, 0.0F);
+        EXPECT_LE(vertex.uv.y, 1.0F);
+    }
+    const Expected reversed[3] = {{0.0F, 0.0F}, {0.0F, 0.0F}, {0.5F, 0.0F}};
+    for (size_t i = 0; i < 3; i++)
+    {
+        SCOPED_TRACE(i);
+        const Vector2f uvs[4] = {Vector2f(reversed[i].uMin, reversed[i].vMin + 0.5F),
+                                 Vector2f(reversed[i].uMin + 0.5F, reversed[i].vMin + 0.5F),
+                                 Vector2f(reversed[i].uMin + 0.5F, reversed[i].vMin),
+                                 Vector2f(reversed[i].uMin, reversed[i].vMin)};
+        for (size_t corner = 0; corner < 4; corner++)
+        {
+            EXPECT_FLOAT_EQ(uvs[corner].x, drawn[i * 4 + corner].uv.x) << "corner " << corner;
+            EXPECT_FLOAT_EQ(uvs[corner].y, drawn[i * 4 + corner].uv.y) << "corner " << corner;
+        }
     }
 }
 

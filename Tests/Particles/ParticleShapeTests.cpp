@@ -44,7 +44,7 @@ int NextReadInstanceID()
 
 // ---------------------------------------------------------------------------
 // Expected values, computed in double from the generator's formula and the
-// documented order of draws, without the code under test.
+// emitters' order of draws, without the code under test.
 
 struct D3
 {
@@ -760,6 +760,57 @@ TEST_F(MeshEmitterTest, UnusableMeshesSetUpNothing)
         ASSERT_EQ(1u, m_Emitter->GetPositions().size());
         EXPECT_EQ(Vector3f(1, 1, 1), m_Emitter->GetPositions()[0]);
     }
+}
+
+// A long strip whose only proper triangle is near its start: most draws land
+// behind it, walk to the end and draw again. After 64 draws for one particle
+// the emitter stops drawing and scans on from the end, wrapping to the
+// start, to the proper triangle.
+TEST_F(MeshEmitterTest, StripDrawsAreBoundedAndThenScanForTheProperTriangle)
+{
+    UseStillLocalSpace();
+    // Triangles ending at 2, 3, 4...: (0,0,1) (0,1,2) (1,2,2) (2,2,2)...; only the one ending at 3 is proper.
+    std::vector<std::uint16_t> strip = {0, 0, 1, 2};
+    strip.resize(2000, 2);
+    const int indexCount = static_cast<int>(strip.size());
+    MeshHolder mesh = MakeMesh(kQuadVertices, strip, true, kQuadNormals);
+    m_Emitter->SetMesh(PPtr<Mesh>(mesh.get()));
+    m_Emitter->SetInterpolateTriangles(true);
+    m_Emitter->Emit(20);
+    ASSERT_EQ(20, m_Emitter->GetParticleCount());
+
+    ReferenceRand rand;
+    int scans = 0;
+    for (int i = 0; i < 20; i++)
+    {
+        rand.Next(); // energy
+        if (rand.Ranged(2, indexCount) != 3)
+        {
+            // A degenerate first choice is drawn again. Draws up to 3 walk
+            // forward onto the proper triangle; later ones walk to the end
+            // and draw again.
+            int j = rand.Ranged(2, indexCount);
+            for (int redraws = 1; j > 3; redraws++)
+            {
+                if (redraws == 64)
+                {
+                    scans++;
+                    break;
+                }
+                j = rand.Ranged(2, indexCount);
+            }
+        }
+        const double u = rand.Unit();
+        const double v = rand.Unit();
+        const bool fold = u + v > 1.0;
+        // Corners 0, 1, 2 are the vertices (0,0,0), (1,0,0) and (0,1,0).
+        const D3 expected = {fold ? 1.0 - v : v, fold ? u + v - 1.0 : 1.0 - u - v, 0.0};
+        ExpectNear(expected, m_Emitter->GetPositions()[i], 1e-5, "on the proper triangle");
+        for (int draw = 0; draw < 7; draw++)
+            rand.Next(); // time and path share, normal speed, random velocity, size
+    }
+    EXPECT_GT(scans, 10) << "most particles need the scan";
+    EXPECT_EQ(rand.State(), MeshParticleEmitter::GetRand().GetSeed()) << "no draw more or less";
 }
 
 TEST_F(MeshEmitterTest, MeshFilterHandsItsMeshToTheEmitter)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -139,24 +140,42 @@ protected:
         go.AddComponent(static_cast<Torvu::Component*>(probe));
     }
 
-    void Add(const Vector3f& position, const Vector3f& velocity, float size, int32_t energy)
+    void Add(const Vector3f& position, const Vector3f& velocity, float size, int32_t energy,
+             ParticleEmitter* emitter = nullptr)
     {
-        m_Emitter->GetPositions().push_back(position);
+        if (emitter == nullptr)
+            emitter = m_Emitter;
+        emitter->GetPositions().push_back(position);
         Particle particle;
         particle.velocity = velocity;
         particle.size = size;
         particle.energy = energy;
         particle.color = ColorRGBA32(1, 2, 3, 4);
-        m_Emitter->GetParticles().push_back(particle);
+        emitter->GetParticles().push_back(particle);
     }
 
     // A particle that fell from y = 0.15 through the floor in the last frame.
-    void AddFalling(float x, int32_t energy = kLongLife, float size = 0.5F)
+    void AddFalling(float x, int32_t energy = kLongLife, float size = 0.5F, ParticleEmitter* emitter = nullptr)
     {
-        Add(Vector3f(x, -0.05F, 0), Vector3f(0, -10, 0), size, energy);
+        Add(Vector3f(x, -0.05F, 0), Vector3f(0, -10, 0), size, energy, emitter);
     }
 
-    void Collide() { m_Collider->UpdateParticleCollider(m_Emitter->GetPositions(), m_Emitter->GetParticles(), m_Info); }
+    void Collide()
+    {
+        m_Collider->UpdateParticleCollider(m_Emitter->GetPositions(), m_Emitter->GetParticles(), m_Info, *m_Emitter);
+    }
+
+    void DestroyOneOfTwoEmittersFromTheMessage(bool destroyUpdating);
+
+    // Removes a component as a script's DestroyImmediate of it does.
+    static void DestroyComponent(Torvu::Component& component)
+    {
+        std::string reason;
+        if (RemoveComponent(component, &reason))
+            DestroyObject(&component);
+        else
+            ADD_FAILURE() << reason;
+    }
 
     bool Alive(int instanceID) const { return Object::IDToPointer(instanceID) != nullptr; }
     const Particle& ParticleAt(int i) { return m_Emitter->GetParticles()[i]; }
@@ -279,12 +298,18 @@ TEST_F(WorldParticleColliderTest, KillSpeedAndEnergyLoss)
         int32_t energyAfter;
     };
     const Case cases[] = {
-        {6.0F, 0.0F, 5000, false, 0},                                // 25 < 36
-        {5.0F, 0.0F, 5000, true, 5000},                              // 25 is not below 25
-        {0.0F, 0.0F, 5000, true, 5000}, {0.0F, 1.0F, 512, false, 0}, // half a second left
-        {0.0F, 1.0F, 2048, true, 1024},                              // two seconds left: exactly 1024 units less
-        {0.0F, 1.0F, 1024, false, 0},                                // nothing left is dead
+        {6.0F, 0.0F, 5000, false, 0},   // 25 < 36
+        {5.0F, 0.0F, 5000, true, 5000}, // 25 is not below 25
+        {0.0F, 0.0F, 5000, true, 5000},
+        {0.0F, 1.0F, 512, false, 0},    // half a second left
+        {0.0F, 1.0F, 2048, true, 1024}, // two seconds left: exactly 1024 units less
+        {0.0F, 1.0F, 1024, false, 0},   // nothing left is dead
         {0.0F, 0.5F, 1025, true, 513},
+        // A negative loss adds life, up to the largest energy.
+        {0.0F, -1.0F, 5000, true, 6024},
+        {0.0F, -1.0F, 2147483000, true, INT32_MAX},
+        {0.0F, -1e7F, kLongLife, true, INT32_MAX},
+        {0.0F, -INFINITY, 1, true, INT32_MAX},
     };
     for (const Case& c : cases)
     {
@@ -471,19 +496,88 @@ TEST_F(WorldParticleColliderTest, SystemDestroysItsEmitterImmediately)
         AddFalling(static_cast<float>(i));
     ParticleCollisionProbe::Hook() = [this](Torvu::GameObject& receiver, Torvu::GameObject*)
     {
-        if (&receiver != m_System || !Alive(m_EmitterID))
-            return;
-        // As a script's DestroyImmediate of the component does it.
-        std::string reason;
-        if (RemoveComponent(*m_Emitter, &reason))
-            DestroyObject(m_Emitter);
-        else
-            ADD_FAILURE() << reason;
+        if (&receiver == m_System && Alive(m_EmitterID))
+            DestroyComponent(*m_Emitter);
     };
     Collide();
     EXPECT_FALSE(Alive(m_EmitterID));
     EXPECT_TRUE(Alive(m_ColliderID));
     EXPECT_EQ((std::vector<std::string>{"system<-floor"}), ParticleCollisionProbe::Log());
+}
+
+// Two emitters on one game object share its collider, which works on the
+// store of the emitter whose update calls it: the mesh emitter, the second.
+// A script destroys one of them at the first bounce.
+void WorldParticleColliderTest::DestroyOneOfTwoEmittersFromTheMessage(bool destroyUpdating)
+{
+    std::string error;
+    ParticleEmitter* second = dynamic_cast<ParticleEmitter*>(AddComponent(*m_System, "MeshParticleEmitter", &error));
+    ASSERT_NE(nullptr, second) << error;
+    ASSERT_EQ(m_Emitter, m_System->QueryComponent<ParticleEmitter>()) << "the ellipsoid comes first";
+    second->SetEmit(false);
+    m_Collider->SetSendCollisionMessage(true);
+    for (int i = 0; i < 4; i++)
+        AddFalling(static_cast<float>(i), kLongLife, 0.5F, second);
+
+    const int victimID = destroyUpdating ? second->GetInstanceID() : m_EmitterID;
+    ParticleCollisionProbe::Hook() = [this, victimID](Torvu::GameObject& receiver, Torvu::GameObject*)
+    {
+        if (&receiver == m_System && Alive(victimID))
+            DestroyComponent(*static_cast<Torvu::Component*>(Object::IDToPointer(victimID)));
+    };
+    ParticleEmitter::UpdateAllParticleSystems();
+    ParticleCollisionProbe::Hook() = nullptr;
+    EXPECT_FALSE(Alive(victimID));
+    EXPECT_TRUE(Alive(m_ColliderID));
+    if (destroyUpdating)
+    {
+        // Its store is gone: the pass ends, the floor hears nothing.
+        EXPECT_TRUE(Alive(m_EmitterID));
+        EXPECT_EQ((std::vector<std::string>{"system<-floor"}), ParticleCollisionProbe::Log());
+        return;
+    }
+    // The store in use is still there: every particle bounces.
+    EXPECT_EQ(8u, ParticleCollisionProbe::Log().size());
+    ASSERT_EQ(4, second->GetParticleCount());
+    for (int i = 0; i < 4; i++)
+        EXPECT_TRUE(VectorNear(Vector3f(0, 5, 0), second->GetParticles()[i].velocity, 1e-5F)) << i;
+}
+
+TEST_F(WorldParticleColliderTest, SecondEmitterOfTheGameObjectDestroyedFromItsCollision)
+{
+    DestroyOneOfTwoEmittersFromTheMessage(true);
+}
+
+TEST_F(WorldParticleColliderTest, FirstEmitterOfTheGameObjectDestroyedFromTheSecondsCollision)
+{
+    DestroyOneOfTwoEmittersFromTheMessage(false);
+}
+
+// The collider destroyed from the message: the pass stops, the emitter lives
+// on and its frame update goes on without a collider.
+TEST_F(WorldParticleColliderTest, SystemDestroysItsColliderImmediately)
+{
+    m_Collider->SetSendCollisionMessage(true);
+    for (int i = 0; i < 4; i++)
+        AddFalling(static_cast<float>(i));
+    ParticleCollisionProbe::Hook() = [this](Torvu::GameObject& receiver, Torvu::GameObject*)
+    {
+        if (&receiver == m_System && Alive(m_ColliderID))
+            DestroyComponent(*m_Collider);
+    };
+    ParticleEmitter::UpdateAllParticleSystems();
+    EXPECT_FALSE(Alive(m_ColliderID));
+    EXPECT_TRUE(Alive(m_EmitterID));
+    EXPECT_TRUE(m_Emitter->IsInActiveList());
+    EXPECT_EQ((std::vector<std::string>{"system<-floor"}), ParticleCollisionProbe::Log());
+    ASSERT_EQ(4, m_Emitter->GetParticleCount());
+    EXPECT_TRUE(VectorNear(Vector3f(0, 5, 0), ParticleAt(0).velocity, 1e-5F));
+    for (int i = 1; i < 4; i++)
+        EXPECT_EQ(Vector3f(0, -10, 0), ParticleAt(i).velocity) << i;
+
+    ParticleEmitter::UpdateAllParticleSystems();
+    EXPECT_EQ(1u, ParticleCollisionProbe::Log().size());
+    EXPECT_EQ(Vector3f(0, -10, 0), ParticleAt(1).velocity);
 }
 
 // Deactivated, the emitter and its arrays still exist: the remaining

@@ -75,6 +75,8 @@ void GfxDevice::PresentFrame()
     for (void* block : m_DeferredFree)
         std::free(block);
     m_DeferredFree.clear();
+    if (m_State->dynamicVBO != nullptr)
+        m_State->dynamicVBO->OnFramePresented();
 }
 
 void GfxDevice::PresentContextGLES()

@@ -47,14 +47,15 @@ public:
     // --- Frame
     bool BeginFrame() { return true; }
     void EndFrame() {}
-    // Presents through the shell, then frees the vertex memory retired during the frame.
+    // Presents through the shell, then frees the memory retired during the frame
+    // and hands the dynamic vertex buffer's retired blocks back to its pool.
     void PresentFrame();
     void PresentContextGLES();
     // Forces every state to be sent again (after a level load). The dynamic
     // vertex buffer and the retired memory stay.
     void InvalidateState();
 
-    // Vertex memory that a draw of this frame may still read: freed (with free())
+    // Memory that a draw of this frame may still read: freed (with free())
     // after the frame is presented.
     void FreeAfterPresent(void* block);
     size_t GetPendingFreeCount() const { return m_DeferredFree.size(); }

@@ -10,14 +10,15 @@
 
 namespace
 {
-void Retire(void* block)
+// Block sizes are rounded up, to whole pages from a page on, so that a chunk
+// a little larger than last frame's (one more particle) still fits its block.
+size_t RoundBlockSize(size_t bytes)
 {
-    if (block == nullptr)
-        return;
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->FreeAfterPresent(block);
-    else
-        std::free(block);
+    const size_t kPage = 4096;
+    const size_t kGrain = 64;
+    if (bytes >= kPage)
+        return (bytes + kPage - 1) / kPage * kPage;
+    return bytes == 0 ? kGrain : (bytes + kGrain - 1) / kGrain * kGrain;
 }
 
 uint32_t StrideOfChannels(uint32_t mask)
@@ -50,9 +51,13 @@ DynamicGLESVBO::DynamicGLESVBO()
     : m_QuadIndices(nullptr)
     , m_VertexChunk(nullptr)
     , m_IndexChunk(nullptr)
+    , m_VertexBlockSize(0)
+    , m_IndexBlockSize(0)
     , m_RenderMode(kDrawIndexedTriangles)
     , m_VertexCapacity(0)
     , m_IndexCapacity(0)
+    , m_PooledBytes(0)
+    , m_Frame(0)
 {
     for (int i = 0; i < kShaderChannelCount; ++i)
     {
@@ -66,6 +71,105 @@ DynamicGLESVBO::~DynamicGLESVBO()
     std::free(m_QuadIndices);
     std::free(m_VertexChunk);
     std::free(m_IndexChunk);
+    for (const Block& block : m_Retired)
+        std::free(block.memory);
+    ReleasePool();
+}
+
+void* DynamicGLESVBO::AcquireBlock(size_t bytes, size_t* outSize)
+{
+    const size_t size = RoundBlockSize(bytes);
+    size_t best = m_Pool.size();
+    for (size_t i = 0; i < m_Pool.size(); ++i)
+    {
+        if (m_Pool[i].size >= size && (best == m_Pool.size() || m_Pool[i].size < m_Pool[best].size))
+            best = i;
+    }
+    if (best != m_Pool.size())
+    {
+        const Block block = m_Pool[best];
+        m_Pool[best] = m_Pool.back();
+        m_Pool.pop_back();
+        m_PooledBytes -= block.size;
+        *outSize = block.size;
+        return block.memory;
+    }
+
+    void* memory = std::malloc(size);
+    if (memory == nullptr && !m_Pool.empty())
+    {
+        // The pooled blocks are all too small: give them back and try again.
+        ReleasePool();
+        memory = std::malloc(size);
+    }
+    *outSize = memory != nullptr ? size : 0;
+    return memory;
+}
+
+void DynamicGLESVBO::RetireBlock(void* memory, size_t size)
+{
+    if (memory != nullptr)
+        m_Retired.push_back(Block{memory, size, m_Frame});
+}
+
+void DynamicGLESVBO::OnFramePresented()
+{
+    ++m_Frame;
+    for (Block& block : m_Retired)
+    {
+        block.frame = m_Frame;
+        m_PooledBytes += block.size;
+        m_Pool.push_back(block);
+    }
+    m_Retired.clear();
+    TrimPool();
+}
+
+// Drops the blocks no chunk took for kPoolMaxIdleFrames frames, then, while
+// the pool holds more than kPoolMaxBytes, the longest unused (the largest
+// first among blocks retired in the same frame).
+void DynamicGLESVBO::TrimPool()
+{
+    const uint32_t frame = m_Frame;
+    auto idle = [frame](const Block& block) { return frame - block.frame >= uint32_t(kPoolMaxIdleFrames); };
+    for (const Block& block : m_Pool)
+    {
+        if (idle(block))
+        {
+            m_PooledBytes -= block.size;
+            std::free(block.memory);
+        }
+    }
+    m_Pool.erase(std::remove_if(m_Pool.begin(), m_Pool.end(), idle), m_Pool.end());
+    if (m_PooledBytes <= size_t(kPoolMaxBytes))
+        return;
+
+    std::sort(m_Pool.begin(), m_Pool.end(),
+              [](const Block& a, const Block& b) { return a.frame != b.frame ? a.frame > b.frame : a.size < b.size; });
+    size_t kept = 0;
+    size_t keptBytes = 0;
+    for (const Block& block : m_Pool)
+    {
+        if (keptBytes + block.size <= size_t(kPoolMaxBytes))
+        {
+            keptBytes += block.size;
+            m_Pool[kept++] = block;
+        }
+        else
+        {
+            std::free(block.memory);
+        }
+    }
+    m_Pool.resize(kept);
+    m_PooledBytes = keptBytes;
+}
+
+void DynamicGLESVBO::ReleasePool()
+{
+    for (const Block& block : m_Pool)
+        std::free(block.memory);
+    m_Pool.clear();
+    m_PooledBytes = 0;
 }
 
 bool DynamicGLESVBO::GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, uint32_t maxIndices,
@@ -77,8 +181,8 @@ bool DynamicGLESVBO::GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, 
     m_LastChunkStride = StrideOfChannels(shaderChannelMask);
 
     const uint32_t vertexRoom = maxVertices != 0 ? maxVertices : 8;
-    Retire(m_VertexChunk);
-    m_VertexChunk = static_cast<uint8_t*>(std::malloc(size_t(m_LastChunkStride) * vertexRoom));
+    RetireBlock(m_VertexChunk, m_VertexBlockSize);
+    m_VertexChunk = static_cast<uint8_t*>(AcquireBlock(size_t(m_LastChunkStride) * vertexRoom, &m_VertexBlockSize));
     m_VertexCapacity = m_VertexChunk != nullptr ? vertexRoom : 0;
     if (m_VertexChunk == nullptr)
     {
@@ -89,8 +193,8 @@ bool DynamicGLESVBO::GetChunk(uint32_t shaderChannelMask, uint32_t maxVertices, 
 
     if (maxIndices != 0)
     {
-        Retire(m_IndexChunk);
-        m_IndexChunk = static_cast<uint16_t*>(std::malloc(size_t(maxIndices) * sizeof(uint16_t)));
+        RetireBlock(m_IndexChunk, m_IndexBlockSize);
+        m_IndexChunk = static_cast<uint16_t*>(AcquireBlock(size_t(maxIndices) * sizeof(uint16_t), &m_IndexBlockSize));
         m_IndexCapacity = m_IndexChunk != nullptr ? maxIndices : 0;
         if (m_IndexChunk == nullptr)
         {
@@ -115,7 +219,7 @@ void DynamicGLESVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndice
     }
 
     // A channel the chunk does not carry must not keep pointing into an
-    // earlier chunk, whose memory is gone once that frame was presented: a
+    // earlier chunk, whose block is reused once that frame was presented: a
     // pass binding it then just goes without that input.
     uint32_t offset = 0;
     for (int i = 0; i < kShaderChannelCount; ++i)
