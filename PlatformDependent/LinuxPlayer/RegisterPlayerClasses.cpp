@@ -17,13 +17,14 @@
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
+#include "Runtime/Text/RegisterTextClasses.h"
 
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
     return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(),   GetMiscClasses(),
             GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(),   GetCameraClasses(),
             GetEffectsClasses(),     GetDynamicsClasses(), GetAnimationClasses(), GetAudioClasses(),
-            GetParticleClasses()};
+            GetParticleClasses(),    GetTextClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

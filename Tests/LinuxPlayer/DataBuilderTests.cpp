@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -25,12 +27,14 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/TorvuVersion.h"
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
+#include "Tools/DataBuilder/BuiltinResourceFont.h"
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -203,9 +207,8 @@ TEST_F(DataBuilderTest, BuiltinResourcesHoldTheComputedTexturesUnderTheirCatalog
         EXPECT_NE(std::string::npos, dump.find("Object " + std::to_string(e.fileID) + " (class 28,")) << e.name;
         EXPECT_NE(std::string::npos, dump.find(std::string("m_Name (string) = \"") + e.name + "\"")) << e.name;
     }
-    // The GUI skin's images and the font texture are not made here.
+    // The GUI skin's images are not made here.
     EXPECT_EQ(std::string::npos, dump.find("GameSkin/"));
-    EXPECT_EQ(std::string::npos, dump.find("Arial Rounded Bold.ttf"));
 }
 
 TEST_F(DataBuilderTest, BuiltinTexturesLoadThroughTheResourceCatalogue)
@@ -735,4 +738,226 @@ TEST_F(DataBuilderTest, FirstLevelHoldsItsParticleSystem)
     const std::string dump = Dump("mainData");
     for (int classID : {ClassID(EllipsoidParticleEmitter), ClassID(ParticleAnimator), ClassID(ParticleRenderer)})
         EXPECT_NE(std::string::npos, dump.find(" (class " + std::to_string(classID) + ",")) << classID;
+}
+
+namespace
+{
+// The built-in resource file and "mainData" of a built folder, opened as
+// start-up opens them, with the script mapper in place so that materials
+// find their shaders.
+class LoadedBuiltins
+{
+public:
+    explicit LoadedBuiltins(const std::string& dataFolder)
+        : m_PreviousDirectory(File::GetCurrentDirectory())
+    {
+        File::SetCurrentDirectory(dataFolder);
+        m_Manager = new PathNamePersistentManager(0, 2);
+        m_Manager->SetPathRemap("library/torvu default resources", dataFolder + "/torvu default resources");
+        m_Catalogue.InitializeResources();
+        PPtr<Object> mapper(m_Manager->GetInstanceIDFromPathAndFileID("mainData", ManagerContext::kScriptMapper + 1));
+        m_Mapper = dynamic_cast<ScriptMapper*>(static_cast<Object*>(mapper));
+        if (m_Mapper != nullptr)
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, m_Mapper);
+    }
+    ~LoadedBuiltins()
+    {
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+        DeleteLoadedObjects();
+        delete m_Manager;
+        File::SetCurrentDirectory(m_PreviousDirectory);
+    }
+    LoadedBuiltins(const LoadedBuiltins&) = delete;
+    LoadedBuiltins& operator=(const LoadedBuiltins&) = delete;
+
+    template<class T>
+    T* Get(const char* name)
+    {
+        return dynamic_cast<T*>(m_Catalogue.GetResource(T::GetClassIDStatic(), name, 0));
+    }
+    ScriptMapper* Mapper() const { return m_Mapper; }
+
+private:
+    std::string m_PreviousDirectory;
+    PathNamePersistentManager* m_Manager = nullptr;
+    BuiltinResourceManager m_Catalogue;
+    ScriptMapper* m_Mapper = nullptr;
+};
+
+// Texel rectangle of a glyph's uv rectangle: x, y (from the bottom), width, height.
+struct TexelRect
+{
+    int x, y, width, height;
+};
+
+TexelRect ToTexels(const Rectf& uv, const Texture2D& texture)
+{
+    const int w = texture.GetDataWidth();
+    const int h = texture.GetDataHeight();
+    return {static_cast<int>(std::lround(uv.x * w)), static_cast<int>(std::lround(uv.y * h)),
+            static_cast<int>(std::lround(uv.width * w)), static_cast<int>(std::lround(uv.height * h))};
+}
+
+float RowCoverage(const Texture2D& texture, const TexelRect& rect, int row)
+{
+    float sum = 0;
+    for (int x = rect.x; x < rect.x + rect.width; x++)
+        sum += texture.GetPixel(0, x, row).a;
+    return sum;
+}
+} // namespace
+
+TEST_F(DataBuilderTest, BuiltinResourcesHoldTheFontWithItsMaterialAndTexture)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::string dump = Dump("torvu default resources");
+    EXPECT_NE(std::string::npos, dump.find("Object 10100 (class 21,"));
+    EXPECT_NE(std::string::npos, dump.find("Object 10102 (class 128,"));
+    EXPECT_NE(std::string::npos, dump.find("Object 10103 (class 28,"));
+
+    LoadedBuiltins builtins(m_Root + "/Data");
+    ASSERT_NE(nullptr, builtins.Mapper());
+    LogCapture log;
+    Font* font = builtins.Get<Font>("Arial Rounded Bold.ttf");
+    Torvu::Material* material = builtins.Get<Torvu::Material>("Arial Rounded Bold.ttf");
+    Texture2D* texture = builtins.Get<Texture2D>("Arial Rounded Bold.ttf");
+    ASSERT_TRUE(font && material && texture);
+
+    EXPECT_STREQ("Arial Rounded Bold.ttf", font->GetName());
+    EXPECT_FALSE(font->IsGridFont());
+    EXPECT_EQ(0, font->GetAsciiStartOffset());
+    EXPECT_EQ(1.0F, font->GetKerning());
+    EXPECT_EQ(0, font->GetConvertCase());
+    EXPECT_EQ(material, static_cast<Torvu::Material*>(font->GetMaterial()));
+    EXPECT_EQ(static_cast<Texture*>(texture), static_cast<Texture*>(font->GetTexture()));
+    EXPECT_EQ(1.0F, font->GetPixelScale());
+
+    // The text shader draws the texture's coverage in the text colour.
+    EXPECT_EQ(builtins.Mapper()->GetShader("GUI/Text Shader"), material->GetShader());
+    EXPECT_EQ(texture, material->GetTexture(Facetlang::FastPropertyName("_MainTex")));
+    const ColorRGBAf color = material->GetColor(Facetlang::FastPropertyName("_Color"));
+    EXPECT_TRUE(color.r == 1 && color.g == 1 && color.b == 1 && color.a == 1);
+
+    EXPECT_STREQ("Arial Rounded Bold.ttf", texture->GetName());
+    EXPECT_EQ(256, texture->GetDataWidth());
+    EXPECT_EQ(256, texture->GetDataHeight());
+    EXPECT_EQ(kTexFormatAlpha8, texture->GetTextureFormat());
+    EXPECT_FALSE(texture->HasMipMap());
+    EXPECT_EQ(kTexWrapClamp, texture->GetWrapMode());
+
+    // Whole pixels: a line of about the 20-pixel em.
+    const float lineSpacing = font->GetLineSpacing();
+    EXPECT_GE(lineSpacing, 20.0F);
+    EXPECT_LE(lineSpacing, 26.0F);
+    EXPECT_EQ(std::floor(lineSpacing), lineSpacing);
+
+    float lowestV = 1.0F;
+    for (int code = 32; code <= 255; code++)
+    {
+        if (code > 126 && code < 160)
+        {
+            EXPECT_FALSE(font->HasCharacter(code)) << code;
+            continue;
+        }
+        SCOPED_TRACE("character " + std::to_string(code));
+        ASSERT_TRUE(font->HasCharacter(code));
+        EXPECT_GT(font->GetCharacterWidth(code), 0.0F);
+        Rectf vert, uv;
+        font->GetCharacterRenderInfo(code, vert, uv);
+        if (code == ' ' || code == 160)
+        {
+            EXPECT_EQ(Rectf(), vert);
+            EXPECT_EQ(Rectf(), uv);
+            continue;
+        }
+        EXPECT_GT(vert.width, 0.0F);
+        EXPECT_LT(vert.height, 0.0F);
+        EXPECT_GT(uv.width, 0.0F);
+        EXPECT_GT(uv.height, 0.0F);
+        EXPECT_LE(uv.x + uv.width, 1.0F);
+        EXPECT_LE(uv.y + uv.height, 1.0F);
+        // The quad's size is the texel rectangle's.
+        EXPECT_FLOAT_EQ(vert.width, uv.width * 256);
+        EXPECT_FLOAT_EQ(-vert.height, uv.height * 256);
+        lowestV = std::min(lowestV, uv.y);
+        if (code <= 126 && code != '_')
+        {
+            // The pen is the top left of the line: printable ASCII lies
+            // within the line below it, give or take a pixel.
+            EXPECT_LE(vert.y, 1.0F);
+            EXPECT_GE(vert.y + vert.height, -lineSpacing - 1.0F);
+        }
+    }
+    EXPECT_FALSE(font->HasCharacter(256));
+
+    // 'A' and 'x' stand on one baseline, 'g' hangs below it.
+    Rectf a, aUV, x, xUV, g, gUV;
+    font->GetCharacterRenderInfo('A', a, aUV);
+    font->GetCharacterRenderInfo('x', x, xUV);
+    font->GetCharacterRenderInfo('g', g, gUV);
+    const float baseline = a.y + a.height;
+    EXPECT_LT(baseline, -lineSpacing / 2);
+    EXPECT_GE(a.width, 12.0F);
+    EXPECT_LE(a.width, 20.0F);
+    EXPECT_LE(a.height, -12.0F);
+    EXPECT_GE(a.height, -20.0F);
+    EXPECT_EQ(baseline, x.y + x.height);
+    EXPECT_LT(x.y, a.y - 2.0F);
+    EXPECT_GT(g.y, baseline);
+    EXPECT_LT(g.y + g.height, baseline - 2.0F);
+    EXPECT_GT(font->GetCharacterWidth('W'), font->GetCharacterWidth('i'));
+
+    // Coverage inside the glyphs' rectangles, with v growing upward: the top
+    // of a 'T' is its bar, the bottom only its stem.
+    const TexelRect aTexels = ToTexels(aUV, *texture);
+    float aCoverage = 0;
+    for (int row = aTexels.y; row < aTexels.y + aTexels.height; row++)
+        aCoverage += RowCoverage(*texture, aTexels, row);
+    EXPECT_GT(aCoverage, 20.0F);
+    Rectf t, tUV;
+    font->GetCharacterRenderInfo('T', t, tUV);
+    const TexelRect tTexels = ToTexels(tUV, *texture);
+    EXPECT_GT(RowCoverage(*texture, tTexels, tTexels.y + tTexels.height - 1),
+              2.0F * RowCoverage(*texture, tTexels, tTexels.y));
+    // Below the lowest glyph the texture is empty.
+    const int emptyRows = static_cast<int>(lowestV * 256);
+    ASSERT_GT(emptyRows, 8);
+    float stray = 0;
+    for (int row = 0; row < emptyRows; row++)
+        stray += RowCoverage(*texture, {0, 0, 256, 0}, row);
+    EXPECT_EQ(0.0F, stray);
+
+    // Pair kerning from the face, kept in the order lookups search by.
+    const Font::KerningMap& kerning = font->GetKerningValues();
+    ASSERT_FALSE(kerning.empty());
+    for (size_t i = 1; i < kerning.size(); i++)
+        EXPECT_TRUE(Font::KerningCompare()(kerning[i - 1].first, kerning[i].first)) << i;
+    EXPECT_LT(font->GetKerningValue('A', 'V'), 0.0F);
+    EXPECT_EQ(0.0F, font->GetKerningValue('o', 'o'));
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
+}
+
+TEST_F(DataBuilderTest, BuiltinFontIsTheSameOnEveryBuild)
+{
+    DataBuilderOptions first = Options();
+    DataBuilderOptions second = Options();
+    second.outputFolder = m_Root + "/Again";
+    ASSERT_TRUE(BuildDataFolder(first));
+    ASSERT_TRUE(BuildDataFolder(second));
+    const std::string bytes = TempFolder::ReadFile(m_Root + "/Data/torvu default resources");
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == TempFolder::ReadFile(m_Root + "/Again/torvu default resources"));
+}
+
+TEST_F(DataBuilderTest, AFontFileThatCannotBeReadFailsTheBuild)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::map<std::string, std::string> before = FolderContents(m_Root + "/Data");
+    DataBuilderOptions options = Options();
+    options.fontFile = m_Root + "/missing.ttf";
+    LogCapture log;
+    EXPECT_FALSE(BuildDataFolder(options));
+    EXPECT_TRUE(log.Contains("Could not make the built-in font: Could not read the font " + m_Root + "/missing.ttf"))
+        << log.Dump();
+    EXPECT_TRUE(before == FolderContents(m_Root + "/Data"));
 }

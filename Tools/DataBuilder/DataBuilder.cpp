@@ -38,9 +38,13 @@
 #include "Runtime/Shaders/RegisterShadersClasses.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/RegisterTextClasses.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataBuilder/BuiltinResourceFont.h"
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
@@ -243,12 +247,17 @@ bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, c
 }
 
 // The engine's built-in assets arrive with their subsystems: so far the
-// computed textures, the primitive meshes, the shaders and the default
-// materials. References to anything else in the file fail softly.
-bool MakeBuiltinAssets(const std::string& shaderFolder, MadeObjects& made, BuiltinAssets& builtins)
+// computed textures, the primitive meshes, the shaders, the default
+// materials and the built-in font. References to anything else in the file
+// fail softly.
+bool MakeBuiltinAssets(const std::string& shaderFolder, const std::string& fontFile, MadeObjects& made,
+                       BuiltinAssets& builtins)
 {
     std::vector<std::string> texts;
     if (!ReadBuiltinShaderTexts(shaderFolder, texts))
+        return false;
+    RasterizedFont glyphs;
+    if (!RasterizeBuiltinFont(fontFile, glyphs))
         return false;
 
     size_t count = 0;
@@ -308,6 +317,24 @@ bool MakeBuiltinAssets(const std::string& shaderFolder, MadeObjects& made, Built
         }
         made.m_Assets.push_back(material);
         builtins.objects.push_back({material, materials[i].fileID});
+    }
+
+    // The font after its material, its material after its texture, so that
+    // each goes before what it uses.
+    const BuiltinShaderEntry* textShader = FindBuiltinShaderEntry(kBuiltinFontShaderName);
+    BuiltinFontParts font;
+    if (textShader == nullptr || !MakeBuiltinFont(glyphs, *builtins.shaders[textShader - entries], font))
+    {
+        ErrorString(std::string("Could not make the built-in font ") + kBuiltinFontName);
+        return false;
+    }
+    const BuiltinAssets::Placed fontParts[] = {{font.texture, kBuiltinFontTextureFileID},
+                                               {font.material, kBuiltinFontMaterialFileID},
+                                               {font.font, kBuiltinFontFileID}};
+    for (const BuiltinAssets::Placed& placed : fontParts)
+    {
+        made.m_Assets.push_back(placed.object);
+        builtins.objects.push_back(placed);
     }
     return true;
 }
@@ -394,7 +421,7 @@ void InitializeDataBuilderClasses()
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                            &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
                            &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses,
-                           &RegisterAudioClasses, &RegisterParticleClasses},
+                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses},
                           kObjectModelLoading);
     // The physics settings (manager slot 10) and physic materials keep their
     // values in the physics kit, so the kit starts although nothing else
@@ -435,7 +462,8 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
     BuiltinAssets builtins;
     const std::string shaderFolder =
         options.shaderFolder.empty() ? AppendPathName(options.contentFolder, "BuiltinShaders") : options.shaderFolder;
-    if (!MakeBuiltinAssets(shaderFolder, made, builtins))
+    const std::string fontFile = options.fontFile.empty() ? GetDefaultBuiltinFontFile() : options.fontFile;
+    if (!MakeBuiltinAssets(shaderFolder, fontFile, made, builtins))
         return false;
 
     SceneBuildInputs inputs;

@@ -26,6 +26,9 @@ struct DataBuilderOptions
     // Where the built-in shaders' texts are, each under its built-in
     // resource name; empty for the content folder's "BuiltinShaders".
     std::string shaderFolder;
+    // The font file the built-in font is drawn from; empty for the face found
+    // when the build was configured (GetDefaultBuiltinFontFile).
+    std::string fontFile;
 };
 
 // Registers the engine's classes and binds the manager slots; once per

@@ -29,6 +29,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Debug.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/FixedJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Flare.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Font.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GL.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIElement.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIText.gen.cs
@@ -89,6 +90,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SpringJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/TextAsset.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/TextMesh.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Texture2D.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Time.gen.cs

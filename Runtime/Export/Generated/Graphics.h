@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Effects/Projector.h"
 #include "Runtime/Effects/Skybox.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Effects/TrailRenderer.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
@@ -275,6 +277,11 @@ void Projector_SetMaterial(Reference<Projector> self, MonoObject* value);
 MonoObject* Skybox_Get_Custom_PropMaterial(Reference<Skybox> self);
 void Skybox_Set_Custom_PropMaterial(Reference<Skybox> self, MonoObject* value);
 
+// TorvuEngine.TextMesh
+MonoString* TextMesh_Get_Custom_PropText(Reference<TextMesh> self);
+void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value);
+void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value);
+
 // TorvuEngine.ParticleEmitter
 MonoArray* ParticleEmitter_Get_Custom_PropParticles(Reference<ParticleEmitter> self);
 void ParticleEmitter_Set_Custom_PropParticles(Reference<ParticleEmitter> self, MonoArray* value);
@@ -392,3 +399,9 @@ void GL_CUSTOM_PopMatrix();
 void GL_CUSTOM_Viewport(const Rectf& pixelRect);
 void GL_CUSTOM_SetRevertBackfacing(ScriptingBool revertBackFaces);
 void GL_CUSTOM_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf& backgroundColor);
+
+// TorvuEngine.Font
+void Font_SetMaterial(Reference<Font> self, MonoObject* value);
+ScriptingBoolResult Font_CUSTOM_HasCharacter(Reference<Font> self, uint16_t c);
+Vector2f Font_GetHackedOffset(Reference<Font> self);
+void Font_SetHackedOffset(Reference<Font> self, Vector2f value);

@@ -485,9 +485,9 @@ def _validate_defaults(bindings, member, where):
 
 # Primitives whose managed and native storage agree, so that they can be
 # written through an address (managed bool is one byte, ScriptingBool two).
-BY_ADDRESS_PRIMITIVES = {"int", "float", "double", "uint", "short", "byte", "long"}
+BY_ADDRESS_PRIMITIVES = {"int", "float", "double", "uint", "short", "char", "byte", "long"}
 
-PRIMITIVES = {"void", "bool", "int", "float", "double", "string", "Type", "object", "IntPtr", "uint", "short", "byte", "long"}
+PRIMITIVES = {"void", "bool", "int", "float", "double", "string", "Type", "object", "IntPtr", "uint", "short", "char", "byte", "long"}
 
 
 def known_type(bindings, name):

@@ -11,6 +11,7 @@ _PRIMITIVES = {
     "int": ("int", "int"),
     "uint": ("uint32_t", "uint32_t"),
     "short": ("int16_t", "int16_t"),
+    "char": ("uint16_t", "uint16_t"),
     "byte": ("uint8_t", "uint8_t"),
     "long": ("int64_t", "int64_t"),
     "float": ("float", "float"),
