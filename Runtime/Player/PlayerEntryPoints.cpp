@@ -28,6 +28,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderStartup.h"
+#include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -82,6 +83,8 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.audioUpdate = &AudioUpdate;
     loopHooks.audioSetPause = &AudioSetPause;
     loopHooks.updateAllParticleSystems = &ParticleEmitter::UpdateAllParticleSystems;
+    loopHooks.textMeshGarbageCollect = &TextMeshGenerator2::GarbageCollect;
+    loopHooks.textMeshFlush = &TextMeshGenerator2::Flush;
     InstallHooks(&loopHooks);
     // Playing sources of native clips and the audio clean-up reach the music
     // track through its table.
