@@ -17,10 +17,6 @@
 // Exported by the runtime's library but not declared in its public headers.
 extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 extern "C" uint32_t mono_parse_default_optimizations(const char* optimizations);
-// The thread-state regions: native code runs in the runtime's blocking state
-// and enters the running state before calling internals that take its locks.
-extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackdata);
-extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackdata);
 
 const char* const kMonoDomainLoadAssemblyName = "TorvuDomainLoad.exe";
 const char* const kEngineAssemblyName = "TorvuEngine.dll";
@@ -148,13 +144,7 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
     gRootDomain = domain;
     // The thread that starts the runtime is the engine's main thread; telling
     // the runtime lets finalizer-driven releases see whether they run there.
-    // The call registers a collector root under the collector's lock, which
-    // aborts the process when taken from the blocking state while the
-    // finalizer thread holds it: it runs in the running state.
-    void* stackMarker = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackMarker);
     mono_thread_set_main(mono_thread_current());
-    mono_threads_exit_gc_unsafe_region(cookie, &stackMarker);
 
     InstallManagedWrapperHooks();
 
