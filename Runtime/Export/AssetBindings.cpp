@@ -16,12 +16,11 @@
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#include <mono/metadata/threads.h>
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.AssetUtility
@@ -115,12 +114,11 @@ void RefCounted_CUSTOM_Internal_ReleaseRefCounted(MonoObject* self)
     RefCounted* record = static_cast<RefCounted*>(ExchangeManagedRecord(self, field, nullptr));
     if (record == nullptr)
         return;
-    // The record belongs to the main thread, which the runtime start-up marks
-    // as such. The finalizer runs on a thread of its own: off the main thread
+    // The record belongs to the main thread, which the runtime start-up
+    // records. The finalizer runs on a thread of its own: off the main thread
     // the release waits for the main thread's clean-up queue (at the latest
     // the next frame).
-    MonoThread* mainThread = mono_thread_get_main();
-    if (mainThread != nullptr && mainThread == mono_thread_current())
+    if (IsMonoMainThread())
         record->ReleaseManaged();
     else
         QueueReleaseManagedReference(record);

@@ -1,9 +1,11 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -38,6 +40,10 @@ const char* const kRuntimeConfigDirectory = "/etc";
 const char* const kRuntimeVersion = "v4.0.30319";
 
 MonoDomain* gRootDomain = nullptr;
+
+// The thread that started the runtime; read from the finalizer thread too.
+std::thread::id gMainThread;
+std::atomic<bool> gMainThreadKnown(false);
 
 // The digests of the data folder's assemblies and that folder, made absolute
 // when the runtime starts.
@@ -142,9 +148,12 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
     if (domain == nullptr)
         return false;
     gRootDomain = domain;
-    // The thread that starts the runtime is the engine's main thread; telling
-    // the runtime lets finalizer-driven releases see whether they run there.
-    mono_thread_set_main(mono_thread_current());
+    // The thread that starts the runtime is the engine's main thread. It is
+    // recorded here rather than through the runtime's own main-thread call,
+    // which takes the collector's lock from the blocking state and aborts
+    // start-up when the finalizer thread holds that lock at the moment.
+    gMainThread = std::this_thread::get_id();
+    gMainThreadKnown.store(true);
 
     InstallManagedWrapperHooks();
 
@@ -158,6 +167,11 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
 bool IsMonoInitialized()
 {
     return gRootDomain != nullptr;
+}
+
+bool IsMonoMainThread()
+{
+    return gMainThreadKnown.load() && gMainThread == std::this_thread::get_id();
 }
 
 void RegisterDomainAndLoadAssemblies(int unused)

@@ -85,6 +85,10 @@ void CleanupMono();
 // True between a successful InitializeMonoFromMain and CleanupMono.
 bool IsMonoInitialized();
 
+// True on the thread that started the runtime (the engine's main thread);
+// finalizer-driven releases use it to tell whether they may act at once.
+bool IsMonoMainThread();
+
 // A full collection of the script heap (every generation); nothing while the
 // runtime is not running. A level load ends with one.
 void CollectScriptHeap();
