@@ -327,6 +327,9 @@ void TexEnv::ApplyTexEnv(int unit, FastPropertyName name)
 
     Matrix4x4f matrix;
     bool identity;
+    // Set when what is sent depends on state outside the environment; the
+    // unit's tag then matches nothing, so the next apply sends it again.
+    bool sendEveryTime = false;
     float scaleOffset[4] = {m_ScaleOffset[0], m_ScaleOffset[1], m_ScaleOffset[2], m_ScaleOffset[3]};
     if (!m_MatrixName.IsValid())
     {
@@ -340,7 +343,7 @@ void TexEnv::ApplyTexEnv(int unit, FastPropertyName name)
         if (currentShader != nullptr)
             matrix = currentShader->GetMatrix(m_MatrixName);
         identity = false;
-        m_ChangeCount++;
+        sendEveryTime = true;
     }
 
     const float texelX = m_User.uvScale.x;
@@ -366,11 +369,11 @@ void TexEnv::ApplyTexEnv(int unit, FastPropertyName name)
             scaleOffset[2] += st.z;
             scaleOffset[3] += st.w;
             identity = false;
-            m_ChangeCount++;
+            sendEveryTime = true;
         }
     }
 
-    tag.identity = m_InstanceNumber;
+    tag.identity = sendEveryTime ? 0 : m_InstanceNumber;
     tag.version = GetChangeCount();
 
     device.ActivateTextureUnit(unit);

@@ -289,6 +289,35 @@ TEST_F(TexEnvApply, LightmapModeSamplesTheCurrentLightmapWithItsPlacement)
     texEnv.ApplyTexEnv(0, FastPropertyName("_ApplyLightmap"));
     EXPECT_EQ(55, device->GetState().textures[0].textureID);
 }
+// A matrix named by a property can change without the environment knowing:
+// every apply sends the property's current value, also the second one in a
+// row on the same unit.
+TEST_F(TexEnvApply, MatrixFromAPropertyIsSentAgainAtEveryApply)
+{
+    ResetFacetlangScanner();
+    std::unique_ptr<IntShader> shader(
+        ParseShader("Shader \"ApplyMatrix\" { SubShader { Pass { SetTexture [_ApplyMatrixTex] { combine texture } "
+                    "} } }"));
+    ASSERT_NE(nullptr, shader);
+    IntShader* const previous = currentShader;
+    currentShader = shader.get();
+
+    TextureHolder texture = MakeTexture(ClassID(Texture2D));
+    PropertySheet sheet;
+    TexEnv* texEnv = sheet.SetTexture(FastPropertyName("_ApplyMatrixTex"), texture.get());
+    const FastPropertyName matrixName("_ApplyMatrixTexMatrix");
+    texEnv->SetMatrixName(matrixName);
+    for (float scale : {2.0F, 5.0F, 0.5F})
+    {
+        Matrix4x4f matrix;
+        matrix.SetScale(Vector3f(scale, scale, 1));
+        shader->GetCurrentProperties()->SetMatrix(matrixName, matrix);
+        texEnv->ApplyTexEnv(0, FastPropertyName("_ApplyMatrixTex"));
+        EXPECT_EQ(scale, UnitMatrix(0).Get(0, 0));
+    }
+    currentShader = previous;
+}
+
 TEST_F(TexEnvApply, ApplyingAPassBindsItsStagesThroughTheCurrentShader)
 {
     ResetFacetlangScanner();
