@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SceneBuildInputs inputs;
     // No content folder: every file an asset names is missing.
     inputs.contentFolder = "/nonexistent-torvu-content";
-    inputs.builtins["Cube.mb"] = gCube;
+    inputs.builtins.emplace("Cube.mb", gCube);
     std::set<std::string> scripts;
     for (const SceneObjectDescription& object : scene.objects)
     {

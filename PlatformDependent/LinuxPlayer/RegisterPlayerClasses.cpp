@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Effects/RegisterEffectsClasses.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
+#include "Runtime/GUI/RegisterGUIClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
@@ -24,7 +25,7 @@ std::vector<ClassRegistrationList> GetPlayerClassLists()
     return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(),   GetMiscClasses(),
             GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(),   GetCameraClasses(),
             GetEffectsClasses(),     GetDynamicsClasses(), GetAnimationClasses(), GetAudioClasses(),
-            GetParticleClasses(),    GetTextClasses()};
+            GetParticleClasses(),    GetTextClasses(),     GetGUIClasses()};
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

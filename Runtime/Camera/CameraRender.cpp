@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderBufferManager.h"
+#include "Runtime/Camera/RenderLayers/RenderLayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Camera/RenderTexture.h"
@@ -249,10 +250,17 @@ void Camera::DoRenderPostLayers(Shader* replacementShader, const std::string& re
 
 void Camera::DoRenderLastLayers(Shader* replacementShader, const std::string& replacementTag)
 {
-    // The GUI layer (class 92) of the game object draws last, through its
-    // PostRender with these arguments, once the GUI layer exists.
-    (void)replacementShader;
-    (void)replacementTag;
+    // The GUI layer of the game object draws last, after the image filters;
+    // it is no camera renderable, so nothing else draws it.
+    const Torvu::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    Torvu::Component* component = gameObject->QueryComponentImplementation(ClassID(GUILayer));
+    if (component == nullptr || !component->IsDerivedFrom(ClassID(RenderLayer)))
+        return;
+    RenderLayer* layer = static_cast<RenderLayer*>(component);
+    if (layer->GetEnabled())
+        layer->PostRender(replacementShader, replacementTag);
 }
 
 void Camera::SetCameraShaderProps()

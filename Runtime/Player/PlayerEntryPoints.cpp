@@ -16,6 +16,7 @@
 #include "Runtime/Camera/ScriptRenderables.h"
 #include "Runtime/Dynamics/DynamicsStartup.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
@@ -85,13 +86,16 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.updateAllParticleSystems = &ParticleEmitter::UpdateAllParticleSystems;
     loopHooks.textMeshGarbageCollect = &TextMeshGenerator2::GarbageCollect;
     loopHooks.textMeshFlush = &TextMeshGenerator2::Flush;
+    loopHooks.guiSendQueuedEvents = &GUIManagerSendQueuedEvents;
+    loopHooks.guiRepaint = &GUIManagerRepaint;
     InstallHooks(&loopHooks);
     // Playing sources of native clips and the audio clean-up reach the music
     // track through its table.
     InstallHooks(&GetMusicTrackHooks());
     // Script behaviours reach the render manager's camera renderables and
-    // their cameras' image filters; the GUI's entries join this table when
-    // the GUI is built.
+    // their cameras' image filters; the GUI manager then adds its entries
+    // (OnGUI scripts, the managed event copy) to a copy of this table, and
+    // takes the input side's simulated mouse events.
     static MonoBehaviourRegistrationHooks registrationHooks;
     registrationHooks.addCameraRenderable = &AddScriptCameraRenderable;
     registrationHooks.removeCameraRenderable = &RemoveScriptCameraRenderable;
@@ -99,6 +103,7 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     registrationHooks.removeImageFilter = &RemoveScriptImageFilter;
     registrationHooks.behaviourDestroyed = &ScriptBehaviourDestroyed;
     InstallHooks(&registrationHooks);
+    InstallGUIManagerHooks();
     return true;
 }
 } // namespace

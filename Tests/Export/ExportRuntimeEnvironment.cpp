@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
+#include "Runtime/GUI/RegisterGUIClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Text/RegisterTextClasses.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 // The probe's registration function, generated from Tests/Export/ProbeBindings.
@@ -39,7 +41,8 @@ public:
     void SetUp() override
     {
         InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
-                               &RegisterMiscClasses, &RegisterMonoClasses, &RegisterCameraClasses},
+                               &RegisterMiscClasses, &RegisterMonoClasses, &RegisterCameraClasses, &RegisterTextClasses,
+                               &RegisterGUIClasses},
                               kObjectModelComplete);
 
         SetManagerPtrInContext(ManagerContext::kTimeManager, new TimeManager(kCreateObjectDefault));

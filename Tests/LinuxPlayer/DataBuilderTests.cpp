@@ -961,3 +961,76 @@ TEST_F(DataBuilderTest, AFontFileThatCannotBeReadFailsTheBuild)
         << log.Dump();
     EXPECT_TRUE(before == FolderContents(m_Root + "/Data"));
 }
+
+namespace
+{
+// The value printed for the first field labelled `label` at or after
+// `from` in a dump ("{file 1, id 10102}"), or "" when there is none.
+std::string DumpedValue(const std::string& dump, const std::string& label, size_t from = 0)
+{
+    const size_t at = dump.find(label, from);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t equals = dump.find(" = ", at);
+    const size_t end = dump.find('\n', at);
+    if (equals == std::string::npos || equals > end)
+        return std::string();
+    return dump.substr(equals + 3, end - equals - 3);
+}
+
+// The external file index under which a dump lists `path`, or 0.
+int DumpedExternalIndex(const std::string& dump, const std::string& path)
+{
+    const size_t at = dump.find(": \"" + path + "\" (type");
+    if (at == std::string::npos)
+        return 0;
+    const size_t start = dump.rfind('\n', at) + 1;
+    return std::atoi(dump.substr(start, at - start).c_str());
+}
+} // namespace
+
+TEST_F(DataBuilderTest, BuiltinReferencesPickTheResourceOfTheFieldsClassAmongThoseOfOneName)
+{
+    // "Arial Rounded Bold.ttf" names a material, a font and a texture.
+    m_Temp.MakeFolder("Content/Scenes");
+    TempFolder::WriteFile(m_Root + "/Content/Scenes.json", "{\"scenes\": [\"Refs\"]}");
+    const std::string file = m_Root + "/Content/Scenes/Refs.json";
+    TempFolder::WriteFile(file, R"({"objects": [
+      {"name": "Label", "components": [{"class": "GUIText", "fields": {
+        "m_Text": "Hi", "m_Font": {"builtin": "Arial Rounded Bold.ttf"}}}]},
+      {"name": "Picture", "components": [{"class": "GUITexture", "fields": {
+        "m_Texture": {"builtin": "Arial Rounded Bold.ttf"}}}]},
+      {"name": "Box", "components": [{"class": "MeshRenderer", "fields": {
+        "m_Materials": [{"builtin": "Arial Rounded Bold.ttf"}]}}]}
+    ]})");
+    DataBuilderOptions options = Options();
+    options.contentFolder = m_Root + "/Content";
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(options)) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+
+    const std::string dump = Dump("mainData");
+    const int builtins = DumpedExternalIndex(dump, "Library/torvu default resources");
+    ASSERT_NE(0, builtins) << dump.substr(0, 2000);
+    auto reference = [builtins](int fileID)
+    { return "{file " + std::to_string(builtins) + ", id " + std::to_string(fileID) + "}"; };
+    // Material 10100, font 10102, texture 10103 in the catalogue.
+    EXPECT_EQ(reference(10102), DumpedValue(dump, "m_Font (PPtr<Font>)"));
+    EXPECT_EQ(reference(10103), DumpedValue(dump, "m_Texture (PPtr<Texture>)"));
+    const size_t materials = dump.find("m_Materials (");
+    ASSERT_NE(std::string::npos, materials);
+    EXPECT_EQ(reference(10100), DumpedValue(dump, "(PPtr<Material>)", materials));
+
+    // A field of an unrelated class finds none of them.
+    TempFolder::WriteFile(file, R"({"objects": [
+      {"name": "Shape", "components": [{"class": "MeshFilter", "fields": {
+        "m_Mesh": {"builtin": "Arial Rounded Bold.ttf"}}}]}
+    ]})");
+    LogCapture log;
+    EXPECT_FALSE(BuildDataFolder(options));
+    EXPECT_TRUE(log.Contains(file + ": object \"Shape\", component \"MeshFilter\", field \"m_Mesh\": expected a "
+                                    "reference to a Mesh, got a Material"))
+        << log.Dump();
+}

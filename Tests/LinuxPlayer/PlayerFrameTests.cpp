@@ -231,6 +231,80 @@ TEST(PlayerFrame, ParticleSystemsDrawTheirQuadsInTheirColours)
     EXPECT_LT(halfWay[0], 255 - 10) << Hex(halfWay);
 }
 
+// A 3D text mesh in the built-in font's material with a GUI texture over its
+// middle and a GUI text in the top left corner, all from the builder.
+TEST(PlayerFrame, GUIElementsDrawOverATextMesh)
+{
+    SceneFrame scene;
+    std::error_code error;
+    std::filesystem::create_directories(scene.Content() + "/Textures", error);
+    std::vector<uint8_t> texels(16 * 16 * 4, 0);
+    for (size_t i = 0; i < texels.size(); i += 4)
+    {
+        texels[i] = 255;
+        texels[i + 3] = 255;
+    }
+    ASSERT_TRUE(WritePNGFromRGBA(scene.Content() + "/Textures/red.png", 16, 16, texels));
+    const char* const json = R"({
+      "assets": {"Red": {"texture": "Textures/red.png"}},
+      "objects": [
+        {"name": "Main Camera", "fields": {"m_Tag": 5},
+         "components": [{"class": "Camera", "fields": {"field of view": 40, "m_ClearFlags": 2,
+                                                      "m_BackGroundColor": [0.2, 0.4, 0.6, 1]}},
+                        {"class": "GUILayer"}]},
+        {"name": "Sign", "position": [0, 0, 5],
+         "components": [{"class": "MeshRenderer", "fields": {"m_Materials": [{"builtin": "Arial Rounded Bold.ttf"}]}},
+                        {"class": "TextMesh", "fields": {"m_Text": "TORVU", "m_CharacterSize": 0.3, "m_Anchor": 4}}]},
+        {"name": "Badge", "position": [0.5, 0.5, 0], "scale": [0, 0, 1],
+         "components": [{"class": "GUITexture", "fields": {"m_Texture": {"asset": "Red"},
+                                                           "m_PixelInset": [-40, -20, 80, 40]}}]},
+        {"name": "Title", "position": [0.05, 0.95, 1],
+         "components": [{"class": "GUIText", "fields": {"m_Text": "Hello"}}]}
+      ]})";
+    const Frame frame = scene.Draw(json, 3);
+    ASSERT_FALSE(frame.pixels.empty());
+
+    // The badge: 80 x 40 pixels around the middle of the 320 x 480 screen,
+    // its grey colour (0.5) doubled by the GUI shader to the texture's red,
+    // drawn over the letters behind it.
+    struct Probe
+    {
+        int x, y;
+        bool red;
+    };
+    const Probe probes[] = {{160, 240, true},  {120, 220, true},  {199, 259, true}, {119, 230, false},
+                            {200, 230, false}, {160, 219, false}, {160, 260, false}};
+    for (const Probe& probe : probes)
+    {
+        const uint8_t* pixel = frame.At(probe.x, probe.y);
+        const bool isRed = pixel[0] > 240 && pixel[1] < 15 && pixel[2] < 15;
+        EXPECT_EQ(probe.red, isRed) << "(" << probe.x << ", " << probe.y << ") is " << Hex(pixel) << "; dump "
+                                    << scene.DumpPath();
+    }
+
+    // White pixels of the letters: the text mesh across the middle, left and
+    // right of the badge; the GUI text in the top left corner; nothing below.
+    const auto countWhite = [&frame](int x0, int x1, int y0, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; y++)
+        {
+            for (int x = x0; x < x1; x++)
+            {
+                const uint8_t* pixel = frame.At(x, y);
+                if (pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200)
+                    count++;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(countWhite(0, 110, 200, 280), 500) << scene.DumpPath();
+    EXPECT_GT(countWhite(210, 320, 200, 280), 500) << scene.DumpPath();
+    EXPECT_GT(countWhite(10, 90, 20, 50), 100) << scene.DumpPath();
+    EXPECT_EQ(0, countWhite(0, 320, 300, 480)) << scene.DumpPath();
+    EXPECT_EQ(0, countWhite(100, 320, 20, 50)) << scene.DumpPath();
+}
+
 namespace
 {
 // A small scene of everything the builder makes: a textured ground from a

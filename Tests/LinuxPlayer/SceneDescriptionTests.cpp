@@ -205,7 +205,7 @@ TEST(SceneList, ShippedScenesHoldTheirBehavioursOnAGrid)
         bool drawn;
     };
     const Case cases[] = {
-        {"First", 9, 2, 3, 3, -1.0F, 0.5F, 1.0F, true},
+        {"First", 14, 2, 3, 3, -1.0F, 0.5F, 1.0F, true},
         {"Second", 6, 2, 5, 1, 0.0F, 0.0F, 0.0F, false},
         {"Bench", 303, 1, 300, 3, 5.0F, 0.0F, 15.0F, true},
     };
@@ -674,7 +674,7 @@ TEST(SceneList, FirstLevelHearsItsChime)
         for (const SceneComponentDescription& component : object.components)
             classes.push_back(component.className);
     }
-    EXPECT_EQ("Camera MonoBehaviour AudioListener AudioSource", Join(classes));
+    EXPECT_EQ("Camera GUILayer MonoBehaviour AudioListener AudioSource", Join(classes));
 
     WavSound sound;
     std::string reason;

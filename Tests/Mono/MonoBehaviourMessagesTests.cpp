@@ -7,9 +7,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoStrings.h"
@@ -32,22 +32,6 @@ MessageIdentifier kTestEngineOnly("OnTestEngineOnly", MessageIdentifier::kNoOpti
 namespace
 {
 typedef std::vector<std::string> Lines;
-
-// Stands in for the native input event: its type first.
-struct TestInputEvent
-{
-    int32_t type;
-    int32_t extra;
-};
-
-void CopyTestEvent(MonoObject* managedEvent, const InputEvent& event)
-{
-    const TestInputEvent& source = reinterpret_cast<const TestInputEvent&>(event);
-    int32_t type = source.type;
-    int32_t extra = source.extra;
-    SetScriptField(managedEvent, "type", &type);
-    SetScriptField(managedEvent, "extra", &extra);
-}
 
 MonoObject* ConvertTestContact(Collision* collision)
 {
@@ -311,78 +295,25 @@ TEST_F(ScriptMessageTest, ArgumentsThatDoNotFitAreRefusedOrLeftToTheRuntime)
 
 // ---------------------------------------------------------------------------
 // GUI events
+//
+// The GUI pass itself (OnGUI between GUIUtility.BeginGUI and EndGUI, Start
+// before the first event, exceptions offered to EndGUIFromException first) is
+// tested with the engine's real managed GUI in Tests/Export
+// (GUIPassScriptTests.cpp), where the GUI's internal calls are registered.
+// What is left here stops before the managed GUI runs.
 
 class ScriptGUITest : public BehaviourTest
 {
-protected:
-    void SetUp() override
-    {
-        BehaviourTest::SetUp();
-        m_Registrations->hooks.copyInputEventToManaged = &CopyTestEvent;
-    }
-
-    bool DoGUI(MonoBehaviour& behaviour, int type)
-    {
-        TestInputEvent event = {type, 0};
-        return behaviour.DoGUI(reinterpret_cast<InputEvent&>(event), true, false, true, 3);
-    }
-
-    void SetBool(MonoBehaviour& behaviour, const char* field, bool value)
-    {
-        MonoBoolean flag = value ? 1 : 0;
-        SetScriptField(behaviour.GetInstance(), field, &flag);
-    }
 };
-
-TEST_F(ScriptGUITest, OnGUIRunsBetweenBeginGUIAndEndGUI)
-{
-    MonoBehaviour* behaviour = AddScript(NewGameObject("GUI"), "GUIScript");
-    ASSERT_NE(behaviour, nullptr);
-    EXPECT_FALSE(DoGUI(*behaviour, 7));
-    EXPECT_EQ((Lines{"0:Setup BeginGUI 3 id 1", "0:Setup OnGUI type 7", "0:Setup EndGUI 0 1"}), BehaviourLog());
-
-    // A script that uses the event stops it from going on.
-    SetBool(*behaviour, "useEvent", true);
-    EXPECT_TRUE(DoGUI(*behaviour, 7));
-}
-
-TEST_F(ScriptGUITest, StartComesBeforeTheFirstEvent)
-{
-    MonoBehaviour* behaviour = AddScript(NewGameObject("GUI"), "GUIStartScript");
-    ASSERT_NE(behaviour, nullptr);
-    DoGUI(*behaviour, 7);
-    EXPECT_EQ((Lines{"0:Setup Start", "0:Setup BeginGUI 3 id 1", "0:Setup OnGUI", "0:Setup EndGUI 0 1"}),
-              BehaviourLog());
-}
-
-TEST_F(ScriptGUITest, ExceptionsAreOfferedToTheGUILayerFirst)
-{
-    LogCapture log;
-    MonoBehaviour* taken = AddScript(NewGameObject("Taken"), "GUIThrows");
-    ASSERT_NE(taken, nullptr);
-    EXPECT_FALSE(DoGUI(*taken, 7));
-    SetBool(*taken, "useEvent", true);
-    EXPECT_TRUE(DoGUI(*taken, 7));
-    EXPECT_EQ(0u, log.Count()) << log.Dump();
-
-    MonoBehaviour* other = AddScript(NewGameObject("Other"), "GUIThrowsOther");
-    ASSERT_NE(other, nullptr);
-    BehaviourLog().clear();
-    EXPECT_FALSE(DoGUI(*other, 7));
-    EXPECT_EQ((Lines{"0:Setup BeginGUI 3 id 1", "0:Setup EndGUIFromException False"}), BehaviourLog());
-    ASSERT_EQ(1u, log.Count());
-    EXPECT_EQ(kScriptException, log.Entries()[0].mode);
-    EXPECT_NE(std::string::npos, log.Entries()[0].message.find("gui failure"));
-}
 
 TEST_F(ScriptGUITest, AnInputMethodThatTakesParametersIsRefused)
 {
     LogCapture log;
     MonoBehaviour* behaviour = AddScript(NewGameObject("GUI"), "ArgumentReceiver");
     ASSERT_NE(behaviour, nullptr);
-    TestInputEvent event = {7, 0};
-    EXPECT_FALSE(behaviour->DoCallInputEventMethod(behaviour->FindMethod("TakeInt"),
-                                                   reinterpret_cast<InputEvent&>(event), 0, nullptr, nullptr, false,
+    InputEvent event;
+    event.type = InputEvent::kRepaint;
+    EXPECT_FALSE(behaviour->DoCallInputEventMethod(behaviour->FindMethod("TakeInt"), event, 0, nullptr, nullptr, false,
                                                    false, false));
     EXPECT_EQ(1,
               log.CountExact("Trying to call input method with no parameters but method requires parameters", kError));
@@ -394,6 +325,10 @@ TEST_F(ScriptGUITest, ScriptsWithoutOnGUIIgnoreEvents)
     MonoBehaviour* behaviour = AddScript(NewGameObject("GUI"), "LifecycleFull");
     ASSERT_NE(behaviour, nullptr);
     BehaviourLog().clear();
-    EXPECT_FALSE(DoGUI(*behaviour, 7));
+    LogCapture log;
+    InputEvent event;
+    event.type = InputEvent::kRepaint;
+    EXPECT_FALSE(behaviour->DoGUI(event, true, false, true, 3));
     EXPECT_TRUE(BehaviourLog().empty());
+    EXPECT_EQ(0U, log.Count()) << log.Dump();
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Effects/RegisterEffectsClasses.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
+#include "Runtime/GUI/RegisterGUIClasses.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -421,7 +422,7 @@ void InitializeDataBuilderClasses()
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                            &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
                            &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses,
-                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses},
+                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses, &RegisterGUIClasses},
                           kObjectModelLoading);
     // The physics settings (manager slot 10) and physic materials keep their
     // values in the physics kit, so the kit starts although nothing else
@@ -436,17 +437,20 @@ namespace
 {
 // The built-in resources by their catalogue names, for the scenes'
 // {"builtin": NAME} references.
-std::map<std::string, Object*> BuiltinsByName(const BuiltinAssets& builtins)
+std::multimap<std::string, Object*> BuiltinsByName(const BuiltinAssets& builtins)
 {
     BuiltinResourceManager catalogue;
     catalogue.InitializeResources();
-    std::map<std::string, Object*> byName;
+    std::multimap<std::string, Object*> byName;
     for (const BuiltinResourceManager::Resources::value_type& entry : catalogue.GetResources())
     {
         for (const BuiltinAssets::Placed& placed : builtins.objects)
         {
-            if (placed.fileID == entry.second.fileID && byName.count(entry.first) == 0)
-                byName[entry.first] = placed.object;
+            if (placed.fileID == entry.second.fileID)
+            {
+                byName.emplace(entry.first, placed.object);
+                break;
+            }
         }
     }
     return byName;

@@ -205,10 +205,10 @@ private:
             if (!value->is_null())
             {
                 std::string message;
-                Object* target = m_Resolver.ResolveReference(*value, message);
+                const int wanted = ReferencedClassID(node);
+                Object* target = m_Resolver.ResolveReference(*value, wanted, message);
                 if (target == nullptr)
                     return Fail(path, message);
-                const int wanted = ReferencedClassID(node);
                 if (wanted >= 0 && !target->IsDerivedFrom(wanted))
                     return Fail(path, "expected a reference to a " + Object::ClassIDToString(wanted) + ", got a " +
                                           target->GetClassName());

@@ -13,8 +13,10 @@ class FieldReferenceResolver
 {
 public:
     virtual ~FieldReferenceResolver() {}
-    // Null with `message` set when the value names nothing.
-    virtual Object* ResolveReference(const nlohmann::json& value, std::string& message) = 0;
+    // Null with `message` set when the value names nothing. `wantedClassID`
+    // is the class the field refers to (-1: any); names that several objects
+    // share (the built-in font, its material and its texture) pick by it.
+    virtual Object* ResolveReference(const nlohmann::json& value, int wantedClassID, std::string& message) = 0;
 };
 
 // Where setting a field went wrong: the field's path below the object

@@ -37,7 +37,7 @@ public:
     {
     }
 
-    Object* ResolveReference(const Json& value, std::string& message) override
+    Object* ResolveReference(const Json& value, int wantedClassID, std::string& message) override
     {
         const char* const kForms = "expected a reference ({\"object\": NAME} with an optional \"component\": CLASS, "
                                    "{\"asset\": NAME} or {\"builtin\": NAME}) or null";
@@ -79,11 +79,22 @@ public:
         if (value.contains("builtin"))
         {
             const std::string name = value["builtin"].get<std::string>();
-            const auto found = m_Inputs.builtins.find(name);
-            if (found != m_Inputs.builtins.end())
+            // The first of that name that the field can hold, else the first
+            // of that name (the field then reports the wrong class).
+            const auto range = m_Inputs.builtins.equal_range(name);
+            Object* found = range.first != range.second ? range.first->second : nullptr;
+            for (auto it = range.first; it != range.second; ++it)
+            {
+                if (wantedClassID < 0 || it->second->IsDerivedFrom(wantedClassID))
+                {
+                    found = it->second;
+                    break;
+                }
+            }
+            if (found != nullptr)
             {
                 m_RefersToBuiltins = true;
-                return found->second;
+                return found;
             }
             message = "no built-in resource \"" + name + "\"";
             return nullptr;

@@ -14,8 +14,9 @@ struct SceneBuildInputs
 {
     // Scene files name assets by paths inside this folder.
     std::string contentFolder;
-    // The built-in resources by their catalogue names ("Default-Diffuse.mat").
-    std::map<std::string, Object*> builtins;
+    // The built-in resources by their catalogue names ("Default-Diffuse.mat"),
+    // in catalogue order where names repeat.
+    std::multimap<std::string, Object*> builtins;
     // The script assets by class name; every script a scene runs is here.
     std::map<std::string, MonoScript*> scripts;
 };

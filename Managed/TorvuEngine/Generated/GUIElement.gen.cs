@@ -7,5 +7,30 @@ namespace TorvuEngine
 {
     public partial class GUIElement : Behaviour
     {
+        public bool HitTest(Vector3 screenPosition, Camera camera)
+        {
+            return INTERNAL_CALL_HitTest(this, ref screenPosition, camera);
+        }
+
+        public bool HitTest(Vector3 screenPosition)
+        {
+            return HitTest(screenPosition, null);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_HitTest(GUIElement self, ref Vector3 screenPosition, Camera camera);
+
+        public Rect GetScreenRect(Camera camera)
+        {
+            return INTERNAL_CALL_GetScreenRect(this, camera);
+        }
+
+        public Rect GetScreenRect()
+        {
+            return GetScreenRect(null);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Rect INTERNAL_CALL_GetScreenRect(GUIElement self, Camera camera);
     }
 }

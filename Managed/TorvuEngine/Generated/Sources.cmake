@@ -27,15 +27,24 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Coroutine.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Cubemap.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Debug.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Event.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/FixedJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Flare.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Font.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GL.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GUI.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GUIClip.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIElement.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GUILayer.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GUISettings.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GUIStyle.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GUIStyleState.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUIText.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GUITexture.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/GUIUtility.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GameObject.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/GeometryUtility.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/Gizmos.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/Graphics.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/HingeJoint.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/HostData.gen.cs
@@ -75,6 +84,7 @@ set(TORVU_ENGINE_GENERATED_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Random.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RaycastCollider.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RaycastHit.gen.cs
+  ${CMAKE_CURRENT_LIST_DIR}/RectOffset.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RefCounted.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RenderSettings.gen.cs
   ${CMAKE_CURRENT_LIST_DIR}/RenderTexture.gen.cs

@@ -4,3 +4,16 @@
 // The entry points of ExportGUI whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Math/Color.h"
+
+#include <type_traits>
+
+// These cross by value and by address exactly as their managed counterparts are laid out.
+static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>::value,
+              "ColorRGBAf must match the managed Color");
+
+// TorvuEngine.GUI
+void GUI_CUSTOM_Internal_UpdateColors(const ColorRGBAf& color, const ColorRGBAf& backgroundColor, const ColorRGBAf& contentColor);
+void GUI_CUSTOM_Internal_SetEnabled(ScriptingBool enabled);
+int GUI_Get_Custom_PropDepth();
+void GUI_Set_Custom_PropDepth(int value);

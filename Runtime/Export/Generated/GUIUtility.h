@@ -4,3 +4,71 @@
 // The entry points of ExportGUIUtility whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <type_traits>
+
+// These cross by value and by address exactly as their managed counterparts are laid out.
+static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::value,
+              "Vector2f must match the managed Vector2");
+static_assert(sizeof(Rectf) == 16 && std::is_trivially_copyable<Rectf>::value,
+              "Rectf must match the managed Rect");
+static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>::value,
+              "ColorRGBAf must match the managed Color");
+static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>::value,
+              "Matrix4x4f must match the managed Matrix4x4");
+
+// TorvuEngine.GUIUtility
+void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(ScriptingBool value);
+MonoString* GUIUtility_Get_Custom_PropSystemCopyBuffer();
+void GUIUtility_Set_Custom_PropSystemCopyBuffer(MonoString* value);
+MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int skinMode, MonoReflectionType* type);
+void GUIUtility_CUSTOM_SetHasKeyboardControl(ScriptingBool value);
+void GUIUtility_CUSTOM_SetKeyboardDirection(int direction);
+int GUIUtility_CUSTOM_GetKeyboardDirection();
+ScriptingBoolResult GUIUtility_CUSTOM_CurrentScriptHasKeyboardFocus();
+ScriptingBoolResult GUIUtility_CUSTOM_GetMouseUsed();
+void GUIUtility_CUSTOM_SetMouseUsed(ScriptingBool value);
+void GUIUtility_CUSTOM_SetKeyboardScriptInstanceID(int instanceID);
+
+// TorvuEngine.GUIStyle
+void GUIStyle_CUSTOM_Init(MonoObject* self);
+void GUIStyle_CUSTOM_Cleanup(MonoObject* self);
+float GUIStyle_CUSTOM_Internal_GetLineHeight(void* target);
+void GUIStyle_CUSTOM_Internal_ApplyToCache(void* target, MonoObject* font, MonoObject* normal, MonoObject* hover, MonoObject* active, MonoObject* focused, MonoObject* onNormal, MonoObject* onHover, MonoObject* onActive, MonoObject* onFocused, MonoObject* border, MonoObject* padding, MonoObject* margin, MonoObject* overflow, ScriptingBool wordWrap, int alignment, int clipping, const Vector2f& contentOffset, int imagePosition, float fixedWidth, float fixedHeight);
+void GUIStyle_CUSTOM_Internal_Draw(void* target, const Rectf& position, MonoString* text, MonoObject* image, ScriptingBool isHover, ScriptingBool isActive, ScriptingBool on, ScriptingBool hasKeyboardFocus);
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset();
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(void* target, const Rectf& position, MonoString* text, MonoObject* image, ScriptingBool isHover, ScriptingBool isActive, ScriptingBool on, ScriptingBool hasKeyboardFocus, int cursorIndex, int selectIndex, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
+void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font);
+void GUIStyle_CUSTOM_Internal_GetCursorPixelPosition(void* target, const Rectf& position, MonoString* text, MonoObject* image, int cursorStringIndex, Vector2f* ret);
+int GUIStyle_CUSTOM_Internal_GetCursorStringIndex(void* target, const Rectf& position, MonoString* text, MonoObject* image, const Vector2f& cursorPixelPosition);
+void GUIStyle_CUSTOM_Internal_CalcSize(void* target, MonoString* text, MonoObject* image, Vector2f* ret);
+float GUIStyle_CUSTOM_Internal_CalcHeight(void* target, MonoString* text, MonoObject* image, float width);
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, MonoString* text, MonoObject* image, float* minWidth, float* maxWidth);
+
+// TorvuEngine.GUISettings
+float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed();
+
+// TorvuEngine.GUIClip
+void GUIClip_CUSTOM_Push(MonoObject* e, int type, const Rectf& screenRect, const Vector2f& scrollOffset, const Vector2f& renderOffset, ScriptingBool resetOffset);
+void GUIClip_CUSTOM_Pop(MonoObject* e, int type);
+ScriptingBoolResult GUIClip_Get_Custom_PropEnabled();
+void GUIClip_Set_Custom_PropEnabled(ScriptingBool value);
+Vector2f GUIClip_CUSTOM_Unclip(const Vector2f& pos);
+Rectf GUIClip_CUSTOM_UnclipRect(const Rectf& rect);
+Vector2f GUIClip_CUSTOM_Clip(const Vector2f& absolutePos);
+Rectf GUIClip_CUSTOM_ClipRect(const Rectf& absoluteRect);
+void GUIClip_CUSTOM_Reapply(MonoObject* e, int type);
+Matrix4x4f GUIClip_CUSTOM_GetMatrix();
+void GUIClip_CUSTOM_SetMatrix(MonoObject* e, int type, const Matrix4x4f& m);
+Rectf GUIClip_Get_Custom_PropVisibleRect();
+void GUIClip_CUSTOM_SetGUIClipRect(const Rectf& rect);
+void GUIClip_CUSTOM_Begin(MonoObject* e, int type);
+void GUIClip_CUSTOM_SetAbsoluteGUIScroll(const Vector2f& scroll);
+void GUIClip_CUSTOM_SetAbsoluteMousePosition(const Vector2f& position);
+Vector2f GUIClip_CUSTOM_GetAbsoluteMousePosition();
+void GUIClip_CUSTOM_End(int type);
+void GUIClip_CUSTOM_EndThroughException();

@@ -33,7 +33,11 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/GUI/GUIElement.h"
+#include "Runtime/GUI/GUITexture.h"
+#include "Runtime/GUI/GUIText.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/GUI/GUILayer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
@@ -400,8 +404,32 @@ void GL_CUSTOM_Viewport(const Rectf& pixelRect);
 void GL_CUSTOM_SetRevertBackfacing(ScriptingBool revertBackFaces);
 void GL_CUSTOM_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf& backgroundColor);
 
+// TorvuEngine.GUIElement
+ScriptingBoolResult GUIElement_CUSTOM_HitTest(Reference<GUIElement> self, const Vector3f& screenPosition, MonoObject* camera);
+Rectf GUIElement_CUSTOM_GetScreenRect(Reference<GUIElement> self, MonoObject* camera);
+
+// TorvuEngine.GUITexture
+Rectf GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self);
+void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf value);
+
+// TorvuEngine.GUIText
+MonoString* GUIText_Get_Custom_PropText(Reference<GUIText> self);
+void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value);
+MonoObject* GUIText_Get_Custom_PropMaterial(Reference<GUIText> self);
+void GUIText_Set_Custom_PropMaterial(Reference<GUIText> self, MonoObject* value);
+void GUIText_SetFont(Reference<GUIText> self, MonoObject* value);
+void GUIText_CUSTOM_Internal_GetPixelOffset(Reference<GUIText> self, Vector2f* output);
+void GUIText_CUSTOM_Internal_SetPixelOffset(Reference<GUIText> self, const Vector2f& p);
+void GUIText_SetAlignment(Reference<GUIText> self, int value);
+void GUIText_SetAnchor(Reference<GUIText> self, int value);
+void GUIText_SetLineSpacing(Reference<GUIText> self, float value);
+void GUIText_SetTabSize(Reference<GUIText> self, float value);
+
 // TorvuEngine.Font
 void Font_SetMaterial(Reference<Font> self, MonoObject* value);
 ScriptingBoolResult Font_CUSTOM_HasCharacter(Reference<Font> self, uint16_t c);
 Vector2f Font_GetHackedOffset(Reference<Font> self);
 void Font_SetHackedOffset(Reference<Font> self, Vector2f value);
+
+// TorvuEngine.GUILayer
+MonoObject* GUILayer_CUSTOM_HitTest(Reference<GUILayer> self, const Vector3f& screenPosition);

@@ -4,3 +4,37 @@
 // The entry points of ExportHandles whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <type_traits>
+
+// These cross by value and by address exactly as their managed counterparts are laid out.
+static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::value,
+              "Vector3f must match the managed Vector3");
+static_assert(sizeof(Rectf) == 16 && std::is_trivially_copyable<Rectf>::value,
+              "Rectf must match the managed Rect");
+static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>::value,
+              "ColorRGBAf must match the managed Color");
+static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>::value,
+              "Matrix4x4f must match the managed Matrix4x4");
+
+// TorvuEngine.Gizmos
+void Gizmos_CUSTOM_DrawLine(const Vector3f& from, const Vector3f& to);
+void Gizmos_CUSTOM_DrawWireSphere(const Vector3f& center, float radius);
+void Gizmos_CUSTOM_DrawSphere(const Vector3f& center, float radius);
+void Gizmos_CUSTOM_DrawWireCube(const Vector3f& center, const Vector3f& size);
+void Gizmos_CUSTOM_DrawCube(const Vector3f& center, const Vector3f& size);
+void Gizmos_CUSTOM_DrawIcon(const Vector3f& center, MonoString* name);
+void Gizmos_CUSTOM_DrawGUITexture(const Rectf& screenRect, MonoObject* texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder, MonoObject* mat);
+void Gizmos_CUSTOM_DrawFrustum(const Vector3f& center, float fov, float maxRange, float minRange, float aspect);
+ColorRGBAf Gizmos_Get_Custom_PropColor();
+void Gizmos_Set_Custom_PropColor(ColorRGBAf value);
+Matrix4x4f Gizmos_Get_Custom_PropMatrix();
+void Gizmos_Set_Custom_PropMatrix(Matrix4x4f value);
+
+// TorvuEngine.Event
+MonoString* Event_CUSTOM_ConvertCStringToString(void* cstring);
+void Event_CUSTOM_CopyInternal(MonoObject* source, MonoObject* destination);

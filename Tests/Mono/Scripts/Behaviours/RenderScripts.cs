@@ -1,6 +1,6 @@
 using TorvuEngine;
 
-// Scripts that join the render pipeline and the GUI layer.
+// Scripts that join the render pipeline.
 
 public class RenderObjectDefault : MonoBehaviour
 {
@@ -33,46 +33,4 @@ public class RenderCallbacks : MonoBehaviour
     void OnPreCullObject() { BehaviourLog.Record("OnPreCullObject"); }
     void PreRender() { BehaviourLog.Record("PreRender"); }
     void PostRender() { BehaviourLog.Record("PostRender"); }
-}
-
-public class GUIScript : MonoBehaviour
-{
-    public bool useEvent;
-
-    void OnGUI()
-    {
-        BehaviourLog.Record("OnGUI type " + Event.current.type);
-        if (useEvent)
-            Event.current.Use();
-    }
-}
-
-public class GUIStartScript : MonoBehaviour
-{
-    void Start() { BehaviourLog.Record("Start"); }
-    void OnGUI() { BehaviourLog.Record("OnGUI"); }
-}
-
-public class GUIThrows : MonoBehaviour
-{
-    public bool useEvent;
-
-    void OnGUI()
-    {
-        if (useEvent)
-            Event.current.Use();
-        throw new GUIExitException();
-    }
-}
-
-public class GUIThrowsOther : MonoBehaviour
-{
-    void OnGUI()
-    {
-        throw new System.InvalidOperationException("gui failure");
-    }
-}
-
-public class GUIExitException : System.Exception
-{
 }

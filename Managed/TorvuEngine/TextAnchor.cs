@@ -1,0 +1,16 @@
+namespace TorvuEngine
+{
+    // Which point of a text's box sits at the text's position.
+    public enum TextAnchor
+    {
+        UpperLeft = 0,
+        UpperCenter = 1,
+        UpperRight = 2,
+        MiddleLeft = 3,
+        MiddleCenter = 4,
+        MiddleRight = 5,
+        LowerLeft = 6,
+        LowerCenter = 7,
+        LowerRight = 8
+    }
+}

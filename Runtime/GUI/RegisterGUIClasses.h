@@ -1,0 +1,6 @@
+#pragma once
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+ClassRegistrationList GetGUIClasses();
+void RegisterGUIClasses();
