@@ -1,6 +1,7 @@
 using TorvuEngine;
 
-// Moves on to the next level on the first tap of a finger.
+// Moves on to the next level on the first tap of a finger that no GUI control
+// took.
 public class LevelSwitcher : MonoBehaviour
 {
     public int targetLevel = 1;
@@ -14,7 +15,7 @@ public class LevelSwitcher : MonoBehaviour
 
     void Update()
     {
-        if (m_Requested)
+        if (m_Requested || GUIUtility.mouseUsed)
             return;
         int count = iPhoneInput.touchCount;
         for (int i = 0; i < count; i++)

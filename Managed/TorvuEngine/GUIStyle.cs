@@ -4,7 +4,10 @@ using System.Runtime.InteropServices;
 namespace TorvuEngine
 {
     // Four pixel offsets of a rectangle's edges, part of a style. The native
-    // style reads the four ints by name when its owner applies itself.
+    // style reads the four ints by name when its owner applies itself; a skin
+    // stores them in this order.
+    [Serializable]
+    [SerializePrivateVariables]
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class RectOffset
     {
@@ -31,25 +34,41 @@ namespace TorvuEngine
         public int left
         {
             get { return m_Left; }
-            set { m_Left = value; Reapply(); }
+            set
+            {
+                m_Left = value;
+                Reapply();
+            }
         }
 
         public int right
         {
             get { return m_Right; }
-            set { m_Right = value; Reapply(); }
+            set
+            {
+                m_Right = value;
+                Reapply();
+            }
         }
 
         public int top
         {
             get { return m_Top; }
-            set { m_Top = value; Reapply(); }
+            set
+            {
+                m_Top = value;
+                Reapply();
+            }
         }
 
         public int bottom
         {
             get { return m_Bottom; }
-            set { m_Bottom = value; Reapply(); }
+            set
+            {
+                m_Bottom = value;
+                Reapply();
+            }
         }
 
         public int horizontalTotal
@@ -69,6 +88,11 @@ namespace TorvuEngine
                             rect.height + m_Top + m_Bottom);
         }
 
+        public override string ToString()
+        {
+            return String.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", m_Left, m_Right, m_Top, m_Bottom);
+        }
+
         void Reapply()
         {
             if (m_Owner != null)
@@ -78,6 +102,8 @@ namespace TorvuEngine
 
     // How a style draws in one of its states: background image and text
     // colour. The native style reads both fields by name.
+    [Serializable]
+    [SerializePrivateVariables]
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class GUIStyleState
     {
@@ -89,13 +115,21 @@ namespace TorvuEngine
         public Texture2D background
         {
             get { return m_Background; }
-            set { m_Background = value; Reapply(); }
+            set
+            {
+                m_Background = value;
+                Reapply();
+            }
         }
 
         public Color textColor
         {
             get { return m_TextColor; }
-            set { m_TextColor = value; Reapply(); }
+            set
+            {
+                m_TextColor = value;
+                Reapply();
+            }
         }
 
         void Reapply()
@@ -108,6 +142,10 @@ namespace TorvuEngine
     // The look of a control: eight states, edge offsets, font and text
     // placement. The native record (first field) measures and draws; every
     // change made here is copied into it at once, so it is always current.
+    // A skin stores the fields from m_Name on, in this order; reading them
+    // back applies the style again.
+    [Serializable]
+    [SerializePrivateVariables]
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class GUIStyle
     {
@@ -135,6 +173,19 @@ namespace TorvuEngine
         float m_FixedHeight;
         bool m_ExpandWidth;
         bool m_ExpandHeight;
+
+        // Where no style is given.
+        static readonly GUIStyle s_Blank;
+
+        // Whether the GUI window whose function runs has keyboard focus; the
+        // window code clears it around the functions of other windows, so
+        // that their controls never draw focused.
+        internal static bool s_InFocusedWindow = true;
+
+        static GUIStyle()
+        {
+            s_Blank = new GUIStyle();
+        }
 
         public GUIStyle()
         {
@@ -177,83 +228,187 @@ namespace TorvuEngine
             Cleanup();
         }
 
+        public static GUIStyle blank
+        {
+            get { return s_Blank; }
+        }
+
+        // The current skin's style of that name, or its error style.
+        public static GUIStyle LookUpByName(string name)
+        {
+            return GUI.GetActiveSkin().StyleOrError(name);
+        }
+
+        public static implicit operator GUIStyle(string name)
+        {
+            return LookUpByName(name);
+        }
+
         public string name
         {
             get { return m_Name; }
             set { m_Name = value; }
         }
 
-        public GUIStyleState normal { get { return m_Normal; } }
-        public GUIStyleState hover { get { return m_Hover; } }
-        public GUIStyleState active { get { return m_Active; } }
-        public GUIStyleState focused { get { return m_Focused; } }
-        public GUIStyleState onNormal { get { return m_OnNormal; } }
-        public GUIStyleState onHover { get { return m_OnHover; } }
-        public GUIStyleState onActive { get { return m_OnActive; } }
-        public GUIStyleState onFocused { get { return m_OnFocused; } }
-        public RectOffset border { get { return m_Border; } }
-        public RectOffset padding { get { return m_Padding; } }
-        public RectOffset margin { get { return m_Margin; } }
-        public RectOffset overflow { get { return m_Overflow; } }
+        public GUIStyleState normal
+        {
+            get { return m_Normal; }
+        }
+
+        public GUIStyleState hover
+        {
+            get { return m_Hover; }
+        }
+
+        public GUIStyleState active
+        {
+            get { return m_Active; }
+        }
+
+        public GUIStyleState focused
+        {
+            get { return m_Focused; }
+        }
+
+        public GUIStyleState onNormal
+        {
+            get { return m_OnNormal; }
+        }
+
+        public GUIStyleState onHover
+        {
+            get { return m_OnHover; }
+        }
+
+        public GUIStyleState onActive
+        {
+            get { return m_OnActive; }
+        }
+
+        public GUIStyleState onFocused
+        {
+            get { return m_OnFocused; }
+        }
+
+        public RectOffset border
+        {
+            get { return m_Border; }
+        }
+
+        public RectOffset padding
+        {
+            get { return m_Padding; }
+        }
+
+        public RectOffset margin
+        {
+            get { return m_Margin; }
+        }
+
+        public RectOffset overflow
+        {
+            get { return m_Overflow; }
+        }
 
         public Font font
         {
             get { return m_Font; }
-            set { m_Font = value; Apply(); }
+            set
+            {
+                m_Font = value;
+                Apply();
+            }
         }
 
         public int imagePosition
         {
             get { return m_ImagePosition; }
-            set { m_ImagePosition = value; Apply(); }
+            set
+            {
+                m_ImagePosition = value;
+                Apply();
+            }
         }
 
         public TextAnchor alignment
         {
             get { return m_Alignment; }
-            set { m_Alignment = value; Apply(); }
+            set
+            {
+                m_Alignment = value;
+                Apply();
+            }
         }
 
         public bool wordWrap
         {
             get { return m_WordWrap; }
-            set { m_WordWrap = value; Apply(); }
+            set
+            {
+                m_WordWrap = value;
+                Apply();
+            }
         }
 
         public TextClipping clipping
         {
             get { return m_Clipping; }
-            set { m_Clipping = value; Apply(); }
+            set
+            {
+                m_Clipping = value;
+                Apply();
+            }
         }
 
         public Vector2 contentOffset
         {
             get { return m_ContentOffset; }
-            set { m_ContentOffset = value; Apply(); }
+            set
+            {
+                m_ContentOffset = value;
+                Apply();
+            }
         }
 
         public float fixedWidth
         {
             get { return m_FixedWidth; }
-            set { m_FixedWidth = value; Apply(); }
+            set
+            {
+                m_FixedWidth = value;
+                Apply();
+            }
         }
 
         public float fixedHeight
         {
             get { return m_FixedHeight; }
-            set { m_FixedHeight = value; Apply(); }
+            set
+            {
+                m_FixedHeight = value;
+                Apply();
+            }
         }
 
+        // Read by the automatic layout only.
         public bool expandWidth
         {
             get { return m_ExpandWidth; }
-            set { m_ExpandWidth = value; Apply(); }
+            set
+            {
+                m_ExpandWidth = value;
+                Apply();
+            }
         }
 
         public bool expandHeight
         {
             get { return m_ExpandHeight; }
-            set { m_ExpandHeight = value; Apply(); }
+            set
+            {
+                m_ExpandHeight = value;
+                Apply();
+            }
         }
 
         // The font's line spacing, to the nearest whole pixel (halves to even).
@@ -277,10 +432,91 @@ namespace TorvuEngine
             Internal_Draw(m_Ptr, position, "", null, isHover, isActive, on, hasKeyboardFocus);
         }
 
-        // CONTENT SEAM: the drawing and measuring overloads that take a
-        // GUIContent and a control ID come with the content class; until then
-        // engine code reaches the rows (Internal_Draw, Internal_CalcSize, ...)
-        // with m_Ptr.
+        // The content on the background, in the state the flags select.
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on,
+                         bool hasKeyboardFocus)
+        {
+            Internal_Draw(m_Ptr, position, content.text, content.image, isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        // The content of the control with this ID, off.
+        public void Draw(Rect position, GUIContent content, int controlID)
+        {
+            Draw(position, content, controlID, false);
+        }
+
+        // The content of the control with this ID: hovered while the pointer
+        // is over it and no other control holds the mouse, active while it
+        // holds the mouse with the pointer over it, focused while it has the
+        // keyboard in the focused window. Hovering takes the mouse for the
+        // GUI (GUIUtility.mouseUsed).
+        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        {
+            bool inside = position.Encloses(Event.active.m_MousePosition);
+            bool hoverZone = inside && GUIClip.enabled;
+            int captured = GUIUtility.captureControl;
+            bool hover = hoverZone && (captured == controlID || captured == 0);
+            if (hoverZone)
+                GUIUtility.mouseUsed = true;
+            bool enabled = GUI.GetInputEnabled();
+            bool active = controlID == captured && enabled && inside;
+            bool focus = controlID == GUIUtility.focusedControl && enabled && s_InFocusedWindow;
+            Internal_Draw(m_Ptr, position, content.text, content.image, hover, active, on, focus);
+        }
+
+        // A text control with its cursor (first == last) or its selection.
+        // The cursor blinks with the skin's period from the last input event
+        // on, so that typing or clicking always shows it.
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                          int lastSelectedCharacter)
+        {
+            GUISettings settings = GUI.GetActiveSkin().settings;
+            float speed = settings.cursorFlashSpeed;
+            float now = Time.realtimeSinceStartup;
+            float phase = ((now - Internal_GetCursorFlashOffset()) % speed) / speed;
+            Color cursorColor = speed == 0.0F || phase < 0.5F ? settings.cursorColor : new Color(0, 0, 0, 0);
+
+            bool hover = position.Encloses(Event.active.m_MousePosition);
+            bool active = controlID == GUIUtility.captureControl;
+            bool focus = controlID == GUIUtility.focusedControl && s_InFocusedWindow;
+            Internal_DrawWithTextSelection(m_Ptr, position, content.text, content.image, hover, active, false, focus,
+                                           firstSelectedCharacter, lastSelectedCharacter, cursorColor,
+                                           settings.selectionColor);
+        }
+
+        // Where the cursor before the character at stringIndex is drawn.
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int stringIndex)
+        {
+            Vector2 pixel;
+            Internal_GetCursorPixelPosition(m_Ptr, position, content.text, content.image, stringIndex, out pixel);
+            return pixel;
+        }
+
+        // The string index of the cursor nearest to a pixel position.
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 pixelPosition)
+        {
+            return Internal_GetCursorStringIndex(m_Ptr, position, content.text, content.image, pixelPosition);
+        }
+
+        // The size the content takes with padding (fixed sizes where set).
+        public Vector2 CalcSize(GUIContent content)
+        {
+            Vector2 size;
+            Internal_CalcSize(m_Ptr, content.text, content.image, out size);
+            return size;
+        }
+
+        // The height the content takes at this width, with padding.
+        public float CalcHeight(GUIContent content, float width)
+        {
+            return Internal_CalcHeight(m_Ptr, content.text, content.image, width);
+        }
+
+        // The narrowest and widest the content can be laid out, with padding.
+        public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
+        {
+            Internal_CalcMinMaxWidth(m_Ptr, content.text, content.image, out minWidth, out maxWidth);
+        }
 
         public override string ToString()
         {

@@ -2,13 +2,19 @@ using System;
 
 namespace TorvuEngine
 {
-    // The managed half of a script's GUI pass: the engine brackets every
-    // OnGUI call with BeginGUI and EndGUI (or EndGUIFromException when OnGUI
-    // threw), looked up by name. Main thread only.
+    // The bookkeeping every immediate-mode control depends on, and the managed
+    // half of a script's GUI pass: the engine brackets every OnGUI call with
+    // BeginGUI and EndGUI (or EndGUIFromException when OnGUI threw), looked up
+    // by name. Control identity lives in GUIUtility.ControlID.cs, keyboard
+    // navigation in GUIUtility.Keyboard.cs. Main thread only; all state is
+    // process-wide.
     public sealed partial class GUIUtility
     {
-        const int kLayoutEventType = 8;
+        const int kLayoutEventType = (int)EventType.Layout;
+        const int kUsedEventType = (int)EventType.Used;
 
+        // The built-in skins by skin mode, loaded on first use.
+        static readonly GUISkin[] s_BuiltinSkins = new GUISkin[3];
         static int s_SkinMode;
         static int s_CurrentScriptID;
         static bool s_InsideGUIPass;
@@ -41,13 +47,12 @@ namespace TorvuEngine
             s_InsideGUIPass = true;
             s_SkinMode = skinMode;
             s_CurrentScriptID = instanceID;
-            // SKIN SEAM: the active skin goes back to the built-in skin of
-            // s_SkinMode here (GUI's skin setter with null), once skins exist.
+            // Every pass starts with the built-in skin of its skin mode.
+            GUI.SetActiveSkin(null);
             Event.active = evt;
             GUI.ResetPassState();
             GUIClip.Begin(evt, evt.m_Type);
-            // CONTROL ID SEAM: SelectControlList (instanceID, not a window,
-            // evt.m_Type == kLayoutEventType) joins here with the control lists.
+            SelectControlList(instanceID, false, evt.m_Type == kLayoutEventType);
             // LAYOUT SEAM: with useLayout != 0, GUILayoutUtility.StartLayout
             // (instanceID) joins here with the automatic layout.
             GUI.SetChangedFlag(false);
@@ -57,15 +62,16 @@ namespace TorvuEngine
         {
             try
             {
-                Event current = Event.active;
-                int type = current != null ? current.m_Type : 0;
-                // LAYOUT SEAM: with endLayout != 0 and type == kLayoutEventType,
-                // GUILayoutUtility.FinishLayout joins here.
+                // LAYOUT SEAM: with endLayout != 0 and the current event a
+                // layout event, GUILayoutUtility.FinishLayout joins here.
                 // WINDOWS SEAM: with endWindows != 0, the GUI windows' end of
                 // pass joins here.
-                // CONTROL ID SEAM: SelectControlList (s_CurrentScriptID, false,
-                // false) joins here, back to the script's own list.
-                GUIClip.End(type);
+
+                // Back to the script's own list after the windows ran: the
+                // cursor starts over, the focusable list stays.
+                SelectControlList(s_CurrentScriptID, false, false);
+                Event current = Event.active;
+                GUIClip.End(current != null ? (int)current.kind : 0);
             }
             finally
             {
@@ -82,8 +88,14 @@ namespace TorvuEngine
                 return false;
             if (!(exception is GUIPassAbort) && !(exception.InnerException is GUIPassAbort))
                 return false;
-            GUIClip.EndThroughException();
-            s_InsideGUIPass = false;
+            try
+            {
+                GUIClip.EndThroughException();
+            }
+            finally
+            {
+                s_InsideGUIPass = false;
+            }
             return true;
         }
 
@@ -98,6 +110,68 @@ namespace TorvuEngine
         internal static void AbortGUIPass()
         {
             throw new GUIPassAbort();
+        }
+
+        // The built-in skin of a skin mode (0 to 2; any other mode raises
+        // IndexOutOfRangeException). The game skin (mode 0) is loaded when
+        // first asked for, and again when it was destroyed; the other modes
+        // exist outside the player only. Null while the data has no skin.
+        internal static GUISkin BuiltinSkin(int mode)
+        {
+            if (!s_BuiltinSkins[0])
+            {
+                s_BuiltinSkins[0] = Internal_LoadSkin(0, typeof(GUISkin)) as GUISkin;
+                if (!Application.isPlayer)
+                {
+                    s_BuiltinSkins[1] = Internal_LoadSkin(1, typeof(GUISkin)) as GUISkin;
+                    s_BuiltinSkins[2] = Internal_LoadSkin(2, typeof(GUISkin)) as GUISkin;
+                }
+            }
+            return s_BuiltinSkins[mode];
+        }
+
+        // The built-in skin of the running pass's skin mode.
+        internal static GUISkin CurrentBuiltinSkin()
+        {
+            return BuiltinSkin(s_SkinMode);
+        }
+
+        // A point of the innermost clip area on the screen, and back.
+        public static Vector2 ToScreenPoint(Vector2 guiPoint)
+        {
+            return GUIClip.Unclip(guiPoint);
+        }
+
+        public static Vector2 FromScreenPoint(Vector2 screenPoint)
+        {
+            return GUIClip.Clip(screenPoint);
+        }
+
+        // Turns the GUI matrix by angle degrees about a pivot given in the
+        // current GUI coordinates, before the rotation.
+        public static void RotateAbout(float angle, Vector2 pivotPoint)
+        {
+            Matrix4x4 matrix = GUI.GetTransform();
+            GUI.SetTransform(Matrix4x4.unitMatrix);
+            Vector2 screen = ToScreenPoint(pivotPoint);
+            Vector3 pivot = new Vector3(screen.x, screen.y, 0.0F);
+            Matrix4x4 turn = Matrix4x4.TRS(pivot, Quaternion.FromAnglesDegrees(0.0F, 0.0F, angle), Vector3.allOne);
+            Matrix4x4 back =
+                Matrix4x4.TRS(new Vector3(-pivot.x, -pivot.y, 0.0F), Quaternion.noRotation, Vector3.allOne);
+            GUI.SetTransform(Matrix4x4.Product(Matrix4x4.Product(turn, back), matrix));
+        }
+
+        // Scales the GUI matrix about a pivot; the pivot goes to the screen
+        // through the matrix as it is.
+        public static void ScaleAbout(Vector2 scale, Vector2 pivotPoint)
+        {
+            Matrix4x4 matrix = GUI.GetTransform();
+            Vector2 screen = ToScreenPoint(pivotPoint);
+            Vector3 pivot = new Vector3(screen.x, screen.y, 0.0F);
+            Matrix4x4 grow = Matrix4x4.TRS(pivot, Quaternion.noRotation, new Vector3(scale.x, scale.y, 1.0F));
+            Matrix4x4 back =
+                Matrix4x4.TRS(new Vector3(-pivot.x, -pivot.y, 0.0F), Quaternion.noRotation, Vector3.allOne);
+            GUI.SetTransform(Matrix4x4.Product(Matrix4x4.Product(grow, back), matrix));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Export/MonoMaterialPropertyBlock.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/GUI/GUITextureDrawing.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -73,19 +74,9 @@ void Graphics_CUSTOM_DrawTexture(const Rectf& screenRect, MonoObject* texture, c
                                  int rightBorder, int topBorder, int bottomBorder, const ColorRGBAf& color,
                                  MonoObject* mat)
 {
-    // Drawing a texture on the screen is the GUI's texture drawing
-    // (DrawGUITexture, with the colour as 8-bit RGBA and the optional texture
-    // and material resolved), which is not built yet: the call joins it here
-    // with the GUI. Until then nothing is drawn.
-    static_cast<void>(screenRect);
-    static_cast<void>(texture);
-    static_cast<void>(sourceRect);
-    static_cast<void>(leftBorder);
-    static_cast<void>(rightBorder);
-    static_cast<void>(topBorder);
-    static_cast<void>(bottomBorder);
-    static_cast<void>(color);
-    static_cast<void>(mat);
+    // The GUI's texture drawing; no material draws with the GUI's own.
+    DrawGUITexture(screenRect, GetOptionalReference<Texture>(texture), sourceRect, leftBorder, rightBorder, topBorder,
+                   bottomBorder, ColorRGBA32(color), GetOptionalReference<Torvu::Material>(mat));
 }
 
 void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights)

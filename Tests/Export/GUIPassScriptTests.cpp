@@ -122,14 +122,14 @@ protected:
         mono_field_set_value(instance, mono_class_get_field_from_name(klass, "pushArea"), &pushValue);
     }
 
-    // A repaint at (30, 40), with automatic layout, skin mode 3, windows
+    // A repaint at (30, 40), with automatic layout, skin mode 2, windows
     // ended.
     bool DoGUI(MonoBehaviour& behaviour)
     {
         InputEvent event;
         event.type = InputEvent::kRepaint;
         event.mousePosition = Vector2f(30.0F, 40.0F);
-        return behaviour.DoGUI(event, true, false, true, 3);
+        return behaviour.DoGUI(event, true, false, true, 2);
     }
 
     // What OnGUI records of the running pass: the repaint handed over, the
@@ -137,7 +137,7 @@ protected:
     static std::string OnGUILine(const MonoBehaviour& behaviour)
     {
         std::ostringstream line;
-        line << "OnGUI event 7 mouse 30 40 clip 1 skin 3 script " << behaviour.GetInstanceID() << " inside True";
+        line << "OnGUI event 7 mouse 30 40 clip 1 skin 2 script " << behaviour.GetInstanceID() << " inside True";
         return line.str();
     }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include "Tests/TestSupport/TempFolder.h"
 #include "Tools/DataBuilder/BuiltinResourceFont.h"
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
+#include "Tools/DataBuilder/BuiltinResourceSkin.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/FileDumper/FileDumper.h"
@@ -207,8 +209,6 @@ TEST_F(DataBuilderTest, BuiltinResourcesHoldTheComputedTexturesUnderTheirCatalog
         EXPECT_NE(std::string::npos, dump.find("Object " + std::to_string(e.fileID) + " (class 28,")) << e.name;
         EXPECT_NE(std::string::npos, dump.find(std::string("m_Name (string) = \"") + e.name + "\"")) << e.name;
     }
-    // The GUI skin's images are not made here.
-    EXPECT_EQ(std::string::npos, dump.find("GameSkin/"));
 }
 
 TEST_F(DataBuilderTest, BuiltinTexturesLoadThroughTheResourceCatalogue)
@@ -1033,4 +1033,59 @@ TEST_F(DataBuilderTest, BuiltinReferencesPickTheResourceOfTheFieldsClassAmongTho
     EXPECT_TRUE(log.Contains(file + ": object \"Shape\", component \"MeshFilter\", field \"m_Mesh\": expected a "
                                     "reference to a Mesh, got a Material"))
         << log.Dump();
+}
+
+TEST_F(DataBuilderTest, BuiltinResourcesHoldTheDefaultSkinWithItsImages)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    const std::string dump = Dump("torvu default resources");
+    size_t count = 0;
+    const BuiltinSkinTextureRecipe* recipes = GetBuiltinSkinTextureRecipes(count);
+    ASSERT_EQ(26u, count);
+    for (size_t i = 0; i < count; i++)
+    {
+        SCOPED_TRACE(recipes[i].name);
+        EXPECT_NE(std::string::npos, dump.find("Object " + std::to_string(recipes[i].fileID) + " (class 28,"));
+        EXPECT_NE(std::string::npos, dump.find(std::string("m_Name (string) = \"") + recipes[i].name + "\""));
+    }
+    // The skin: a script behaviour of the built-in script "GUISkin", its
+    // font and images in the same file.
+    const size_t skin = dump.find("Object 11000 (class 114,");
+    ASSERT_NE(std::string::npos, skin);
+    EXPECT_EQ("{file 0, id 12001}", DumpedValue(dump, "m_Script (PPtr<MonoScript>)", skin));
+    EXPECT_EQ("\"GameSkin\"", DumpedValue(dump, "m_Name (string)", skin));
+    EXPECT_EQ("{file 0, id 10102}", DumpedValue(dump, "m_Font (PPtr<$Font>)", skin));
+    const size_t button = dump.find("m_PushButton (GUIStyle)", skin);
+    ASSERT_NE(std::string::npos, button);
+    EXPECT_EQ("\"pushbutton\"", DumpedValue(dump, "m_Name (string)", button));
+    EXPECT_EQ("{file 0, id 11006}", DumpedValue(dump, "m_Background (PPtr<$Texture2D>)", button));
+    EXPECT_NE(std::string::npos, dump.find("m_ScrollArea (GUIStyle)", skin));
+    EXPECT_NE(std::string::npos, dump.find("m_Settings (GUISettings)", skin));
+}
+
+TEST(BuiltinSkinTextureRecipes, EverySkinImageOfTheCatalogueHasARecipe)
+{
+    BuiltinResourceManager catalogue;
+    catalogue.InitializeResources();
+    size_t count = 0;
+    const BuiltinSkinTextureRecipe* recipes = GetBuiltinSkinTextureRecipes(count);
+    std::set<int> made;
+    for (size_t i = 0; i < count; i++)
+    {
+        SCOPED_TRACE(recipes[i].name);
+        EXPECT_TRUE(made.insert(recipes[i].fileID).second) << "one recipe per image";
+        bool listed = false;
+        const BuiltinResourceManager::Resources& resources = catalogue.GetResources();
+        for (BuiltinResourceManager::Resources::const_iterator r = resources.lower_bound(recipes[i].name);
+             r != resources.end() && r->first == recipes[i].name; ++r)
+            listed = listed || (r->second.fileID == recipes[i].fileID && r->second.classID == ClassID(Texture2D));
+        EXPECT_TRUE(listed);
+    }
+    for (const BuiltinResourceManager::Resources::value_type& entry : catalogue.GetResources())
+    {
+        if (entry.first.compare(0, 9, "GameSkin/") == 0 && entry.second.classID == ClassID(Texture2D))
+        {
+            EXPECT_EQ(1u, made.count(entry.second.fileID)) << entry.first;
+        }
+    }
 }

@@ -318,6 +318,31 @@ TEST_F(PlayerEndToEnd, ReplayedTapLoadsTheNextLevel)
         << Describe(result);
 }
 
+// The second level's menu is drawn with the built-in GUI skin; its button
+// takes the tap (the level switcher leaves taps the GUI used alone).
+TEST_F(PlayerEndToEnd, TheSecondLevelsMenuButtonTakesItsTap)
+{
+    const std::string replay = s_Bundle + "/menu.replay";
+    {
+        std::ofstream file(replay);
+        file << "torvu-input-replay 1\n"
+                "0.000 tilt 0 0 -1\n"
+                "0.040 touch 1 began 160 240\n"
+                "0.080 touch 1 ended 160 240\n"
+                "0.400 touch 1 began 160 274\n"
+                "0.440 touch 1 ended 160 274\n";
+    }
+    const ProcessResult result =
+        RunPlayer({"--data", s_Bundle, "--headless", "--frames", "40", "--unpaced", "--replay", replay});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    EXPECT_TRUE(InOrder(result.output,
+                        {"LevelAnnouncer: Second started", "LevelMenu: back to the first level",
+                         "LevelAnnouncer: level 0 was loaded", "LevelAnnouncer: First started"}))
+        << Describe(result);
+    EXPECT_EQ(std::string::npos, result.output.find("LevelSwitcher: tap at (160, 274)")) << Describe(result);
+    EXPECT_EQ(std::string::npos, result.output.find("rror")) << Describe(result);
+}
+
 TEST_F(PlayerEndToEnd, HeadlessTiltAnswersSoTheWatchdogAsksOnce)
 {
     // Without devices or a replay the tilt source still reports every frame

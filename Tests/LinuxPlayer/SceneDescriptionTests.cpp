@@ -206,7 +206,7 @@ TEST(SceneList, ShippedScenesHoldTheirBehavioursOnAGrid)
     };
     const Case cases[] = {
         {"First", 14, 2, 3, 3, -1.0F, 0.5F, 1.0F, true},
-        {"Second", 6, 2, 5, 1, 0.0F, 0.0F, 0.0F, false},
+        {"Second", 6, 3, 5, 1, 0.0F, 0.0F, 0.0F, false},
         {"Bench", 303, 1, 300, 3, 5.0F, 0.0F, 15.0F, true},
     };
     for (const Case& c : cases)

@@ -28,8 +28,11 @@ bool StartTestRuntime(const std::string& dataFolder)
 }
 
 // The runtime keeps allocations alive until the process ends and never frees
-// some of them; they are not the engine's leaks.
+// some of them; they are not the engine's leaks. Native GUI style records
+// belong to managed styles and are freed by their finalizers; a style still
+// alive (or not yet finalized) when the process ends holds its record from
+// the script heap, which the leak checker does not scan.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonosgen-2.0.so\n";
+    return "leak:libmonosgen-2.0.so\nleak:GUIStyle_CUSTOM_Init\n";
 }

@@ -48,6 +48,7 @@
 #include "Tools/DataBuilder/BuiltinResourceFont.h"
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
+#include "Tools/DataBuilder/BuiltinResourceSkin.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/SceneBuilder.h"
@@ -83,6 +84,9 @@ struct BuiltinAssets
     std::vector<Placed> objects;
     // Parallel to the shader table.
     std::vector<Shader*> shaders;
+    // The default GUI skin, stored as encoded data: a script behaviour
+    // cannot be made here without running its script.
+    BuiltinSkinData skin;
 };
 
 // One level as it is written: its description and the objects made from it.
@@ -249,8 +253,8 @@ bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, c
 
 // The engine's built-in assets arrive with their subsystems: so far the
 // computed textures, the primitive meshes, the shaders, the default
-// materials and the built-in font. References to anything else in the file
-// fail softly.
+// materials, the built-in font and the default GUI skin with its images.
+// References to anything else in the file fail softly.
 bool MakeBuiltinAssets(const std::string& shaderFolder, const std::string& fontFile, MadeObjects& made,
                        BuiltinAssets& builtins)
 {
@@ -273,6 +277,19 @@ bool MakeBuiltinAssets(const std::string& shaderFolder, const std::string& fontF
         }
         made.m_Assets.push_back(texture);
         builtins.objects.push_back({texture, recipes[i].fileID});
+    }
+
+    const BuiltinSkinTextureRecipe* skinImages = GetBuiltinSkinTextureRecipes(count);
+    for (size_t i = 0; i < count; i++)
+    {
+        Texture2D* texture = MakeBuiltinSkinTexture(skinImages[i]);
+        if (texture == nullptr)
+        {
+            ErrorString(std::string("Could not make the built-in texture ") + skinImages[i].name);
+            return false;
+        }
+        made.m_Assets.push_back(texture);
+        builtins.objects.push_back({texture, skinImages[i].fileID});
     }
 
     const BuiltinMeshRecipe* meshes = GetBuiltinMeshRecipes(count);
@@ -337,6 +354,9 @@ bool MakeBuiltinAssets(const std::string& shaderFolder, const std::string& fontF
         made.m_Assets.push_back(placed.object);
         builtins.objects.push_back(placed);
     }
+
+    // The skin's images and font are in the same file.
+    MakeBuiltinSkinData(kBuiltinFontFileID, builtins.skin);
     return true;
 }
 
@@ -348,6 +368,8 @@ bool WriteBuiltinResources(const std::string& folder, const BuiltinAssets& built
         if (writer.AddObject(*placed.object, placed.fileID) == 0)
             return false;
     }
+    if (writer.AddObjectData(ClassID(MonoBehaviour), builtins.skin.tree, builtins.skin.data, kBuiltinSkinFileID) == 0)
+        return false;
     return WriteFile(writer, folder, kBuiltinResourceFileName);
 }
 
