@@ -147,8 +147,9 @@ namespace TorvuEngine
             if (current == null || current.kind != EventType.Repaint)
                 return;
             // Nothing to paint, and no aspect to keep: no image, a destroyed
-            // one, or an empty image or area.
-            if (!image || position.width <= 0.0F || position.height <= 0.0F)
+            // one, or an empty image or area. A negative size mirrors the
+            // image.
+            if (!image || position.width == 0.0F || position.height == 0.0F)
                 return;
             if (imageAspect == 0.0F)
             {

@@ -65,9 +65,8 @@ namespace TorvuEngine
             if (!skin)
                 skin = GUIUtility.CurrentBuiltinSkin();
             s_Skin = skin;
-            // Without a built-in skin (no skin resource could be loaded) the
-            // pass runs with none; the controls that need one fail on their
-            // own, the others still work.
+            // Only the skin modes a player lacks (1 and 2) have no skin at all:
+            // their passes run with none.
             if ((object)skin != null)
                 skin.Activate();
             if (s_SkinSwitched != null)

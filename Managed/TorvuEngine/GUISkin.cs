@@ -43,6 +43,11 @@ namespace TorvuEngine
         [NonSerialized]
         Dictionary<string, GUIStyle> m_StyleTable;
 
+        // The stand-in for a missing built-in skin: alive without an engine
+        // object.
+        [NonSerialized]
+        bool m_Plain;
+
         // The skin made current last.
         internal static GUISkin s_CurrentSkin;
 
@@ -174,7 +179,7 @@ namespace TorvuEngine
         // The style registered under the name in any capitalisation, or null.
         public GUIStyle LookUpStyle(string name)
         {
-            if (!IsAlive(this))
+            if (!m_Plain && !IsAlive(this))
             {
                 Debug.PrintLevel2("A destroyed GUI skin has no styles to look up.");
                 return null;
@@ -194,12 +199,48 @@ namespace TorvuEngine
             GUIStyle style = LookUpStyle(name);
             if (style != null)
                 return style;
-            string skinName = IsAlive(this) ? this.name : "(destroyed)";
+            string skinName = m_Plain ? "(plain)" : IsAlive(this) ? this.name : "(destroyed)";
             Event current = Event.active;
             string eventType = current != null ? ((EventType)current.m_Type).ToString() : "(no event)";
             Debug.PrintLevel1("Unable to find the style '" + name + "' in the skin '" + skinName + "' during the event " +
                               eventType);
             return s_ErrorStyle;
+        }
+
+        // A skin of plain styles in every slot, for a data folder without the
+        // built-in skin: controls still take input and draw their text.
+        // It is a script object only: no engine object stands behind it, and
+        // no script asset is needed to make it (its constructors do not run).
+        internal static GUISkin MakePlain()
+        {
+            GUISkin skin =
+                (GUISkin)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(GUISkin));
+            skin.m_Settings = new GUISettings();
+            skin.m_Plain = true;
+            skin.m_Panel = new GUIStyle();
+            skin.m_PushButton = new GUIStyle();
+            skin.m_CheckButton = new GUIStyle();
+            skin.m_Caption = new GUIStyle();
+            skin.m_LineEntry = new GUIStyle();
+            skin.m_BlockEntry = new GUIStyle();
+            skin.m_Frame = new GUIStyle();
+            skin.m_SliderTrackH = new GUIStyle();
+            skin.m_SliderKnobH = new GUIStyle();
+            skin.m_SliderTrackV = new GUIStyle();
+            skin.m_SliderKnobV = new GUIStyle();
+            skin.m_ScrollTrackH = new GUIStyle();
+            skin.m_ScrollKnobH = new GUIStyle();
+            skin.m_ScrollLeftH = new GUIStyle();
+            skin.m_ScrollRightH = new GUIStyle();
+            skin.m_ScrollTrackV = new GUIStyle();
+            skin.m_ScrollKnobV = new GUIStyle();
+            skin.m_ScrollUpV = new GUIStyle();
+            skin.m_ScrollDownV = new GUIStyle();
+            skin.m_ScrollArea = new GUIStyle();
+            skin.m_CustomStyles = new GUIStyle[0];
+            // The slots get their names now, as a loaded skin's do.
+            skin.BuildStyleTable();
+            return skin;
         }
 
         // Makes this the current skin and its font the default GUI font (none
@@ -221,6 +262,11 @@ namespace TorvuEngine
         void BuildStyleTable()
         {
             m_StyleTable = new Dictionary<string, GUIStyle>();
+            // Each slot registers under its field's name in lower case, except
+            // the scrollbars': their thumbs and buttons are found by the
+            // scrollbar's own name followed by "knob", "left" and "right" (or
+            // "up" and "down"), so a custom scrollbar style brings its parts
+            // under its own name.
             Register("panel", m_Panel);
             Register("pushbutton", m_PushButton);
             Register("checkbutton", m_CheckButton);
@@ -232,14 +278,14 @@ namespace TorvuEngine
             Register("sliderknobh", m_SliderKnobH);
             Register("slidertrackv", m_SliderTrackV);
             Register("sliderknobv", m_SliderKnobV);
-            Register("scrolltrackh", m_ScrollTrackH);
-            Register("scrollknobh", m_ScrollKnobH);
-            Register("scrolllefth", m_ScrollLeftH);
-            Register("scrollrighth", m_ScrollRightH);
-            Register("scrolltrackv", m_ScrollTrackV);
-            Register("scrollknobv", m_ScrollKnobV);
-            Register("scrollupv", m_ScrollUpV);
-            Register("scrolldownv", m_ScrollDownV);
+            Register("scrollbarh", m_ScrollTrackH);
+            Register("scrollbarhknob", m_ScrollKnobH);
+            Register("scrollbarhleft", m_ScrollLeftH);
+            Register("scrollbarhright", m_ScrollRightH);
+            Register("scrollbarv", m_ScrollTrackV);
+            Register("scrollbarvknob", m_ScrollKnobV);
+            Register("scrollbarvup", m_ScrollUpV);
+            Register("scrollbarvdown", m_ScrollDownV);
             Register("scrollarea", m_ScrollArea);
             // A skin made in a script, not filled from data, may hold empty
             // slots and styles without names: neither can be found by name.

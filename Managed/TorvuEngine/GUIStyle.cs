@@ -233,10 +233,14 @@ namespace TorvuEngine
             get { return s_Blank; }
         }
 
-        // The current skin's style of that name, or its error style.
+        // The style of that name in the skin made current last (the game
+        // skin before any pass ran), or its error style; outside OnGUI too.
         public static GUIStyle LookUpByName(string name)
         {
-            return GUI.GetActiveSkin().StyleOrError(name);
+            GUISkin skin = GUISkin.s_CurrentSkin;
+            if ((object)skin == null)
+                skin = GUIUtility.BuiltinSkin(0);
+            return skin.StyleOrError(name);
         }
 
         public static implicit operator GUIStyle(string name)

@@ -83,8 +83,8 @@ namespace TorvuEngine
                 s_ControlLists[ownerID] = list;
             }
             s_CurrentList = list;
-            // LAYOUT SEAM: GUILayoutUtility.SelectCache (ownerID, isWindow)
-            // joins here, so that the layout cache follows the owner.
+            // The layout cache follows the owner.
+            GUILayoutUtility.SelectCache(ownerID, isWindow);
             list.BeginPass(isLayoutPass);
         }
 
@@ -104,8 +104,9 @@ namespace TorvuEngine
             if (named.controlID == s_FocusedControl)
                 return;
             focusedControl = named.controlID;
-            // WINDOWS SEAM: the GUI class's focus-window operation with
-            // named.windowID joins here with the GUI windows.
+            // The control's window (none: -1) gets the keyboard, also when
+            // asked outside a pass.
+            GUI.s_FocusedWindowID = named.windowID;
             SetKeyboardScriptInstanceID(named.scriptID);
         }
 
@@ -128,9 +129,8 @@ namespace TorvuEngine
         // The ID of the GUI window whose function runs; -1 outside windows.
         static int RunningWindowID()
         {
-            // WINDOWS SEAM: the m_ID of GUI._Window.s_Current joins here with
-            // the GUI windows; until then no window function can run.
-            return -1;
+            GUI._Window running = GUI._Window.s_Current;
+            return running != null ? running.m_ID : -1;
         }
 
         static int CurrentEventType()

@@ -15,6 +15,8 @@ namespace TorvuEngine
 
         // The built-in skins by skin mode, loaded on first use.
         static readonly GUISkin[] s_BuiltinSkins = new GUISkin[3];
+        // Stands in for a game skin the data lacks.
+        static GUISkin s_PlainSkin;
         static int s_SkinMode;
         static int s_CurrentScriptID;
         static bool s_InsideGUIPass;
@@ -53,8 +55,8 @@ namespace TorvuEngine
             GUI.ResetPassState();
             GUIClip.Begin(evt, evt.m_Type);
             SelectControlList(instanceID, false, evt.m_Type == kLayoutEventType);
-            // LAYOUT SEAM: with useLayout != 0, GUILayoutUtility.StartLayout
-            // (instanceID) joins here with the automatic layout.
+            if (useLayout != 0)
+                GUILayoutUtility.StartLayout(instanceID);
             GUI.SetChangedFlag(false);
         }
 
@@ -62,15 +64,20 @@ namespace TorvuEngine
         {
             try
             {
-                // LAYOUT SEAM: with endLayout != 0 and the current event a
-                // layout event, GUILayoutUtility.FinishLayout joins here.
-                // WINDOWS SEAM: with endWindows != 0, the GUI windows' end of
-                // pass joins here.
+                Event current = Event.active;
+                if (endLayout != 0 && current != null && current.m_Type == kLayoutEventType)
+                    GUILayoutUtility.FinishLayout();
+                if (endWindows != 0)
+                    GUI.EndWindows();
 
                 // Back to the script's own list after the windows ran: the
                 // cursor starts over, the focusable list stays.
                 SelectControlList(s_CurrentScriptID, false, false);
-                Event current = Event.active;
+                // Tab navigation once the script's controls have all taken
+                // their IDs: focus handed over by the previous script arrives
+                // first, then this event's tab key moves it on.
+                TakeKeyboardDirection();
+                HandleTabKey();
                 GUIClip.End(current != null ? (int)current.kind : 0);
             }
             finally
@@ -99,6 +106,13 @@ namespace TorvuEngine
             return true;
         }
 
+        // The end of a pass that no script's OnGUI brackets (the windows'
+        // input pass, which closes its own clip pass).
+        internal static void LeaveGUIPass()
+        {
+            s_InsideGUIPass = false;
+        }
+
         // Controls that need a running pass call this first.
         internal static void RequireGUIPass()
         {
@@ -115,7 +129,9 @@ namespace TorvuEngine
         // The built-in skin of a skin mode (0 to 2; any other mode raises
         // IndexOutOfRangeException). The game skin (mode 0) is loaded when
         // first asked for, and again when it was destroyed; the other modes
-        // exist outside the player only. Null while the data has no skin.
+        // exist outside the player only. Where the data has no game skin (a
+        // data folder older than the skin), mode 0 gives a skin of plain
+        // styles, and loading is tried again next time.
         internal static GUISkin BuiltinSkin(int mode)
         {
             if (!s_BuiltinSkins[0])
@@ -127,7 +143,14 @@ namespace TorvuEngine
                     s_BuiltinSkins[2] = Internal_LoadSkin(2, typeof(GUISkin)) as GUISkin;
                 }
             }
-            return s_BuiltinSkins[mode];
+            GUISkin skin = s_BuiltinSkins[mode];
+            if (mode == 0 && !skin)
+            {
+                if ((object)s_PlainSkin == null)
+                    s_PlainSkin = GUISkin.MakePlain();
+                return s_PlainSkin;
+            }
+            return skin;
         }
 
         // The built-in skin of the running pass's skin mode.

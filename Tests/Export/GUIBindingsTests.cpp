@@ -1,36 +1,27 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "External/facetlang/Library/FacetlangRuntime.h"
-#include "External/facetlang/Library/FacetlangTextureStages.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/UTF16String.h"
+#include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/GUIScriptTestSupport.h"
 #include "Tests/Export/ScriptTestSupport.h"
-#include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 // The internal calls of GUI, GUIUtility, GUIStyle, GUISettings and GUIClip,
@@ -42,12 +33,8 @@
 extern "C" void* GUI_TESTS_AOT_MODULE;
 #endif
 
-void ForceIncludeClass_Font();
-
 namespace
 {
-const bool gFontClassLinked = (ForceIncludeClass_Font(), true);
-
 ScriptTestAssembly& TestsAssembly()
 {
 #ifdef GUI_TESTS_AOT_MODULE
@@ -359,152 +346,61 @@ TEST_F(GUIScriptTest, StyleRecordIsFreedOnce)
 }
 
 // A script's OnGUI drawing a box and a label through the style rows, run by
-// the GUI manager's repaint on a headless frame (GUI y runs down from the top
-// of the 64 x 64 surface).
-class GUIFrameTest : public HeadlessDeviceTest
+// the GUI manager's repaint on a headless frame. (The suite keeps its name:
+// this fixture stands in for the shared one here.)
+class GUIFrameTest : public ::GUIFrameTest
 {
 protected:
     void SetUp() override
     {
-        HeadlessDeviceTest::SetUp();
+        ::GUIFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        Facetlang::InitFacetlang();
-        Facetlang::InstallTextureStageHooks();
-        TextMeshGenerator2::Flush();
-        // The clip texture outlives the devices of earlier tests.
-        GUIStyle::GetGUIClipTexture()->Reload();
-        const ScreenManager::Resolution surface = GetScreenManager().GetCurrentResolution();
-        m_SavedSurface[0] = surface.width;
-        m_SavedSurface[1] = surface.height;
-        GetScreenManager().SetSurfaceSize(kSize, kSize);
-        InstallGUIManagerHooks();
         m_Script = AddScriptAsset(TestsAssembly(), "GUIBoxAndLabel");
         ASSERT_NE(m_Script, nullptr);
-        m_Objects.reset(new Objects);
     }
 
     void TearDown() override
     {
-        SetStatic("boxTexture", nullptr);
-        SetStatic("labelFont", nullptr);
-        m_Objects.reset();
-        // Scripts leave the manager at its next dispatch.
-        GUIManagerSendQueuedEvents();
-        UninstallGUIManagerHooks();
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_Script));
-        DestroyObject(m_Script);
-        GetScreenManager().SetSurfaceSize(m_SavedSurface[0], m_SavedSurface[1]);
-        // Nothing keeps pointing at the materials' shaders once the device is gone.
-        if (Torvu::Material* material = GUIStyle::GetGUIMaterial())
-            material->SetPassWithShader(0, Shader::GetDefault(), 0);
-        if (Torvu::Material* material = GUIStyle::GetGUITextMaterial())
-            material->SetPassWithShader(0, Shader::GetDefault(), 0);
-        TextMeshGenerator2::Flush();
-        HeadlessDeviceTest::TearDown();
+        SetProbeStatic(ScriptClass(), "boxTexture", nullptr);
+        SetProbeStatic(ScriptClass(), "labelFont", nullptr);
+        ::GUIFrameTest::TearDown();
+        RemoveScriptAsset(m_Script);
     }
 
     MonoClass* ScriptClass() { return TestsAssembly().GetClass("GUIBoxAndLabel"); }
 
-    void SetStatic(const char* name, MonoObject* value)
-    {
-        MonoClassField* field = mono_class_get_field_from_name(ScriptClass(), name);
-        ASSERT_NE(field, nullptr) << name;
-        mono_field_static_set_value(mono_class_vtable(mono_domain_get(), ScriptClass()), field, value);
-    }
-
-    int Repaints()
-    {
-        MonoClassField* field = mono_class_get_field_from_name(ScriptClass(), "repaints");
-        int value = 0;
-        mono_field_static_get_value(mono_class_vtable(mono_domain_get(), ScriptClass()), field, &value);
-        return value;
-    }
-
-    Texture2D* SolidTexture(int size, const ColorRGBAf& color)
-    {
-        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-        texture->InitTexture(size, size, kTexFormatARGB32, 0, 1);
-        for (int y = 0; y < size; y++)
-            for (int x = 0; x < size; x++)
-                texture->SetPixel(0, x, y, color);
-        texture->SetFilterMode(kTexFilterNearest);
-        texture->UpdateImageData();
-        return texture;
-    }
-
-    // One glyph 'a': an 8 x 10 quad, advance 10, all white.
-    Font* SolidFont()
-    {
-        Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
-        font->Reset();
-        font->SetGridFont(false);
-        font->SetLineSpacing(12.0F);
-        Font::CharacterInfo glyph;
-        glyph.index = 'a';
-        glyph.uv = Rectf(0, 0, 1, 1);
-        glyph.vert = Rectf(0, 0, 8, -10);
-        glyph.width = 10.0F;
-        font->SetCharacterRects({glyph});
-        font->SetTexture(PPtr<Texture>(SolidTexture(4, ColorRGBAf(1, 1, 1, 1))));
-        font->AwakeFromLoad(kDidLoadFromDisk);
-        return font;
-    }
-
-    void ExpectGuiPixel(int x, int y, const std::array<int, 3>& expected)
-    {
-        const Pixel pixel = ReadPixel(x, kSize - 1 - y);
-        bool near = true;
-        for (int i = 0; i < 3; i++)
-            near = near && std::abs(pixel[static_cast<size_t>(i)] - expected[static_cast<size_t>(i)]) <= 10;
-        EXPECT_TRUE(near) << "GUI pixel (" << x << ", " << y << "): got (" << pixel[0] << ", " << pixel[1] << ", "
-                          << pixel[2] << "), expected (" << expected[0] << ", " << expected[1] << ", " << expected[2]
-                          << ")";
-    }
-
-    struct Objects
-    {
-        DestroyNewObjectsOf textures{ClassID(Texture)};
-        DestroyNewObjectsOf fonts{ClassID(Font)};
-        DestroyNewObjectsOf behaviours{ClassID(MonoBehaviour)};
-        DestroyNewGameObjects gameObjects;
-    };
-
     MonoScript* m_Script = nullptr;
-    std::unique_ptr<Objects> m_Objects;
-    int m_SavedSurface[2] = {0, 0};
 };
 
 TEST_F(GUIFrameTest, OnGUIDrawsABoxAndALabel)
 {
-    SetStatic("boxTexture", ObjectToMonoObjectImpl(SolidTexture(4, ColorRGBAf(1, 0, 0, 1))));
-    SetStatic("labelFont", ObjectToMonoObjectImpl(SolidFont()));
+    SetProbeStatic(ScriptClass(), "boxTexture", ObjectToMonoObjectImpl(MakeSolidTexture(4, ColorRGBAf(1, 0, 0, 1))));
+    // One glyph 'a', all white.
+    Font* font = MakeTestGUIFont(MakeSolidTexture(4, ColorRGBAf(1, 1, 1, 1)));
+    SetProbeStatic(ScriptClass(), "labelFont", ObjectToMonoObjectImpl(font));
     MonoString* name = MonoStringNew("GUI");
     void* arguments[1] = {name};
     ASSERT_NE(nullptr, CallStatic(ScriptClass(), "AddTo", 1, arguments));
 
-    const int before = Repaints();
+    const int before = GetProbeStaticInt(ScriptClass(), "repaints");
     LogCapture log;
     ClearTo(0, 0, 0);
     GUIManagerRepaint();
     EXPECT_EQ(0U, log.Count()) << log.Dump();
-    EXPECT_EQ(before + 1, Repaints());
+    EXPECT_EQ(before + 1, GetProbeStaticInt(ScriptClass(), "repaints"));
     EXPECT_EQ(0, GUIClip::GetStackDepth()) << "the pass ended";
 
-    const std::array<int, 3> black = {0, 0, 0};
-    const std::array<int, 3> red = {255, 0, 0};
-    const std::array<int, 3> blue = {0, 0, 255};
     // The box covers (4, 4) to (24, 16).
-    ExpectGuiPixel(5, 5, red);
-    ExpectGuiPixel(22, 14, red);
-    ExpectGuiPixel(26, 10, black);
-    ExpectGuiPixel(10, 18, black);
+    ExpectGuiPixel(5, 5, kRed);
+    ExpectGuiPixel(22, 14, kRed);
+    ExpectGuiPixel(26, 10, kBlack);
+    ExpectGuiPixel(10, 18, kBlack);
     // The label's glyphs: drawn one pixel left of the rect, x 29..37 and
     // 39..47, y 40..50.
-    ExpectGuiPixel(31, 45, blue);
-    ExpectGuiPixel(42, 45, blue);
-    ExpectGuiPixel(38, 45, black);
-    ExpectGuiPixel(50, 45, black);
+    ExpectGuiPixel(31, 45, kBlue);
+    ExpectGuiPixel(42, 45, kBlue);
+    ExpectGuiPixel(38, 45, kBlack);
+    ExpectGuiPixel(50, 45, kBlack);
 }
 } // namespace

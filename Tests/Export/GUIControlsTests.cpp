@@ -1,36 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "External/facetlang/Library/FacetlangRuntime.h"
-#include "External/facetlang/Library/FacetlangTextureStages.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
-#include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputEvent.h"
-#include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/GUIScriptTestSupport.h"
 #include "Tests/Export/ScriptTestSupport.h"
-#include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 // The basic controls of GUI (push and hold buttons, toggles, segment rows,
@@ -44,12 +31,8 @@
 extern "C" void* GUI_CONTROLS_TESTS_AOT_MODULE;
 #endif
 
-void ForceIncludeClass_Font();
-
 namespace
 {
-const bool gFontClassLinked = (ForceIncludeClass_Font(), true);
-
 typedef std::vector<std::string> Lines;
 
 // GUIControlsScript's scenes.
@@ -87,54 +70,10 @@ MonoClass* Probe()
     return TestsAssembly().GetClass("GUIControlsProbe");
 }
 
-void SetStatic(MonoClass* klass, const char* name, void* value)
+// Where the scripts record their lines and clear the hot and focused controls.
+MonoClass* TestLog()
 {
-    MonoClassField* field = mono_class_get_field_from_name(klass, name);
-    ASSERT_NE(field, nullptr) << name;
-    mono_field_static_set_value(mono_class_vtable(mono_domain_get(), klass), field, value);
-}
-
-int GetStaticInt(MonoClass* klass, const char* name)
-{
-    MonoClassField* field = mono_class_get_field_from_name(klass, name);
-    int value = 0;
-    if (field != nullptr)
-        mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), field, &value);
-    return value;
-}
-
-// A font of one glyph 'a' (advance 10, line spacing 12): the styles the
-// scripts make measure with it, as the test data has no built-in font.
-Font* MakeFont(Texture* glyphs)
-{
-    Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
-    font->Reset();
-    font->SetGridFont(false);
-    font->SetLineSpacing(12.0F);
-    Font::CharacterInfo glyph;
-    glyph.index = 'a';
-    glyph.uv = Rectf(0, 0, 1, 1);
-    glyph.vert = Rectf(0, 0, 8, -10);
-    glyph.width = 10.0F;
-    font->SetCharacterRects({glyph});
-    if (glyphs != nullptr)
-        font->SetTexture(PPtr<Texture>(glyphs));
-    font->AwakeFromLoad(kDidLoadFromDisk);
-    return font;
-}
-
-std::string ToText(MonoObject* text)
-{
-    return text != nullptr ? ToUtf8(reinterpret_cast<MonoString*>(text)) : std::string("(no text)");
-}
-
-Lines TakeLines()
-{
-    Lines lines;
-    std::istringstream text(ToText(CallStatic(Probe(), "TakeLines")));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
+    return TestsAssembly().GetClass("GUITestLog");
 }
 
 // One script's OnGUI driven event by event through MonoBehaviour::DoGUI
@@ -147,57 +86,30 @@ protected:
         InstallGUIManagerHooks();
         m_Script = AddScriptAsset(TestsAssembly(), "GUIControlsScript");
         ASSERT_NE(m_Script, nullptr);
-        m_Objects.reset(new Objects);
-        MonoObject* font = ObjectToMonoObjectImpl(MakeFont(nullptr));
-        SetStatic(Probe(), "font", font);
-        CallStatic(Probe(), "ClearHotAndFocus");
-        TakeLines();
+        m_Objects.reset(new GUITestObjects);
+        // The styles the scripts make measure with a font of one glyph 'a'.
+        SetProbeStatic(Probe(), "font", ObjectToMonoObjectImpl(MakeTestGUIFont(nullptr)));
+        CallStatic(TestLog(), "ClearHotAndFocus");
+        TakeProbeLines(TestLog());
     }
 
     void TearDown() override
     {
-        CallStatic(Probe(), "ClearHotAndFocus");
-        SetStatic(Probe(), "font", nullptr);
+        CallStatic(TestLog(), "ClearHotAndFocus");
+        SetProbeStatic(Probe(), "font", nullptr);
         m_Objects.reset();
         UninstallGUIManagerHooks();
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_Script));
-        DestroyObject(m_Script);
+        RemoveScriptAsset(m_Script);
     }
 
     MonoBehaviour* AddControls(Scene scene, int margin = 0)
     {
-        Torvu::GameObject* gameObject = static_cast<Torvu::GameObject*>(Object::Produce(ClassID(GameObject)));
-        gameObject->Reset();
-        gameObject->SetName("Controls");
-        std::string error;
-        Torvu::Component* component = AddComponent(*gameObject, ClassID(MonoBehaviour), m_Script, &error);
-        EXPECT_EQ("", error);
-        if (component == nullptr)
+        MonoBehaviour* behaviour = AddScriptBehaviour(m_Script, "Controls");
+        if (behaviour == nullptr)
             return nullptr;
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
-        SetField(*behaviour, "scene", scene);
-        SetField(*behaviour, "margin", margin);
+        SetScriptField(*behaviour, "scene", scene);
+        SetScriptField(*behaviour, "margin", margin);
         return behaviour;
-    }
-
-    static void SetField(MonoBehaviour& behaviour, const char* name, int32_t value)
-    {
-        MonoObject* instance = behaviour.GetInstance();
-        ASSERT_NE(instance, nullptr);
-        MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(instance), name);
-        ASSERT_NE(field, nullptr) << name;
-        mono_field_set_value(instance, field, &value);
-    }
-
-    // The event of the type at (x, y) through the script's OnGUI; true when
-    // a control used it.
-    static bool Send(MonoBehaviour& behaviour, int type, float x, float y)
-    {
-        InputEvent event;
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
-        return behaviour.DoGUI(event, false, false, false, 0);
     }
 
     // Sends the events and returns the script's lines; `used` gets whether
@@ -213,23 +125,15 @@ protected:
     {
         for (const Step& step : steps)
         {
-            const bool wasUsed = Send(behaviour, step.type, step.x, step.y);
+            const bool wasUsed = SendGUIEvent(behaviour, step.type, step.x, step.y);
             if (used != nullptr)
                 used->push_back(wasUsed);
         }
-        return TakeLines();
+        return TakeProbeLines(TestLog());
     }
 
-    struct Objects
-    {
-        DestroyNewObjectsOf textures{ClassID(Texture)};
-        DestroyNewObjectsOf fonts{ClassID(Font)};
-        DestroyNewObjectsOf behaviours{ClassID(MonoBehaviour)};
-        DestroyNewGameObjects gameObjects;
-    };
-
     MonoScript* m_Script = nullptr;
-    std::unique_ptr<Objects> m_Objects;
+    std::unique_ptr<GUITestObjects> m_Objects;
 };
 
 const int kDown = InputEvent::kMouseDown;
@@ -375,7 +279,7 @@ TEST_F(GUIControlsTest, SelectionGridByRowsAndColumns)
         SCOPED_TRACE(c.what);
         MonoBehaviour* grid = AddControls(kGrid, c.margin);
         ASSERT_NE(grid, nullptr);
-        SetField(*grid, "selection", 7);
+        SetScriptField(*grid, "selection", 7);
         std::ostringstream released;
         released << "PointerUp: grid " << c.selection << " cold changed";
         std::vector<bool> used;
@@ -388,14 +292,14 @@ TEST_F(GUIControlsTest, SelectionGridByRowsAndColumns)
     // selected (which still sets the changed flag).
     MonoBehaviour* grid = AddControls(kGrid);
     ASSERT_NE(grid, nullptr);
-    SetField(*grid, "selection", 2);
+    SetScriptField(*grid, "selection", 2);
     EXPECT_EQ((Lines{"PointerDown: grid 2 hot", "PointerDrag: grid 2 hot", "PointerUp: grid 2 cold changed"}),
               Run(*grid, {{kDown, 15, 15}, {kDrag, 0, 100}, {kUp, 0, 100}}));
 
     // A grid with no contents keeps its selection and takes nothing.
     MonoBehaviour* empty = AddControls(kEmptyGrid);
     ASSERT_NE(empty, nullptr);
-    SetField(*empty, "selection", 3);
+    SetScriptField(*empty, "selection", 3);
     std::vector<bool> used;
     EXPECT_EQ((Lines{"PointerDown: empty grid 3 cold", "PointerUp: empty grid 3 cold"}),
               Run(*empty, {{kDown, 20, 20}, {kUp, 20, 20}}, &used));
@@ -406,7 +310,7 @@ TEST_F(GUIControlsTest, SelectionGridByRowsAndColumns)
     LogCapture log;
     MonoBehaviour* noColumns = AddControls(kNoColumnsGrid);
     ASSERT_NE(noColumns, nullptr);
-    SetField(*noColumns, "selection", 1);
+    SetScriptField(*noColumns, "selection", 1);
     EXPECT_EQ((Lines{"PointerDown: no columns 1 cold", "Repaint: no columns 1 cold", "PointerUp: no columns 1 cold"}),
               Run(*noColumns, {{kDown, 20, 20}, {kRepaint, 20, 20}, {kUp, 20, 20}}));
     EXPECT_EQ(0U, log.Count()) << log.Dump();
@@ -480,66 +384,25 @@ TEST_F(GUIControlsTest, EventKindsEachControlTakes)
         EXPECT_EQ(
             (std::vector<bool>{false, false, false, false, false, false, c.down, false, false, false, c.drag, c.up}),
             used);
-        CallStatic(Probe(), "ClearHotAndFocus");
+        CallStatic(TestLog(), "ClearHotAndFocus");
     }
 }
 
-// The engine's "GUISkin" script asset, known to the script manager while it
-// lives, so that a script can make skins of its own.
-class SkinScript
-{
-public:
-    SkinScript()
-    {
-        MonoManager* manager = GetMonoManagerPtr();
-        m_Script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-        m_Script->SetName("GUISkin");
-        m_Script->Init("", 0, "GUISkin", "Torvu Engine Special", false);
-        m_Script->Rebuild(GetEngineClass("GUISkin"), mono_domain_get(), *manager);
-        manager->GetScripts().insert(PPtr<MonoScript>(m_Script));
-    }
-
-    ~SkinScript()
-    {
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_Script));
-        DestroyObject(m_Script);
-    }
-
-    SkinScript(const SkinScript&) = delete;
-    SkinScript& operator=(const SkinScript&) = delete;
-
-private:
-    MonoScript* m_Script = nullptr;
-};
-
 // A small menu of buttons rendered by the GUI manager on a headless frame:
-// each button's background shows its state (GUI y runs down from the top of
-// the 64 x 64 surface).
-class GUIControlsFrameTest : public HeadlessDeviceTest
+// each button's background shows its state.
+class GUIControlsFrameTest : public GUIFrameTest
 {
 protected:
     void SetUp() override
     {
-        HeadlessDeviceTest::SetUp();
+        GUIFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        Facetlang::InitFacetlang();
-        Facetlang::InstallTextureStageHooks();
-        TextMeshGenerator2::Flush();
-        // The clip texture outlives the devices of earlier tests.
-        GUIStyle::GetGUIClipTexture()->Reload();
-        const ScreenManager::Resolution surface = GetScreenManager().GetCurrentResolution();
-        m_SavedSurface[0] = surface.width;
-        m_SavedSurface[1] = surface.height;
-        GetScreenManager().SetSurfaceSize(kSize, kSize);
-        InstallGUIManagerHooks();
         m_Script = AddScriptAsset(TestsAssembly(), "GUIControlsMenu");
         ASSERT_NE(m_Script, nullptr);
-        m_Objects.reset(new Objects);
         CallStatic(MenuClass(), "Forget");
-        CallStatic(Probe(), "ClearHotAndFocus");
-        SetStatic(Probe(), "font", ObjectToMonoObjectImpl(MakeFont(nullptr)));
+        CallStatic(TestLog(), "ClearHotAndFocus");
+        SetProbeStatic(Probe(), "font", ObjectToMonoObjectImpl(MakeTestGUIFont(nullptr)));
     }
 
     void TearDown() override
@@ -547,23 +410,10 @@ protected:
         // They are made again for the next device.
         CallStatic(Probe(), "DestroyBlitMaterials");
         CallStatic(MenuClass(), "Forget");
-        CallStatic(Probe(), "ClearHotAndFocus");
-        SetStatic(Probe(), "font", nullptr);
-        m_Objects.reset();
-        // Scripts leave the manager at its next dispatch.
-        GUIManagerSendQueuedEvents();
-        UninstallGUIManagerHooks();
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_Script));
-        DestroyObject(m_Script);
-        GetScreenManager().SetSurfaceSize(m_SavedSurface[0], m_SavedSurface[1]);
-        // Nothing keeps pointing at the materials' shaders once the device is gone.
-        if (Torvu::Material* material = GUIStyle::GetGUIMaterial())
-            material->SetPassWithShader(0, Shader::GetDefault(), 0);
-        if (Torvu::Material* material = GUIStyle::GetGUITextMaterial())
-            material->SetPassWithShader(0, Shader::GetDefault(), 0);
-        TextMeshGenerator2::Flush();
-        HeadlessDeviceTest::TearDown();
+        CallStatic(TestLog(), "ClearHotAndFocus");
+        SetProbeStatic(Probe(), "font", nullptr);
+        GUIFrameTest::TearDown();
+        RemoveScriptAsset(m_Script);
     }
 
     MonoClass* MenuClass() { return TestsAssembly().GetClass("GUIControlsMenu"); }
@@ -571,37 +421,14 @@ protected:
     void AddMenu(int page)
     {
         int32_t value = page;
-        SetStatic(MenuClass(), "page", &value);
+        SetProbeStatic(MenuClass(), "page", &value);
         MonoString* name = MonoStringNew("Menu");
         void* arguments[1] = {name};
         ASSERT_NE(nullptr, CallStatic(MenuClass(), "AddTo", 1, arguments));
     }
 
-    // The event queued and dispatched, then a frame repainted from it.
-    void SendAndRepaint(int type, float x, float y)
-    {
-        InputEvent event;
-        event.type = type;
-        event.mousePosition = Vector2f(x, y);
-        GetGUIManager().QueueEvent(event);
-        GUIManagerSendQueuedEvents();
-        ClearTo(0, 0, 0);
-        GUIManagerRepaint();
-    }
-
-    void ExpectGuiPixel(int x, int y, const std::array<int, 3>& expected)
-    {
-        const Pixel pixel = ReadPixel(x, kSize - 1 - y);
-        bool near = true;
-        for (int i = 0; i < 3; i++)
-            near = near && std::abs(pixel[static_cast<size_t>(i)] - expected[static_cast<size_t>(i)]) <= 10;
-        EXPECT_TRUE(near) << "GUI pixel (" << x << ", " << y << "): got (" << pixel[0] << ", " << pixel[1] << ", "
-                          << pixel[2] << "), expected (" << expected[0] << ", " << expected[1] << ", " << expected[2]
-                          << ")";
-    }
-
     // The middle of menu button i.
-    void ExpectButton(int i, const std::array<int, 3>& expected)
+    void ExpectButton(int i, const RGB& expected)
     {
         SCOPED_TRACE(i);
         ExpectGuiPixel(24, 10 + 16 * i, expected);
@@ -611,30 +438,8 @@ protected:
         ExpectGuiPixel(24, 17 + 16 * i, kBlack);
     }
 
-    struct Objects
-    {
-        DestroyNewObjectsOf textures{ClassID(Texture)};
-        DestroyNewObjectsOf fonts{ClassID(Font)};
-        DestroyNewObjectsOf behaviours{ClassID(MonoBehaviour)};
-        DestroyNewGameObjects gameObjects;
-    };
-
-    static constexpr std::array<int, 3> kBlack = {0, 0, 0};
-    static constexpr std::array<int, 3> kRed = {255, 0, 0};
-    static constexpr std::array<int, 3> kGreen = {0, 255, 0};
-    static constexpr std::array<int, 3> kBlue = {0, 0, 255};
-    static constexpr std::array<int, 3> kWhite = {255, 255, 255};
-
     MonoScript* m_Script = nullptr;
-    std::unique_ptr<Objects> m_Objects;
-    int m_SavedSurface[2] = {0, 0};
 };
-
-constexpr std::array<int, 3> GUIControlsFrameTest::kBlack;
-constexpr std::array<int, 3> GUIControlsFrameTest::kRed;
-constexpr std::array<int, 3> GUIControlsFrameTest::kGreen;
-constexpr std::array<int, 3> GUIControlsFrameTest::kBlue;
-constexpr std::array<int, 3> GUIControlsFrameTest::kWhite;
 
 TEST_F(GUIControlsFrameTest, MenuButtonsShowNormalHoverAndActive)
 {
@@ -643,7 +448,7 @@ TEST_F(GUIControlsFrameTest, MenuButtonsShowNormalHoverAndActive)
 
     // The pointer away from every button: all normal.
     SendAndRepaint(kMove, 60, 60);
-    EXPECT_EQ(1, GetStaticInt(MenuClass(), "repaints"));
+    EXPECT_EQ(1, GetProbeStaticInt(MenuClass(), "repaints"));
     EXPECT_EQ(0, GUIClip::GetStackDepth()) << "the pass ended";
     ExpectButton(0, kRed);
     ExpectButton(1, kRed);
@@ -660,7 +465,7 @@ TEST_F(GUIControlsFrameTest, MenuButtonsShowNormalHoverAndActive)
     ExpectButton(0, kRed);
     ExpectButton(1, kBlue);
     ExpectButton(2, kRed);
-    EXPECT_EQ(-1, GetStaticInt(MenuClass(), "clicked"));
+    EXPECT_EQ(-1, GetProbeStaticInt(MenuClass(), "clicked"));
 
     // Held and dragged over the first: the held one is neither hovered nor
     // active away from the pointer, and the first does not hover while
@@ -674,7 +479,7 @@ TEST_F(GUIControlsFrameTest, MenuButtonsShowNormalHoverAndActive)
     SendAndRepaint(kDrag, 30, 22);
     ExpectButton(1, kBlue);
     SendAndRepaint(kUp, 30, 22);
-    EXPECT_EQ(1, GetStaticInt(MenuClass(), "clicked"));
+    EXPECT_EQ(1, GetProbeStaticInt(MenuClass(), "clicked"));
     ExpectButton(0, kRed);
     ExpectButton(1, kGreen);
     ExpectButton(2, kRed);
@@ -722,7 +527,7 @@ TEST_F(GUIControlsFrameTest, PaintTextureFitsCropsAndBlends)
 }
 TEST_F(GUIControlsFrameTest, SegmentRowsDrawTheirSkinVariants)
 {
-    SkinScript skinScript;
+    SkinScriptAsset skinScript;
     AddMenu(2);
     LogCapture log;
     SendAndRepaint(kMove, 62, 62);
@@ -743,7 +548,7 @@ TEST_F(GUIControlsFrameTest, SegmentRowsDrawTheirSkinVariants)
 
     // Without middle and last variants those segments draw in the style
     // itself.
-    const std::array<int, 3> yellow = {255, 255, 0};
+    const RGB yellow = {255, 255, 0};
     ExpectGuiPixel(10, 24, kRed);
     ExpectGuiPixel(25, 24, yellow);
     ExpectGuiPixel(39, 24, yellow);
@@ -760,14 +565,14 @@ TEST_F(GUIControlsFrameTest, SegmentRowsDrawTheirSkinVariants)
 }
 TEST_F(GUIControlsFrameTest, ControlsWithoutAStyleUseTheSkinsSlots)
 {
-    SkinScript skinScript;
+    SkinScriptAsset skinScript;
     AddMenu(3);
     LogCapture log;
     SendAndRepaint(kMove, 62, 62);
     EXPECT_EQ(0U, log.Count()) << log.Dump();
 
     // Panel, button, toggle, caption, hold button, grid, segment row.
-    const std::array<int, 3> expected[] = {kRed, kGreen, kBlue, kWhite, kGreen, kGreen, kGreen};
+    const RGB expected[] = {kRed, kGreen, kBlue, kWhite, kGreen, kGreen, kGreen};
     for (int i = 0; i < 7; i++)
     {
         SCOPED_TRACE(i);

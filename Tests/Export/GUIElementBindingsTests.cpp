@@ -20,6 +20,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/GUIScriptTestSupport.h"
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -65,15 +66,6 @@ bool PrepareGuiShaders()
     return true;
 }
 
-Font* MakeFont(const char* name)
-{
-    Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
-    font->Reset();
-    font->AwakeFromLoad(kDefaultAwakeFromLoad);
-    font->SetName(name);
-    return font;
-}
-
 // The built-in font, with a material of its own, bound where the built-in
 // resource file holds it; unbound and destroyed afterwards.
 class BuiltinFontBinding
@@ -90,7 +82,7 @@ public:
         Material* material = static_cast<Material*>(Object::Produce(ClassID(Material)));
         material->SetName(kBuiltinMaterialName);
         m_MaterialID = material->GetInstanceID();
-        m_Font = MakeFont(kBuiltinFontName);
+        m_Font = MakeTestGUIFont(nullptr, "a", kBuiltinFontName);
         m_Font->SetMaterial(PPtr<Material>(material));
         m_FontID = m_Font->GetInstanceID();
         GetPersistentManager()->MakeObjectPersistentAtFileID(m_FontID, kBuiltinFontFileID, kResourcePath);
@@ -207,7 +199,7 @@ TEST(GUIElementScriptList, NamesEveryTestOfTheAssembly)
 
 TEST_F(GUIElementScriptTest, MaterialOfAFontWithoutMaterialIsTheElementsOwnCopy)
 {
-    Font* font = MakeFont("no material");
+    Font* font = MakeTestGUIFont(nullptr, "a", "no material");
     MonoString* builtinName = mono_string_new(mono_domain_get(), kBuiltinMaterialName);
     void* arguments[2] = {ObjectToMonoObjectImpl(font), builtinName};
     LogCapture log;
@@ -241,7 +233,7 @@ TEST_F(GUIElementScriptTest, MaterialOfItsOwnMaterialIsCopiedOnce)
 
 TEST_F(GUIElementScriptTest, FontFallsBackToTheBuiltinFont)
 {
-    Font* font = MakeFont("own");
+    Font* font = MakeTestGUIFont(nullptr, "a", "own");
     void* arguments[2] = {ObjectToMonoObjectImpl(font), ObjectToMonoObjectImpl(m_Fixture.GetBuiltinFont())};
     CallStatic(Probes(), "FontFallsBackToTheBuiltinFont", 2, arguments);
 }

@@ -17,13 +17,13 @@
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/GUIScriptTestSupport.h"
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -93,35 +93,6 @@ const EventCase kCases[] = {
     {"NamedControlsAreFocusedByName", {}},
 };
 
-// The engine's "GUISkin" script asset, known to the script manager while it
-// lives, so that a script can make skins of its own.
-class SkinScript
-{
-public:
-    SkinScript()
-    {
-        MonoManager* manager = GetMonoManagerPtr();
-        m_Script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-        m_Script->SetName("GUISkin");
-        m_Script->Init("", 0, "GUISkin", "Torvu Engine Special", false);
-        m_Script->Rebuild(GetEngineClass("GUISkin"), mono_domain_get(), *manager);
-        manager->GetScripts().insert(PPtr<MonoScript>(m_Script));
-    }
-
-    ~SkinScript()
-    {
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_Script));
-        DestroyObject(m_Script);
-    }
-
-    SkinScript(const SkinScript&) = delete;
-    SkinScript& operator=(const SkinScript&) = delete;
-
-private:
-    MonoScript* m_Script = nullptr;
-};
-
 class GUIEventScript : public ::testing::TestWithParam<EventCase>
 {
 };
@@ -130,18 +101,14 @@ TEST_P(GUIEventScript, Passes)
 {
     const EventCase& c = GetParam();
     // Skins the test made (script behaviours) and their font go with it.
-    DestroyNewObjectsOf skins(ClassID(MonoBehaviour));
-    DestroyNewObjectsOf fonts(ClassID(Font));
-    std::unique_ptr<SkinScript> skinScript(c.makesSkins ? new SkinScript : nullptr);
+    GUITestObjects made;
+    std::unique_ptr<SkinScriptAsset> skinScript(c.makesSkins ? new SkinScriptAsset : nullptr);
     Font* const defaultFont = GUIStyle::GetDefaultFont();
     if (c.makesSkins)
     {
         // A font of their own, so that making them current does not look up
         // the built-in font.
-        Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
-        font->Reset();
-        font->AwakeFromLoad(kDefaultAwakeFromLoad);
-        void* arguments[1] = {ObjectToMonoObjectImpl(font)};
+        void* arguments[1] = {ObjectToMonoObjectImpl(MakeTestGUIFont(nullptr))};
         CallStatic(Probe(), "UseSkinFont", 1, arguments);
     }
     LogCapture log;

@@ -5,17 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/Input/InputEvent.h"
-#include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/GUIScriptTestSupport.h"
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -69,10 +67,10 @@ MonoClass* Probe()
     return TestsAssembly().GetClass("GUIPassProbe");
 }
 
-std::string CallProbeForText(const char* name)
+// Where the script records its lines.
+MonoClass* TestLog()
 {
-    MonoObject* text = CallStatic(Probe(), name);
-    return text != nullptr ? ToUtf8(reinterpret_cast<MonoString*>(text)) : std::string("(no text)");
+    return TestsAssembly().GetClass("GUITestLog");
 }
 
 class GUIPassScriptTest : public ::testing::Test
@@ -84,7 +82,7 @@ protected:
         InstallGUIManagerHooks();
         m_Script = AddScriptAsset(TestsAssembly(), "GUIPassScript");
         ASSERT_NE(m_Script, nullptr);
-        m_Objects.reset(new Objects);
+        m_Objects.reset(new GUITestObjects);
         TakeLines();
     }
 
@@ -92,34 +90,14 @@ protected:
     {
         m_Objects.reset();
         UninstallGUIManagerHooks();
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_Script));
-        DestroyObject(m_Script);
-    }
-
-    MonoBehaviour* AddPassScript(const char* name)
-    {
-        Torvu::GameObject* gameObject = static_cast<Torvu::GameObject*>(Object::Produce(ClassID(GameObject)));
-        gameObject->Reset();
-        gameObject->SetName(name);
-        std::string error;
-        Torvu::Component* component = AddComponent(*gameObject, ClassID(MonoBehaviour), m_Script, &error);
-        EXPECT_EQ("", error);
-        EXPECT_NE(component, nullptr);
-        return static_cast<MonoBehaviour*>(component);
+        RemoveScriptAsset(m_Script);
     }
 
     void Configure(MonoBehaviour& behaviour, Ending ending, bool useEvent, bool pushArea)
     {
-        MonoObject* instance = behaviour.GetInstance();
-        ASSERT_NE(instance, nullptr);
-        MonoClass* klass = mono_object_get_class(instance);
-        int32_t endingValue = ending;
-        MonoBoolean useValue = useEvent ? 1 : 0;
-        MonoBoolean pushValue = pushArea ? 1 : 0;
-        mono_field_set_value(instance, mono_class_get_field_from_name(klass, "ending"), &endingValue);
-        mono_field_set_value(instance, mono_class_get_field_from_name(klass, "useEvent"), &useValue);
-        mono_field_set_value(instance, mono_class_get_field_from_name(klass, "pushArea"), &pushValue);
+        SetScriptField(behaviour, "ending", ending);
+        SetScriptFlag(behaviour, "useEvent", useEvent);
+        SetScriptFlag(behaviour, "pushArea", pushArea);
     }
 
     // A repaint at (30, 40), with automatic layout, skin mode 2, windows
@@ -141,31 +119,18 @@ protected:
         return line.str();
     }
 
-    static Lines TakeLines()
-    {
-        Lines lines;
-        std::istringstream text(CallProbeForText("TakeLines"));
-        for (std::string line; std::getline(text, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    static Lines TakeLines() { return TakeProbeLines(TestLog()); }
 
-    static std::string AfterPass() { return CallProbeForText("DescribeAfterPass"); }
-
-    struct Objects
-    {
-        DestroyNewObjectsOf behaviours{ClassID(MonoBehaviour)};
-        DestroyNewGameObjects gameObjects;
-    };
+    static std::string AfterPass() { return ManagedText(CallStatic(Probe(), "DescribeAfterPass")); }
 
     MonoScript* m_Script = nullptr;
-    std::unique_ptr<Objects> m_Objects;
+    std::unique_ptr<GUITestObjects> m_Objects;
 };
 
 TEST_F(GUIPassScriptTest, OnGUIRunsInsideThePass)
 {
     LogCapture log;
-    MonoBehaviour* behaviour = AddPassScript("GUI");
+    MonoBehaviour* behaviour = AddScriptBehaviour(m_Script, "GUI");
     ASSERT_NE(behaviour, nullptr);
 
     EXPECT_FALSE(DoGUI(*behaviour));
@@ -182,8 +147,8 @@ TEST_F(GUIPassScriptTest, OnGUIRunsInsideThePass)
 
 TEST_F(GUIPassScriptTest, StartComesBeforeTheFirstEventOnly)
 {
-    MonoBehaviour* first = AddPassScript("First");
-    MonoBehaviour* second = AddPassScript("Second");
+    MonoBehaviour* first = AddScriptBehaviour(m_Script, "First");
+    MonoBehaviour* second = AddScriptBehaviour(m_Script, "Second");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
 
@@ -210,7 +175,7 @@ TEST_F(GUIPassScriptTest, AnAbortedPassEndsQuietly)
         {"wrapped abort of a used event, an area open", kWrappedAbort, true, true},
         {"wrapped abort", kWrappedAbort, false, false},
     };
-    MonoBehaviour* behaviour = AddPassScript("GUI");
+    MonoBehaviour* behaviour = AddScriptBehaviour(m_Script, "GUI");
     ASSERT_NE(behaviour, nullptr);
     for (const auto& c : cases)
     {
@@ -228,7 +193,7 @@ TEST_F(GUIPassScriptTest, AnAbortedPassEndsQuietly)
 
 TEST_F(GUIPassScriptTest, AScriptsOwnExceptionIsLoggedAgainstIt)
 {
-    MonoBehaviour* behaviour = AddPassScript("GUI");
+    MonoBehaviour* behaviour = AddScriptBehaviour(m_Script, "GUI");
     ASSERT_NE(behaviour, nullptr);
     // Even with the event used and an area left open.
     Configure(*behaviour, kScriptError, true, true);

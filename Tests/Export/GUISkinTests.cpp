@@ -1,41 +1,31 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "External/facetlang/Library/FacetlangRuntime.h"
-#include "External/facetlang/Library/FacetlangTextureStages.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
-#include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/GUIScriptTestSupport.h"
 #include "Tests/Export/ScriptTestSupport.h"
-#include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 #include "Tools/DataBuilder/BuiltinResourceSkin.h"
@@ -51,12 +41,8 @@
 extern "C" void* GUI_SKIN_TESTS_AOT_MODULE;
 #endif
 
-void ForceIncludeClass_Font();
-
 namespace
 {
-const bool gFontClassLinked = (ForceIncludeClass_Font(), true);
-
 const int kSkinFontFileID = 10102;
 const int kButtonImage = 11006;
 const int kButtonHoverImage = 11003;
@@ -82,97 +68,21 @@ GUIStyle* RecordOf(MonoObject* style)
     return style != nullptr ? static_cast<GUIStyle*>(LoadManagedRecord(style)) : nullptr;
 }
 
-Texture2D* SolidTexture(int size, const ColorRGBAf& color)
-{
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-    texture->Reset();
-    texture->InitTexture(size, size, kTexFormatARGB32, 0, 1);
-    for (int y = 0; y < size; y++)
-        for (int x = 0; x < size; x++)
-            texture->SetPixel(0, x, y, color);
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->UpdateImageData();
-    return texture;
-}
-
-// One glyph 'a' (advance 10, line spacing 12), drawn solid white.
+// One glyph 'a' (advance 10, line spacing 12), drawn with `glyphs` where
+// given.
 Font* MakeFont(Texture* glyphs)
 {
-    Font* font = static_cast<Font*>(Object::Produce(ClassID(Font)));
-    font->Reset();
-    font->SetName("Skin Font");
-    font->SetGridFont(false);
-    font->SetLineSpacing(12.0F);
-    Font::CharacterInfo glyph;
-    glyph.index = 'a';
-    glyph.uv = Rectf(0, 0, 1, 1);
-    glyph.vert = Rectf(0, 0, 8, -10);
-    glyph.width = 10.0F;
-    font->SetCharacterRects({glyph});
-    if (glyphs != nullptr)
-        font->SetTexture(PPtr<Texture>(glyphs));
-    font->AwakeFromLoad(kDidLoadFromDisk);
-    return font;
+    return MakeTestGUIFont(glyphs, "a", "Skin Font");
 }
-
-// The engine's "GUISkin" script asset, known to the script manager so that
-// skins can be made in C# and loaded from data, and bound where the built-in
-// resource file refers to it.
-class SkinScript
-{
-public:
-    SkinScript()
-    {
-        MonoManager* manager = GetMonoManagerPtr();
-        m_Script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-        m_Script->SetName("GUISkin");
-        m_Script->Init("", 0, "GUISkin", "Torvu Engine Special", false);
-        m_Script->Rebuild(GetEngineClass("GUISkin"), mono_domain_get(), *manager);
-        manager->GetScripts().insert(PPtr<MonoScript>(m_Script));
-    }
-
-    ~SkinScript()
-    {
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_Script));
-        if (PersistentManager* persistent = GetPersistentManager())
-        {
-            if (m_Bound)
-                persistent->MakeObjectUnpersistent(m_Script->GetInstanceID(), kDontDestroyFromFile);
-        }
-        DestroyObject(m_Script);
-    }
-
-    void BindAsBuiltin()
-    {
-        GetPersistentManager()->MakeObjectPersistentAtFileID(m_Script->GetInstanceID(), kBuiltinSkinScriptFileID,
-                                                             kResourcePath);
-        m_Bound = true;
-    }
-
-    MonoScript* Get() const { return m_Script; }
-
-private:
-    MonoScript* m_Script = nullptr;
-    bool m_Bound = false;
-};
-
-// What a test makes goes when it ends: skins (script behaviours), styles'
-// records, textures and fonts.
-struct SkinTestObjects
-{
-    DestroyNewObjectsOf behaviours{ClassID(MonoBehaviour)};
-    DestroyNewObjectsOf textures{ClassID(Texture)};
-    DestroyNewObjectsOf fonts{ClassID(Font)};
-};
 
 class GUISkinScriptTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_Made.reset(new SkinTestObjects);
-        m_Script.reset(new SkinScript);
+        m_Made.reset(new GUITestObjects);
+        // Skins are made in C# and loaded from data.
+        m_Script.reset(new SkinScriptAsset);
     }
 
     void TearDown() override
@@ -183,8 +93,8 @@ protected:
         RunQueuedMainThreadCleanups();
     }
 
-    std::unique_ptr<SkinTestObjects> m_Made;
-    std::unique_ptr<SkinScript> m_Script;
+    std::unique_ptr<GUITestObjects> m_Made;
+    std::unique_ptr<SkinScriptAsset> m_Script;
 };
 
 TEST_F(GUISkinScriptTest, NewSkinHasOneEmptyCustomSlotAndDefaultSettings)
@@ -256,15 +166,15 @@ TEST_F(GUISkinScriptTest, CursorFlashSpeedOfTheSettings)
 
 TEST_F(GUISkinScriptTest, ContentsStartEmpty)
 {
-    Texture2D* texture = SolidTexture(2, ColorRGBAf(1, 1, 1, 1));
+    Texture2D* texture = MakeSolidTexture(2, ColorRGBAf(1, 1, 1, 1));
     void* arguments[1] = {ObjectToMonoObjectImpl(texture)};
     CallStatic(Probes(), "ContentsStartEmpty", 1, arguments);
 }
 
 TEST_F(GUISkinScriptTest, ScratchContentsAreSharedAndOnlyTheGivenMembersChange)
 {
-    Texture2D* one = SolidTexture(2, ColorRGBAf(1, 1, 1, 1));
-    Texture2D* two = SolidTexture(2, ColorRGBAf(0, 0, 0, 1));
+    Texture2D* one = MakeSolidTexture(2, ColorRGBAf(1, 1, 1, 1));
+    Texture2D* two = MakeSolidTexture(2, ColorRGBAf(0, 0, 0, 1));
     void* arguments[2] = {ObjectToMonoObjectImpl(one), ObjectToMonoObjectImpl(two)};
     CallStatic(Probes(), "ScratchContentsAreReused", 2, arguments);
     CallStatic(Probes(), "ScratchArraysAreNewContents", 2, arguments);
@@ -292,7 +202,7 @@ TEST_F(GUISkinScriptTest, BlankStyleIsOneAppliedStyle)
 // once; `style` is a new style or one loaded from data.
 void ExpectPartsReachTheRecord(MonoObject* managed)
 {
-    Texture2D* background = SolidTexture(2, ColorRGBAf(1, 1, 1, 1));
+    Texture2D* background = MakeSolidTexture(2, ColorRGBAf(1, 1, 1, 1));
     void* arguments[2] = {managed, ObjectToMonoObjectImpl(background)};
     CallStatic(Probes(), "RestyleThroughTheParts", 2, arguments);
     const GUIStyle* style = RecordOf(managed);
@@ -327,11 +237,12 @@ TEST_F(GUISkinScriptTest, StateAndOffsetSettersReapplyANewStyle)
 // The data builder's default skin, loaded from a built-in resource file.
 
 // Writes the builder's skin, its images and a font into a resource file of
-// its own and binds it where the engine looks for the built-in resources.
+// its own and binds it, and the skin's script, where the engine looks for the
+// built-in resources.
 class BuiltinSkinFile
 {
 public:
-    explicit BuiltinSkinFile(SkinScript& script)
+    explicit BuiltinSkinFile(SkinScriptAsset& script)
     {
         MakeBuiltinSkinData(kSkinFontFileID, m_Skin);
 
@@ -361,7 +272,7 @@ public:
         if (GetPersistentManager() == nullptr)
             m_OwnPersistentManager.reset(new PathNamePersistentManager(0, 2));
         GetPersistentManager()->SetPathRemap(kResourcePath, path);
-        script.BindAsBuiltin();
+        script.MakePersistentAt(kBuiltinSkinScriptFileID, kResourcePath);
     }
 
     ~BuiltinSkinFile()
@@ -514,25 +425,15 @@ TEST_F(GUISkinResourceTest, StateAndOffsetSettersReapplyALoadedStyle)
 // Drawing with control IDs, and the loaded skin drawn, on a headless frame
 // (GUI y runs down from the top of the 64 x 64 surface).
 
-class GUISkinFrameTest : public HeadlessDeviceTest
+class GUISkinFrameTest : public GUIFrameTest
 {
 protected:
     void SetUp() override
     {
-        HeadlessDeviceTest::SetUp();
+        GUIFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        Facetlang::InitFacetlang();
-        Facetlang::InstallTextureStageHooks();
-        TextMeshGenerator2::Flush();
-        GUIStyle::GetGUIClipTexture()->Reload();
-        const ScreenManager::Resolution surface = GetScreenManager().GetCurrentResolution();
-        m_SavedSurface[0] = surface.width;
-        m_SavedSurface[1] = surface.height;
-        GetScreenManager().SetSurfaceSize(kSize, kSize);
-        InstallGUIManagerHooks();
-        m_Made.reset(new Made);
-        m_Script.reset(new SkinScript);
+        m_Script.reset(new SkinScriptAsset);
         m_File.reset(new BuiltinSkinFile(*m_Script));
         m_DrawScript = AddScriptAsset(TestsAssembly(), "GUISkinDrawScript");
         ASSERT_NE(m_DrawScript, nullptr);
@@ -544,67 +445,22 @@ protected:
             SetStatic(name, nullptr);
         int scene = 0;
         SetStatic("scene", &scene);
-        // Scripts leave the manager at its next dispatch.
-        m_Made.reset();
-        GUIManagerSendQueuedEvents();
-        UninstallGUIManagerHooks();
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_DrawScript));
-        DestroyObject(m_DrawScript);
+        GUIFrameTest::TearDown();
+        RemoveScriptAsset(m_DrawScript);
         m_File.reset();
         m_Script.reset();
-        GetScreenManager().SetSurfaceSize(m_SavedSurface[0], m_SavedSurface[1]);
-        if (Torvu::Material* material = GUIStyle::GetGUIMaterial())
-            material->SetPassWithShader(0, Shader::GetDefault(), 0);
-        if (Torvu::Material* material = GUIStyle::GetGUITextMaterial())
-            material->SetPassWithShader(0, Shader::GetDefault(), 0);
-        TextMeshGenerator2::Flush();
-        HeadlessDeviceTest::TearDown();
     }
 
     MonoClass* ScriptClass() { return TestsAssembly().GetClass("GUISkinDrawScript"); }
 
-    void SetStatic(const char* name, void* value)
-    {
-        MonoClassField* field = mono_class_get_field_from_name(ScriptClass(), name);
-        ASSERT_NE(field, nullptr) << name;
-        mono_field_static_set_value(mono_class_vtable(mono_domain_get(), ScriptClass()), field, value);
-    }
+    void SetStatic(const char* name, void* value) { SetProbeStatic(ScriptClass(), name, value); }
 
-    template<class T>
-    T GetStatic(const char* name)
-    {
-        T value{};
-        MonoClassField* field = mono_class_get_field_from_name(ScriptClass(), name);
-        if (field != nullptr)
-            mono_field_static_get_value(mono_class_vtable(mono_domain_get(), ScriptClass()), field, &value);
-        return value;
-    }
+    // The script's failure, where a check of its pass failed.
+    MonoObject* Failure() { return GetProbeStaticObject(ScriptClass(), "failure"); }
 
-    void ExpectGuiPixel(int x, int y, const std::array<int, 3>& expected, int tolerance = 10)
-    {
-        const Pixel pixel = ReadPixel(x, kSize - 1 - y);
-        bool near = true;
-        for (int i = 0; i < 3; i++)
-            near = near && std::abs(pixel[static_cast<size_t>(i)] - expected[static_cast<size_t>(i)]) <= tolerance;
-        EXPECT_TRUE(near) << "GUI pixel (" << x << ", " << y << "): got (" << pixel[0] << ", " << pixel[1] << ", "
-                          << pixel[2] << "), expected (" << expected[0] << ", " << expected[1] << ", " << expected[2]
-                          << ")";
-    }
-
-    struct Made
-    {
-        DestroyNewObjectsOf textures{ClassID(Texture)};
-        DestroyNewObjectsOf fonts{ClassID(Font)};
-        DestroyNewObjectsOf behaviours{ClassID(MonoBehaviour)};
-        DestroyNewGameObjects gameObjects;
-    };
-
-    std::unique_ptr<Made> m_Made;
-    std::unique_ptr<SkinScript> m_Script;
+    std::unique_ptr<SkinScriptAsset> m_Script;
     std::unique_ptr<BuiltinSkinFile> m_File;
     MonoScript* m_DrawScript = nullptr;
-    int m_SavedSurface[2] = {0, 0};
 };
 
 TEST_F(GUISkinFrameTest, ControlIDsChooseTheDrawnStateAndTheLoadedSkinServesNames)
@@ -612,52 +468,49 @@ TEST_F(GUISkinFrameTest, ControlIDsChooseTheDrawnStateAndTheLoadedSkinServesName
     Object* skin = m_File->Load(kBuiltinSkinFileID);
     ASSERT_NE(nullptr, skin);
     SetStatic("skin", ObjectToMonoObjectImpl(skin));
-    SetStatic("font", ObjectToMonoObjectImpl(MakeFont(SolidTexture(4, ColorRGBAf(1, 1, 1, 1)))));
-    SetStatic("red", ObjectToMonoObjectImpl(SolidTexture(4, ColorRGBAf(1, 0, 0, 1))));
-    SetStatic("green", ObjectToMonoObjectImpl(SolidTexture(4, ColorRGBAf(0, 1, 0, 1))));
-    SetStatic("blue", ObjectToMonoObjectImpl(SolidTexture(4, ColorRGBAf(0, 0, 1, 1))));
-    SetStatic("white", ObjectToMonoObjectImpl(SolidTexture(4, ColorRGBAf(1, 1, 1, 1))));
+    SetStatic("font", ObjectToMonoObjectImpl(MakeFont(MakeSolidTexture(4, ColorRGBAf(1, 1, 1, 1)))));
+    SetStatic("red", ObjectToMonoObjectImpl(MakeSolidTexture(4, ColorRGBAf(1, 0, 0, 1))));
+    SetStatic("green", ObjectToMonoObjectImpl(MakeSolidTexture(4, ColorRGBAf(0, 1, 0, 1))));
+    SetStatic("blue", ObjectToMonoObjectImpl(MakeSolidTexture(4, ColorRGBAf(0, 0, 1, 1))));
+    SetStatic("white", ObjectToMonoObjectImpl(MakeSolidTexture(4, ColorRGBAf(1, 1, 1, 1))));
     void* arguments[1] = {MonoStringNew("Skin GUI")};
     ASSERT_NE(nullptr, CallStatic(ScriptClass(), "AddTo", 1, arguments));
 
-    const int before = GetStatic<int>("repaints");
+    const int before = GetProbeStaticInt(ScriptClass(), "repaints");
     LogCapture log;
     ClearTo(0, 0, 0);
     GUIManagerRepaint();
-    EXPECT_EQ(before + 1, GetStatic<int>("repaints"));
-    MonoString* failure = GetStatic<MonoString*>("failure");
-    ASSERT_EQ(nullptr, failure) << ToUtf8(failure);
+    EXPECT_EQ(before + 1, GetProbeStaticInt(ScriptClass(), "repaints"));
+    MonoObject* failure = Failure();
+    ASSERT_EQ(nullptr, failure) << ManagedText(failure);
     EXPECT_EQ(0, GUIClip::GetStackDepth()) << "the pass ended";
     // The one unknown name the script asked for.
     ASSERT_EQ(1U, log.Count()) << log.Dump();
     EXPECT_EQ("Unable to find the style 'nothing here' in the skin 'GameSkin' during the event Repaint",
               log.Entries()[0].message);
+    // Raising fails the test.
+    CallStatic(ScriptClass(), "NamesOutsideAPass");
 
-    const std::array<int, 3> black = {0, 0, 0};
-    const std::array<int, 3> red = {255, 0, 0};
-    const std::array<int, 3> green = {0, 255, 0};
-    const std::array<int, 3> blue = {0, 0, 255};
-    const std::array<int, 3> white = {255, 255, 255};
-    const std::array<int, 3> yellow = {255, 255, 0};
+    const RGB yellow = {{255, 255, 0}};
     // Row 1: hovered; not under the pointer; under the pointer while another
     // control holds the mouse; holding the mouse with the pointer over it;
     // holding it with the pointer elsewhere.
-    ExpectGuiPixel(8, 8, green);
-    ExpectGuiPixel(20, 8, red);
-    ExpectGuiPixel(32, 8, red);
-    ExpectGuiPixel(44, 8, blue);
-    ExpectGuiPixel(56, 8, red);
-    ExpectGuiPixel(14, 8, black);
+    ExpectGuiPixel(8, 8, kGreen);
+    ExpectGuiPixel(20, 8, kRed);
+    ExpectGuiPixel(32, 8, kRed);
+    ExpectGuiPixel(44, 8, kBlue);
+    ExpectGuiPixel(56, 8, kRed);
+    ExpectGuiPixel(14, 8, kBlack);
     // Row 2: focused; focused outside the focused window; hovered and
     // focused; hovered while another control is focused.
-    ExpectGuiPixel(8, 24, white);
-    ExpectGuiPixel(20, 24, red);
-    ExpectGuiPixel(32, 24, white);
-    ExpectGuiPixel(44, 24, green);
+    ExpectGuiPixel(8, 24, kWhite);
+    ExpectGuiPixel(20, 24, kRed);
+    ExpectGuiPixel(32, 24, kWhite);
+    ExpectGuiPixel(44, 24, kGreen);
     // Row 3: the cursor of an empty text, at the content's left edge, in the
     // skin's cursor colour (a period of 0: never blinking).
     ExpectGuiPixel(6, 44, yellow);
-    ExpectGuiPixel(9, 44, black);
+    ExpectGuiPixel(9, 44, kBlack);
 }
 
 TEST_F(GUISkinFrameTest, LoadedSkinDrawsWithItsImages)
@@ -673,8 +526,8 @@ TEST_F(GUISkinFrameTest, LoadedSkinDrawsWithItsImages)
     LogCapture log;
     ClearTo(0, 0, 0);
     GUIManagerRepaint();
-    MonoString* failure = GetStatic<MonoString*>("failure");
-    ASSERT_EQ(nullptr, failure) << ToUtf8(failure);
+    MonoObject* failure = Failure();
+    ASSERT_EQ(nullptr, failure) << ManagedText(failure);
     EXPECT_EQ(0U, log.Count()) << log.Dump();
 
     // The middle rows of the button image are stretched across: its gradient
@@ -687,7 +540,7 @@ TEST_F(GUISkinFrameTest, LoadedSkinDrawsWithItsImages)
     // The outline is lighter than the fill, the rounded corner nearly empty,
     // and nothing is drawn beside the button.
     EXPECT_GT(ReadPixel(10, kSize - 1 - 20)[0], normal[0] + 30);
-    ExpectGuiPixel(10, 10, {0, 0, 0}, 40);
-    ExpectGuiPixel(55, 20, {0, 0, 0});
+    ExpectGuiPixel(10, 10, kBlack, 40);
+    ExpectGuiPixel(55, 20, kBlack);
 }
 } // namespace

@@ -9,10 +9,10 @@
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Export/GUIScriptTestSupport.h"
 #include "Tests/Export/ScriptTestSupport.h"
 
 // Control identity, keyboard focus, state objects and the pass of the managed
@@ -117,9 +117,7 @@ protected:
     {
         m_GameObjects.reset();
         UninstallGUIManagerHooks();
-        if (MonoManager* manager = GetMonoManagerPtr())
-            manager->GetScripts().erase(PPtr<MonoScript>(m_Script));
-        DestroyObject(m_Script);
+        RemoveScriptAsset(m_Script);
     }
 
     MonoScript* m_Script = nullptr;

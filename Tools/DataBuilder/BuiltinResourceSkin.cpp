@@ -680,9 +680,10 @@ void FillSkin(SkinBehaviourData& skin, int fontFileID)
 
     // Names as the skin's name table registers them.
     static const char* const kNames[kSkinStyleCount] = {
-        "panel",        "pushbutton",   "checkbutton",  "caption",     "lineentry",    "blockentry",  "frame",
-        "slidertrackh", "sliderknobh",  "slidertrackv", "sliderknobv", "scrolltrackh", "scrollknobh", "scrolllefth",
-        "scrollrighth", "scrolltrackv", "scrollknobv",  "scrollupv",   "scrolldownv",  "scrollarea"};
+        "panel",       "pushbutton",     "checkbutton",    "caption",        "lineentry",
+        "blockentry",  "frame",          "slidertrackh",   "sliderknobh",    "slidertrackv",
+        "sliderknobv", "scrollbarh",     "scrollbarhknob", "scrollbarhleft", "scrollbarhright",
+        "scrollbarv",  "scrollbarvknob", "scrollbarvup",   "scrollbarvdown", "scrollarea"};
     for (int i = 0; i < kSkinStyleCount; i++)
         skin.styles[i].name = kNames[i];
 }

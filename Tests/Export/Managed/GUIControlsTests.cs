@@ -1,5 +1,4 @@
 using System;
-using System.Collections.Generic;
 using System.Reflection;
 using TorvuEngine;
 using Object = TorvuEngine.Object;
@@ -9,31 +8,12 @@ namespace TorvuTests
     // What the controls of GUI return, seen from a script's OnGUI
     // (GUIControlsScript) driven by native events through
     // MonoBehaviour::DoGUI and the GUI manager (Tests/Export/GUIControlsTests.cpp).
+    // The scripts record their lines in GUITestLog.
     public static class GUIControlsProbe
     {
-        static readonly List<string> s_Lines = new List<string>();
-
         // Every style of the scripts measures with this font (set by the
         // native test): the test data has no built-in one.
         public static Font font;
-
-        public static void Record(string line) { s_Lines.Add(line); }
-
-        // What the scripts recorded since the last call, one line each.
-        public static string TakeLines()
-        {
-            string lines = string.Join("\n", s_Lines.ToArray());
-            s_Lines.Clear();
-            return lines;
-        }
-
-        // No control holds the pointer or the keyboard (a test that ended
-        // with a button held must not leave it hot for the next).
-        public static void ClearHotAndFocus()
-        {
-            GUIUtility.captureControl = 0;
-            GUIUtility.focusedControl = 0;
-        }
 
         public static GUIStyle NewStyle()
         {
@@ -185,7 +165,7 @@ namespace TorvuTests
             line += GUIUtility.captureControl != 0 ? " hot" : " cold";
             if (GUI.GetChangedFlag())
                 line += " changed";
-            GUIControlsProbe.Record(line);
+            GUITestLog.Record(line);
         }
     }
 

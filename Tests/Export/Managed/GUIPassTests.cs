@@ -1,5 +1,4 @@
 using System;
-using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 using TorvuEngine;
@@ -14,24 +13,9 @@ namespace TorvuTests
         const BindingFlags kAny =
             BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
 
-        static readonly List<string> s_Lines = new List<string>();
-
         // The native clip stack's depth (registered by the native test).
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int NativeClipStackDepth();
-
-        public static void Record(string line)
-        {
-            s_Lines.Add(line);
-        }
-
-        // What the scripts recorded since the last call, one line each.
-        public static string TakeLines()
-        {
-            string lines = string.Join("\n", s_Lines.ToArray());
-            s_Lines.Clear();
-            return lines;
-        }
 
         public static object Field(object instance, string name)
         {
@@ -122,12 +106,12 @@ namespace TorvuTests
 
         void Start()
         {
-            GUIPassProbe.Record("Start");
+            GUITestLog.Record("Start");
         }
 
         void OnGUI()
         {
-            GUIPassProbe.Record("OnGUI " + GUIPassProbe.DescribePass());
+            GUITestLog.Record("OnGUI " + GUIPassProbe.DescribePass());
             Event e = Event.active;
             if (pushArea)
                 GUIPassProbe.PushArea(e);

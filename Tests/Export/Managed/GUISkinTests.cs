@@ -113,8 +113,8 @@ namespace TorvuTests
         };
         static readonly string[] kStyleNames = {
             "panel", "pushbutton", "checkbutton", "caption", "frame", "lineentry", "blockentry",
-            "slidertrackh", "sliderknobh", "slidertrackv", "sliderknobv", "scrolltrackh", "scrollknobh",
-            "scrolllefth", "scrollrighth", "scrolltrackv", "scrollknobv", "scrollupv", "scrolldownv",
+            "slidertrackh", "sliderknobh", "slidertrackv", "sliderknobv", "scrollbarh", "scrollbarhknob",
+            "scrollbarhleft", "scrollbarhright", "scrollbarv", "scrollbarvknob", "scrollbarvup", "scrollbarvdown",
             "scrollarea",
         };
 
@@ -502,6 +502,14 @@ namespace TorvuTests
         GUIStyle m_Style;
         GUIStyle m_Entry;
 
+        // Between passes, names are found in the skin made current last.
+        public static void NamesOutsideAPass()
+        {
+            Check.True(GUIStyle.LookUpByName("pushbutton") == skin.pushButton, "a style by name outside a pass");
+            GUIStyle converted = "Caption";
+            Check.True(converted == skin.caption, "the conversion outside a pass");
+        }
+
         static void SetMouse(float x, float y)
         {
             SkinInternals.Set(Event.active, "m_MousePosition", new Vector2(x, y));
@@ -553,8 +561,7 @@ namespace TorvuTests
             int saveFocus = GUIUtility.focusedControl;
 
             // Row 1 (y 4..12): the pointer over each control in turn.
-            GUIUtility.captureControl = 0;
-            GUIUtility.focusedControl = 0;
+            GUITestLog.ClearHotAndFocus();
             SetMouse(6, 6);
             GUIUtility.mouseUsed = false;
             m_Style.Draw(new Rect(4, 4, 8, 8), content, 101); // hovered: green

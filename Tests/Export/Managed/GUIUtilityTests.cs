@@ -506,12 +506,12 @@ namespace TorvuTests
             foreach (IdentityScript s in new[] { x, y })
             {
                 IdentityScript script = s;
+                // The pass itself takes arriving focus and handles the tab key
+                // once the script's controls have their IDs.
                 script.gui = () => {
-                    Internals.Call("TakeKeyboardDirection");
                     script.Ask(0, FocusType.Tabbable);
                     script.Ask(0, FocusType.Direct);
                     script.Ask(0, FocusType.Tabbable);
-                    Internals.Call("HandleTabKey");
                 };
             }
             // The front-most script takes the keyboard.
@@ -700,8 +700,11 @@ namespace TorvuTests
         {
             Func<int, object> skin = mode => Internals.Call(typeof(GUIUtility), "BuiltinSkin", new[] { typeof(int) },
                                                             mode);
-            // The player loads the game skin only; this data has none.
-            Check.Equal(null, skin(0), "no game skin in this data");
+            // The player loads the game skin only; this data has none, so a
+            // skin of plain styles stands in for it, the same one every time.
+            GUISkin plain = skin(0) as GUISkin;
+            Check.True((object)plain != null, "a stand-in for the missing game skin");
+            Check.True((object)plain == skin(0), "made once");
             Check.Equal(null, skin(1), "mode 1");
             Check.Equal(null, skin(2), "mode 2");
             Check.Raises(typeof(IndexOutOfRangeException), () => skin(3), "mode 3");
@@ -709,9 +712,19 @@ namespace TorvuTests
 
             IdentityScript script = IdentityScript.Make("Skin");
             object active = "unset";
-            script.gui = () => active = GUI.GetActiveSkin();
+            bool clicked = true;
+            script.gui = () => {
+                active = GUI.GetActiveSkin();
+                // The controls that draw with the skin's slots work with it.
+                clicked = GUI.PressButton(new Rect(0, 0, 10, 10), "x");
+            };
             script.Pass(kRepaint);
-            Check.Equal(null, active, "the pass runs with the built-in skin, none here");
+            Check.True((object)plain == active, "the pass runs with the stand-in");
+            Check.True(!clicked, "a repaint clicks nothing");
+            Check.True(plain.pushButton != null && plain.LookUpStyle("PushButton") == plain.pushButton,
+                       "every slot holds a style, found by name");
+            Check.True(plain.LookUpStyle("scrollbarhknob") == plain.scrollKnobH, "scrollbar parts by name");
+            Check.True(plain.settings != null, "with the default settings");
         }
 
         public static void PointsAndTheMatrixAboutAPivot()
