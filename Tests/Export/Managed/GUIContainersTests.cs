@@ -34,83 +34,43 @@ namespace TorvuTests
     // reflection as a script cannot name them.
     static class ContainerInternals
     {
-        const BindingFlags kAny =
-            BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
         public static Type WindowType
         {
-            get { return typeof(GUI).GetNestedType("_Window", kAny); }
-        }
-
-        public static object Static(Type type, string name)
-        {
-            FieldInfo field = type.GetField(name, kAny);
-            Check.True(field != null, type.Name + "." + name + " exists");
-            return field.GetValue(null);
-        }
-
-        public static void SetStatic(Type type, string name, object value)
-        {
-            FieldInfo field = type.GetField(name, kAny);
-            Check.True(field != null, type.Name + "." + name + " exists");
-            field.SetValue(null, value);
-        }
-
-        public static object Field(object instance, string name)
-        {
-            FieldInfo field = instance.GetType().GetField(name, kAny);
-            Check.True(field != null, instance.GetType().Name + "." + name + " exists");
-            return field.GetValue(instance);
+            get { return GUITestInternals.Nested(typeof(GUI), "_Window"); }
         }
 
         public static Hashtable Windows
         {
-            get { return (Hashtable)Static(WindowType, "s_Windows"); }
+            get { return (Hashtable)GUITestInternals.GetStatic(WindowType, "s_Windows"); }
         }
 
         public static int FocusedWindow
         {
-            get { return (int)Static(typeof(GUI), "s_FocusedWindowID"); }
+            get { return (int)GUITestInternals.GetStatic(typeof(GUI), "s_FocusedWindowID"); }
         }
 
         // The window IDs, front-most first.
         public static string Order()
         {
-            MethodInfo sorted = typeof(GUI).GetMethod("SortedWindows", kAny);
-            Check.True(sorted != null, "GUI.SortedWindows exists");
             List<string> ids = new List<string>();
-            foreach (object window in (IEnumerable)sorted.Invoke(null, null))
-                ids.Add(Field(window, "m_ID").ToString());
+            foreach (object window in (IEnumerable)GUITestInternals.CallNamed(typeof(GUI), "SortedWindows"))
+                ids.Add(GUITestInternals.Get(window, "m_ID").ToString());
             return string.Join(" ", ids.ToArray());
         }
 
-        public static int OrderOf(int id) { return (int)Field(Windows[id], "m_Order"); }
+        public static int OrderOf(int id) { return (int)GUITestInternals.Get(Windows[id], "m_Order"); }
 
         public static int HoldButtonHint
         {
-            get { return (int)Static(typeof(GUI), "s_HoldButtonHint"); }
+            get { return (int)GUITestInternals.GetStatic(typeof(GUI), "s_HoldButtonHint"); }
         }
 
         // How many IDs the owner's list holds.
         public static int IDCount(int owner)
         {
-            IDictionary lists = (IDictionary)Static(typeof(GUIUtility), "s_ControlLists");
+            IDictionary lists = (IDictionary)GUITestInternals.GetStatic(typeof(GUIUtility), "s_ControlLists");
             Check.True(lists.Contains(owner), "owner " + owner + " has a list");
-            return ((ICollection)Field(lists[owner], "m_Entries")).Count;
-        }
-
-        public static bool InsidePass()
-        {
-            MethodInfo require = typeof(GUIUtility).GetMethod("RequireGUIPass", kAny);
-            try
-            {
-                require.Invoke(null, null);
-                return true;
-            }
-            catch (TargetInvocationException)
-            {
-                return false;
-            }
+            return ((ICollection)GUITestInternals.Get(lists[owner], "m_Entries")).Count;
         }
 
         // No windows, no window focus, no control holding the pointer or the
@@ -118,9 +78,9 @@ namespace TorvuTests
         public static void Reset()
         {
             Windows.Clear();
-            SetStatic(typeof(GUI), "s_FocusedWindowID", -1);
-            SetStatic(typeof(GUI), "s_WindowOrderDirty", false);
-            ((Stack)Static(typeof(GUI), "s_ScrollViewStack")).Clear();
+            GUITestInternals.SetStatic(typeof(GUI), "s_FocusedWindowID", -1);
+            GUITestInternals.SetStatic(typeof(GUI), "s_WindowOrderDirty", false);
+            ((Stack)GUITestInternals.GetStatic(typeof(GUI), "s_ScrollViewStack")).Clear();
             GUIUtility.captureControl = 0;
             GUIUtility.focusedControl = 0;
         }
@@ -420,7 +380,7 @@ namespace TorvuTests
                     raised.Add(e.GetType().Name);
                 }
             };
-            Stack stack = (Stack)ContainerInternals.Static(typeof(GUI), "s_ScrollViewStack");
+            Stack stack = (Stack)GUITestInternals.GetStatic(typeof(GUI), "s_ScrollViewStack");
             script.gui = () => {
                 attempt(() => GUI.CloseScrollView());
                 attempt(() => GUI.ScrollIntoView(new Rect(0, 0, 1, 1)));
@@ -670,7 +630,7 @@ namespace TorvuTests
             Event key = new Event();
             key.kind = EventType.KeyDown;
             GUI.BeginWindows(key, 0, 0);
-            Check.True(!ContainerInternals.InsidePass(), "no pass left open");
+            Check.True(!GUITestInternals.InsideGUIPass(), "no pass left open");
             Check.Equal(0, ContainerPasses.ClipDepth(), "no clip left open");
 
             // A window function that leaves the pass on purpose ends it too.
@@ -693,9 +653,9 @@ namespace TorvuTests
             Event again = new Event();
             again.kind = EventType.KeyDown;
             GUI.BeginWindows(again, 0, 0);
-            Check.True(!ContainerInternals.InsidePass(), "no pass left open after the abort");
+            Check.True(!GUITestInternals.InsideGUIPass(), "no pass left open after the abort");
             Check.Equal(0, ContainerPasses.ClipDepth(), "no clip left open after the abort");
-            Check.True(ContainerInternals.Static(ContainerInternals.WindowType, "s_Current") == null,
+            Check.True(GUITestInternals.GetStatic(ContainerInternals.WindowType, "s_Current") == null,
                        "no window left running");
         }
     }
@@ -776,41 +736,23 @@ namespace TorvuTests
             s_Yellow = Solid("", new Color(1, 1, 0, 1), null);
         }
 
-        static GUIStyle Solid(string name, Color normal, object on)
+        static GUIStyle Solid(string name, Color normal, Color? on)
         {
-            GUIStyle style = new GUIStyle();
-            style.name = name;
-            style.font = font;
-            style.normal.background = Texture(normal);
-            if (on != null)
-                style.onNormal.background = Texture((Color)on);
-            return style;
-        }
-
-        static Texture2D Texture(Color color)
-        {
-            Texture2D texture = new Texture2D(4, 4, TextureFormat.ARGB32, false);
-            Color[] pixels = new Color[16];
-            for (int i = 0; i < pixels.Length; i++)
-                pixels[i] = color;
-            texture.SetPixels(pixels);
-            texture.filterMode = FilterMode.Point;
-            texture.Apply();
-            return texture;
+            return GUITestSupport.SolidStyle(font, name, normal, on);
         }
 
         // Page 2's window as the layout left it: the ID its top-level group
         // stands for, where that group was placed and the window's rect.
         public static string LaidOutWindow()
         {
-            IDictionary caches = (IDictionary)ContainerInternals.Static(typeof(GUILayoutUtility), "s_WindowCaches");
+            IDictionary caches = (IDictionary)GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_WindowCaches");
             Check.True(caches.Contains(3), "window 3 has a layout cache");
-            object group = ContainerInternals.Field(caches[3], "m_TopLevel");
+            object group = GUITestInternals.Get(caches[3], "m_TopLevel");
             object window = ContainerInternals.Windows[3];
             Check.True(window != null, "window 3 exists");
-            return "window " + ContainerInternals.Field(group, "m_WindowID") + " group " +
-                   Show((Rect)ContainerInternals.Field(group, "m_Rect")) + " rect " +
-                   Show((Rect)ContainerInternals.Field(window, "m_Rect"));
+            return "window " + GUITestInternals.Get(group, "m_WindowID") + " group " +
+                   Show((Rect)GUITestInternals.Get(group, "m_Rect")) + " rect " +
+                   Show((Rect)GUITestInternals.Get(window, "m_Rect"));
         }
 
         static string Show(Rect r)

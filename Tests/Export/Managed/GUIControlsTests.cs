@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using TorvuEngine;
 using Object = TorvuEngine.Object;
 
@@ -22,27 +21,12 @@ namespace TorvuTests
             return style;
         }
 
-        // A texture of one colour, sampled without filtering.
-        public static Texture2D Solid(Color color)
-        {
-            Texture2D texture = new Texture2D(4, 4, TextureFormat.ARGB32, false);
-            Color[] pixels = new Color[16];
-            for (int i = 0; i < pixels.Length; i++)
-                pixels[i] = color;
-            texture.SetPixels(pixels);
-            texture.filterMode = FilterMode.Point;
-            texture.Apply();
-            return texture;
-        }
-
         // Destroys PaintTexture's materials and their shaders.
         public static void DestroyBlitMaterials()
         {
             foreach (string name in new string[] { "s_BlendMaterial", "s_OpaqueMaterial" })
             {
-                FieldInfo field = typeof(GUI).GetField(name, BindingFlags.Static | BindingFlags.NonPublic);
-                Check.True(field != null, "GUI." + name + " exists");
-                Material material = (Material)field.GetValue(null);
+                Material material = (Material)GUITestInternals.GetStatic(typeof(GUI), name);
                 if (!material)
                     continue;
                 Object.DestroyImmediate(material.shader, true);
@@ -72,7 +56,7 @@ namespace TorvuTests
             Check.Raises(typeof(ArgumentException), message,
                          () => GUI.PickFromGrid(rect, 3, new GUIContent[0], 1, style), "empty grid");
             Check.Raises(typeof(ArgumentException), message, () => GUI.PressButton(rect, "skin"), "skin's button");
-            GUI.PaintTexture(rect, Solid(new Color(1, 1, 1, 1)));
+            GUI.PaintTexture(rect, GUITestSupport.SolidTexture(new Color(1, 1, 1, 1)));
         }
     }
 
@@ -207,9 +191,9 @@ namespace TorvuTests
             if (s_Button == null)
             {
                 s_Button = GUIControlsProbe.NewStyle();
-                s_Button.normal.background = GUIControlsProbe.Solid(new Color(1, 0, 0, 1));
-                s_Button.hover.background = GUIControlsProbe.Solid(new Color(0, 1, 0, 1));
-                s_Button.active.background = GUIControlsProbe.Solid(new Color(0, 0, 1, 1));
+                s_Button.normal.background = GUITestSupport.SolidTexture(new Color(1, 0, 0, 1));
+                s_Button.hover.background = GUITestSupport.SolidTexture(new Color(0, 1, 0, 1));
+                s_Button.active.background = GUITestSupport.SolidTexture(new Color(0, 0, 1, 1));
             }
             for (int i = 0; i < 3; i++)
             {
@@ -232,7 +216,7 @@ namespace TorvuTests
                 s_Stripes.SetPixels(pixels);
                 s_Stripes.filterMode = FilterMode.Point;
                 s_Stripes.Apply();
-                s_HalfRed = GUIControlsProbe.Solid(new Color(1, 0, 0, 0.5F));
+                s_HalfRed = GUITestSupport.SolidTexture(new Color(1, 0, 0, 0.5F));
             }
             GUI.PaintTexture(new Rect(4, 4, 16, 16), s_Stripes, ScaleMode.ScaleAndCrop);
             GUI.PaintTexture(new Rect(24, 4, 16, 16), s_Stripes, ScaleMode.ScaleToFit);
@@ -252,7 +236,7 @@ namespace TorvuTests
             {
                 s_Seg = Segment("Seg", new Color(1, 1, 0, 1), null);
                 s_Plain = Segment("Plain", new Color(1, 1, 0, 1), null);
-                s_Plain.hover.background = GUIControlsProbe.Solid(new Color(0, 1, 1, 1));
+                s_Plain.hover.background = GUITestSupport.SolidTexture(new Color(0, 1, 1, 1));
                 s_Skin = new GUISkin();
                 // Made current, a skin's font becomes the default font.
                 SetSkinField("m_Font", GUIControlsProbe.font);
@@ -297,17 +281,12 @@ namespace TorvuTests
 
         static void SetSkinField(string name, object value)
         {
-            typeof(GUISkin).GetField(name, BindingFlags.Instance | BindingFlags.NonPublic).SetValue(s_Skin, value);
+            GUITestInternals.Set(s_Skin, name, value);
         }
 
-        static GUIStyle Segment(string name, Color normal, object on)
+        static GUIStyle Segment(string name, Color normal, Color? on)
         {
-            GUIStyle style = GUIControlsProbe.NewStyle();
-            style.name = name;
-            style.normal.background = GUIControlsProbe.Solid(normal);
-            if (on != null)
-                style.onNormal.background = GUIControlsProbe.Solid((Color)on);
-            return style;
+            return GUITestSupport.SolidStyle(GUIControlsProbe.font, name, normal, on);
         }
 
         public static Component AddTo(string name) { return new GameObject(name).AddComponent("GUIControlsMenu"); }

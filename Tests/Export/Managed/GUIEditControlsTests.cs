@@ -1,6 +1,5 @@
 using System;
 using System.Collections.Generic;
-using System.Reflection;
 using System.Runtime.CompilerServices;
 using TorvuEngine;
 
@@ -197,8 +196,6 @@ namespace TorvuTests
         const int kTabKey = 9;
         const string kOutsidePass = "You can only call GUI functions from inside OnGUI.";
 
-        const BindingFlags kAny = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
         // The twenty style slots of a skin.
         static readonly string[] kSkinSlots = {
             "m_Panel", "m_PushButton", "m_CheckButton", "m_Caption", "m_Frame", "m_LineEntry", "m_BlockEntry",
@@ -240,20 +237,6 @@ namespace TorvuTests
             return style;
         }
 
-        static void SetField(object instance, string name, object value)
-        {
-            FieldInfo field = instance.GetType().GetField(name, kAny);
-            Check.True(field != null, instance.GetType().Name + "." + name + " exists");
-            field.SetValue(instance, value);
-        }
-
-        static object GetField(object instance, string name)
-        {
-            FieldInfo field = instance.GetType().GetField(name, kAny);
-            Check.True(field != null, instance.GetType().Name + "." + name + " exists");
-            return field.GetValue(instance);
-        }
-
         // A skin whose slots all hold plain styles in the test font, with
         // the custom styles given; its font is the test font.
         static GUISkin Skin(params GUIStyle[] custom)
@@ -261,9 +244,9 @@ namespace TorvuTests
             GUISkin skin = new GUISkin();
             Check.True(skin, "the skin's engine object was made");
             foreach (string slot in kSkinSlots)
-                SetField(skin, slot, Style());
-            SetField(skin, "m_CustomStyles", custom);
-            SetField(skin, "m_Font", EditFixture.font);
+                GUITestInternals.Set(skin, slot, Style());
+            GUITestInternals.Set(skin, "m_CustomStyles", custom);
+            GUITestInternals.Set(skin, "m_Font", EditFixture.font);
             return skin;
         }
 
@@ -495,9 +478,7 @@ namespace TorvuTests
 
         static int GUIHint(string name)
         {
-            FieldInfo field = typeof(GUI).GetField(name, BindingFlags.Static | BindingFlags.NonPublic);
-            Check.True(field != null, "GUI." + name + " exists");
-            return (int)field.GetValue(null);
+            return (int)GUITestInternals.GetStatic(typeof(GUI), name);
         }
 
         // A slider or scrollbar whose skin slot for the track or the thumb is
@@ -522,7 +503,7 @@ namespace TorvuTests
                 {
                     string what = kinds[kind] + " without " + slot;
                     GUISkin partial = Skin();
-                    SetField(partial, slot, null);
+                    GUITestInternals.Set(partial, slot, null);
                     GUISkin full = Skin();
                     // The first pass makes the script's IDs: a control that
                     // took fewer of them there would take the IDs of the
@@ -728,30 +709,30 @@ namespace TorvuTests
         static GUISkin TellingSkin()
         {
             GUISkin skin = Skin();
-            GUIStyle trackH = (GUIStyle)GetField(skin, "m_SliderTrackH");
+            GUIStyle trackH = (GUIStyle)GUITestInternals.Get(skin, "m_SliderTrackH");
             trackH.padding.left = 10;
             trackH.padding.right = 10;
             // Would give a vertical thumb of 14.
-            GUIStyle knobH = (GUIStyle)GetField(skin, "m_SliderKnobH");
+            GUIStyle knobH = (GUIStyle)GUITestInternals.Get(skin, "m_SliderKnobH");
             knobH.padding.top = 7;
             knobH.padding.bottom = 7;
-            GUIStyle trackV = (GUIStyle)GetField(skin, "m_SliderTrackV");
+            GUIStyle trackV = (GUIStyle)GUITestInternals.Get(skin, "m_SliderTrackV");
             trackV.padding.top = 5;
             trackV.padding.bottom = 5;
-            ((GUIStyle)GetField(skin, "m_SliderKnobV")).fixedHeight = 20;
-            GUIStyle barH = (GUIStyle)GetField(skin, "m_ScrollTrackH");
+            ((GUIStyle)GUITestInternals.Get(skin, "m_SliderKnobV")).fixedHeight = 20;
+            GUIStyle barH = (GUIStyle)GUITestInternals.Get(skin, "m_ScrollTrackH");
             barH.padding.left = 4;
             barH.padding.right = 4;
             // Would give a vertical thumb of 30.
-            ((GUIStyle)GetField(skin, "m_ScrollKnobH")).fixedHeight = 30;
-            ((GUIStyle)GetField(skin, "m_ScrollLeftH")).fixedWidth = 10;
-            ((GUIStyle)GetField(skin, "m_ScrollRightH")).fixedWidth = 20;
-            GUIStyle barV = (GUIStyle)GetField(skin, "m_ScrollTrackV");
+            ((GUIStyle)GUITestInternals.Get(skin, "m_ScrollKnobH")).fixedHeight = 30;
+            ((GUIStyle)GUITestInternals.Get(skin, "m_ScrollLeftH")).fixedWidth = 10;
+            ((GUIStyle)GUITestInternals.Get(skin, "m_ScrollRightH")).fixedWidth = 20;
+            GUIStyle barV = (GUIStyle)GUITestInternals.Get(skin, "m_ScrollTrackV");
             barV.padding.top = 4;
             barV.padding.bottom = 4;
-            ((GUIStyle)GetField(skin, "m_ScrollKnobV")).fixedHeight = 12;
-            ((GUIStyle)GetField(skin, "m_ScrollUpV")).fixedHeight = 10;
-            ((GUIStyle)GetField(skin, "m_ScrollDownV")).fixedHeight = 14;
+            ((GUIStyle)GUITestInternals.Get(skin, "m_ScrollKnobV")).fixedHeight = 12;
+            ((GUIStyle)GUITestInternals.Get(skin, "m_ScrollUpV")).fixedHeight = 10;
+            ((GUIStyle)GUITestInternals.Get(skin, "m_ScrollDownV")).fixedHeight = 14;
             return skin;
         }
 
@@ -842,7 +823,7 @@ namespace TorvuTests
             for (int i = 0; i < slots.Length; i++)
             {
                 GUISkin gap = TellingSkin();
-                SetField(gap, slots[i], null);
+                GUITestInternals.Set(gap, slots[i], null);
                 ValueRun[] controls = { SkinSliderH(gap, 0), SkinSliderV(gap, 0), SkinBarH(gap, 50),
                                         SkinBarV(gap, 50) };
                 for (int j = 0; j < controls.Length; j++)
@@ -1073,8 +1054,8 @@ namespace TorvuTests
             {
                 Clear();
                 GUISkin skin = Skin();
-                SetField(skin.settings, "m_SelectWordOnDoubleClick", (bool)c[1]);
-                SetField(skin.settings, "m_SelectLineOnTripleClick", (bool)c[2]);
+                GUITestInternals.Set(skin.settings, "m_SelectWordOnDoubleClick", (bool)c[1]);
+                GUITestInternals.Set(skin.settings, "m_SelectLineOnTripleClick", (bool)c[2]);
                 string what = "tally " + c[0] + ", word " + c[1] + ", line " + c[2];
                 TextRun run = new TextRun(skin, "hello\nworld", t => GUI.EditBlock(kField, t));
                 run.Click(At(2), 15, (int)c[0]).Expect("hello\nworld", true, false, what);

@@ -7,71 +7,6 @@ using TorvuEngine;
 
 namespace TorvuTests
 {
-    // The engine assembly's internal members these tests drive, reached by
-    // reflection as a script cannot name them. Members are looked up by name
-    // whether they are fields, properties or parameterless methods.
-    static class EngineInternals
-    {
-        const BindingFlags kStatic = BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic;
-        const BindingFlags kInstance = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
-        // The method's own exception is raised as is.
-        public static object Call(Type type, string name, Type[] parameters, object[] arguments)
-        {
-            MethodInfo method = type.GetMethod(name, kStatic, null, parameters, null);
-            Check.True(method != null, type.Name + "." + name + " exists");
-            try
-            {
-                return method.Invoke(null, arguments);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
-
-        public static object Get(Type type, string name)
-        {
-            FieldInfo field = type.GetField(name, kStatic);
-            if (field != null)
-                return field.GetValue(null);
-            PropertyInfo property = type.GetProperty(name, kStatic);
-            if (property != null)
-                return property.GetValue(null, null);
-            return Call(type, name, Type.EmptyTypes, new object[0]);
-        }
-
-        public static void Set(Type type, string name, object value)
-        {
-            FieldInfo field = type.GetField(name, kStatic);
-            if (field != null)
-            {
-                field.SetValue(null, value);
-                return;
-            }
-            PropertyInfo property = type.GetProperty(name, kStatic);
-            Check.True(property != null, type.Name + "." + name + " exists");
-            property.SetValue(null, value, null);
-        }
-
-        public static Type FieldType(Type type, string name)
-        {
-            FieldInfo field = type.GetField(name, kStatic);
-            Check.True(field != null, type.Name + "." + name + " exists");
-            return field.FieldType;
-        }
-
-        public static object GetField(object instance, string name)
-        {
-            return instance.GetType().GetField(name, kInstance).GetValue(instance);
-        }
-
-        public static void SetField(object instance, string name, object value)
-        {
-            instance.GetType().GetField(name, kInstance).SetValue(instance, value);
-        }
-    }
-
     // Run one by one from Tests/Export/GUIEventTests.cpp.
     public static class GUIEventTests
     {
@@ -83,8 +18,8 @@ namespace TorvuTests
         static Event MakeEvent(int type, float x, float y)
         {
             Event e = new Event();
-            EngineInternals.SetField(e, "m_Type", type);
-            EngineInternals.SetField(e, "m_MousePosition", new Vector2(x, y));
+            GUITestInternals.Set(e, "m_Type", type);
+            GUITestInternals.Set(e, "m_MousePosition", new Vector2(x, y));
             return e;
         }
 
@@ -100,40 +35,40 @@ namespace TorvuTests
 
         static int StoredKind(Event e)
         {
-            return (int)EngineInternals.GetField(e, "m_Type");
+            return (int)GUITestInternals.Get(e, "m_Type");
         }
 
         static Event Copy(Event source)
         {
             Event copy = new Event();
-            EngineInternals.Call(typeof(Event), "CopyInternal", new[] { typeof(Event), typeof(Event) },
-                                 new object[] { source, copy });
+            GUITestInternals.Call(typeof(Event), "CopyInternal", new[] { typeof(Event), typeof(Event) },
+                                  new object[] { source, copy });
             return copy;
         }
 
         static void RequirePass()
         {
-            EngineInternals.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
+            GUITestInternals.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
         }
 
         static void ResetPassState()
         {
-            EngineInternals.Call(typeof(GUI), "ResetPassState", Type.EmptyTypes, new object[0]);
+            GUITestInternals.Call(typeof(GUI), "ResetPassState", Type.EmptyTypes, new object[0]);
         }
 
         static Event BeginPass()
         {
             Event e = MakeEvent(kRepaint, 30, 40);
-            EngineInternals.Call(typeof(GUIUtility), "BeginGUI",
-                                 new[] { typeof(Event), typeof(int), typeof(int), typeof(int) },
-                                 new object[] { e, 0, 4321, 0 });
+            GUITestInternals.Call(typeof(GUIUtility), "BeginGUI",
+                                  new[] { typeof(Event), typeof(int), typeof(int), typeof(int) },
+                                  new object[] { e, 0, 4321, 0 });
             return e;
         }
 
         static void EndPass()
         {
-            EngineInternals.Call(typeof(GUIUtility), "EndGUI", new[] { typeof(int), typeof(int) },
-                                 new object[] { 0, 0 });
+            GUITestInternals.Call(typeof(GUIUtility), "EndGUI", new[] { typeof(int), typeof(int) },
+                                  new object[] { 0, 0 });
         }
 
         // The GUI state the kind filters read, put back afterwards.
@@ -152,8 +87,8 @@ namespace TorvuTests
             saved.active = Event.active;
             saved.inputEnabled = GUI.GetInputEnabled();
             saved.clipEnabled = GUIClip.enabled;
-            saved.hot = (int)EngineInternals.Get(typeof(GUIUtility), "captureControl");
-            saved.keyboard = (int)EngineInternals.Get(typeof(GUIUtility), "s_FocusedControl");
+            saved.hot = (int)GUITestInternals.GetStatic(typeof(GUIUtility), "captureControl");
+            saved.keyboard = (int)GUITestInternals.GetStatic(typeof(GUIUtility), "s_FocusedControl");
             return saved;
         }
 
@@ -162,9 +97,9 @@ namespace TorvuTests
             Event.active = saved.active;
             GUI.SetInputEnabled(saved.inputEnabled);
             GUIClip.enabled = saved.clipEnabled;
-            EngineInternals.Set(typeof(GUIUtility), "captureControl", saved.hot);
+            GUITestInternals.SetStatic(typeof(GUIUtility), "captureControl", saved.hot);
             // The field, so that no focus listener hears of the test.
-            EngineInternals.Set(typeof(GUIUtility), "s_FocusedControl", saved.keyboard);
+            GUITestInternals.SetStatic(typeof(GUIUtility), "s_FocusedControl", saved.keyboard);
         }
 
         public static void RecordAccessorsReadAndWriteTheRecord()
@@ -175,23 +110,23 @@ namespace TorvuTests
             Check.Equal('\0', e.typedCharacter, "no character");
             Check.Equal(KeyCode.None, e.keyId, "no key");
 
-            EngineInternals.SetField(e, "m_MousePosition", new Vector2(1.5F, -2));
-            EngineInternals.SetField(e, "m_Delta", new Vector2(3, 4));
-            EngineInternals.SetField(e, "m_ClickCount", 2);
+            GUITestInternals.Set(e, "m_MousePosition", new Vector2(1.5F, -2));
+            GUITestInternals.Set(e, "m_Delta", new Vector2(3, 4));
+            GUITestInternals.Set(e, "m_ClickCount", 2);
             Check.Equal(new Vector2(1.5F, -2), e.pointerPosition, "pointer position");
             Check.Equal(new Vector2(3, 4), e.pointerDelta, "pointer delta");
             Check.Equal(2, e.clickTally, "click tally");
 
             e.modifierBits = Event.Modifiers.Control | Event.Modifiers.FunctionKey;
-            Check.Equal(66, (int)EngineInternals.GetField(e, "m_Modifiers"), "modifier bits in the record");
+            Check.Equal(66, (int)GUITestInternals.Get(e, "m_Modifiers"), "modifier bits in the record");
             Check.True(!e.shiftHeld, "shift is not held");
             e.modifierBits = Event.Modifiers.Shift | Event.Modifiers.Alt;
             Check.True(e.shiftHeld, "shift is held");
 
             e.typedCharacter = '\u20AC';
-            Check.Equal((ushort)0x20AC, (ushort)EngineInternals.GetField(e, "m_Character"), "typed character");
+            Check.Equal((ushort)0x20AC, (ushort)GUITestInternals.Get(e, "m_Character"), "typed character");
             e.keyId = KeyCode.F15;
-            Check.Equal((short)296, (short)EngineInternals.GetField(e, "m_KeyCode"), "key id");
+            Check.Equal((short)296, (short)GUITestInternals.Get(e, "m_KeyCode"), "key id");
             // Sixteen bits, read back sign-extended.
             e.keyId = (KeyCode)0x1FFFF;
             Check.Equal((KeyCode)(-1), e.keyId, "key id keeps the low 16 bits");
@@ -234,7 +169,7 @@ namespace TorvuTests
                             Check.Equal(pointer, e.isPointerKind, what + ": pointer kind");
                             Check.Equal(stored, StoredKind(e), what + ": the record keeps its kind");
 
-                            EngineInternals.SetField(other, "m_Type", stored);
+                            GUITestInternals.Set(other, "m_Type", stored);
                             Check.Equal((EventType)stored, other.kind, what + ": another event");
                         }
                     }
@@ -263,7 +198,7 @@ namespace TorvuTests
             SavedFilterState saved = SaveFilterState();
             try
             {
-                EngineInternals.Set(typeof(GUIUtility), "s_FocusedControl", keyboard);
+                GUITestInternals.SetStatic(typeof(GUIUtility), "s_FocusedControl", keyboard);
                 // Stored kind, then what controls hot, keyboard and other see
                 // with the clip stack disabled and input enabled.
                 int[,] table = {
@@ -288,7 +223,7 @@ namespace TorvuTests
                     for (int column = 0; column < ids.Length; column++)
                     {
                         string what = "stored " + stored + ", control " + ids[column];
-                        EngineInternals.Set(typeof(GUIUtility), "captureControl", hot);
+                        GUITestInternals.SetStatic(typeof(GUIUtility), "captureControl", hot);
                         GUI.SetInputEnabled(true);
                         GUIClip.enabled = false;
                         Check.Equal((EventType)table[row, column + 1], e.KindForControl(ids[column]),
@@ -304,7 +239,7 @@ namespace TorvuTests
 
                         // Without a hot control every control sees the
                         // filtered kind.
-                        EngineInternals.Set(typeof(GUIUtility), "captureControl", 0);
+                        GUITestInternals.SetStatic(typeof(GUIUtility), "captureControl", 0);
                         GUI.SetInputEnabled(true);
                         GUIClip.enabled = false;
                         Check.Equal(e.kind, e.KindForControl(ids[column]), what + ": no hot control");
@@ -415,8 +350,8 @@ namespace TorvuTests
                 down.modifierBits = Event.Modifiers.Alt;
                 Event same = MakeEvent(kPointerDown, 10, 20);
                 same.modifierBits = Event.Modifiers.Alt;
-                EngineInternals.SetField(same, "m_Delta", new Vector2(5, 5));
-                EngineInternals.SetField(same, "m_ClickCount", 2);
+                GUITestInternals.Set(same, "m_Delta", new Vector2(5, 5));
+                GUITestInternals.Set(same, "m_ClickCount", 2);
                 ExpectEqual(down, same, "pointer downs at one position");
                 Check.Equal(new Vector2(10, 20).GetHashCode() * 37 | 4, down.GetHashCode(), "a pointer event's hash");
                 ExpectEqual(down, Copy(down), "a copy of a pointer event");
@@ -433,7 +368,7 @@ namespace TorvuTests
 
                 Event key = MakeKey(kKeyDown, KeyCode.A, 'a', Event.Modifiers.Control);
                 Event keyElsewhere = MakeKey(kKeyDown, KeyCode.A, '\0', Event.Modifiers.Control);
-                EngineInternals.SetField(keyElsewhere, "m_MousePosition", new Vector2(3, 3));
+                GUITestInternals.Set(keyElsewhere, "m_MousePosition", new Vector2(3, 3));
                 ExpectEqual(key, keyElsewhere, "keys: same key and modifiers, whatever else");
                 Check.Equal(97 * 37 | 2, key.GetHashCode(), "a key event's hash");
                 ExpectEqual(key, Event.FromKeyCombination("^A"), "a key combination");
@@ -505,16 +440,17 @@ namespace TorvuTests
             Hashtable seen = new Hashtable();
             foreach (string name in names)
             {
-                int hint = (int)EngineInternals.Get(typeof(GUI), name);
+                int hint = (int)GUITestInternals.GetStatic(typeof(GUI), name);
                 Check.True(hint != 0, name + " is not the plain hint 0");
                 Check.True(!seen.ContainsKey(hint), name + " differs from " + seen[hint]);
                 seen[hint] = name;
                 Check.True(typeof(GUI).GetField(name, BindingFlags.Static | BindingFlags.NonPublic).IsInitOnly,
                            name + " is fixed");
             }
-            Check.Equal(10.0F, (float)EngineInternals.Get(typeof(GUI), "s_ScrollStep"), "scroll step");
-            Check.True(EngineInternals.Get(typeof(GUI), "s_ScrollViewStack") is Stack, "a stack of scroll views");
-            Check.Equal(-1, (int)EngineInternals.Get(typeof(GUI), "s_FocusedWindowID"), "no focused window");
+            Check.Equal(10.0F, (float)GUITestInternals.GetStatic(typeof(GUI), "s_ScrollStep"), "scroll step");
+            Check.True(GUITestInternals.GetStatic(typeof(GUI), "s_ScrollViewStack") is Stack,
+                       "a stack of scroll views");
+            Check.Equal(-1, (int)GUITestInternals.GetStatic(typeof(GUI), "s_FocusedWindowID"), "no focused window");
             Check.True(typeof(GUI).GetConstructor(Type.EmptyTypes) == null, "scripts make no GUI object");
         }
 
@@ -522,25 +458,25 @@ namespace TorvuTests
         // changed flag and the depth stay.
         public static void ResetPassStateLeavesSkinChangedFlagAndDepth()
         {
-            Type skinType = EngineInternals.FieldType(typeof(GUI), "s_Skin");
-            object before = EngineInternals.Get(typeof(GUI), "s_Skin");
+            Type skinType = GUITestInternals.StaticFieldType(typeof(GUI), "s_Skin");
+            object before = GUITestInternals.GetStatic(typeof(GUI), "s_Skin");
             int depthBefore = GUI.depth;
             object skin = FormatterServices.GetUninitializedObject(skinType);
             try
             {
-                EngineInternals.Set(typeof(GUI), "s_Skin", skin);
+                GUITestInternals.SetStatic(typeof(GUI), "s_Skin", skin);
                 GUI.SetChangedFlag(true);
                 GUI.depth = 17;
                 GUI.SetTintColor(new Color(0.5F, 0, 0, 1));
                 GUI.SetBackdropColor(new Color(0, 0.5F, 0, 1));
                 GUI.SetInkColor(new Color(0, 0, 0.5F, 1));
                 GUI.SetInputEnabled(false);
-                EngineInternals.Set(typeof(GUI), "s_HintTextA", "a");
-                EngineInternals.Set(typeof(GUI), "s_HintTextB", "b");
+                GUITestInternals.SetStatic(typeof(GUI), "s_HintTextA", "a");
+                GUITestInternals.SetStatic(typeof(GUI), "s_HintTextB", "b");
                 Check.Equal("a", GUI.GetHintText(), "hint text A comes first");
 
                 ResetPassState();
-                Check.True(ReferenceEquals(EngineInternals.Get(typeof(GUI), "s_Skin"), skin), "the skin stays");
+                Check.True(ReferenceEquals(GUITestInternals.GetStatic(typeof(GUI), "s_Skin"), skin), "the skin stays");
                 Check.True(GUI.GetChangedFlag(), "the changed flag stays");
                 Check.Equal(17, GUI.depth, "the depth stays");
                 Check.Same(new Color(1, 1, 1, 1), GUI.GetTintColor(), "tint");
@@ -549,13 +485,13 @@ namespace TorvuTests
                 Check.True(GUI.GetInputEnabled(), "input enabled");
                 Check.Equal("", GUI.GetHintText(), "no hint text");
 
-                EngineInternals.Set(typeof(GUI), "s_HintTextB", "b");
+                GUITestInternals.SetStatic(typeof(GUI), "s_HintTextB", "b");
                 Check.Equal("b", GUI.GetHintText(), "hint text B without A");
             }
             finally
             {
-                EngineInternals.Set(typeof(GUI), "s_Skin", before);
-                EngineInternals.Set(typeof(GUI), "s_HintTextB", "");
+                GUITestInternals.SetStatic(typeof(GUI), "s_Skin", before);
+                GUITestInternals.SetStatic(typeof(GUI), "s_HintTextB", "");
                 GUI.SetChangedFlag(false);
                 GUI.depth = depthBefore;
             }
@@ -589,9 +525,9 @@ namespace TorvuTests
         // hears of every switch; a skin a script set is gone at the next pass.
         public static void SkinSwitchesInsideAPass()
         {
-            Type skinType = EngineInternals.FieldType(typeof(GUI), "s_Skin");
-            Type callbackType = EngineInternals.FieldType(typeof(GUI), "s_SkinSwitched");
-            object callbackBefore = EngineInternals.Get(typeof(GUI), "s_SkinSwitched");
+            Type skinType = GUITestInternals.StaticFieldType(typeof(GUI), "s_Skin");
+            Type callbackType = GUITestInternals.StaticFieldType(typeof(GUI), "s_SkinSwitched");
+            object callbackBefore = GUITestInternals.GetStatic(typeof(GUI), "s_SkinSwitched");
             MethodInfo count =
                 typeof(GUIEventTests).GetMethod("CountSwitch", BindingFlags.Static | BindingFlags.NonPublic);
             // A skin object the engine never made: to the engine object's truth
@@ -600,9 +536,10 @@ namespace TorvuTests
             BeginPass();
             try
             {
-                GUISkin builtin = (GUISkin)EngineInternals.Get(typeof(GUIUtility), "CurrentBuiltinSkin");
+                GUISkin builtin =
+                    (GUISkin)GUITestInternals.Call(typeof(GUIUtility), "CurrentBuiltinSkin", Type.EmptyTypes);
                 Check.True(ReferenceEquals(GUI.GetActiveSkin(), builtin), "the pass starts with the built-in skin");
-                EngineInternals.Set(typeof(GUI), "s_SkinSwitched", Delegate.CreateDelegate(callbackType, count));
+                GUITestInternals.SetStatic(typeof(GUI), "s_SkinSwitched", Delegate.CreateDelegate(callbackType, count));
                 s_Switches = 0;
 
                 GUI.SetActiveSkin(dead);
@@ -620,16 +557,16 @@ namespace TorvuTests
                 }
 
                 // As a script that kept a skin of its own.
-                EngineInternals.Set(typeof(GUI), "s_Skin", dead);
+                GUITestInternals.SetStatic(typeof(GUI), "s_Skin", dead);
                 EndPass();
-                EngineInternals.Set(typeof(GUI), "s_SkinSwitched", null);
+                GUITestInternals.SetStatic(typeof(GUI), "s_SkinSwitched", null);
                 BeginPass();
                 Check.True(ReferenceEquals(GUI.GetActiveSkin(), builtin),
                            "the next pass starts with the built-in skin");
             }
             finally
             {
-                EngineInternals.Set(typeof(GUI), "s_SkinSwitched", callbackBefore);
+                GUITestInternals.SetStatic(typeof(GUI), "s_SkinSwitched", callbackBefore);
                 EndPass();
             }
         }
@@ -638,19 +575,20 @@ namespace TorvuTests
         // pass starts, or until it is destroyed.
         public static void ALiveSkinIsKeptUntilTheNextPass()
         {
-            Type callbackType = EngineInternals.FieldType(typeof(GUI), "s_SkinSwitched");
-            object callbackBefore = EngineInternals.Get(typeof(GUI), "s_SkinSwitched");
+            Type callbackType = GUITestInternals.StaticFieldType(typeof(GUI), "s_SkinSwitched");
+            object callbackBefore = GUITestInternals.GetStatic(typeof(GUI), "s_SkinSwitched");
             MethodInfo count =
                 typeof(GUIEventTests).GetMethod("CountSwitch", BindingFlags.Static | BindingFlags.NonPublic);
             FieldInfo current = typeof(GUISkin).GetField("s_CurrentSkin", BindingFlags.Static | BindingFlags.NonPublic);
             GUISkin mine = (GUISkin)ScriptableObject.CreateInstance("GUISkin");
             Check.True(mine, "a skin of the script's own");
-            EngineInternals.SetField(mine, "m_Font", GUIEventProbe.skinFont);
+            GUITestInternals.Set(mine, "m_Font", GUIEventProbe.skinFont);
             BeginPass();
             try
             {
-                GUISkin builtin = (GUISkin)EngineInternals.Get(typeof(GUIUtility), "CurrentBuiltinSkin");
-                EngineInternals.Set(typeof(GUI), "s_SkinSwitched", Delegate.CreateDelegate(callbackType, count));
+                GUISkin builtin =
+                    (GUISkin)GUITestInternals.Call(typeof(GUIUtility), "CurrentBuiltinSkin", Type.EmptyTypes);
+                GUITestInternals.SetStatic(typeof(GUI), "s_SkinSwitched", Delegate.CreateDelegate(callbackType, count));
                 s_Switches = 0;
                 GUI.SetActiveSkin(mine);
                 Check.True(ReferenceEquals(GUI.GetActiveSkin(), mine), "the script's skin is active");
@@ -671,7 +609,7 @@ namespace TorvuTests
             }
             finally
             {
-                EngineInternals.Set(typeof(GUI), "s_SkinSwitched", callbackBefore);
+                GUITestInternals.SetStatic(typeof(GUI), "s_SkinSwitched", callbackBefore);
                 EndPass();
             }
         }
@@ -714,17 +652,19 @@ namespace TorvuTests
             try
             {
                 GUI.NameNextControl("name field");
-                int named = (int)EngineInternals.Call(typeof(GUIUtility), "NextControlID", new[] { typeof(FocusType) },
-                                                      new object[] { FocusType.Tabbable });
+                int named = (int)GUITestInternals.Call(typeof(GUIUtility), "NextControlID", new[] { typeof(FocusType) },
+                                                       new object[] { FocusType.Tabbable });
                 int unnamed =
-                    (int)EngineInternals.Call(typeof(GUIUtility), "NextControlID", new[] { typeof(FocusType) },
-                                              new object[] { FocusType.Tabbable });
+                    (int)GUITestInternals.Call(typeof(GUIUtility), "NextControlID", new[] { typeof(FocusType) },
+                                               new object[] { FocusType.Tabbable });
                 Check.True(named != unnamed, "two controls");
-                EngineInternals.Set(typeof(GUIUtility), "s_FocusedControl", unnamed);
+                GUITestInternals.SetStatic(typeof(GUIUtility), "s_FocusedControl", unnamed);
                 GUI.FocusNamedControl("name field");
-                Check.Equal(named, (int)EngineInternals.Get(typeof(GUIUtility), "focusedControl"), "the named control");
+                Check.Equal(named, (int)GUITestInternals.GetStatic(typeof(GUIUtility), "focusedControl"),
+                            "the named control");
                 GUI.FocusNamedControl("no such control");
-                Check.Equal(named, (int)EngineInternals.Get(typeof(GUIUtility), "focusedControl"), "an unknown name");
+                Check.Equal(named, (int)GUITestInternals.GetStatic(typeof(GUIUtility), "focusedControl"),
+                            "an unknown name");
             }
             finally
             {
@@ -764,8 +704,8 @@ namespace TorvuTests
             for (int i = 0; i < count; i++)
             {
                 s_Copies[i] = new Event();
-                EngineInternals.Call(typeof(Event), "CopyInternal", new[] { typeof(Event), typeof(Event) },
-                                     new object[] { source, s_Copies[i] });
+                GUITestInternals.Call(typeof(Event), "CopyInternal", new[] { typeof(Event), typeof(Event) },
+                                      new object[] { source, s_Copies[i] });
             }
         }
 

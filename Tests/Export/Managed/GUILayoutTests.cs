@@ -1,7 +1,6 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
-using System.Reflection;
 using System.Runtime.CompilerServices;
 using TorvuEngine;
 
@@ -20,76 +19,15 @@ namespace TorvuTests
     // The engine's layout types are internal: they are reached by reflection.
     static class Engine
     {
-        public const BindingFlags kAny =
-            BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
-        public static readonly Type NodeType = typeof(GUIStyle).Assembly.GetType("TorvuEngine.LayoutNode");
-        public static readonly Type GroupType = typeof(GUIStyle).Assembly.GetType("TorvuEngine.GUILayoutGroup");
-        public static readonly Type OptionKind = typeof(GUILayoutOption).GetNestedType("Type", kAny);
-        public static readonly Type WindowType = typeof(GUI).GetNestedType("_Window", kAny);
-
-        public static object Get(object instance, string name)
-        {
-            FieldInfo field = instance.GetType().GetField(name, kAny);
-            Check.True(field != null, instance.GetType().Name + "." + name + " exists");
-            return field.GetValue(instance);
-        }
-
-        public static void Set(object instance, string name, object value)
-        {
-            FieldInfo field = instance.GetType().GetField(name, kAny);
-            Check.True(field != null, instance.GetType().Name + "." + name + " exists");
-            field.SetValue(instance, value);
-        }
-
-        public static object Static(Type type, string name)
-        {
-            FieldInfo field = type.GetField(name, kAny);
-            Check.True(field != null, type.Name + "." + name + " exists");
-            return field.GetValue(null);
-        }
-
-        public static object Call(object instance, string name, params object[] arguments)
-        {
-            MethodInfo method = instance.GetType().GetMethod(name, kAny);
-            Check.True(method != null, instance.GetType().Name + "." + name + " exists");
-            return Invoke(method, instance, arguments);
-        }
-
-        public static object CallStatic(Type type, string name, params object[] arguments)
-        {
-            MethodInfo method = type.GetMethod(name, kAny);
-            Check.True(method != null, type.Name + "." + name + " exists");
-            return Invoke(method, null, arguments);
-        }
-
-        public static object Invoke(MethodBase method, object instance, object[] arguments)
-        {
-            try
-            {
-                return method.Invoke(instance, arguments);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
-
-        public static object Make(Type type, params object[] arguments)
-        {
-            try
-            {
-                return Activator.CreateInstance(type, kAny, null, arguments, null);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
+        public static readonly Type NodeType = GUITestInternals.EngineType("LayoutNode");
+        public static readonly Type GroupType = GUITestInternals.EngineType("GUILayoutGroup");
+        public static readonly Type OptionKind = GUITestInternals.Nested(typeof(GUILayoutOption), "Type");
+        public static readonly Type WindowType = GUITestInternals.Nested(typeof(GUI), "_Window");
 
         public static GUILayoutOption Option(int kind, object value)
         {
-            return (GUILayoutOption)Make(typeof(GUILayoutOption), Enum.ToObject(OptionKind, kind), value);
+            return (GUILayoutOption)GUITestInternals.Make(typeof(GUILayoutOption), Enum.ToObject(OptionKind, kind),
+                                                          value);
         }
 
         // Runs the action with the active event of this type, restoring the
@@ -123,7 +61,7 @@ namespace TorvuTests
 
         public static N Node(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style = null)
         {
-            return new N(Engine.Make(Engine.NodeType, minWidth, maxWidth, minHeight, maxHeight, style));
+            return new N(GUITestInternals.Make(Engine.NodeType, minWidth, maxWidth, minHeight, maxHeight, style));
         }
 
         // A node of fixed size that does not stretch.
@@ -134,7 +72,7 @@ namespace TorvuTests
 
         public static N Group(bool vertical, GUIStyle style = null, params N[] entries)
         {
-            N group = new N(Engine.Make(Engine.GroupType));
+            N group = new N(GUITestInternals.Make(Engine.GroupType));
             group.Set("m_IsVertical", vertical);
             if (style != null)
                 group.Call("AdoptStyle", style);
@@ -153,9 +91,12 @@ namespace TorvuTests
             return Group(true, null, entries);
         }
 
-        public object Get(string name) { return Engine.Get(o, name); }
-        public void Set(string name, object value) { Engine.Set(o, name, value); }
-        public object Call(string name, params object[] arguments) { return Engine.Call(o, name, arguments); }
+        public object Get(string name) { return GUITestInternals.Get(o, name); }
+        public void Set(string name, object value) { GUITestInternals.Set(o, name, value); }
+        public object Call(string name, params object[] arguments)
+        {
+            return GUITestInternals.CallOn(o, name, arguments);
+        }
 
         public N Add(N entry)
         {
@@ -178,7 +119,7 @@ namespace TorvuTests
             get { return (int)Get("m_StretchHeight"); }
             set { Set("m_StretchHeight", value); }
         }
-        public RectOffset margin { get { return (RectOffset)o.GetType().GetProperty("margin").GetValue(o, null); } }
+        public RectOffset margin { get { return (RectOffset)Get("margin"); } }
 
         public void MeasureWidth() { Call("MeasureWidth"); }
         public void MeasureHeight() { Call("MeasureHeight"); }
@@ -266,10 +207,10 @@ namespace TorvuTests
             object group = LayoutScriptStack.Top();
             if (Laying)
             {
-                Engine.Call(group, "Add", N.Fixed(width, height).o);
+                GUITestInternals.CallOn(group, "Add", N.Fixed(width, height).o);
                 return;
             }
-            rects.Add((Rect)Engine.Get(Engine.Call(group, "GetNext"), "m_Rect"));
+            rects.Add((Rect)GUITestInternals.Get(GUITestInternals.CallOn(group, "GetNext"), "m_Rect"));
         }
 
         internal void BeginGroup(bool vertical)
@@ -279,13 +220,13 @@ namespace TorvuTests
             if (Laying)
             {
                 group = N.Group(vertical).o;
-                Engine.Call(parent, "Add", group);
+                GUITestInternals.CallOn(parent, "Add", group);
             }
             else
             {
-                group = Engine.Call(parent, "GetNextGroup");
-                Engine.Call(group, "ResetCursor");
-                rects.Add((Rect)Engine.Get(group, "m_Rect"));
+                group = GUITestInternals.CallOn(parent, "GetNextGroup");
+                GUITestInternals.CallOn(group, "ResetCursor");
+                rects.Add((Rect)GUITestInternals.Get(group, "m_Rect"));
             }
             LayoutScriptStack.Push(group);
         }
@@ -311,12 +252,12 @@ namespace TorvuTests
     {
         static object Stack()
         {
-            return Engine.Static(typeof(GUILayoutUtility), "s_GroupStack");
+            return GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_GroupStack");
         }
 
-        public static object Top() { return Engine.Call(Stack(), "Peek"); }
-        public static void Push(object group) { Engine.Call(Stack(), "Push", group); }
-        public static void Pop() { Engine.Call(Stack(), "Pop"); }
+        public static object Top() { return GUITestInternals.CallOn(Stack(), "Peek"); }
+        public static void Push(object group) { GUITestInternals.CallOn(Stack(), "Push", group); }
+        public static void Pop() { GUITestInternals.CallOn(Stack(), "Pop"); }
     }
 
     // The automatic layout: nodes, groups, options and the passes (run by
@@ -359,11 +300,11 @@ namespace TorvuTests
             Check.Equal(typeof(int), Enum.GetUnderlyingType(Engine.OptionKind), "an int enumeration");
 
             GUILayoutOption width = GUILayout.ExactWidth(120.0F);
-            Check.Equal(0, Convert.ToInt32(Engine.Get(width, "m_Type")), "ExactWidth's kind");
-            Check.Equal(120.0F, Engine.Get(width, "m_Value"), "ExactWidth's boxed float");
+            Check.Equal(0, Convert.ToInt32(GUITestInternals.Get(width, "m_Type")), "ExactWidth's kind");
+            Check.Equal(120.0F, GUITestInternals.Get(width, "m_Value"), "ExactWidth's boxed float");
             GUILayoutOption height = GUILayout.ExactHeight(33.5F);
-            Check.Equal(1, Convert.ToInt32(Engine.Get(height, "m_Type")), "ExactHeight's kind");
-            Check.Equal(33.5F, Engine.Get(height, "m_Value"), "ExactHeight's boxed float");
+            Check.Equal(1, Convert.ToInt32(GUITestInternals.Get(height, "m_Type")), "ExactHeight's kind");
+            Check.Equal(33.5F, GUITestInternals.Get(height, "m_Value"), "ExactHeight's boxed float");
             Check.True(!ReferenceEquals(width, GUILayout.ExactWidth(120.0F)), "a new option every call");
         }
 
@@ -454,9 +395,9 @@ namespace TorvuTests
 
         public static void NodesAndGroupsStartFromTheirStyle()
         {
-            Rect unit = (Rect)Engine.Static(Engine.NodeType, "s_UnitRect");
+            Rect unit = (Rect)GUITestInternals.GetStatic(Engine.NodeType, "s_UnitRect");
             SameRect(new Rect(0, 0, 1, 1), unit, "the node's unit rect");
-            SameRect(new Rect(0, 0, 1, 1), (Rect)Engine.Static(typeof(GUILayoutUtility), "s_UnitRect"),
+            SameRect(new Rect(0, 0, 1, 1), (Rect)GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_UnitRect"),
                      "the utility's unit rect");
 
             // No style: the blank one, which stretches across only.
@@ -510,7 +451,7 @@ namespace TorvuTests
             Check.True(lines[3].StartsWith("        'button'"), "its child eight deeper: " + lines[3]);
             Check.True(lines[3].Contains("stretch"), "a stretching child is marked: " + lines[3]);
             Check.True(lines[3].Contains("5") && lines[3].Contains("8"), "with its limits: " + lines[3]);
-            Check.Equal(0, Engine.Static(Engine.NodeType, "s_Indent"), "the indentation is back to 0");
+            Check.Equal(0, GUITestInternals.GetStatic(Engine.NodeType, "s_Indent"), "the indentation is back to 0");
         }
 
         public static void AnEmptyGroupMeasuresToItsPadding()
@@ -660,7 +601,7 @@ namespace TorvuTests
 
             // A gap takes space but has no margins: the margin before it still
             // counts against the entry after it.
-            N gap = N.Fixed(7, 7, (GUIStyle)Engine.CallStatic(typeof(GUILayoutUtility), "get_gapStyle"));
+            N gap = N.Fixed(7, 7, (GUIStyle)GUITestInternals.CallNamed(typeof(GUILayoutUtility), "get_gapStyle"));
             Check.Equal(0, gap.stretchWidth, "a gap does not stretch");
             N left = N.Fixed(10, 10, Styles.Plain(0, 4, 0, 0));
             N right = N.Fixed(10, 10, Styles.Plain(6, 0, 0, 0));
@@ -674,10 +615,11 @@ namespace TorvuTests
 
         public static void TheGapStyleNeverStretches()
         {
-            GUIStyle gap = (GUIStyle)Engine.CallStatic(typeof(GUILayoutUtility), "get_gapStyle");
-            Check.True(ReferenceEquals(gap, Engine.Static(typeof(GUILayoutUtility), "s_GapStyle")), "the same style");
+            GUIStyle gap = (GUIStyle)GUITestInternals.CallNamed(typeof(GUILayoutUtility), "get_gapStyle");
+            Check.True(ReferenceEquals(gap, GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_GapStyle")),
+                       "the same style");
             gap.expandWidth = true;
-            GUIStyle again = (GUIStyle)Engine.CallStatic(typeof(GUILayoutUtility), "get_gapStyle");
+            GUIStyle again = (GUIStyle)GUITestInternals.CallNamed(typeof(GUILayoutUtility), "get_gapStyle");
             Check.True(ReferenceEquals(gap, again), "still the same style");
             Check.Equal(false, again.expandWidth, "the getter clears its stretch flag");
         }
@@ -836,15 +778,15 @@ namespace TorvuTests
         {
             int owner = ++s_LastOwner;
             Engine.WithEvent(EventType.Layout,
-                             () => Engine.CallStatic(typeof(GUILayoutUtility), "StartLayout", owner));
+                             () => GUITestInternals.CallNamed(typeof(GUILayoutUtility), "StartLayout", owner));
             return owner;
         }
 
         public static void FreeGroupsKeepTheirPlaceAndLimits()
         {
             int owner = StartOwner();
-            N topLevel = new N(Engine.Static(typeof(GUILayoutUtility), "s_TopLevel"));
-            N holder = new N(Engine.Static(typeof(GUILayoutUtility), "s_FreeGroups"));
+            N topLevel = new N(GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_TopLevel"));
+            N holder = new N(GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_FreeGroups"));
             // The control is larger than the limits the group had: measuring
             // raises them to 100 x 60, but the group keeps to the old ones.
             N control = N.Fixed(100, 60);
@@ -855,7 +797,8 @@ namespace TorvuTests
             area.Set("m_MaxHeight", 50.0F);
             holder.Add(area);
             holder.Set("m_EntryCursor", 1);
-            Engine.WithEvent(EventType.Layout, () => Engine.CallStatic(typeof(GUILayoutUtility), "FinishLayout"));
+            Engine.WithEvent(EventType.Layout,
+                             () => GUITestInternals.CallNamed(typeof(GUILayoutUtility), "FinishLayout"));
             SameRect(new Rect(0, 0, 0, 0), topLevel.rect, "the empty top level at the origin, no size");
             SameRect(new Rect(10, 20, 80, 50), area.rect, "the free group: its place, within its kept limits");
             Check.Same(100.0F, area.minWidth, "measured again: the content's width");
@@ -865,19 +808,21 @@ namespace TorvuTests
 
             // Outside a layout event nothing is arranged.
             area.Set("m_Rect", new Rect(1, 2, 3, 4));
-            Engine.WithEvent(EventType.Repaint, () => Engine.CallStatic(typeof(GUILayoutUtility), "FinishLayout"));
+            Engine.WithEvent(EventType.Repaint,
+                             () => GUITestInternals.CallNamed(typeof(GUILayoutUtility), "FinishLayout"));
             SameRect(new Rect(1, 2, 3, 4), area.rect, "a repaint leaves the free group alone");
-            Check.Equal(owner, Engine.Static(typeof(GUILayoutUtility), "s_CurrentOwnerID"), "the owner");
+            Check.Equal(owner, GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_CurrentOwnerID"), "the owner");
         }
 
         public static void TheTopLevelGroupFitsTheScreen()
         {
             StartOwner();
-            N topLevel = new N(Engine.Static(typeof(GUILayoutUtility), "s_TopLevel"));
+            N topLevel = new N(GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_TopLevel"));
             N huge = N.Fixed(Screen.width + 100, Screen.height + 50);
             N small = N.Fixed(10, 10);
             topLevel.Add(huge).Add(small);
-            Engine.WithEvent(EventType.Layout, () => Engine.CallStatic(typeof(GUILayoutUtility), "ArrangeAll"));
+            Engine.WithEvent(EventType.Layout,
+                             () => GUITestInternals.CallNamed(typeof(GUILayoutUtility), "ArrangeAll"));
             SameRect(new Rect(0, 0, Screen.width, Screen.height), topLevel.rect, "no larger than the screen");
             SameRect(new Rect(0, Screen.height + 50, 10, 10), small.rect, "the controls keep their own sizes");
         }
@@ -885,20 +830,20 @@ namespace TorvuTests
         public static void AWindowGroupTakesTheWindowsRect()
         {
             int id = ++s_LastOwner;
-            object window = Engine.Make(Engine.WindowType, id);
-            Engine.Set(window, "m_Rect", new Rect(10, 20, 300, 200));
-            Hashtable windows = (Hashtable)Engine.Static(Engine.WindowType, "s_Windows");
+            object window = GUITestInternals.Make(Engine.WindowType, id);
+            GUITestInternals.Set(window, "m_Rect", new Rect(10, 20, 300, 200));
+            Hashtable windows = (Hashtable)GUITestInternals.GetStatic(Engine.WindowType, "s_Windows");
             windows[id] = window;
             try
             {
                 N child = N.Fixed(50, 30, Styles.Plain(4, 4, 4, 4));
                 N topLevel = null;
                 Engine.WithEvent(EventType.Layout, () => {
-                    Engine.CallStatic(typeof(GUILayoutUtility), "StartWindowLayout", id, null,
-                                      new[] { GUILayout.ExactWidth(120) });
-                    topLevel = new N(Engine.Static(typeof(GUILayoutUtility), "s_TopLevel"));
+                    GUITestInternals.CallNamed(typeof(GUILayoutUtility), "StartWindowLayout", id, null,
+                                               new[] { GUILayout.ExactWidth(120) });
+                    topLevel = new N(GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_TopLevel"));
                     topLevel.Add(child);
-                    Engine.CallStatic(typeof(GUILayoutUtility), "ArrangeAll");
+                    GUITestInternals.CallNamed(typeof(GUILayoutUtility), "ArrangeAll");
                 });
                 Check.Equal(true, topLevel.Get("m_IsWindow"), "the window's group stands for it");
                 Check.Equal(id, topLevel.Get("m_WindowID"), "with its ID");
@@ -912,43 +857,44 @@ namespace TorvuTests
                 Check.Equal(0, topLevel.margin.top, "height margins kept inside");
                 Check.Same(38.0F, topLevel.minHeight, "30 and the margins 4 and 4");
                 SameRect(new Rect(10, 20, 120, 38), topLevel.rect, "the group in the window's place");
-                SameRect(new Rect(10, 20, 120, 38), (Rect)Engine.Get(window, "m_Rect"), "the window resized");
-                Check.Equal(true, Engine.Get(window, "m_Moved"), "and marked as moved by the layout");
+                SameRect(new Rect(10, 20, 120, 38), (Rect)GUITestInternals.Get(window, "m_Rect"), "the window resized");
+                Check.Equal(true, GUITestInternals.Get(window, "m_Moved"), "and marked as moved by the layout");
                 SameRect(new Rect(10, 20, 50, 30), child.rect, "the window's control");
 
                 // Laid out again in the same rect: nothing moves.
-                Engine.Set(window, "m_Moved", false);
+                GUITestInternals.Set(window, "m_Moved", false);
                 Engine.WithEvent(EventType.Layout, () => {
-                    Engine.CallStatic(typeof(GUILayoutUtility), "StartWindowLayout", id, null,
-                                      new[] { GUILayout.ExactWidth(120) });
-                    N again = new N(Engine.Static(typeof(GUILayoutUtility), "s_TopLevel"));
+                    GUITestInternals.CallNamed(typeof(GUILayoutUtility), "StartWindowLayout", id, null,
+                                               new[] { GUILayout.ExactWidth(120) });
+                    N again = new N(GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_TopLevel"));
                     again.Add(N.Fixed(50, 30, Styles.Plain(4, 4, 4, 4)));
-                    Engine.CallStatic(typeof(GUILayoutUtility), "ArrangeAll");
+                    GUITestInternals.CallNamed(typeof(GUILayoutUtility), "ArrangeAll");
                 });
-                Check.Equal(false, Engine.Get(window, "m_Moved"), "the same rect does not move the window");
+                Check.Equal(false, GUITestInternals.Get(window, "m_Moved"), "the same rect does not move the window");
 
                 // A window's style shapes its group.
                 GUIStyle frame = Styles.Padded(6, 6, 8, 2);
                 Engine.WithEvent(EventType.Layout, () => {
-                    Engine.CallStatic(typeof(GUILayoutUtility), "StartWindowLayout", id, frame, null);
-                    topLevel = new N(Engine.Static(typeof(GUILayoutUtility), "s_TopLevel"));
+                    GUITestInternals.CallNamed(typeof(GUILayoutUtility), "StartWindowLayout", id, frame, null);
+                    topLevel = new N(GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_TopLevel"));
                     topLevel.Add(N.Fixed(50, 30));
-                    Engine.CallStatic(typeof(GUILayoutUtility), "ArrangeAll");
+                    GUITestInternals.CallNamed(typeof(GUILayoutUtility), "ArrangeAll");
                 });
                 Check.True(ReferenceEquals(frame, topLevel.Get("m_Style")), "the window's style");
-                SameRect(new Rect(10, 20, 62, 40), (Rect)Engine.Get(window, "m_Rect"),
+                SameRect(new Rect(10, 20, 62, 40), (Rect)GUITestInternals.Get(window, "m_Rect"),
                          "the window fits its content and padding");
 
                 // A window forced to its rect with nothing laid out in it
                 // keeps that rect.
-                Engine.Set(window, "m_Moved", false);
+                GUITestInternals.Set(window, "m_Moved", false);
                 Engine.WithEvent(EventType.Layout, () => {
-                    Engine.CallStatic(typeof(GUILayoutUtility), "StartWindowLayout", id, frame,
-                                      new[] { GUILayout.ExactWidth(62), GUILayout.ExactHeight(40) });
-                    Engine.CallStatic(typeof(GUILayoutUtility), "ArrangeAll");
+                    GUITestInternals.CallNamed(typeof(GUILayoutUtility), "StartWindowLayout", id, frame,
+                                               new[] { GUILayout.ExactWidth(62), GUILayout.ExactHeight(40) });
+                    GUITestInternals.CallNamed(typeof(GUILayoutUtility), "ArrangeAll");
                 });
-                SameRect(new Rect(10, 20, 62, 40), (Rect)Engine.Get(window, "m_Rect"), "an empty forced window");
-                Check.Equal(false, Engine.Get(window, "m_Moved"), "is not moved");
+                SameRect(new Rect(10, 20, 62, 40), (Rect)GUITestInternals.Get(window, "m_Rect"),
+                         "an empty forced window");
+                Check.Equal(false, GUITestInternals.Get(window, "m_Moved"), "is not moved");
 
                 // Without options the window's own size counts, within what
                 // its content allows (50 to 500 wide, 30 high).
@@ -959,22 +905,22 @@ namespace TorvuTests
                 };
                 foreach (var size in sizes)
                 {
-                    Engine.Set(window, "m_Rect", new Rect(10, 20, size.width, 30));
+                    GUITestInternals.Set(window, "m_Rect", new Rect(10, 20, size.width, 30));
                     N stretching = N.Node(50, 500, 30, 30);
                     Engine.WithEvent(EventType.Layout, () => {
-                        Engine.CallStatic(typeof(GUILayoutUtility), "StartWindowLayout", id, null, null);
-                        topLevel = new N(Engine.Static(typeof(GUILayoutUtility), "s_TopLevel"));
+                        GUITestInternals.CallNamed(typeof(GUILayoutUtility), "StartWindowLayout", id, null, null);
+                        topLevel = new N(GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_TopLevel"));
                         topLevel.Add(stretching);
-                        Engine.CallStatic(typeof(GUILayoutUtility), "ArrangeAll");
+                        GUITestInternals.CallNamed(typeof(GUILayoutUtility), "ArrangeAll");
                     });
                     SameRect(size.expected, topLevel.rect, size.what + ": the group");
-                    SameRect(size.expected, (Rect)Engine.Get(window, "m_Rect"), size.what + ": the window");
+                    SameRect(size.expected, (Rect)GUITestInternals.Get(window, "m_Rect"), size.what + ": the window");
                     Check.Same(size.expected.width, stretching.rect.width, size.what + ": the content stretches");
                 }
             }
             finally
             {
-                ((Hashtable)Engine.Static(Engine.WindowType, "s_Windows")).Remove(id);
+                ((Hashtable)GUITestInternals.GetStatic(Engine.WindowType, "s_Windows")).Remove(id);
             }
         }
 
@@ -1062,7 +1008,7 @@ namespace TorvuTests
             }
             finally
             {
-                ((Hashtable)Engine.Static(Engine.WindowType, "s_Windows")).Remove(id);
+                ((Hashtable)GUITestInternals.GetStatic(Engine.WindowType, "s_Windows")).Remove(id);
             }
         }
 

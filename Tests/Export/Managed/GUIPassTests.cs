@@ -10,49 +10,9 @@ namespace TorvuTests
     // members a script cannot name are read by reflection.
     public static class GUIPassProbe
     {
-        const BindingFlags kAny =
-            BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
         // The native clip stack's depth (registered by the native test).
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int NativeClipStackDepth();
-
-        public static object Field(object instance, string name)
-        {
-            return instance.GetType().GetField(name, kAny).GetValue(instance);
-        }
-
-        public static void SetField(object instance, string name, object value)
-        {
-            instance.GetType().GetField(name, kAny).SetValue(instance, value);
-        }
-
-        static object Call(Type type, string name, Type[] parameters, object[] arguments)
-        {
-            MethodInfo method = type.GetMethod(name, kAny, null, parameters, null);
-            try
-            {
-                return method.Invoke(null, arguments);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
-
-        // Whether a GUI pass is running, as the controls that need one see it.
-        static bool InsidePass()
-        {
-            try
-            {
-                Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
-                return true;
-            }
-            catch (ArgumentException)
-            {
-                return false;
-            }
-        }
 
         // The running pass: its event (type and mouse position), the clip
         // stack, the skin mode and script BeginGUI stored, and whether the
@@ -63,27 +23,28 @@ namespace TorvuTests
             string evt = "none";
             if (e != null)
             {
-                Vector2 mouse = (Vector2)Field(e, "m_MousePosition");
-                evt = Field(e, "m_Type") + " mouse " + mouse.x + " " + mouse.y;
+                Vector2 mouse = (Vector2)GUITestInternals.Get(e, "m_MousePosition");
+                evt = GUITestInternals.Get(e, "m_Type") + " mouse " + mouse.x + " " + mouse.y;
             }
-            int skinMode = (int)typeof(GUIUtility).GetProperty("skinMode", kAny).GetValue(null, null);
+            int skinMode = (int)GUITestInternals.GetStatic(typeof(GUIUtility), "skinMode");
             return "event " + evt + " clip " + NativeClipStackDepth() + " skin " + skinMode + " script " +
-                   GUIUtility.currentScriptID + " inside " + InsidePass();
+                   GUIUtility.currentScriptID + " inside " + GUITestInternals.InsideGUIPass();
         }
 
         // After a pass: only the clip stack and whether the pass is still open.
         public static string DescribeAfterPass()
         {
-            return "clip " + NativeClipStackDepth() + " inside " + InsidePass();
+            return "clip " + NativeClipStackDepth() + " inside " + GUITestInternals.InsideGUIPass();
         }
 
         // An area of the script's own inside the root, left open.
         public static void PushArea(Event e)
         {
-            Call(typeof(GUIClip), "Push",
-                 new[] { typeof(Event), typeof(int), typeof(Rect), typeof(Vector2), typeof(Vector2), typeof(bool) },
-                 new object[] { e, (int)Field(e, "m_Type"), new Rect(10, 10, 50, 50), new Vector2(0, 0),
-                                new Vector2(0, 0), false });
+            GUITestInternals.Call(
+                typeof(GUIClip), "Push",
+                new[] { typeof(Event), typeof(int), typeof(Rect), typeof(Vector2), typeof(Vector2), typeof(bool) },
+                new object[] { e, (int)GUITestInternals.Get(e, "m_Type"), new Rect(10, 10, 50, 50), new Vector2(0, 0),
+                               new Vector2(0, 0), false });
         }
     }
 
@@ -116,7 +77,7 @@ namespace TorvuTests
             if (pushArea)
                 GUIPassProbe.PushArea(e);
             if (useEvent)
-                GUIPassProbe.SetField(e, "m_Type", 12);
+                GUITestInternals.Set(e, "m_Type", 12);
             switch (ending)
             {
                 case kAbort:

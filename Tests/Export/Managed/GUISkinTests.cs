@@ -1,101 +1,49 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
-using System.Reflection;
 using TorvuEngine;
 
 namespace TorvuTests
 {
-    // The engine assembly's internal members these tests drive, reached by
-    // reflection as a script cannot name them.
+    // The skin and content members these tests drive, reached by reflection
+    // as a script cannot name them.
     static class SkinInternals
     {
-        const BindingFlags kStatic = BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic;
-        const BindingFlags kInstance = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
-        public static object Call(Type type, string name, Type[] parameters, object[] arguments)
-        {
-            MethodInfo method = type.GetMethod(name, kStatic, null, parameters, null);
-            Check.True(method != null, type.Name + "." + name + " exists");
-            try
-            {
-                return method.Invoke(null, arguments);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
-
-        public static object CallInstance(object instance, string name)
-        {
-            MethodInfo method = instance.GetType().GetMethod(name, kInstance, null, Type.EmptyTypes, null);
-            Check.True(method != null, instance.GetType().Name + "." + name + " exists");
-            try
-            {
-                return method.Invoke(instance, null);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
-
-        public static object Get(object instance, string field)
-        {
-            return instance.GetType().GetField(field, kInstance).GetValue(instance);
-        }
-
-        public static void Set(object instance, string field, object value)
-        {
-            instance.GetType().GetField(field, kInstance).SetValue(instance, value);
-        }
-
-        public static object GetStatic(Type type, string field)
-        {
-            return type.GetField(field, kStatic).GetValue(null);
-        }
-
-        public static void SetStatic(Type type, string field, object value)
-        {
-            type.GetField(field, kStatic).SetValue(null, value);
-        }
-
         public static GUIContent Scratch(string text)
         {
-            return (GUIContent)Call(typeof(GUIContent), "Scratch", new[] { typeof(string) }, new object[] { text });
+            return (GUIContent)GUITestInternals.Call(typeof(GUIContent), "Scratch", new[] { typeof(string) }, text);
         }
 
         public static GUIContent Scratch(Texture image)
         {
-            return (GUIContent)Call(typeof(GUIContent), "Scratch", new[] { typeof(Texture) }, new object[] { image });
+            return (GUIContent)GUITestInternals.Call(typeof(GUIContent), "Scratch", new[] { typeof(Texture) }, image);
         }
 
         public static GUIContent Scratch(string text, Texture image)
         {
-            return (GUIContent)Call(typeof(GUIContent), "Scratch", new[] { typeof(string), typeof(Texture) },
-                                    new object[] { text, image });
+            return (GUIContent)GUITestInternals.Call(typeof(GUIContent), "Scratch",
+                                                     new[] { typeof(string), typeof(Texture) }, text, image);
         }
 
         public static void Activate(GUISkin skin)
         {
-            CallInstance(skin, "Activate");
+            GUITestInternals.CallOn(skin, "Activate");
         }
 
         public static GUIStyle ErrorStyle()
         {
-            return (GUIStyle)GetStatic(typeof(GUISkin), "s_ErrorStyle");
+            return (GUIStyle)GUITestInternals.GetStatic(typeof(GUISkin), "s_ErrorStyle");
         }
 
         public static void BeginPass(Event e, int scriptID)
         {
-            Call(typeof(GUIUtility), "BeginGUI", new[] { typeof(Event), typeof(int), typeof(int), typeof(int) },
-                 new object[] { e, 0, scriptID, 0 });
+            GUITestInternals.Call(typeof(GUIUtility), "BeginGUI",
+                                  new[] { typeof(Event), typeof(int), typeof(int), typeof(int) }, e, 0, scriptID, 0);
         }
 
         public static void EndPass()
         {
-            Call(typeof(GUIUtility), "EndGUI", new[] { typeof(int), typeof(int) }, new object[] { 0, 0 });
+            GUITestInternals.Call(typeof(GUIUtility), "EndGUI", new[] { typeof(int), typeof(int) }, 0, 0);
         }
     }
 
@@ -134,9 +82,8 @@ namespace TorvuTests
             foreach (TorvuEngine.Object skin in TorvuEngine.Object.FindObjectsOfType(typeof(GUISkin)))
                 TorvuEngine.Object.DestroyImmediate(skin);
             // The GUI and the skin class remember the last skins they used.
-            BindingFlags statics = BindingFlags.Static | BindingFlags.NonPublic;
-            typeof(GUI).GetField("s_Skin", statics).SetValue(null, null);
-            typeof(GUISkin).GetField("s_CurrentSkin", statics).SetValue(null, null);
+            GUITestInternals.SetStatic(typeof(GUI), "s_Skin", null);
+            GUITestInternals.SetStatic(typeof(GUISkin), "s_CurrentSkin", null);
             GC.Collect();
             GC.WaitForPendingFinalizers();
             GC.Collect();
@@ -148,8 +95,8 @@ namespace TorvuTests
             GUISkin skin = new GUISkin();
             Check.True(skin, "the skin's engine object was made");
             foreach (string field in kStyleFields)
-                SkinInternals.Set(skin, field, new GUIStyle());
-            SkinInternals.Set(skin, "m_CustomStyles", customStyles);
+                GUITestInternals.Set(skin, field, new GUIStyle());
+            GUITestInternals.Set(skin, "m_CustomStyles", customStyles);
             return skin;
         }
 
@@ -163,7 +110,7 @@ namespace TorvuTests
         public static void NewSkinHasDefaults()
         {
             GUISkin skin = NewSkin();
-            GUIStyle[] custom = (GUIStyle[])SkinInternals.Get(skin, "m_CustomStyles");
+            GUIStyle[] custom = (GUIStyle[])GUITestInternals.Get(skin, "m_CustomStyles");
             Check.Equal(1, custom.Length, "one custom slot");
             Check.True(custom[0] == null, "the slot is empty");
             GUISettings settings = skin.settings;
@@ -194,7 +141,7 @@ namespace TorvuTests
             };
             for (int i = 0; i < kStyleFields.Length; i++)
             {
-                GUIStyle field = (GUIStyle)SkinInternals.Get(skin, kStyleFields[i]);
+                GUIStyle field = (GUIStyle)GUITestInternals.Get(skin, kStyleFields[i]);
                 Check.True(getters[i] == field, kStyleFields[i] + " has its getter");
                 Check.True(skin.LookUpStyle(kStyleNames[i]) == field, kStyleNames[i] + " finds " + kStyleFields[i]);
                 Check.Equal(kStyleNames[i], field.name, "the table names " + kStyleFields[i]);
@@ -235,7 +182,7 @@ namespace TorvuTests
 
             // The table is built once: styles added later are not found.
             GUIStyle late = Named("late");
-            SkinInternals.Set(skin, "m_CustomStyles", new GUIStyle[] { mine, late });
+            GUITestInternals.Set(skin, "m_CustomStyles", new GUIStyle[] { mine, late });
             Check.True(skin.LookUpStyle("late") == null, "a style added after the first lookup");
             Check.True(skin.LookUpStyle("twice") == second, "the table is as it was built");
             UnityObjectDestroy(skin);
@@ -268,10 +215,10 @@ namespace TorvuTests
         public static GUISkin ActivateHandsOverTheFont(Font font)
         {
             GUISkin skin = FilledSkin(new GUIStyle[0]);
-            SkinInternals.Set(skin, "m_Font", font);
+            GUITestInternals.Set(skin, "m_Font", font);
             Check.True(skin.font == font, "the font getter");
             SkinInternals.Activate(skin);
-            Check.True(SkinInternals.GetStatic(typeof(GUISkin), "s_CurrentSkin") == (object)skin, "current skin");
+            Check.True(GUITestInternals.GetStatic(typeof(GUISkin), "s_CurrentSkin") == (object)skin, "current skin");
             return skin;
         }
 
@@ -283,13 +230,13 @@ namespace TorvuTests
         public static void CursorFlashSpeedSetting()
         {
             GUISettings settings = new GUISettings();
-            float engine = (float)SkinInternals.Call(typeof(GUISettings), "Internal_GetCursorFlashSpeed",
-                                                    Type.EmptyTypes, new object[0]);
+            float engine = (float)GUITestInternals.Call(typeof(GUISettings), "Internal_GetCursorFlashSpeed",
+                                                        Type.EmptyTypes, new object[0]);
             Check.True(engine > 0.0F, "the engine has a blink period");
             Check.Same(engine, settings.cursorFlashSpeed, "a negative setting takes the engine's period");
-            SkinInternals.Set(settings, "m_CursorFlashSpeed", 0.0F);
+            GUITestInternals.Set(settings, "m_CursorFlashSpeed", 0.0F);
             Check.Same(0.0F, settings.cursorFlashSpeed, "0 never blinks");
-            SkinInternals.Set(settings, "m_CursorFlashSpeed", 0.25F);
+            GUITestInternals.Set(settings, "m_CursorFlashSpeed", 0.25F);
             Check.Same(0.25F, settings.cursorFlashSpeed, "the skin's own period");
         }
 
@@ -342,7 +289,7 @@ namespace TorvuTests
 
         public static void ScratchArraysAreNewContents(Texture texture, Texture other)
         {
-            GUIContent[] texts = (GUIContent[])SkinInternals.Call(
+            GUIContent[] texts = (GUIContent[])GUITestInternals.Call(
                 typeof(GUIContent), "ScratchArray", new[] { typeof(string[]) },
                 new object[] { new string[] { "one", "two", "" } });
             Check.Equal(3, texts.Length, "one content per text");
@@ -351,7 +298,7 @@ namespace TorvuTests
             Check.Equal("", texts[2].text, "third");
             Check.True(texts[0] != texts[1] && texts[0] != SkinInternals.Scratch("x"), "new contents");
 
-            GUIContent[] images = (GUIContent[])SkinInternals.Call(
+            GUIContent[] images = (GUIContent[])GUITestInternals.Call(
                 typeof(GUIContent), "ScratchArray", new[] { typeof(Texture[]) },
                 new object[] { new Texture[] { texture, other } });
             Check.Equal(2, images.Length, "one content per image");
@@ -455,15 +402,15 @@ namespace TorvuTests
             Check.Same(-18.0F, skin.frame.contentOffset.y, "the window title's offset");
             Check.Same(12.0F, skin.sliderTrackH.fixedHeight, "the slider's height");
             Check.Same(new Color(1, 1, 1, 1), skin.settings.cursorColor, "settings");
-            Check.Same(-1.0F, (float)SkinInternals.Get(skin.settings, "m_CursorFlashSpeed"), "the engine's blink");
-            GUIStyle[] custom = (GUIStyle[])SkinInternals.Get(skin, "m_CustomStyles");
+            Check.Same(-1.0F, (float)GUITestInternals.Get(skin.settings, "m_CursorFlashSpeed"), "the engine's blink");
+            GUIStyle[] custom = (GUIStyle[])GUITestInternals.Get(skin, "m_CustomStyles");
             Check.Equal(0, custom.Length, "no custom styles");
 
             // Every state, every offset and the layout flags are the style's
             // own objects again: changing one re-applies the style.
             GUIStyle pushButton = skin.pushButton;
-            Check.True(SkinInternals.Get(pushButton.hover, "m_Owner") == (object)pushButton, "the state's owner");
-            Check.True(SkinInternals.Get(pushButton.padding, "m_Owner") == (object)pushButton, "the offset's owner");
+            Check.True(GUITestInternals.Get(pushButton.hover, "m_Owner") == (object)pushButton, "the state's owner");
+            Check.True(GUITestInternals.Get(pushButton.padding, "m_Owner") == (object)pushButton, "the offset's owner");
 
             string[] names = { "panel", "pushbutton", "checkbutton", "caption", "frame", "lineentry",
                                "blockentry", "scrollarea" };
@@ -512,12 +459,12 @@ namespace TorvuTests
 
         static void SetMouse(float x, float y)
         {
-            SkinInternals.Set(Event.active, "m_MousePosition", new Vector2(x, y));
+            GUITestInternals.Set(Event.active, "m_MousePosition", new Vector2(x, y));
         }
 
         void OnGUI()
         {
-            if ((int)SkinInternals.Get(Event.active, "m_Type") != 7)
+            if ((int)GUITestInternals.Get(Event.active, "m_Type") != 7)
                 return;
             repaints++;
             try
@@ -587,9 +534,9 @@ namespace TorvuTests
             GUIUtility.captureControl = 0;
             GUIUtility.focusedControl = 106;
             m_Style.Draw(new Rect(4, 20, 8, 8), content, 106); // white
-            SkinInternals.SetStatic(typeof(GUIStyle), "s_InFocusedWindow", false);
+            GUITestInternals.SetStatic(typeof(GUIStyle), "s_InFocusedWindow", false);
             m_Style.Draw(new Rect(16, 20, 8, 8), content, 106); // red: its window has no focus
-            SkinInternals.SetStatic(typeof(GUIStyle), "s_InFocusedWindow", true);
+            GUITestInternals.SetStatic(typeof(GUIStyle), "s_InFocusedWindow", true);
             // Hovered and focused: focus wins.
             SetMouse(30, 22);
             GUIUtility.focusedControl = 107;
@@ -602,8 +549,8 @@ namespace TorvuTests
             // blinks with a period of 0.
             GUIUtility.captureControl = 0;
             GUIUtility.focusedControl = 109;
-            SkinInternals.Set(skin.settings, "m_CursorFlashSpeed", 0.0F);
-            SkinInternals.Set(skin.settings, "m_CursorColor", new Color(1, 1, 0, 1));
+            GUITestInternals.Set(skin.settings, "m_CursorFlashSpeed", 0.0F);
+            GUITestInternals.Set(skin.settings, "m_CursorColor", new Color(1, 1, 0, 1));
             m_Entry.DrawWithTextSelection(new Rect(4, 36, 40, 16), new GUIContent(""), 109, 0, 0);
 
             GUIUtility.captureControl = saveCapture;

@@ -1,61 +1,15 @@
 using System;
-using System.Reflection;
 using System.Runtime.CompilerServices;
 using TorvuEngine;
 
 namespace TorvuTests
 {
-    // The engine assembly's internal members these tests drive, reached by
-    // reflection as a script cannot name them.
+    // A style's native record, read from its internal field.
     static class Internal
     {
-        const BindingFlags kStatic = BindingFlags.Static | BindingFlags.Public | BindingFlags.NonPublic;
-        const BindingFlags kInstance = BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
-        // The static method with exactly these parameter types; the arguments
-        // array gets the values of out parameters back. The method's own
-        // exception is raised as is.
-        public static object Call(Type type, string name, Type[] parameters, object[] arguments)
-        {
-            MethodInfo method = type.GetMethod(name, kStatic, null, parameters, null);
-            Check.True(method != null, type.Name + "." + name + " exists");
-            try
-            {
-                return method.Invoke(null, arguments);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
-
-        public static void CallInstance(object instance, string name)
-        {
-            MethodInfo method = instance.GetType().GetMethod(name, kInstance, null, Type.EmptyTypes, null);
-            Check.True(method != null, instance.GetType().Name + "." + name + " exists");
-            try
-            {
-                method.Invoke(instance, null);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
-
-        public static object Get(object instance, string field)
-        {
-            return instance.GetType().GetField(field, kInstance).GetValue(instance);
-        }
-
-        public static void Set(object instance, string field, object value)
-        {
-            instance.GetType().GetField(field, kInstance).SetValue(instance, value);
-        }
-
         public static IntPtr Record(GUIStyle style)
         {
-            return (IntPtr)Get(style, "m_Ptr");
+            return (IntPtr)GUITestInternals.Get(style, "m_Ptr");
         }
     }
 
@@ -66,80 +20,81 @@ namespace TorvuTests
 
         public static void Begin(Event e, int type)
         {
-            Internal.Call(T, "Begin", new[] { typeof(Event), typeof(int) }, new object[] { e, type });
+            GUITestInternals.Call(T, "Begin", new[] { typeof(Event), typeof(int) }, new object[] { e, type });
         }
 
         public static void End(int type)
         {
-            Internal.Call(T, "End", new[] { typeof(int) }, new object[] { type });
+            GUITestInternals.Call(T, "End", new[] { typeof(int) }, new object[] { type });
         }
 
         public static void EndThroughException()
         {
-            Internal.Call(T, "EndThroughException", Type.EmptyTypes, new object[0]);
+            GUITestInternals.Call(T, "EndThroughException", Type.EmptyTypes, new object[0]);
         }
 
         public static void Push(Event e, int type, Rect rect)
         {
-            Internal.Call(T, "Push",
-                          new[] { typeof(Event), typeof(int), typeof(Rect), typeof(Vector2), typeof(Vector2), typeof(bool) },
-                          new object[] { e, type, rect, new Vector2(0, 0), new Vector2(0, 0), false });
+            GUITestInternals.Call(
+                T, "Push",
+                new[] { typeof(Event), typeof(int), typeof(Rect), typeof(Vector2), typeof(Vector2), typeof(bool) },
+                new object[] { e, type, rect, new Vector2(0, 0), new Vector2(0, 0), false });
         }
 
         public static void Pop(Event e, int type)
         {
-            Internal.Call(T, "Pop", new[] { typeof(Event), typeof(int) }, new object[] { e, type });
+            GUITestInternals.Call(T, "Pop", new[] { typeof(Event), typeof(int) }, new object[] { e, type });
         }
 
         public static void Reapply(Event e, int type)
         {
-            Internal.Call(T, "Reapply", new[] { typeof(Event), typeof(int) }, new object[] { e, type });
+            GUITestInternals.Call(T, "Reapply", new[] { typeof(Event), typeof(int) }, new object[] { e, type });
         }
 
         public static Vector2 Clip(Vector2 point)
         {
-            return (Vector2)Internal.Call(T, "Clip", new[] { typeof(Vector2) }, new object[] { point });
+            return (Vector2)GUITestInternals.Call(T, "Clip", new[] { typeof(Vector2) }, new object[] { point });
         }
 
         public static Vector2 Unclip(Vector2 point)
         {
-            return (Vector2)Internal.Call(T, "Unclip", new[] { typeof(Vector2) }, new object[] { point });
+            return (Vector2)GUITestInternals.Call(T, "Unclip", new[] { typeof(Vector2) }, new object[] { point });
         }
 
         public static Rect Clip(Rect rect)
         {
-            return (Rect)Internal.Call(T, "Clip", new[] { typeof(Rect) }, new object[] { rect });
+            return (Rect)GUITestInternals.Call(T, "Clip", new[] { typeof(Rect) }, new object[] { rect });
         }
 
         public static Rect Unclip(Rect rect)
         {
-            return (Rect)Internal.Call(T, "Unclip", new[] { typeof(Rect) }, new object[] { rect });
+            return (Rect)GUITestInternals.Call(T, "Unclip", new[] { typeof(Rect) }, new object[] { rect });
         }
 
         public static Matrix4x4 GetMatrix()
         {
-            return (Matrix4x4)Internal.Call(T, "GetMatrix", Type.EmptyTypes, new object[0]);
+            return (Matrix4x4)GUITestInternals.Call(T, "GetMatrix", Type.EmptyTypes, new object[0]);
         }
 
         public static void SetMatrix(Event e, int type, Matrix4x4 matrix)
         {
-            Internal.Call(T, "SetMatrix", new[] { typeof(Event), typeof(int), typeof(Matrix4x4) },
-                          new object[] { e, type, matrix });
+            GUITestInternals.Call(T, "SetMatrix", new[] { typeof(Event), typeof(int), typeof(Matrix4x4) },
+                                  new object[] { e, type, matrix });
         }
 
         public static Vector2 GetAbsoluteMousePosition()
         {
-            return (Vector2)Internal.Call(T, "GetAbsoluteMousePosition", Type.EmptyTypes, new object[0]);
+            return (Vector2)GUITestInternals.Call(T, "GetAbsoluteMousePosition", Type.EmptyTypes, new object[0]);
         }
 
         public static void SetAbsoluteMousePosition(Vector2 position)
         {
-            Internal.Call(T, "SetAbsoluteMousePosition", new[] { typeof(Vector2) }, new object[] { position });
+            GUITestInternals.Call(T, "SetAbsoluteMousePosition", new[] { typeof(Vector2) }, new object[] { position });
         }
 
         public static void SetGUIClipRect(Rect rect)
         {
-            Internal.Call(T, "SetGUIClipRect", new[] { typeof(Rect) }, new object[] { rect });
+            GUITestInternals.Call(T, "SetGUIClipRect", new[] { typeof(Rect) }, new object[] { rect });
         }
     }
 
@@ -151,26 +106,26 @@ namespace TorvuTests
         public static Vector2 CalcSize(GUIStyle style, string text)
         {
             object[] arguments = { Internal.Record(style), text, null, null };
-            Internal.Call(T, "Internal_CalcSize",
-                          new[] { typeof(IntPtr), typeof(string), typeof(Texture), typeof(Vector2).MakeByRefType() },
-                          arguments);
+            GUITestInternals.Call(
+                T, "Internal_CalcSize",
+                new[] { typeof(IntPtr), typeof(string), typeof(Texture), typeof(Vector2).MakeByRefType() }, arguments);
             return (Vector2)arguments[3];
         }
 
         public static float CalcHeight(GUIStyle style, string text, float width)
         {
-            return (float)Internal.Call(T, "Internal_CalcHeight",
-                                        new[] { typeof(IntPtr), typeof(string), typeof(Texture), typeof(float) },
-                                        new object[] { Internal.Record(style), text, null, width });
+            return (float)GUITestInternals.Call(
+                T, "Internal_CalcHeight", new[] { typeof(IntPtr), typeof(string), typeof(Texture), typeof(float) },
+                new object[] { Internal.Record(style), text, null, width });
         }
 
         public static void CalcMinMaxWidth(GUIStyle style, string text, out float min, out float max)
         {
             object[] arguments = { Internal.Record(style), text, null, null, null };
-            Internal.Call(T, "Internal_CalcMinMaxWidth",
-                          new[] { typeof(IntPtr), typeof(string), typeof(Texture), typeof(float).MakeByRefType(),
-                                  typeof(float).MakeByRefType() },
-                          arguments);
+            GUITestInternals.Call(T, "Internal_CalcMinMaxWidth",
+                                  new[] { typeof(IntPtr), typeof(string), typeof(Texture),
+                                          typeof(float).MakeByRefType(), typeof(float).MakeByRefType() },
+                                  arguments);
             min = (float)arguments[3];
             max = (float)arguments[4];
         }
@@ -178,19 +133,19 @@ namespace TorvuTests
         public static Vector2 CursorPixelPosition(GUIStyle style, Rect rect, string text, int index)
         {
             object[] arguments = { Internal.Record(style), rect, text, null, index, null };
-            Internal.Call(T, "Internal_GetCursorPixelPosition",
-                          new[] { typeof(IntPtr), typeof(Rect), typeof(string), typeof(Texture), typeof(int),
-                                  typeof(Vector2).MakeByRefType() },
-                          arguments);
+            GUITestInternals.Call(T, "Internal_GetCursorPixelPosition",
+                                  new[] { typeof(IntPtr), typeof(Rect), typeof(string), typeof(Texture), typeof(int),
+                                          typeof(Vector2).MakeByRefType() },
+                                  arguments);
             return (Vector2)arguments[5];
         }
 
         public static int CursorStringIndex(GUIStyle style, Rect rect, string text, Vector2 point)
         {
-            return (int)Internal.Call(T, "Internal_GetCursorStringIndex",
-                                      new[] { typeof(IntPtr), typeof(Rect), typeof(string), typeof(Texture),
-                                              typeof(Vector2) },
-                                      new object[] { Internal.Record(style), rect, text, null, point });
+            return (int)GUITestInternals.Call(T, "Internal_GetCursorStringIndex",
+                                              new[] { typeof(IntPtr), typeof(Rect), typeof(string), typeof(Texture),
+                                                      typeof(Vector2) },
+                                              new object[] { Internal.Record(style), rect, text, null, point });
         }
     }
 
@@ -216,13 +171,13 @@ namespace TorvuTests
         static Event MouseEvent(float x, float y)
         {
             Event e = new Event();
-            Internal.Set(e, "m_MousePosition", new Vector2(x, y));
+            GUITestInternals.Set(e, "m_MousePosition", new Vector2(x, y));
             return e;
         }
 
         static Vector2 MouseOf(Event e)
         {
-            return (Vector2)Internal.Get(e, "m_MousePosition");
+            return (Vector2)GUITestInternals.Get(e, "m_MousePosition");
         }
 
         public static void CopyBufferRoundTrips()
@@ -285,13 +240,13 @@ namespace TorvuTests
         // Frees a style's record now, so that no finalizer queues it later.
         public static void Release(GUIStyle style)
         {
-            Internal.CallInstance(style, "Cleanup");
+            GUITestInternals.CallOn(style, "Cleanup");
         }
 
         public static object LoadSkin(int mode)
         {
-            return Internal.Call(typeof(GUIUtility), "Internal_LoadSkin", new[] { typeof(int), typeof(Type) },
-                                 new object[] { mode, typeof(ScriptableObject) });
+            return GUITestInternals.Call(typeof(GUIUtility), "Internal_LoadSkin", new[] { typeof(int), typeof(Type) },
+                                         new object[] { mode, typeof(ScriptableObject) });
         }
 
         public static void SetDepth(int depth)
@@ -371,29 +326,30 @@ namespace TorvuTests
         public static Event BeginPass()
         {
             Event e = MouseEvent(3, 4);
-            Internal.Call(typeof(GUIUtility), "BeginGUI",
-                          new[] { typeof(Event), typeof(int), typeof(int), typeof(int) },
-                          new object[] { e, 0, 1234, 0 });
+            GUITestInternals.Call(typeof(GUIUtility), "BeginGUI",
+                                  new[] { typeof(Event), typeof(int), typeof(int), typeof(int) },
+                                  new object[] { e, 0, 1234, 0 });
             Check.True(Event.active == e, "the pass's event is the active event");
             Check.Equal(1234, GUIUtility.currentScriptID, "the running script");
             Check.Same(new Color(1, 1, 1, 1), GUI.GetTintColor(), "the tint is reset");
             Check.True(GUI.GetInputEnabled(), "input is enabled again");
-            Internal.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
+            GUITestInternals.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
             return e;
         }
 
         public static void EndPass()
         {
-            Internal.Call(typeof(GUIUtility), "EndGUI", new[] { typeof(int), typeof(int) }, new object[] { 0, 0 });
+            GUITestInternals.Call(typeof(GUIUtility), "EndGUI", new[] { typeof(int), typeof(int) },
+                                  new object[] { 0, 0 });
             Check.Raises(typeof(ArgumentException), () => {
-                Internal.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
+                GUITestInternals.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
             }, "outside a pass");
         }
 
         static bool EndFromException(Exception exception)
         {
-            return (bool)Internal.Call(typeof(GUIUtility), "EndGUIFromException", new[] { typeof(Exception) },
-                                       new object[] { exception });
+            return (bool)GUITestInternals.Call(typeof(GUIUtility), "EndGUIFromException", new[] { typeof(Exception) },
+                                               new object[] { exception });
         }
 
         // Aborted passes end without an error; other exceptions are the
@@ -404,15 +360,15 @@ namespace TorvuTests
             Event e = BeginPass();
             ClipRows.Push(e, kMouseDown, new Rect(0, 0, 10, 10));
             Check.True(!EndFromException(new InvalidOperationException("script error")), "a script's own error");
-            Internal.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
+            GUITestInternals.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
             Check.True(EndFromException(new Exception("wrapped", new GUIPassAbort())), "a wrapped abort");
             Check.Raises(typeof(ArgumentException), () => {
-                Internal.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
+                GUITestInternals.Call(typeof(GUIUtility), "RequireGUIPass", Type.EmptyTypes, new object[0]);
             }, "the aborted pass is over");
 
             BeginPass();
             Check.Raises(typeof(GUIPassAbort), () => {
-                Internal.Call(typeof(GUIUtility), "AbortGUIPass", Type.EmptyTypes, new object[0]);
+                GUITestInternals.Call(typeof(GUIUtility), "AbortGUIPass", Type.EmptyTypes, new object[0]);
             }, "AbortGUIPass");
             Check.True(EndFromException(new GUIPassAbort()), "an abort");
         }
@@ -468,10 +424,10 @@ namespace TorvuTests
         {
             GUIStyle style = new GUIStyle();
             Check.True(Internal.Record(style) != IntPtr.Zero, "a new style has a record");
-            Internal.CallInstance(style, "Cleanup");
+            GUITestInternals.CallOn(style, "Cleanup");
             Check.True(Internal.Record(style) == IntPtr.Zero, "Cleanup takes the record");
-            Internal.CallInstance(style, "Finalize");
-            Internal.CallInstance(style, "Cleanup");
+            GUITestInternals.CallOn(style, "Finalize");
+            GUITestInternals.CallOn(style, "Cleanup");
             Check.NullReference(() => style.Apply(), "Apply after Cleanup");
             Check.NullReference(() => { float ignored = style.lineHeight; }, "lineHeight after Cleanup");
             Check.NullReference(() => Measure.CalcSize(style, "x"), "CalcSize after Cleanup");
@@ -492,7 +448,7 @@ namespace TorvuTests
             {
                 GUIStyle style = new GUIStyle();
                 if (i < cleanedUp)
-                    Internal.CallInstance(style, "Cleanup");
+                    GUITestInternals.CallOn(style, "Cleanup");
                 references[i] = new WeakReference(style);
             }
             return references;
@@ -531,7 +487,7 @@ namespace TorvuTests
 
         void OnGUI()
         {
-            if ((int)Internal.Get(Event.active, "m_Type") != 7)
+            if ((int)GUITestInternals.Get(Event.active, "m_Type") != 7)
                 return;
             repaints++;
             if (m_Box == null)
@@ -546,11 +502,11 @@ namespace TorvuTests
                 m_Label.normal.textColor = new Color(0, 0, 1, 1);
             }
             m_Box.Draw(new Rect(4, 4, 20, 12), false, false, false, false);
-            Internal.Call(typeof(GUIStyle), "Internal_Draw",
-                          new[] { typeof(IntPtr), typeof(Rect), typeof(string), typeof(Texture), typeof(bool),
-                                  typeof(bool), typeof(bool), typeof(bool) },
-                          new object[] { Internal.Record(m_Label), new Rect(30, 40, 30, 20), "aa", null, false, false,
-                                         false, false });
+            GUITestInternals.Call(typeof(GUIStyle), "Internal_Draw",
+                                  new[] { typeof(IntPtr), typeof(Rect), typeof(string), typeof(Texture), typeof(bool),
+                                          typeof(bool), typeof(bool), typeof(bool) },
+                                  new object[] { Internal.Record(m_Label), new Rect(30, 40, 30, 20), "aa", null, false,
+                                                 false, false, false });
         }
 
         public static Component AddTo(string name)

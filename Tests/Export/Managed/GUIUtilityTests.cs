@@ -1,7 +1,6 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
-using System.Reflection;
 using System.Runtime.CompilerServices;
 using TorvuEngine;
 
@@ -31,103 +30,60 @@ namespace TorvuTests
         public static extern int KeyboardScript();
     }
 
-    // The engine's internal GUI members, reached by reflection as a script
-    // cannot name them.
+    // GUIUtility's internal control lists and keyboard members, reached by
+    // reflection as a script cannot name them.
     static class Internals
     {
-        const BindingFlags kAny =
-            BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
-
-        public static object Call(Type type, string name, Type[] parameters, params object[] arguments)
-        {
-            MethodInfo method = type.GetMethod(name, kAny, null, parameters, null);
-            Check.True(method != null, type.Name + "." + name + " exists");
-            try
-            {
-                return method.Invoke(null, arguments);
-            }
-            catch (TargetInvocationException e)
-            {
-                throw e.InnerException;
-            }
-        }
-
+        // GUIUtility's parameterless internal method.
         public static object Call(string name)
         {
-            return Call(typeof(GUIUtility), name, Type.EmptyTypes);
-        }
-
-        public static object Static(Type type, string name)
-        {
-            FieldInfo field = type.GetField(name, kAny);
-            Check.True(field != null, type.Name + "." + name + " exists");
-            return field.GetValue(null);
-        }
-
-        public static object Field(object instance, string name)
-        {
-            FieldInfo field = instance.GetType().GetField(name, kAny);
-            Check.True(field != null, instance.GetType().Name + "." + name + " exists");
-            return field.GetValue(instance);
+            return GUITestInternals.Call(typeof(GUIUtility), name, Type.EmptyTypes);
         }
 
         public static Type Nested(string name)
         {
-            return typeof(GUIUtility).GetNestedType(name, kAny);
+            return GUITestInternals.Nested(typeof(GUIUtility), name);
         }
 
         // The ID list of an owner (a script's instance ID or a window's ID).
         public static object ListOf(int owner)
         {
-            IDictionary lists = (IDictionary)Static(typeof(GUIUtility), "s_ControlLists");
+            IDictionary lists = (IDictionary)GUITestInternals.GetStatic(typeof(GUIUtility), "s_ControlLists");
             Check.True(lists.Contains(owner), "owner " + owner + " has a list");
             return lists[owner];
         }
 
         public static int[] Focusable(int owner)
         {
-            return ((List<int>)Field(ListOf(owner), "m_Focusable")).ToArray();
+            return ((List<int>)GUITestInternals.Get(ListOf(owner), "m_Focusable")).ToArray();
         }
 
         public static object CurrentList()
         {
-            return Static(typeof(GUIUtility), "s_CurrentList");
+            return GUITestInternals.GetStatic(typeof(GUIUtility), "s_CurrentList");
         }
 
         public static void SelectControlList(int owner, bool isWindow, bool isLayoutPass)
         {
-            Call(typeof(GUIUtility), "SelectControlList", new[] { typeof(int), typeof(bool), typeof(bool) }, owner,
-                 isWindow, isLayoutPass);
+            GUITestInternals.Call(typeof(GUIUtility), "SelectControlList",
+                                  new[] { typeof(int), typeof(bool), typeof(bool) }, owner, isWindow, isLayoutPass);
         }
 
         public static void MoveKeyboardFocus(int from, bool forward, bool passOn)
         {
-            Call(typeof(GUIUtility), "MoveKeyboardFocus", new[] { typeof(int), typeof(bool), typeof(bool) }, from,
-                 forward, passOn);
+            GUITestInternals.Call(typeof(GUIUtility), "MoveKeyboardFocus",
+                                  new[] { typeof(int), typeof(bool), typeof(bool) }, from, forward, passOn);
         }
 
         public static int KeyboardDirection
         {
             get { return (int)Call("GetKeyboardDirection"); }
-            set { Call(typeof(GUIUtility), "SetKeyboardDirection", new[] { typeof(int) }, value); }
+            set { GUITestInternals.Call(typeof(GUIUtility), "SetKeyboardDirection", new[] { typeof(int) }, value); }
         }
 
         public static void RequireGUIPass()
         {
             Call("RequireGUIPass");
-        }
-
-        public static bool InsidePass()
-        {
-            try
-            {
-                RequireGUIPass();
-                return true;
-            }
-            catch (ArgumentException)
-            {
-                return false;
-            }
         }
     }
 
@@ -397,14 +353,12 @@ namespace TorvuTests
 
         public static void FocusTypesBuildTheTabOrderInLayoutPasses()
         {
-            Check.Equal(false, Internals.Call(typeof(GUIUtility), "AcceptsKeyboard", new[] { typeof(FocusType) },
-                                              FocusType.Direct), "direct");
-            Check.Equal(true, Internals.Call(typeof(GUIUtility), "AcceptsKeyboard", new[] { typeof(FocusType) },
-                                             FocusType.Tabbable), "tabbable");
-            Check.Equal(false, Internals.Call(typeof(GUIUtility), "AcceptsKeyboard", new[] { typeof(FocusType) },
-                                              FocusType.Inert), "inert");
-            Check.Equal(true, Internals.Call(typeof(GUIUtility), "AcceptsKeyboard", new[] { typeof(FocusType) },
-                                             (FocusType)3), "above inert");
+            Func<FocusType, object> accepts = focus => GUITestInternals.Call(
+                typeof(GUIUtility), "AcceptsKeyboard", new[] { typeof(FocusType) }, focus);
+            Check.Equal(false, accepts(FocusType.Direct), "direct");
+            Check.Equal(true, accepts(FocusType.Tabbable), "tabbable");
+            Check.Equal(false, accepts(FocusType.Inert), "inert");
+            Check.Equal(true, accepts((FocusType)3), "above inert");
 
             IdentityScript script = IdentityScript.Make("Focus");
             bool withC = true;
@@ -616,12 +570,13 @@ namespace TorvuTests
             };
             int[] ids = named.Pass(kLayout);
 
-            IDictionary names = (IDictionary)Internals.Static(Internals.Nested("IDList"), "s_NamedControls");
+            Type idList = Internals.Nested("IDList");
+            IDictionary names = (IDictionary)GUITestInternals.GetStatic(idList, "s_NamedControls");
             object record = names["identity third"];
-            Check.Equal(ids[2], Internals.Field(record, "controlID"), "the named control");
-            Check.Equal(named.GetInstanceID(), Internals.Field(record, "scriptID"), "its script");
-            Check.Equal(-1, Internals.Field(record, "windowID"), "outside windows");
-            Check.Equal(null, Internals.Static(Internals.Nested("IDList"), "s_PendingName"), "the name was taken");
+            Check.Equal(ids[2], GUITestInternals.Get(record, "controlID"), "the named control");
+            Check.Equal(named.GetInstanceID(), GUITestInternals.Get(record, "scriptID"), "its script");
+            Check.Equal(-1, GUITestInternals.Get(record, "windowID"), "outside windows");
+            Check.Equal(null, GUITestInternals.GetStatic(idList, "s_PendingName"), "the name was taken");
 
             // Focusing from another script's pass gives the keyboard to the
             // named control's script.
@@ -668,8 +623,8 @@ namespace TorvuTests
 
         public static void AnAbortWrappedInAnotherExceptionEndsThePass()
         {
-            Func<Exception, bool> end = e => (bool)Internals.Call(typeof(GUIUtility), "EndGUIFromException",
-                                                                  new[] { typeof(Exception) }, e);
+            Func<Exception, bool> end = e => (bool)GUITestInternals.Call(typeof(GUIUtility), "EndGUIFromException",
+                                                                         new[] { typeof(Exception) }, e);
             IdentityScript script = IdentityScript.Make("Abort");
             script.Plan(0, 0);
             int[] ids = script.Pass(kLayout);
@@ -681,7 +636,7 @@ namespace TorvuTests
                 script.Ask(0, FocusType.Direct);
                 fromNull = end(null);
                 fromOther = end(new InvalidOperationException("not an abort"));
-                stillInside = Internals.InsidePass();
+                stillInside = GUITestInternals.InsideGUIPass();
                 Event.active.Consume();
                 throw new Exception("wrapper", new GUIPassAbort());
             };
@@ -689,7 +644,7 @@ namespace TorvuTests
             Check.Equal(false, fromNull.Value, "no exception");
             Check.Equal(false, fromOther.Value, "a script's own exception");
             Check.True(stillInside, "which leaves the pass open");
-            Check.True(!Internals.InsidePass(), "the wrapped abort ended the pass");
+            Check.True(!GUITestInternals.InsideGUIPass(), "the wrapped abort ended the pass");
 
             // The next pass starts at the first control again.
             script.Plan(0, 0);
@@ -698,8 +653,8 @@ namespace TorvuTests
 
         public static void BuiltinSkinsInThePlayer()
         {
-            Func<int, object> skin = mode => Internals.Call(typeof(GUIUtility), "BuiltinSkin", new[] { typeof(int) },
-                                                            mode);
+            Func<int, object> skin = mode => GUITestInternals.Call(typeof(GUIUtility), "BuiltinSkin",
+                                                                   new[] { typeof(int) }, mode);
             // The player loads the game skin only; this data has none, so a
             // skin of plain styles stands in for it, the same one every time.
             GUISkin plain = skin(0) as GUISkin;
@@ -737,10 +692,11 @@ namespace TorvuTests
             Vector3 turnedPivot = new Vector3();
             script.gui = () => {
                 Event e = Event.active;
-                Internals.Call(typeof(GUIClip), "Push",
-                               new[] { typeof(Event), typeof(int), typeof(Rect), typeof(Vector2), typeof(Vector2),
-                                       typeof(bool) },
-                               e, (int)e.kind, new Rect(10, 20, 100, 100), new Vector2(0, 0), new Vector2(0, 0), false);
+                GUITestInternals.Call(typeof(GUIClip), "Push",
+                                      new[] { typeof(Event), typeof(int), typeof(Rect), typeof(Vector2),
+                                              typeof(Vector2), typeof(bool) },
+                                      e, (int)e.kind, new Rect(10, 20, 100, 100), new Vector2(0, 0),
+                                      new Vector2(0, 0), false);
                 screen = GUIUtility.ToScreenPoint(new Vector2(1, 2));
                 back = GUIUtility.FromScreenPoint(new Vector2(11, 22));
 
@@ -758,7 +714,7 @@ namespace TorvuTests
                 GUIUtility.ScaleAbout(new Vector2(2, 3), new Vector2(5, 5));
                 scaled = GUI.GetTransform().ProjectPoint(new Vector3(11, 16, 0));
                 GUI.SetTransform(Matrix4x4.unitMatrix);
-                Internals.Call(typeof(GUIClip), "Pop", new[] { typeof(Event), typeof(int) }, e, (int)e.kind);
+                GUITestInternals.Call(typeof(GUIClip), "Pop", new[] { typeof(Event), typeof(int) }, e, (int)e.kind);
             };
             script.Pass(kRepaint);
             Near(11, 22, screen.x, screen.y, "to the screen");

@@ -1,7 +1,6 @@
 using System;
 using System.Collections;
 using System.Collections.Generic;
-using System.Reflection;
 using TorvuEngine;
 using Op = TorvuEngine.TextEditor.TextEditOp;
 
@@ -13,9 +12,6 @@ namespace TorvuTests
     public static class TextEditorProbe
     {
         public static Font font;
-
-        const BindingFlags kAny =
-            BindingFlags.Static | BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic;
 
         public static GUIStyle Style(bool wordWrap)
         {
@@ -48,20 +44,17 @@ namespace TorvuTests
         public static IDictionary KeyActions()
         {
             TextEditor.BuildKeyActions();
-            return (IDictionary)typeof(TextEditor).GetField("s_KeyActions", kAny).GetValue(null);
+            return (IDictionary)GUITestInternals.GetStatic(typeof(TextEditor), "s_KeyActions");
         }
 
         // The default bindings in binding order: (combination, operation).
         public static List<KeyValuePair<string, Op>> DefaultBindings()
         {
-            Array rows = (Array)typeof(TextEditor).GetField("s_DefaultBindings", kAny).GetValue(null);
+            Array rows = (Array)GUITestInternals.GetStatic(typeof(TextEditor), "s_DefaultBindings");
             List<KeyValuePair<string, Op>> bindings = new List<KeyValuePair<string, Op>>();
             foreach (object row in rows)
-            {
-                Type type = row.GetType();
-                bindings.Add(new KeyValuePair<string, Op>((string)type.GetField("combination", kAny).GetValue(row),
-                                                          (Op)type.GetField("op", kAny).GetValue(row)));
-            }
+                bindings.Add(new KeyValuePair<string, Op>((string)GUITestInternals.Get(row, "combination"),
+                                                          (Op)GUITestInternals.Get(row, "op")));
             return bindings;
         }
 
@@ -665,9 +658,8 @@ namespace TorvuTests
         public static void FocusSelectsAllOnASingleLine()
         {
             const int id = 0x7ABC0001;
-            Type lists = typeof(GUIUtility).GetNestedType("IDList", BindingFlags.NonPublic);
-            FieldInfo field = lists.GetField("s_StateObjects", BindingFlags.Static | BindingFlags.NonPublic);
-            IDictionary states = (IDictionary)field.GetValue(null);
+            Type lists = GUITestInternals.Nested(typeof(GUIUtility), "IDList");
+            IDictionary states = (IDictionary)GUITestInternals.GetStatic(lists, "s_StateObjects");
             try
             {
                 TextEditor editor = (TextEditor)GUIUtility.FetchStateObject(typeof(TextEditor), id);
