@@ -23,6 +23,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
+#include "Tests/Graphics/TextureTestSupport.h"
 
 void ForceIncludeClass_Font();
 
@@ -64,11 +65,7 @@ Font* MakeTestGUIFont(Texture* glyphs, const char* characters, const char* name)
 
 Texture2D* MakeSolidTexture(int size, const ColorRGBAf& color)
 {
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-    texture->InitTexture(size, size, kTexFormatARGB32, 0, 1);
-    for (int y = 0; y < size; y++)
-        for (int x = 0; x < size; x++)
-            texture->SetPixel(0, x, y, color);
+    Texture2D* texture = MakeFilledTexture(size, size, kTexFormatARGB32, false, color).release();
     texture->SetFilterMode(kTexFilterNearest);
     texture->UpdateImageData();
     return texture;

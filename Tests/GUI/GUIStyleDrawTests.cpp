@@ -24,6 +24,7 @@
 #include "Runtime/Text/TextMeshGenerator2.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "Tests/GfxDevice/HeadlessDeviceTest.h"
+#include "Tests/Graphics/TextureTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace
@@ -102,11 +103,7 @@ protected:
 
     Texture2D* MakeSolidTexture(int width, int height, const ColorRGBAf& color)
     {
-        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-        texture->InitTexture(width, height, kTexFormatARGB32, 0, 1);
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
-                texture->SetPixel(0, x, y, color);
+        Texture2D* texture = MakeFilledTexture(width, height, kTexFormatARGB32, false, color).release();
         texture->SetFilterMode(kTexFilterNearest);
         texture->UpdateImageData();
         m_Objects.push_back(texture);

@@ -463,18 +463,6 @@ const char* const kTwoPassShader = "Shader \"TwoPass\" {\n"
                                    "  }\n"
                                    "}\n";
 
-// A texture whose outer ring of `border` texels is `edge` and whose inside
-// is `middle`; nearest filtering.
-TextureHolder MakeRingTexture(int width, int height, int border, const ColorRGBAf& edge, const ColorRGBAf& middle)
-{
-    TextureHolder texture = MakeFilledTexture(width, height, kTexFormatRGB24, false, edge);
-    for (int y = border; y < height - border; y++)
-        for (int x = border; x < width - border; x++)
-            texture->SetPixel(0, x, y, middle);
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->UpdateImageData();
-    return texture;
-}
 } // namespace
 
 // The headless surface with a y-down pixel projection over it (GUI space:

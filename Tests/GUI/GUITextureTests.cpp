@@ -307,18 +307,6 @@ const char* const kOpaqueOnlyText = "Shader \"OpaqueOnly\" {\n"
                                     "  }\n"
                                     "}\n";
 
-// A texture whose outer ring of `border` texels is `edge` and whose inside
-// is `middle`; nearest filtering.
-TextureHolder MakeRingTexture(int width, int height, int border, const ColorRGBAf& edge, const ColorRGBAf& middle)
-{
-    TextureHolder texture = MakeFilledTexture(width, height, kTexFormatRGB24, false, edge);
-    for (int y = border; y < height - border; y++)
-        for (int x = border; x < width - border; x++)
-            texture->SetPixel(0, x, y, middle);
-    texture->SetFilterMode(kTexFilterNearest);
-    texture->UpdateImageData();
-    return texture;
-}
 } // namespace
 
 // The headless 64 x 64 surface as the window, a camera with a GUI layer as

@@ -26,3 +26,17 @@ inline TextureHolder MakeFilledTexture(int width, int height, int format, bool m
             texture->SetPixel(0, x, y, color);
     return texture;
 }
+
+// A texture whose outer ring of `border` texels is `edge` and whose inside
+// is `middle`; nearest filtering.
+inline TextureHolder MakeRingTexture(int width, int height, int border, const ColorRGBAf& edge,
+                                     const ColorRGBAf& middle)
+{
+    TextureHolder texture = MakeFilledTexture(width, height, kTexFormatRGB24, false, edge);
+    for (int y = border; y < height - border; y++)
+        for (int x = border; x < width - border; x++)
+            texture->SetPixel(0, x, y, middle);
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->UpdateImageData();
+    return texture;
+}
