@@ -125,8 +125,13 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 {
     gApplicationContentsFolderPath = applicationFolder;
 
-    if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
+    const std::string mainDataPath = AppendPathName(dataFolder, kMainData);
+    const FileReadCheck mainData = CheckFileReadable(mainDataPath);
+    if (mainData.problem != kFileReadable)
     {
+        // Something is there, but not a file the player can read: say what.
+        if (mainData.problem != kFileMissing)
+            ErrorString("'" + mainDataPath + "' " + DescribeFileReadProblem(mainData) + ".");
         printf_console("No mainData file was found, quitting player!\n");
         return false;
     }
@@ -139,7 +144,13 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallHooks(&kLoadTiming);
 
     File::SetCurrentDirectory(dataFolder);
-    persistent->SetPathRemap(kResourcePath, AppendPathName(applicationFolder, "Data/torvu default resources"));
+    const std::string resourcePath = AppendPathName(applicationFolder, "Data/torvu default resources");
+    persistent->SetPathRemap(kResourcePath, resourcePath);
+    // Something in its place that is not a readable file: each lookup of a
+    // built-in font, skin or mesh says it is missing, only this says why.
+    const FileReadCheck resources = CheckFileReadable(resourcePath);
+    if (resources.problem != kFileReadable && resources.problem != kFileMissing)
+        ErrorString("The built-in resource file '" + resourcePath + "' " + DescribeFileReadProblem(resources) + ".");
 
     if (!InitializeEngineNoGraphics())
     {

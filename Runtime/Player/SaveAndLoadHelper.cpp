@@ -1,7 +1,6 @@
 #include "Runtime/Player/SaveAndLoadHelper.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -38,16 +37,7 @@ void CallHook(void (*PlayerLoopHooks::*entry)())
 // Why a listed level's file cannot be loaded, empty when it can.
 std::string LevelFileProblem(const std::string& path)
 {
-    const FileReadCheck check = CheckFileReadable(PathToAbsolutePath(path));
-    switch (check.problem)
-    {
-    case kFileReadable: return std::string();
-    case kFileMissing: return "does not exist";
-    case kFileIsDirectory: return "is a directory";
-    case kFileNotRegular: return "is not a regular file";
-    case kFileUnreadable: break;
-    }
-    return std::string("cannot be read (") + std::strerror(check.error) + ")";
+    return DescribeFileReadProblem(CheckFileReadable(PathToAbsolutePath(path)));
 }
 
 bool IsLevelFileAvailable(const std::string& path)

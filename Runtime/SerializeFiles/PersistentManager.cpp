@@ -168,6 +168,9 @@ StreamNameSpace& PersistentManager::GetStreamNameSpace(int pathID)
     SerializedFile* file = new SerializedFile();
     if (!file->Initialize(absolutePath, 16384, m_CacheBlockCount, true, 0))
     {
+        if (!slot.refusalReported && !file->WasLastErrorLogged())
+            ErrorString("The serialized file '" + absolutePath + "' could not be opened: " + file->GetLastError());
+        slot.refusalReported = true;
         delete file;
         return slot;
     }

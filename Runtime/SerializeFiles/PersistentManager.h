@@ -33,11 +33,15 @@ struct StreamNameSpace
     StreamNameSpace()
         : stream(nullptr)
         , highestID(0)
+        , refusalReported(false)
     {
     }
 
     SerializedFile* stream;
     int highestID;
+    // The file was refused and the reason logged; opening is still tried again
+    // at the next request, but the reason is logged only once.
+    bool refusalReported;
 };
 
 // Owns every opened serialized file and turns file identities into run-time

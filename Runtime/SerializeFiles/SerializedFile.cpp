@@ -164,6 +164,7 @@ SerializedFile::SerializedFile()
     , m_SwapBytes(false)
     , m_Cache(nullptr)
     , m_MetadataSize(0)
+    , m_LastErrorLogged(false)
 {
 }
 
@@ -202,7 +203,9 @@ bool SerializedFile::FinalizeInit(int options)
     m_MetadataOffset = kSerializedFileHeaderSize;
     m_SwapBytes = (options & kSwapEndianess) != 0;
     m_LastError.clear();
+    m_LastErrorLogged = false;
     m_ReportedUnloadable.clear();
+    m_StoredDestroyed.clear();
     if (m_Cache == nullptr)
         return true;
     return ReadHeader();
@@ -318,6 +321,8 @@ bool SerializedFile::ReadMetadata(int metadataSize)
         info.classID = static_cast<std::int16_t>(classID);
         info.isDestroyed = static_cast<std::int16_t>(isDestroyed);
         m_Objects[fileID] = info;
+        if (isDestroyed != 0)
+            m_StoredDestroyed.insert(fileID);
     }
 
     std::int32_t externalCount = 0;
@@ -361,7 +366,10 @@ bool SerializedFile::ReadMetadata(int metadataSize)
     {
         ErrorString(invalid + reason);
         m_Externals.clear();
-        return Refuse("Invalid metadata: " + reason);
+        m_StoredDestroyed.clear();
+        Refuse("Invalid metadata: " + reason);
+        m_LastErrorLogged = true;
+        return false;
     }
     return true;
 }
@@ -369,8 +377,15 @@ bool SerializedFile::ReadMetadata(int metadataSize)
 Object* SerializedFile::ReadObject(int fileID, int instanceID, ObjectCreationMode mode)
 {
     ObjectMap::const_iterator found = m_Objects.find(fileID);
-    if (found == m_Objects.end() || found->second.isDestroyed != 0 || m_Cache == nullptr)
+    if (found == m_Objects.end() || m_Cache == nullptr)
         return nullptr;
+    if (found->second.isDestroyed != 0)
+    {
+        // Something refers to it, so the file lost an object it needs.
+        if (m_StoredDestroyed.count(fileID) != 0)
+            ReportUnloadableObject(fileID, "the file marks it destroyed");
+        return nullptr;
+    }
     const ObjectInfo info = found->second;
 
     // Neither reader can fill an object whose layout the file does not tell.
@@ -383,6 +398,21 @@ Object* SerializedFile::ReadObject(int fileID, int instanceID, ObjectCreationMod
         return nullptr;
     }
     Type& type = typeEntry->second;
+
+    // A class ID that is not the class its stored tree describes, nor a class
+    // derived from it, would fill one class from another's bytes. (Classes
+    // without fields of their own store their base class's tree.)
+    const std::string& storedClass = type.GetOldType()->m_TypeName;
+    const int storedClassID = Object::StringToClassID(storedClass);
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(info.classID);
+    const bool producible = rtti != nullptr && rtti->factory != nullptr && !rtti->isAbstract;
+    if (producible && storedClassID != -1 && !Object::IsDerivedFromClassID(info.classID, storedClassID))
+    {
+        ReportUnloadableObject(fileID, FormatString("its class ID %d (", info.classID) +
+                                           Object::ClassIDToString(info.classID) +
+                                           ") does not match its stored type (" + storedClass + ")");
+        return nullptr;
+    }
 
     Object* object = Object::Produce(info.classID, instanceID, mode);
     if (object == nullptr)
@@ -445,6 +475,7 @@ bool SerializedFile::DestroyObject(int fileID)
     if (found != m_Objects.end())
     {
         found->second.isDestroyed = 1;
+        m_StoredDestroyed.erase(fileID);
         return true;
     }
     ObjectInfo info = {0, 0, 0, 0, 1};

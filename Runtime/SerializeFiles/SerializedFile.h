@@ -73,8 +73,10 @@ public:
     // Produces the object stored under fileID with the given instance ID and
     // fills it: on the streamed path when the stored tree of its type matches
     // the running class's own, through SafeBinaryRead otherwise. Null for a
-    // missing or destroyed entry (silently), a class that cannot be produced,
-    // or a type ID with no stored tree (both logged). The object is neither
+    // missing entry or one destroyed while running (silently), an entry the
+    // file marks destroyed, a class that cannot be produced or that is not the
+    // class its stored tree describes, or a type ID with no stored tree (all
+    // logged). The object is neither
     // marked persistent nor awoken here.
     Object* ReadObject(int fileID, int instanceID, ObjectCreationMode mode);
 
@@ -108,6 +110,8 @@ public:
     // Why the last Initialize refused the file, in words ("" after success).
     // The header checks themselves log nothing; tools print this instead.
     const std::string& GetLastError() const { return m_LastError; }
+    // Whether that refusal was already logged (damaged metadata is).
+    bool WasLastErrorLogged() const { return m_LastErrorLogged; }
 
 private:
     bool FinalizeInit(int options);
@@ -129,7 +133,11 @@ private:
     int m_MetadataSize;
     std::string m_PathName;
     std::string m_LastError;
+    bool m_LastErrorLogged;
     std::set<int> m_ReportedUnloadable;
+    // Entries the file itself marks destroyed, as opposed to entries
+    // destroyed while running.
+    std::set<int> m_StoredDestroyed;
 };
 
 // Reads one stored type-tree node and its subtree from [*cursor, end),

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,4 +249,17 @@ std::string PathToAbsolutePath(const std::string& path)
     if (!path.empty() && path[0] == '/')
         return path;
     return AppendPathName(gCurrentDirectory, path);
+}
+
+std::string DescribeFileReadProblem(const FileReadCheck& check)
+{
+    switch (check.problem)
+    {
+    case kFileReadable: return std::string();
+    case kFileMissing: return "does not exist";
+    case kFileIsDirectory: return "is a directory";
+    case kFileNotRegular: return "is not a regular file";
+    case kFileUnreadable: break;
+    }
+    return std::string("cannot be read (") + std::strerror(check.error) + ")";
 }

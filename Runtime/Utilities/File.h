@@ -76,6 +76,9 @@ struct FileReadCheck
 
 // Never blocks. The path is resolved as OpenFileWithPath does.
 FileReadCheck CheckFileReadable(const std::string& path);
+// The problem in words to follow a path ("does not exist", "is a directory",
+// "is not a regular file", "cannot be read (<reason>)"); empty when readable.
+std::string DescribeFileReadProblem(const FileReadCheck& check);
 
 // 0 when the file cannot be opened.
 int GetFileLength(const std::string& path);

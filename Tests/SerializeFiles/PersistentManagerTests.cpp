@@ -11,6 +11,7 @@
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/SerializeFiles/Remapper.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/SerializeFiles/PersistentManagerTestSupport.h"
 
@@ -315,6 +316,39 @@ TEST_F(PersistentManagerTest, LoadFileCompletelyOfAMissingFileReturnsOneAndPrint
     EXPECT_EQ("", output.Stop());
     EXPECT_EQ(0u, log.Count());
     EXPECT_EQ(-1, m_Manager->GetActivePathID());
+}
+
+// A damaged file is named with the reason it was refused, once however often
+// it is asked for; damaged metadata, which the file reports itself, is not
+// reported twice.
+TEST_F(PersistentManagerTest, ARefusedFileIsReportedOnceWithItsReason)
+{
+    WriteDataFile("truncated", {{1, 1, 0, "", 0}});
+    WriteDataFile("metadata", {{1, 1, 0, "", 0}});
+    std::string bytes;
+    ASSERT_TRUE(ReadStringFromFile(&bytes, DataPath("truncated")));
+    TempFolder::WriteFile(DataPath("truncated"), bytes.substr(0, bytes.size() - 1));
+    // The metadata's last byte is the trailing name's NUL.
+    ASSERT_TRUE(ReadStringFromFile(&bytes, DataPath("metadata")));
+    bytes.back() = 'x';
+    TempFolder::WriteFile(DataPath("metadata"), bytes);
+    CreateManager();
+
+    LogCapture log;
+    StdoutCapture output;
+    for (int attempt = 0; attempt < 3; attempt++)
+    {
+        EXPECT_EQ(1, m_Manager->LoadFileCompletely("truncated", nullptr, -1));
+        EXPECT_EQ(1, m_Manager->LoadFileCompletely("metadata", nullptr, -1));
+    }
+    output.Stop();
+    EXPECT_EQ(1, log.CountExact("The serialized file '" + DataPath("truncated") +
+                                    "' could not be opened: The header's file size " + std::to_string(bytes.size()) +
+                                    " differs from the file's length " + std::to_string(bytes.size() - 1),
+                                kError))
+        << log.Dump();
+    EXPECT_FALSE(log.Contains("'" + DataPath("metadata") + "' could not be opened")) << log.Dump();
+    EXPECT_TRUE(log.Contains("Invalid metadata in the serialized file '" + DataPath("metadata") + "'")) << log.Dump();
 }
 
 TEST_F(PersistentManagerTest, CheckConsistencyRunsBeforeAwakeOnlyWithTheOption)

@@ -60,7 +60,10 @@ protected:
 };
 } // namespace
 
-TEST_F(SerializedFileObjects, MissingAndDestroyedEntriesGiveNullSilently)
+// Missing entries and entries destroyed while running give null silently; an
+// entry the file itself marks destroyed is asked for only because something
+// refers to it, so the file is damaged: reported once, with file and ID.
+TEST_F(SerializedFileObjects, MissingAndDestroyedEntriesGiveNull)
 {
     HandMadeFile made;
     made.types.push_back(std::make_pair(kSFItemClassID, m_Item.tree));
@@ -71,12 +74,18 @@ TEST_F(SerializedFileObjects, MissingAndDestroyedEntriesGiveNullSilently)
 
     LogCapture log;
     EXPECT_EQ(nullptr, file.ReadObject(3, NextInstanceID(), kCreateObjectDefault));
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
+    EXPECT_FALSE(file.IsAvailable(2));
     EXPECT_EQ(nullptr, file.ReadObject(2, NextInstanceID(), kCreateObjectDefault));
+    EXPECT_EQ(nullptr, file.ReadObject(2, NextInstanceID(), kCreateObjectDefault));
+    EXPECT_EQ(1, log.CountExact(
+                     "The object with file ID 2 in 'objects' could not be loaded: the file marks it destroyed", kError))
+        << log.Dump();
     EXPECT_TRUE(file.IsAvailable(1));
     EXPECT_TRUE(file.DestroyObject(1));
     EXPECT_FALSE(file.IsAvailable(1));
     EXPECT_EQ(nullptr, file.ReadObject(1, NextInstanceID(), kCreateObjectDefault));
-    EXPECT_EQ(0u, log.Count()) << log.Dump();
+    EXPECT_EQ(1u, log.Count()) << log.Dump();
 }
 
 TEST_F(SerializedFileObjects, DestroyingAnUnknownIDMakesItUnavailable)
@@ -110,6 +119,35 @@ TEST_F(SerializedFileObjects, AllFileIDsLeaveOutWhatCannotBeProduced)
     EXPECT_EQ(std::vector<int>({-7, 2, 9}), ids);
     EXPECT_EQ(20, file.GetHighestID());
     EXPECT_EQ(kSFUnregisteredClassID, file.GetClassID(5));
+}
+
+// An entry whose class is neither the class its stored tree names nor derived
+// from it (a flipped class ID) is refused instead of filled from another
+// class's bytes; a class stored under its base class's tree still loads.
+TEST_F(SerializedFileObjects, AClassThatIsNotItsStoredTypeIsReported)
+{
+    TypeTree baseNamed = m_Item.tree;
+    baseNamed.m_TypeName = "Object";
+    HandMadeFile made;
+    made.types.push_back(std::make_pair(kSFItemClassID, m_Item.tree));
+    made.types.push_back(std::make_pair(kSFWideClassID, baseNamed));
+    made.AddObject(7, kSFWideClassID, kSFItemClassID, m_Item.data);
+    made.AddObject(8, kSFItemClassID, kSFWideClassID, m_Item.data);
+    SerializedFile& file = Open(made);
+
+    LogCapture log;
+    EXPECT_EQ(nullptr, file.ReadObject(7, NextInstanceID(), kCreateObjectDefault));
+    EXPECT_EQ(nullptr, file.ReadObject(7, NextInstanceID(), kCreateObjectDefault));
+    EXPECT_EQ(1, log.CountExact("The object with file ID 7 in 'objects' could not be loaded: its class ID 231 (SFWide) "
+                                "does not match its stored type (SFItem)",
+                                kError))
+        << log.Dump();
+    EXPECT_EQ(1u, log.Count()) << log.Dump();
+
+    ObjectHolder item(file.ReadObject(8, NextInstanceID(), kCreateObjectDefault));
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ("stored", static_cast<SFItem&>(*item).m_Label);
+    EXPECT_EQ(1u, log.Count()) << log.Dump();
 }
 
 TEST_F(SerializedFileObjects, AClassThatCannotBeProducedIsReported)

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Tests/LinuxPlayer/ProcessRunner.h"
+#include "Tests/TestSupport/TempFolder.h"
+
+// The player run on copies of a built data folder whose assemblies, their
+// digest file or serialized files were damaged: what it refuses, what it says
+// and how it ends.
+namespace
+{
+namespace fs = std::filesystem;
+const double kTimeoutSeconds = 60.0;
+struct DamageCase;
+
+class PlayerDamagedData : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Temp.reset(new TempFolder("torvu-assemblies"));
+        s_Built = RunProcess({TORVU_DATABUILDER_PATH, s_Temp->Path() + "/built/Data"}, kTimeoutSeconds);
+    }
+
+    static void TearDownTestSuite() { s_Temp.reset(); }
+
+    void SetUp() override { ASSERT_EQ(0, s_Built.exitStatus) << s_Built.output << s_Built.errors; }
+
+    // A fresh copy of the built bundle; returns its Data folder.
+    static fs::path CopyBundle(const std::string& name)
+    {
+        const fs::path bundle = fs::path(s_Temp->Path()) / name;
+        fs::remove_all(bundle);
+        fs::create_directories(bundle);
+        fs::copy(fs::path(s_Temp->Path()) / "built", bundle, fs::copy_options::recursive);
+        return bundle / "Data";
+    }
+
+    // Three frames; with a replay, as many as it needs.
+    static ProcessResult RunPlayer(const fs::path& data, const std::string& replay = std::string())
+    {
+        const char* options = getenv("ASAN_OPTIONS");
+        const std::string asan = std::string("ASAN_OPTIONS=") +
+                                 (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") +
+                                 "detect_leaks=0";
+        std::vector<std::string> arguments = {TORVU_PLAYER_PATH, "--data",   data.parent_path().string(), "--headless",
+                                              "--unpaced",       "--frames", replay.empty() ? "3" : "12"};
+        if (!replay.empty())
+        {
+            arguments.push_back("--replay");
+            arguments.push_back(replay);
+        }
+        return RunProcess(
+            arguments, kTimeoutSeconds,
+            {"DISPLAY=", "WAYLAND_DISPLAY=", asan, "TORVU_PREFS_DIR=" + (data.parent_path() / "prefs").string()});
+    }
+
+    // Each case on its own copy of the bundle, named prefix0, prefix1, ...
+    static void RunCases(const std::vector<DamageCase>& cases, const std::string& prefix, const std::string& replay);
+
+    static std::unique_ptr<TempFolder> s_Temp;
+    static ProcessResult s_Built;
+};
+
+std::unique_ptr<TempFolder> PlayerDamagedData::s_Temp;
+ProcessResult PlayerDamagedData::s_Built;
+
+void FlipByteInMiddle(const fs::path& file)
+{
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekg(0, std::ios::end);
+    const std::streamoff middle = stream.tellg() / 2;
+    stream.seekg(middle);
+    char byte = 0;
+    stream.get(byte);
+    stream.seekp(middle);
+    stream.put(static_cast<char>(byte ^ 0x5a));
+}
+
+void WriteText(const fs::path& file, const std::string& text)
+{
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream << text;
+}
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+void TruncateTo(const fs::path& file, std::uintmax_t length)
+{
+    fs::resize_file(file, length);
+}
+
+void ReplaceWithDirectory(const fs::path& file)
+{
+    fs::remove(file);
+    fs::create_directory(file);
+}
+
+// One entry of a serialized file's object table (little-endian, as the data
+// builder writes): file ID, byte start, byte size, type ID, class ID and the
+// destroyed mark.
+struct ObjectEntry
+{
+    size_t offset; // of the entry in the file
+    std::int32_t fileID;
+    std::int16_t classID;
+};
+
+std::int32_t ReadInt32(const std::string& bytes, size_t offset)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
+}
+
+// The object table of a file the data builder wrote: the count, then that many
+// 20-byte entries with ascending file IDs, each inside the object data and
+// with a destroyed mark of 0 or 1.
+std::vector<ObjectEntry> FindObjectTable(const std::string& bytes)
+{
+    const std::uint32_t metadataSize = __builtin_bswap32(static_cast<std::uint32_t>(ReadInt32(bytes, 0)));
+    const size_t metadataOffset = bytes.size() - metadataSize;
+    for (size_t at = metadataOffset + 1; at + 4 <= bytes.size(); at++)
+    {
+        const std::int32_t count = ReadInt32(bytes, at);
+        if (count < 2 || at + 4 + static_cast<size_t>(count) * 20 > bytes.size())
+            continue;
+        std::vector<ObjectEntry> table;
+        for (std::int32_t i = 0; i < count; i++)
+        {
+            const size_t entry = at + 4 + static_cast<size_t>(i) * 20;
+            const std::int32_t fileID = ReadInt32(bytes, entry);
+            const std::int64_t end =
+                static_cast<std::int64_t>(ReadInt32(bytes, entry + 4)) + ReadInt32(bytes, entry + 8);
+            std::int16_t classID = 0;
+            std::uint16_t destroyed = 0;
+            std::memcpy(&classID, bytes.data() + entry + 16, 2);
+            std::memcpy(&destroyed, bytes.data() + entry + 18, 2);
+            if (fileID <= 0 || (!table.empty() && fileID <= table.back().fileID) ||
+                end > static_cast<std::int64_t>(metadataOffset) || destroyed > 1)
+                break;
+            table.push_back({entry, fileID, classID});
+        }
+        if (table.size() == static_cast<size_t>(count))
+            return table;
+    }
+    return {};
+}
+
+// The first entry of that class; a file ID of 0 when there is none.
+ObjectEntry FindObject(const fs::path& file, std::int16_t classID)
+{
+    for (const ObjectEntry& entry : FindObjectTable(ReadBytes(file)))
+    {
+        if (entry.classID == classID)
+            return entry;
+    }
+    return {0, 0, 0};
+}
+
+// Writes a 16-bit value into an entry: at kClassIDField its class ID, at
+// kDestroyedField its destroyed mark.
+void PatchObjectEntry(const fs::path& file, const ObjectEntry& entry, size_t field, std::uint16_t value)
+{
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(static_cast<std::streamoff>(entry.offset + field));
+    stream.write(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+const std::int16_t kGameObjectClassID = 1;
+const size_t kClassIDField = 16;
+const size_t kDestroyedField = 18;
+
+// Damages the entry of the second level's first game object.
+std::function<void(const fs::path&)> PatchLevelGameObject(size_t field, std::uint16_t value)
+{
+    return [field, value](const fs::path& data)
+    {
+        const ObjectEntry entry = FindObject(data / "level0", kGameObjectClassID);
+        ASSERT_NE(0, entry.fileID);
+        PatchObjectEntry(data / "level0", entry, field, value);
+    };
+}
+
+struct DamageCase
+{
+    const char* name;
+    std::function<void(const fs::path& data)> damage;
+    int exitStatus;
+    std::vector<std::string> expected;   // texts the output holds
+    std::vector<std::string> unexpected; // texts it must not hold
+};
+
+void PlayerDamagedData::RunCases(const std::vector<DamageCase>& cases, const std::string& prefix,
+                                 const std::string& replay)
+{
+    int index = 0;
+    for (const DamageCase& damage : cases)
+    {
+        SCOPED_TRACE(damage.name);
+        const fs::path data = CopyBundle(prefix + std::to_string(index++));
+        damage.damage(data);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const ProcessResult result = RunPlayer(data, replay);
+        const std::string output = result.output + result.errors;
+        EXPECT_EQ(damage.exitStatus, result.exitStatus) << output;
+        for (const std::string& text : damage.expected)
+            EXPECT_NE(std::string::npos, output.find(text)) << "missing: " << text << "\n" << output;
+        for (const std::string& text : damage.unexpected)
+            EXPECT_EQ(std::string::npos, output.find(text)) << "unexpected: " << text << "\n" << output;
+    }
+}
+} // namespace
+
+TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
+{
+    const std::string kMonoFailed = "   mono intialization failed";
+    const std::string kDigestMismatch = "its contents do not match the digest recorded in AssemblyDigests.txt";
+    const std::string kBlamesScript = "Couldn't load the script \"Spinner\" because its file name";
+    const std::string kScriptAssemblyMissing = "because its assembly \"GameScripts.dll\" is missing or could not be "
+                                               "loaded.";
+    const std::vector<DamageCase> cases = {
+        {"intact", [](const fs::path&) {}, 0, {}, {"Failed loading assembly", kMonoFailed, kBlamesScript}},
+        {"no digest file: not checked",
+         [](const fs::path& data) { fs::remove(data / "AssemblyDigests.txt"); },
+         0,
+         {},
+         {"Failed loading assembly", kMonoFailed}},
+        {"engine assembly missing",
+         [](const fs::path& data) { fs::remove(data / "TorvuEngine.dll"); },
+         1,
+         {"TorvuEngine.dll: the file does not exist", kMonoFailed},
+         {}},
+        {"engine assembly a directory",
+         [](const fs::path& data)
+         {
+             fs::remove(data / "TorvuEngine.dll");
+             fs::create_directory(data / "TorvuEngine.dll");
+         },
+         1,
+         {"TorvuEngine.dll: it is a directory", kMonoFailed},
+         {}},
+        {"engine assembly altered",
+         [](const fs::path& data) { FlipByteInMiddle(data / "TorvuEngine.dll"); },
+         1,
+         {"TorvuEngine.dll: " + kDigestMismatch, kMonoFailed},
+         {}},
+        {"engine assembly garbage, no digests",
+         [](const fs::path& data)
+         {
+             fs::remove(data / "AssemblyDigests.txt");
+             WriteText(data / "TorvuEngine.dll", "MZ this is not an assembly");
+         },
+         1,
+         {"TorvuEngine.dll: the runtime does not accept it as an assembly", kMonoFailed},
+         {}},
+        {"domain-load assembly altered",
+         [](const fs::path& data) { FlipByteInMiddle(data / "TorvuDomainLoad.exe"); },
+         1,
+         {"TorvuDomainLoad.exe: " + kDigestMismatch, kMonoFailed},
+         {}},
+        {"digest file damaged",
+         [](const fs::path& data) { WriteText(data / "AssemblyDigests.txt", "not a digest\n"); },
+         1,
+         {"Failed reading the assembly digests: ", "AssemblyDigests.txt line 1 is not a digest and a file name",
+          kMonoFailed},
+         {}},
+        {"game assembly missing",
+         [](const fs::path& data) { fs::remove(data / "GameScripts.dll"); },
+         0,
+         {kScriptAssemblyMissing},
+         {kBlamesScript, kMonoFailed}},
+        {"game assembly altered",
+         [](const fs::path& data) { FlipByteInMiddle(data / "GameScripts.dll"); },
+         0,
+         {"Failed loading assembly GameScripts.dll: " + kDigestMismatch,
+          "Loading script assembly \"GameScripts.dll\" failed!", kScriptAssemblyMissing},
+         {kBlamesScript, kMonoFailed}},
+        {"game assembly not listed",
+         [](const fs::path& data)
+         {
+             std::ifstream in(data / "AssemblyDigests.txt");
+             std::string kept;
+             for (std::string line; std::getline(in, line);)
+             {
+                 if (line.find("GameScripts.dll") == std::string::npos)
+                     kept += line + "\n";
+             }
+             in.close();
+             WriteText(data / "AssemblyDigests.txt", kept);
+         },
+         0,
+         {"Failed loading assembly GameScripts.dll: no digest recorded in AssemblyDigests.txt", kScriptAssemblyMissing},
+         {kBlamesScript}},
+    };
+    RunCases(cases, "case", std::string());
+}
+
+// Damaged serialized files: the first level's file (mainData), the second
+// level's (level0, loaded by a replayed tap) and the built-in resource file.
+// Each is refused or skipped with the file, the object and the reason named;
+// damage to mainData ends the start-up, damage elsewhere leaves the game
+// running.
+TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
+{
+    const std::string kNotOpened = "' could not be opened: ";
+    const std::string kPreloadFailed = "Could not preload global game manager #0";
+    const std::string kEngineFailed = "   engine intialization failed";
+    const std::string kFirstStarted = "LevelAnnouncer: First started";
+    const std::string kTapLoads = "LevelSwitcher: tap at (160, 240), loading level 1";
+    const std::string kSecondLoaded = "LevelAnnouncer: level 1 was loaded";
+    const std::string kSceneFailed = "couldn't load scene: level0";
+    const std::vector<DamageCase> cases = {
+        {"intact",
+         [](const fs::path&) {},
+         0,
+         {kFirstStarted, kTapLoads, kSecondLoaded},
+         {"could not be", kSceneFailed}},
+        {"mainData cut inside its header",
+         [](const fs::path& data) { TruncateTo(data / "mainData", 8); },
+         1,
+         {"mainData" + kNotOpened + "The file is too short to hold a header (8 bytes)", kPreloadFailed, kEngineFailed},
+         {kFirstStarted}},
+        {"mainData cut in the middle",
+         [](const fs::path& data) { TruncateTo(data / "mainData", fs::file_size(data / "mainData") / 2); },
+         1,
+         {"mainData" + kNotOpened + "The header's file size ", kPreloadFailed, kEngineFailed},
+         {kFirstStarted}},
+        {"mainData without its last byte",
+         [](const fs::path& data) { TruncateTo(data / "mainData", fs::file_size(data / "mainData") - 1); },
+         1,
+         {"mainData" + kNotOpened + "The header's file size ", kPreloadFailed, kEngineFailed},
+         {kFirstStarted}},
+        {"mainData garbage",
+         [](const fs::path& data) { WriteText(data / "mainData", "this is not a serialized file at all"); },
+         1,
+         {"mainData" + kNotOpened, kPreloadFailed, kEngineFailed},
+         {kFirstStarted}},
+        {"mainData a directory",
+         [](const fs::path& data) { ReplaceWithDirectory(data / "mainData"); },
+         1,
+         {"/mainData' is a directory.", "No mainData file was found, quitting player!", kEngineFailed},
+         {kFirstStarted}},
+        {"mainData's first manager under another class ID",
+         [](const fs::path& data)
+         {
+             const std::vector<ObjectEntry> table = FindObjectTable(ReadBytes(data / "mainData"));
+             ASSERT_FALSE(table.empty());
+             PatchObjectEntry(data / "mainData", table[0], kClassIDField, 20);
+         },
+         1,
+         {"could not be loaded: its class ID 20 (Camera) does not match its stored type (PlayerSettings)",
+          kPreloadFailed, kEngineFailed},
+         {kFirstStarted}},
+        {"level file cut inside its header",
+         [](const fs::path& data) { TruncateTo(data / "level0", 11); },
+         0,
+         {"level0" + kNotOpened + "The file is too short to hold a header (11 bytes)", kSceneFailed},
+         {kSecondLoaded}},
+        {"level file cut in the middle",
+         [](const fs::path& data) { TruncateTo(data / "level0", fs::file_size(data / "level0") / 2); },
+         0,
+         {kTapLoads, "level0" + kNotOpened + "The header's file size ", kSceneFailed},
+         {kSecondLoaded}},
+        {"level file a directory",
+         [](const fs::path& data) { ReplaceWithDirectory(data / "level0"); },
+         0,
+         {kTapLoads, "Level 1 couldn't be loaded because its file '", "/level0' is a directory."},
+         {kSecondLoaded, kSceneFailed}},
+        {"level object under an unknown class ID",
+         PatchLevelGameObject(kClassIDField, 0x7abc),
+         0,
+         {"level0' could not be loaded: its class ID 31420 is unknown or abstract"},
+         {kSecondLoaded}},
+        {"level object under another class's ID",
+         PatchLevelGameObject(kClassIDField, 20),
+         0,
+         {"level0' could not be loaded: its class ID 20 (Camera) does not match its stored type (GameObject)"},
+         {kSecondLoaded}},
+        {"level object marked destroyed",
+         PatchLevelGameObject(kDestroyedField, 1),
+         0,
+         {"level0' could not be loaded: the file marks it destroyed"},
+         {kSecondLoaded}},
+        {"built-in resource file cut short",
+         [](const fs::path& data) { TruncateTo(data / "torvu default resources", 1000); },
+         0,
+         {"torvu default resources" + kNotOpened + "The header's file size ", kFirstStarted, kSecondLoaded},
+         {kEngineFailed}},
+        {"built-in resource file a directory",
+         [](const fs::path& data) { ReplaceWithDirectory(data / "torvu default resources"); },
+         0,
+         {"The built-in resource file '", "/torvu default resources' is a directory.", kFirstStarted, kSecondLoaded},
+         {kEngineFailed}},
+    };
+    const fs::path replay = fs::path(s_Temp->Path()) / "tap.replay";
+    WriteText(replay, "torvu-input-replay 1\n"
+                      "0.000 tilt 0 0 -1\n"
+                      "0.040 touch 1 began 160 240\n"
+                      "0.080 touch 1 ended 160 240\n");
+    RunCases(cases, "file", replay.string());
+}
