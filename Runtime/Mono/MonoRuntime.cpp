@@ -38,6 +38,7 @@ namespace
 const char* const kRuntimeAssemblyDirectory = "/usr/lib";
 const char* const kRuntimeConfigDirectory = "/etc";
 const char* const kRuntimeVersion = "v4.0.30319";
+const char* const kThreadSuspendVariable = "MONO_THREADS_SUSPEND";
 
 MonoDomain* gRootDomain = nullptr;
 
@@ -140,11 +141,22 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
         }
     }
 
+    // Threads stop for the collector by signal. The runtime's default (hybrid
+    // suspend) copies the thread's native stack at every return from managed
+    // code into native code, which doubled the cost of each script call and
+    // each internal call. A choice made in the environment wins; ours is taken
+    // out again once the runtime has read it, so that programs the player
+    // starts see the environment it was given.
+    const bool chooseSuspend = getenv(kThreadSuspendVariable) == nullptr;
+    if (chooseSuspend)
+        setenv(kThreadSuspendVariable, "preemptive", 1);
     mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
     // Source locations ("(at file:line)") in managed stack traces.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
 
     MonoDomain* domain = mono_jit_init_version(gMonoDomainLoadDLL.c_str(), kRuntimeVersion);
+    if (chooseSuspend)
+        unsetenv(kThreadSuspendVariable);
     if (domain == nullptr)
         return false;
     gRootDomain = domain;
