@@ -122,6 +122,18 @@ TEST(CommonMonoClasses, EngineAssemblyProvidesTheRuntimesOwnClasses)
     EXPECT_EQ(manager->GetMonoClass("Object", kEngineNameSpace), common.object);
 }
 
+// The engine assembly holds every class and helper method the table asks
+// for, so loading it logs no missing one.
+TEST(CommonMonoClasses, TheEngineAssemblyLacksNone)
+{
+    ScopedMonoManager manager;
+    LogCapture log;
+    ASSERT_EQ(MonoManager::kEverythingLoaded, manager.LoadEngineAndScripts());
+    for (const LogCapture::Entry& entry : log.Entries())
+        EXPECT_EQ(std::string::npos, entry.message.find("couldn't be found!")) << entry.message;
+    EXPECT_NE(nullptr, manager->GetCommonClasses().controllerControllerHit);
+}
+
 TEST(CommonMonoClasses, OptionalMethodsAreLeftOutSilently)
 {
     ScopedMonoManager manager;
