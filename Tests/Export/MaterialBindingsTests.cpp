@@ -236,10 +236,13 @@ TEST_F(MaterialScriptTest, FinalizedBlocksAreFreedOnTheMainThread)
     EXPECT_EQ(liveBefore + 3, MonoMaterialPropertyBlock::GetLiveCount());
     for (int attempt = 0; attempt < 20 && MonoMaterialPropertyBlock::GetLiveCount() > liveBefore; attempt++)
     {
+        // Earlier passes may have freed some of them already, and blocks of
+        // earlier tests may be collected here too.
+        const int liveBeforeCollection = MonoMaterialPropertyBlock::GetLiveCount();
         Run("CollectGarbage");
         // Finalizers only queue the releases: nothing was freed off the main
-        // thread (blocks of earlier tests may be collected here too).
-        EXPECT_EQ(liveBefore + 3, MonoMaterialPropertyBlock::GetLiveCount());
+        // thread.
+        EXPECT_EQ(liveBeforeCollection, MonoMaterialPropertyBlock::GetLiveCount());
         RunQueuedMainThreadCleanups();
     }
     EXPECT_LE(MonoMaterialPropertyBlock::GetLiveCount(), liveBefore);

@@ -348,10 +348,20 @@ TEST_F(CoroutineTest, AFinishedRecordWithAWrapperLivesUntilTheFinalizerCleanUpRu
 TEST_F(CoroutineTest, AFinalizedWrapperOfARunningCoroutineLeavesItRunning)
 {
     CallScript(*m_Behaviour, "StartFromEnumerator");
-    Coroutine* record = Coroutine::FromManagedWrapper(Field("result"));
+    MonoObject* wrapper = Field("result");
+    Coroutine* record = Coroutine::FromManagedWrapper(wrapper);
     ASSERT_NE(nullptr, record);
     ASSERT_TRUE(record->HasManagedWrapper());
 
+    // The finalizer's clean-up, run by hand. The wrapper is detached from the
+    // record first: the script still holds it, and its real finalization
+    // later would otherwise queue the clean-up again for a record that is
+    // freed by then.
+    MonoClassField* pointer = mono_class_get_field_from_name(mono_object_get_class(wrapper), "m_Ptr");
+    ASSERT_NE(nullptr, pointer);
+    void* none = nullptr;
+    mono_field_set_value(wrapper, pointer, &none);
+    EXPECT_EQ(nullptr, Coroutine::FromManagedWrapper(wrapper));
     Coroutine::CleanupCoroutineGC(record);
     EXPECT_FALSE(record->HasManagedWrapper());
     FrameDriver driver(*m_Time);
