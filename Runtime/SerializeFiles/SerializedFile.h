@@ -76,8 +76,7 @@ public:
     // missing entry or one destroyed while running (silently), an entry the
     // file marks destroyed, a class that cannot be produced or that is not the
     // class its stored tree describes, or a type ID with no stored tree (all
-    // logged). The object is neither
-    // marked persistent nor awoken here.
+    // logged). The object is neither marked persistent nor awoken here.
     Object* ReadObject(int fileID, int instanceID, ObjectCreationMode mode);
 
     bool IsAvailable(int fileID) const;
