@@ -287,8 +287,10 @@ TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
         {"game assembly altered",
          [](const fs::path& data) { FlipByteInMiddle(data / "GameScripts.dll"); },
          0,
+         // Native log lines name their source file by its path in the project.
          {"Failed loading assembly GameScripts.dll: " + kDigestMismatch,
-          "Loading script assembly \"GameScripts.dll\" failed!", kScriptAssemblyMissing},
+          "Loading script assembly \"GameScripts.dll\" failed! (Filename: Runtime/Mono/MonoManager.cpp Line: ",
+          kScriptAssemblyMissing + " (Filename: Runtime/Mono/MonoScript.cpp Line: "},
          {kBlamesScript, kMonoFailed}},
         {"game assembly not listed",
          [](const fs::path& data)
