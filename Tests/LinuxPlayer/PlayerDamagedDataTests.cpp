@@ -86,18 +86,6 @@ void FlipByteInMiddle(const fs::path& file)
     stream.put(static_cast<char>(byte ^ 0x5a));
 }
 
-void WriteText(const fs::path& file, const std::string& text)
-{
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << text;
-}
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
 void TruncateTo(const fs::path& file, std::uintmax_t length)
 {
     fs::resize_file(file, length);
@@ -163,7 +151,7 @@ std::vector<ObjectEntry> FindObjectTable(const std::string& bytes)
 // The first entry of that class; a file ID of 0 when there is none.
 ObjectEntry FindObject(const fs::path& file, std::int16_t classID)
 {
-    for (const ObjectEntry& entry : FindObjectTable(ReadBytes(file)))
+    for (const ObjectEntry& entry : FindObjectTable(TempFolder::ReadFile(file)))
     {
         if (entry.classID == classID)
             return entry;
@@ -263,7 +251,7 @@ TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
          [](const fs::path& data)
          {
              fs::remove(data / "AssemblyDigests.txt");
-             WriteText(data / "TorvuEngine.dll", "MZ this is not an assembly");
+             TempFolder::WriteFile(data / "TorvuEngine.dll", "MZ this is not an assembly");
          },
          1,
          {"TorvuEngine.dll: the runtime does not accept it as an assembly", kMonoFailed},
@@ -274,7 +262,7 @@ TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
          {"TorvuDomainLoad.exe: " + kDigestMismatch, kMonoFailed},
          {}},
         {"digest file damaged",
-         [](const fs::path& data) { WriteText(data / "AssemblyDigests.txt", "not a digest\n"); },
+         [](const fs::path& data) { TempFolder::WriteFile(data / "AssemblyDigests.txt", "not a digest\n"); },
          1,
          {"Failed reading the assembly digests: ", "AssemblyDigests.txt line 1 is not a digest and a file name",
           kMonoFailed},
@@ -303,7 +291,7 @@ TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
                      kept += line + "\n";
              }
              in.close();
-             WriteText(data / "AssemblyDigests.txt", kept);
+             TempFolder::WriteFile(data / "AssemblyDigests.txt", kept);
          },
          0,
          {"Failed loading assembly GameScripts.dll: no digest recorded in AssemblyDigests.txt", kScriptAssemblyMissing},
@@ -348,7 +336,7 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
          {"mainData" + kNotOpened + "The header's file size ", kPreloadFailed, kEngineFailed},
          {kFirstStarted}},
         {"mainData garbage",
-         [](const fs::path& data) { WriteText(data / "mainData", "this is not a serialized file at all"); },
+         [](const fs::path& data) { TempFolder::WriteFile(data / "mainData", "this is not a serialized file at all"); },
          1,
          {"mainData" + kNotOpened, kPreloadFailed, kEngineFailed},
          {kFirstStarted}},
@@ -360,7 +348,7 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
         {"mainData's first manager under another class ID",
          [](const fs::path& data)
          {
-             const std::vector<ObjectEntry> table = FindObjectTable(ReadBytes(data / "mainData"));
+             const std::vector<ObjectEntry> table = FindObjectTable(TempFolder::ReadFile(data / "mainData"));
              ASSERT_FALSE(table.empty());
              PatchObjectEntry(data / "mainData", table[0], kClassIDField, 20);
          },
@@ -410,9 +398,9 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
          {kEngineFailed}},
     };
     const fs::path replay = fs::path(s_Temp->Path()) / "tap.replay";
-    WriteText(replay, "torvu-input-replay 1\n"
-                      "0.000 tilt 0 0 -1\n"
-                      "0.040 touch 1 began 160 240\n"
-                      "0.080 touch 1 ended 160 240\n");
+    TempFolder::WriteFile(replay, "torvu-input-replay 1\n"
+                                  "0.000 tilt 0 0 -1\n"
+                                  "0.040 touch 1 began 160 240\n"
+                                  "0.080 touch 1 ended 160 240\n");
     RunCases(cases, "file", replay.string());
 }
