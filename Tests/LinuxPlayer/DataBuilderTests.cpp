@@ -415,11 +415,13 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
         {"the content folder itself",
          [](const std::string& root) { WriteSmallContent(root + "/victim"); },
          {"--content", "victim", "victim"},
-         "Will not replace the folder victim: it is the content folder"},
+         "Will not replace the folder victim: it is the content folder",
+         ""},
         {"the project holding the content",
          game,
          {"--content", "mygame/Content", "mygame"},
-         "Will not replace the folder mygame: it holds the content folder mygame/Content"},
+         "Will not replace the folder mygame: it holds the content folder mygame/Content",
+         ""},
         {"the project as .",
          game,
          {"--content", "Content/.", "."},
@@ -437,7 +439,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
              fs::create_directory_symlink("mygame", root + "/link");
          },
          {"--content", "mygame/Content", "link/"},
-         "Will not replace the folder link/: it holds the content folder mygame/Content"},
+         "Will not replace the folder link/: it holds the content folder mygame/Content",
+         ""},
         {"the content through a link",
          [&](const std::string& root)
          {
@@ -445,7 +448,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
              fs::create_directory_symlink("mygame/Content", root + "/content-link");
          },
          {"--content", "content-link", "mygame"},
-         "Will not replace the folder mygame: it holds the content folder content-link"},
+         "Will not replace the folder mygame: it holds the content folder content-link",
+         ""},
         {"the project holding the assemblies",
          [&](const std::string& root)
          {
@@ -456,7 +460,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
                  fs::copy_file(std::string(TORVU_ASSEMBLY_FOLDER) + "/" + file, root + "/mygame/bin/" + file);
          },
          {"--content", "Content", "--assemblies", "mygame/bin", "mygame"},
-         "Will not replace the folder mygame: it holds the assemblies folder mygame/bin"},
+         "Will not replace the folder mygame: it holds the assemblies folder mygame/bin",
+         ""},
         {"a data folder with notes",
          [&](const std::string& root)
          {
@@ -465,7 +470,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
              TempFolder::WriteFile(root + "/Data/notes.txt", "mine");
          },
          {"--content", "Content", "Data"},
-         "Will not replace the folder Data: it holds notes.txt, which the data builder does not write"},
+         "Will not replace the folder Data: it holds notes.txt, which the data builder does not write",
+         ""},
         {"a folder under a builder file's name",
          [&](const std::string& root)
          {
@@ -474,7 +480,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
              WriteFileAndFolders(root + "/Data/level1/keep.txt", "mine");
          },
          {"--content", "Content", "Data"},
-         "Will not replace the folder Data: it holds level1/, which the data builder does not write"},
+         "Will not replace the folder Data: it holds level1/, which the data builder does not write",
+         ""},
         {"a link under a builder file's name",
          [&](const std::string& root)
          {
@@ -484,7 +491,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
              fs::create_symlink("../mine.txt", root + "/Data/level2");
          },
          {"--content", "Content", "Data"},
-         "Will not replace the folder Data: it holds level2, which the data builder does not write"},
+         "Will not replace the folder Data: it holds level2, which the data builder does not write",
+         ""},
         {"many files of the user's",
          [&](const std::string& root)
          {
@@ -493,7 +501,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
                  WriteFileAndFolders(root + "/Data/" + file, "mine");
          },
          {"--content", "Content", "Data"},
-         "Will not replace the folder Data: it holds a, b, c and 2 more, which the data builder does not write"},
+         "Will not replace the folder Data: it holds a, b, c and 2 more, which the data builder does not write",
+         ""},
         {"assemblies without mainData",
          [&](const std::string& root)
          {
@@ -501,7 +510,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
              WriteFileAndFolders(root + "/Data/TorvuEngine.dll", "mine");
          },
          {"--content", "Content", "Data"},
-         "Will not replace the folder Data: it holds no mainData, so it is not a data folder the builder wrote"},
+         "Will not replace the folder Data: it holds no mainData, so it is not a data folder the builder wrote",
+         ""},
         {"a file",
          [&](const std::string& root)
          {
@@ -509,7 +519,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
              TempFolder::WriteFile(root + "/Data", "mine");
          },
          {"--content", "Content", "Data"},
-         "Will not replace the folder Data: it is not a folder"},
+         "Will not replace the folder Data: it is not a folder",
+         ""},
         {"a link to nothing",
          [&](const std::string& root)
          {
@@ -517,7 +528,8 @@ TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
              fs::create_directory_symlink("Gone", root + "/Data");
          },
          {"--content", "Content", "Data"},
-         "Will not replace the folder Data: it is a link to nothing"},
+         "Will not replace the folder Data: it is a link to nothing",
+         ""},
     };
     for (const Case& c : cases)
     {
