@@ -11,8 +11,11 @@ struct DataBuilderOptions
 {
     // The folder to write. It is built beside itself under a hidden name and
     // takes the old folder's place only when every file was written, so a
-    // failed build leaves an existing folder untouched; files of the old
-    // folder that the builder does not write are not kept.
+    // failed build leaves an existing folder untouched. Since the old folder
+    // goes as a whole, only a missing or empty folder, or one holding nothing
+    // but the builder's own files (mainData with them, or the assemblies in
+    // their own folder), is replaced: any other, or one holding the content
+    // or assemblies folder, fails the build before anything is written.
     std::string outputFolder;
     // Where the compiled assemblies are (TorvuEngine.dll, TorvuDomainLoad.exe
     // and the game's GameScripts.dll); copied into the output, which may be
