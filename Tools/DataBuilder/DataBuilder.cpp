@@ -56,6 +56,7 @@
 #include "Tools/DataBuilder/SceneList.h"
 
 const char* const kGameScriptsAssembly = "GameScripts.dll";
+const char* const kGameSupportAssembly = "GameSupport.dll";
 const char* const kBuiltinResourceFileName = "torvu default resources";
 
 namespace
@@ -104,6 +105,7 @@ void ConfigureManager(Object& manager, int slot, const std::vector<BuiltLevel>& 
         MonoManager& monoManager = static_cast<MonoManager&>(manager);
         monoManager.SetAssemblyName(MonoManager::kEngineAssembly, kEngineAssemblyFile, kEngineAssemblyIdentifierName);
         monoManager.SetAssemblyName(MonoManager::kScriptAssemblies, kGameScriptsAssembly, kGameScriptsAssembly);
+        monoManager.SetAssemblyName(MonoManager::kScriptAssemblies + 1, kGameSupportAssembly, kGameSupportAssembly);
         for (MonoScript* script : scripts.scripts)
             monoManager.GetScripts().insert(PPtr<MonoScript>(script));
     }
@@ -404,7 +406,8 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const char* const files[] = {kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly};
+    const char* const files[] = {kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly,
+                                 kGameSupportAssembly};
     for (const char* file : files)
     {
         for (const std::string& name : {std::string(file), std::string(file) + ".mdb"})
@@ -436,6 +439,11 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
     return WriteAssemblyDigests(to, files, sizeof(files) / sizeof(files[0]));
 }
 } // namespace
+
+const char* ScriptAssemblyOf(const std::string& className)
+{
+    return className == "FrameRateLimiter" ? kGameSupportAssembly : kGameScriptsAssembly;
+}
 
 void InitializeDataBuilderClasses()
 {
@@ -511,7 +519,7 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
     for (const std::string& className : scriptClasses)
     {
         MonoScript* script = made.Make<MonoScript>(made.m_Assets);
-        script->Init("", 0, className, kGameScriptsAssembly, false);
+        script->Init("", 0, className, ScriptAssemblyOf(className), false);
         script->SetName(className.c_str());
         scripts.scripts.push_back(script);
         inputs.scripts[className] = script;
