@@ -84,7 +84,7 @@ public:
 #ifdef GAME_SCRIPT_TESTS_AOT_MODULE
         RegisterExtraMonoModule(GAME_SCRIPT_TESTS_AOT_MODULE);
 #endif
-        ASSERT_TRUE(StartTestRuntime(TORVU_TEST_DATA_DIR));
+        ASSERT_TRUE(StartTestRuntime(TORVU_TEST_DATA_DIR, kWithoutTestAssemblyModules));
         MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
         SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
