@@ -428,7 +428,7 @@ public class SaveFile : MonoBehaviour
 
     // Everything but the special items unlocked, every medal gold but the
     // first level's bronze; not written until the next slot write. The
-    // equipped items and the trick slots' clips stay.
+    // equipped items stay equipped, and the trick slots' clips stay.
     public void ResetArrays()
     {
         if (keeper == null)
@@ -441,7 +441,18 @@ public class SaveFile : MonoBehaviour
         keeper.bestScores = Filled(GameStateKeeper.LevelCount, 0);
         keeper.riderTextureStates = UnlockedItems(GameStateKeeper.ItemCount, 1);
         keeper.boardStates = UnlockedItems(GameStateKeeper.ItemCount, 1);
+        KeepEquipped(keeper.riderTextureStates, keeper.riderTextureIndex);
+        KeepEquipped(keeper.boardStates, keeper.boardIndex);
         keeper.animationStates = UnlockedItems(GameStateKeeper.AnimationCount, GameStateKeeper.TrickSlotCount);
+    }
+
+    // The item worn or ridden stays so (item 0 is then merely owned).
+    private static void KeepEquipped(int[] states, int index)
+    {
+        if (index <= 0 || index >= states.Length)
+            return;
+        states[0] = GameStateKeeper.Owned;
+        states[index] = GameStateKeeper.Equipped;
     }
 
     // The first `placed` entries equipped (10, 20, ...), the last locked,

@@ -349,13 +349,16 @@ namespace TorvuTests
                 save.Begin();
                 keeper.slotClipNames[0] = "Kept";
                 keeper.riderTextureIndex = 3;
+                keeper.boardIndex = GameStateKeeper.SpecialItem;
                 keeper.RebuildSave();
                 Check.AreEqual(100000, keeper.points, "unlock-all points");
                 Check.Lists(Game.Filled(30, 1), keeper.levelUnlocked, "every level open");
                 Check.Lists(With(Game.Filled(30, 1), 0, 3), keeper.medals, "gold but the first");
                 Check.Lists(new int[30], keeper.bestScores, "no best scores");
-                Check.Lists(new[] { 10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0 }, keeper.riderTextureStates, "rider textures");
-                Check.Lists(new[] { 10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0 }, keeper.boardStates, "boards");
+                Check.Lists(new[] { 1, 1, 1, 10, 1, 1, 1, 1, 1, 1, 1, 1, 0 }, keeper.riderTextureStates,
+                            "rider textures, the one worn still worn");
+                Check.Lists(new[] { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 10 }, keeper.boardStates,
+                            "boards, the special one ridden still ridden");
                 Check.Lists(new[] { 10, 20, 30, 40, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0 }, keeper.animationStates, "animations");
                 Check.AreEqual("Kept", keeper.slotClipNames[0], "the slots stay");
                 Check.AreEqual(3, keeper.riderTextureIndex, "the equipment stays");
