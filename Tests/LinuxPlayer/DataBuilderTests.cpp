@@ -105,7 +105,7 @@ TEST_F(DataBuilderTest, WritesEveryFileOfTheDataFolder)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
     for (const char* file : {"mainData", "level0", "level1", "level2", "level3", "level4", "torvu default resources",
-                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
         EXPECT_EQ(0, access((m_Root + "/Data/" + file).c_str(), R_OK)) << file;
     EXPECT_NE(0, access((m_Root + "/Data/level5").c_str(), F_OK));
 }
@@ -114,7 +114,7 @@ TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
     std::string expected;
-    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
         expected += AssemblyDigestLine(file, TempFolder::ReadFile(m_Root + "/Data/" + file));
     EXPECT_EQ(expected, TempFolder::ReadFile(m_Root + "/Data/AssemblyDigests.txt"));
     // The player's reader takes what the builder wrote.
