@@ -557,7 +557,8 @@ TEST_F(DataBuilderTest, ReplacesAMissingOrEmptyFolderOrOneItWrote)
     m_Temp.MakeFolder("Real");
     fs::create_directory_symlink("Real", m_Root + "/Link");
     m_Temp.MakeFolder("Assemblies");
-    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameScripts.dll.mdb"})
+    for (const char* file :
+         {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameScripts.dll.mdb", "GameSupport.dll"})
         fs::copy_file(std::string(TORVU_ASSEMBLY_FOLDER) + "/" + file, m_Root + "/Assemblies/" + file);
     const std::string engine = TempFolder::ReadFile(m_Root + "/Assemblies/TorvuEngine.dll");
 
