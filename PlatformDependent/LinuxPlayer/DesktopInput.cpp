@@ -131,6 +131,15 @@ void DesktopInput::HandleEvent(const SDL_Event& event, const SurfacePresentation
         m_PointerMoved = true;
         return;
     }
+    case SDL_WINDOWEVENT:
+        // The pointer coming back, into the window or to the game, starts
+        // from where it is: what it did elsewhere is no movement of the game's.
+        if (event.window.event == SDL_WINDOWEVENT_ENTER || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        {
+            m_PointerSeen = false;
+            m_PointerMoved = false;
+        }
+        return;
     default: return;
     }
 }

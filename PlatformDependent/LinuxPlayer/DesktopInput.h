@@ -27,7 +27,8 @@ int GetKeyCodeForSDLKey(SDL_Keycode key);
 class DesktopInput
 {
 public:
-    // A window event; anything but keys and mouse movement is left alone.
+    // A window event; anything but keys, mouse movement and the pointer or
+    // focus coming back to the window is left alone.
     void HandleEvent(const SDL_Event& event, const SurfacePresentation& presentation, const WindowMetrics& metrics,
                      InputManager& input);
 

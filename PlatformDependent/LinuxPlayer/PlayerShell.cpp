@@ -324,7 +324,8 @@ bool PlayerShell::PumpWindowEvents()
         }
         if (!UsesDevices())
             continue;
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEMOTION)
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEMOTION ||
+            event.type == SDL_WINDOWEVENT)
         {
             InputManager* input = GetInputManager();
             SDLGLESContext* context = GetWindowGLESContext();

@@ -226,6 +226,21 @@ TEST_F(DesktopInputTest, PointerMovementIsTheMouseMovementWhileNoFingerIsDown)
     Frame();
     EXPECT_EQ(1.0F, m_Input->GetMouseDelta().x);
 
+    // Back into the window after leaving it: no jump from where it left.
+    EndFrame();
+    SDL_Event entered;
+    SDL_zero(entered);
+    entered.type = SDL_WINDOWEVENT;
+    entered.window.event = SDL_WINDOWEVENT_ENTER;
+    Send(entered);
+    Send(Motion(100, 100));
+    Frame();
+    EXPECT_EQ(0.0F, m_Input->GetMouseDelta().x);
+    EndFrame();
+    Send(Motion(100, 104));
+    Frame();
+    EXPECT_EQ(-2.0F, m_Input->GetMouseDelta().y);
+
     // A touch screen's made-up mouse is no pointer.
     EndFrame();
     Send(Motion(10, 10, SDL_TOUCH_MOUSEID));
