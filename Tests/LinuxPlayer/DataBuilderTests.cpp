@@ -105,7 +105,7 @@ TEST_F(DataBuilderTest, WritesEveryFileOfTheDataFolder)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
     for (const char* file : {"mainData", "level0", "level1", "level2", "level3", "level4", "torvu default resources",
-                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
         EXPECT_EQ(0, access((m_Root + "/Data/" + file).c_str(), R_OK)) << file;
     EXPECT_NE(0, access((m_Root + "/Data/level5").c_str(), F_OK));
 }
@@ -114,7 +114,7 @@ TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
     std::string expected;
-    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
         expected += AssemblyDigestLine(file, TempFolder::ReadFile(m_Root + "/Data/" + file));
     EXPECT_EQ(expected, TempFolder::ReadFile(m_Root + "/Data/AssemblyDigests.txt"));
     // The player's reader takes what the builder wrote.
@@ -557,7 +557,8 @@ TEST_F(DataBuilderTest, ReplacesAMissingOrEmptyFolderOrOneItWrote)
     m_Temp.MakeFolder("Real");
     fs::create_directory_symlink("Real", m_Root + "/Link");
     m_Temp.MakeFolder("Assemblies");
-    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameScripts.dll.mdb"})
+    for (const char* file :
+         {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameScripts.dll.mdb", "GameSupport.dll"})
         fs::copy_file(std::string(TORVU_ASSEMBLY_FOLDER) + "/" + file, m_Root + "/Assemblies/" + file);
     const std::string engine = TempFolder::ReadFile(m_Root + "/Assemblies/TorvuEngine.dll");
 

@@ -117,7 +117,7 @@ protected:
         s_Temp.reset(new TempFolder("torvu-player-keys"));
         const std::string root = s_Temp->Path();
         const std::string assemblies = s_Temp->MakeFolder("assemblies");
-        for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe"})
+        for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameSupport.dll"})
             fs::copy_file(std::string(TORVU_ASSEMBLY_FOLDER) + "/" + file, assemblies + "/" + file);
         fs::copy_file(TORVU_KEY_PROBE_ASSEMBLY, assemblies + "/GameScripts.dll");
         s_Temp->MakeFolder("Content/Scenes");

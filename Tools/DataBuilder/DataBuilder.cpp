@@ -61,6 +61,7 @@
 #include "Tools/DataBuilder/SceneList.h"
 
 const char* const kGameScriptsAssembly = "GameScripts.dll";
+const char* const kGameSupportAssembly = "GameSupport.dll";
 const char* const kBuiltinResourceFileName = "torvu default resources";
 
 namespace
@@ -70,7 +71,8 @@ const char* const kEngineAssemblyIdentifierName = "Torvu Engine Special";
 const char* const kMainDataFile = "mainData";
 // The assemblies copied into the data folder, each with its debug symbols
 // (name + ".mdb") when there are any.
-const char* const kAssemblyFiles[] = {kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly};
+const char* const kAssemblyFiles[] = {kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly,
+                                      kGameSupportAssembly};
 
 // The script assets, one per script class the scenes run, all stored in
 // "mainData" (the other levels refer to them there), in name order.
@@ -112,6 +114,7 @@ void ConfigureManager(Object& manager, int slot, const std::vector<BuiltLevel>& 
         MonoManager& monoManager = static_cast<MonoManager&>(manager);
         monoManager.SetAssemblyName(MonoManager::kEngineAssembly, kEngineAssemblyFile, kEngineAssemblyIdentifierName);
         monoManager.SetAssemblyName(MonoManager::kScriptAssemblies, kGameScriptsAssembly, kGameScriptsAssembly);
+        monoManager.SetAssemblyName(MonoManager::kScriptAssemblies + 1, kGameSupportAssembly, kGameSupportAssembly);
         for (MonoScript* script : scripts.scripts)
             monoManager.GetScripts().insert(PPtr<MonoScript>(script));
     }
@@ -444,6 +447,11 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
 }
 } // namespace
 
+const char* ScriptAssemblyOf(const std::string& className)
+{
+    return className == "FrameRateLimiter" ? kGameSupportAssembly : kGameScriptsAssembly;
+}
+
 void InitializeDataBuilderClasses()
 {
     // The builder makes and writes objects but never runs them: no class
@@ -518,7 +526,7 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
     for (const std::string& className : scriptClasses)
     {
         MonoScript* script = made.Make<MonoScript>(made.m_Assets);
-        script->Init("", 0, className, kGameScriptsAssembly, false);
+        script->Init("", 0, className, ScriptAssemblyOf(className), false);
         script->SetName(className.c_str());
         scripts.scripts.push_back(script);
         inputs.scripts[className] = script;

@@ -18,7 +18,7 @@ struct DataBuilderOptions
     // or assemblies folder, fails the build before anything is written.
     std::string outputFolder;
     // Where the compiled assemblies are (TorvuEngine.dll, TorvuDomainLoad.exe
-    // and the game's GameScripts.dll); copied into the output, which may be
+    // and the game's GameScripts.dll and GameSupport.dll); copied into the output, which may be
     // this same folder, with their digests beside them (AssemblyDigests.h).
     std::string assemblyFolder;
     // The scene that becomes level 0; empty for the first of the list.
@@ -41,6 +41,11 @@ void InitializeDataBuilderClasses();
 // False, with the reason logged, when something could not be written.
 bool BuildDataFolder(const DataBuilderOptions& options);
 
+// The game assembly that holds a script class: the support assembly for its
+// one class, the frame-rate limiter; GameScripts.dll for every other.
+const char* ScriptAssemblyOf(const std::string& className);
+
 // Names in the data folder.
 extern const char* const kGameScriptsAssembly;     // "GameScripts.dll"
+extern const char* const kGameSupportAssembly;     // "GameSupport.dll"
 extern const char* const kBuiltinResourceFileName; // "torvu default resources"

@@ -27,8 +27,8 @@ void PrintUsage(FILE* out)
             "else, or the content or assemblies folder, is refused and left as it is.\n"
             "\n"
             "  --content DIR       the content folder (default: %s)\n"
-            "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe and %s are\n"
-            "                      (default: %s)\n"
+            "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe, %s and\n"
+            "                      %s are (default: %s)\n"
             "  --shaders DIR       where the built-in shaders' texts are, each under its\n"
             "                      built-in resource name (default: the content folder's\n"
             "                      BuiltinShaders)\n"
@@ -39,7 +39,7 @@ void PrintUsage(FILE* out)
             "\n"
             "Options take their value as --option VALUE or --option=VALUE.\n"
             "Exit status: 0 built, 1 the build failed, 2 usage error.\n",
-            TORVU_DEFAULT_CONTENT_DIR, kGameScriptsAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
+            TORVU_DEFAULT_CONTENT_DIR, kGameScriptsAssembly, kGameSupportAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
 }
 
 std::string Join(const std::vector<std::string>& names)
