@@ -51,6 +51,17 @@ public:
 };
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new DataBuilderEnvironment());
+} // namespace
+
+// The builds start the script runtime in this process; it keeps allocations
+// until the process ends and never frees some of them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
+namespace
+{
 
 class DataBuilderTest : public ::testing::Test
 {

@@ -54,6 +54,7 @@
 #include "Tools/DataBuilder/SceneBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
+#include "Tools/DataBuilder/ScriptClasses.h"
 
 const char* const kGameScriptsAssembly = "GameScripts.dll";
 const char* const kBuiltinResourceFileName = "torvu default resources";
@@ -153,6 +154,19 @@ bool AddObjects(SerializedFileWriter& writer, const std::vector<Object*>& object
     return true;
 }
 
+// A scene's objects, then its scripts' own fields after their behaviours'.
+bool AddSceneObjects(SerializedFileWriter& writer, const BuiltScene& built, int& fileID)
+{
+    if (!AddObjects(writer, built.objects, fileID))
+        return false;
+    for (const BuiltScriptFields& fields : built.scriptFields)
+    {
+        if (!writer.AppendFields(*fields.behaviour, fields.values.fields, fields.values.data))
+            return false;
+    }
+    return true;
+}
+
 // The global managers, made before the scenes: some components look theirs
 // up while they are made. Each is written at its slot + 1.
 struct GlobalManagers
@@ -172,6 +186,16 @@ void MakeGlobalManagers(MadeObjects& made, GlobalManagers& managers)
         if (manager != nullptr)
             managers.bySlot.push_back(std::make_pair(slot, manager));
     }
+}
+
+bool IsBuilderManager(const GlobalManagers& managers, const Object& manager)
+{
+    for (const std::pair<int, Object*>& entry : managers.bySlot)
+    {
+        if (entry.second == &manager)
+            return true;
+    }
+    return false;
 }
 
 // Puts the managers into the manager context while the scenes are made, and
@@ -227,7 +251,7 @@ bool WriteMainData(const std::string& folder, const std::vector<BuiltLevel>& lev
         writer.AddObject(*script, fileID++);
     }
 
-    return AddObjects(writer, levels[0].built.objects, fileID) && WriteFile(writer, folder, kMainDataFile);
+    return AddSceneObjects(writer, levels[0].built, fileID) && WriteFile(writer, folder, kMainDataFile);
 }
 
 bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, const SceneScripts& scripts,
@@ -247,7 +271,7 @@ bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, c
     char name[32];
     snprintf(name, sizeof(name), "level%d", level - 1);
     int fileID = 1;
-    return AddObjects(writer, built.built.managers, fileID) && AddObjects(writer, built.built.objects, fileID) &&
+    return AddObjects(writer, built.built.managers, fileID) && AddSceneObjects(writer, built.built, fileID) &&
            WriteFile(writer, folder, name);
 }
 
@@ -507,19 +531,49 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
             }
         }
     }
-    SceneScripts scripts;
-    for (const std::string& className : scriptClasses)
-    {
-        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
-        script->Init("", 0, className, kGameScriptsAssembly, false);
-        script->SetName(className.c_str());
-        scripts.scripts.push_back(script);
-        inputs.scripts[className] = script;
-    }
 
     GlobalManagers managers;
     MakeGlobalManagers(made, managers);
     const ScopedManagersInContext inContext(managers);
+
+    // The assemblies first, so that the data files written after them are the
+    // newer ones, and so that the scripts are checked against the copies
+    // whose digests the folder records.
+    if (!options.assemblyFolder.empty() && !CopyAssemblies(options.assemblyFolder, folder))
+        return false;
+    ScriptClasses classes;
+    if (!scriptClasses.empty() && !options.assemblyFolder.empty())
+    {
+        MonoManager* monoManager = GetMonoManagerPtr();
+        std::string error;
+        if (monoManager == nullptr || !IsBuilderManager(managers, *monoManager))
+        {
+            ErrorString("The script manager's slot is taken; the scripts can't be checked");
+            return false;
+        }
+        if (!classes.Load(*monoManager, folder, {kGameScriptsAssembly}, error))
+        {
+            ErrorString(error);
+            return false;
+        }
+        inputs.scriptClasses = &classes;
+    }
+
+    // Made after the assemblies loaded: a script asset bound to its class
+    // would give every behaviour made from it a live script instance.
+    SceneScripts scripts;
+    for (const std::string& className : scriptClasses)
+    {
+        std::string assembly = kGameScriptsAssembly;
+        std::string ignored;
+        if (inputs.scriptClasses != nullptr)
+            inputs.scriptClasses->Find(className, assembly, ignored);
+        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
+        script->Init("", 0, className, assembly, false);
+        script->SetName(className.c_str());
+        scripts.scripts.push_back(script);
+        inputs.scripts[className] = script;
+    }
 
     // Every scene is made before anything is written, so that a mistake in
     // any description fails the build as a whole.
@@ -535,10 +589,6 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
         }
     }
 
-    // The assemblies first, so that the data files written after them are the
-    // newer ones.
-    if (!options.assemblyFolder.empty() && !CopyAssemblies(options.assemblyFolder, folder))
-        return false;
     if (!WriteMainData(folder, levels, managers, scripts, builtins))
         return false;
     for (size_t level = 1; level < levels.size(); level++)

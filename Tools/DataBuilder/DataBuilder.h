@@ -17,6 +17,9 @@ struct DataBuilderOptions
     // Where the compiled assemblies are (TorvuEngine.dll, TorvuDomainLoad.exe
     // and the game's GameScripts.dll); copied into the output, which may be
     // this same folder, with their digests beside them (AssemblyDigests.h).
+    // The scenes' script components are checked against the copies' classes
+    // (ScriptClasses.h); empty: nothing is copied or checked, and scripts'
+    // own fields can't be set.
     std::string assemblyFolder;
     // The scene that becomes level 0; empty for the first of the list.
     std::string firstScene;

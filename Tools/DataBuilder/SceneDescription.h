@@ -37,6 +37,7 @@ struct SceneComponentDescription
     // The script class a MonoBehaviour runs; empty for other components.
     std::string script;
     // Serialized field name -> value; an empty object when none are given.
+    // A script's are the behaviour's own (m_Enabled) and the script's.
     nlohmann::json fields = nlohmann::json::object();
 };
 

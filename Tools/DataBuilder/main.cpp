@@ -56,6 +56,14 @@ int UsageError(const std::string& message)
 }
 } // namespace
 
+// The script runtime, started to read the assemblies' classes, keeps
+// allocations until the process ends and never frees some of them; in a
+// sanitizer build they are not the builder's leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
 int main(int argc, char** argv)
 {
     DataBuilderOptions options;
