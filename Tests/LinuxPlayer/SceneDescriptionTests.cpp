@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -375,8 +376,8 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
         {R"({"script": "Spinner"})", R"(, "parent": "Nowhere")", "",
          file + ": object \"Root\", field \"parent\": no object \"Nowhere\" in the scene"},
         {R"({"script": "Spinner"})", R"(, "colour": "red")", "",
-         file + ": object \"Root\", field \"colour\": unknown key (the keys are name, layer, active, position, "
-                "rotation, scale, parent, fields, components, grid)"},
+         file + ": object \"Root\", field \"colour\": unknown key (the keys are name, layer, tag, active, "
+                "position, rotation, scale, parent, fields, components, grid)"},
         {R"({"script": "Spin ner"})", "", "",
          file + ": object \"Root\", field \"components[0].script\": \"Spin ner\" is not a script class name"},
         {R"({"script": "Spinner"})", "", R"("Stripes": {"texture": "Textures/missing.png"})",
@@ -730,6 +731,124 @@ TEST_F(SceneDescriptionTest, ALevelListingItsHaloManagerGetsNoSecondOne)
     for (auto& entry : objects)
         halos += entry.second.get() != nullptr && entry.second->GetClassID() == ClassID(HaloManager) ? 1 : 0;
     EXPECT_EQ(1, halos);
+}
+
+// The scene list's tags join the built-in ones in the tag settings that
+// mainData stores; objects carry them by name.
+TEST_F(SceneDescriptionTest, ObjectsCarryTheListsTagsWhichTheTagSettingsHold)
+{
+    WriteScene(R"({"objects": [{"name": "Root", "tag": "Pickup"}, {"name": "Eye", "tag": "MainCamera"},
+                               {"name": "Plain"}, {"name": "Numbered", "fields": {"m_Tag": 20000}}]})");
+    TempFolder::WriteFile(Content() + "/Scenes.json", R"({"scenes": ["Tiny"], "tags": ["Board", "Pickup"]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    // The build's tags leave with it.
+    EXPECT_EQ(-1, StringToTag("Pickup"));
+
+    std::map<int, ObjectHolder> objects = ReadMainData();
+    Torvu::GameObject* root = Find<Torvu::GameObject>(objects, "Root");
+    Torvu::GameObject* eye = Find<Torvu::GameObject>(objects, "Eye");
+    Torvu::GameObject* plain = Find<Torvu::GameObject>(objects, "Plain");
+    Torvu::GameObject* numbered = Find<Torvu::GameObject>(objects, "Numbered");
+    ASSERT_TRUE(root && eye && plain && numbered);
+    EXPECT_EQ(static_cast<uint32_t>(kFirstUserTag + 1), root->GetTag());
+    EXPECT_EQ(static_cast<uint32_t>(kMainCameraTag), eye->GetTag());
+    EXPECT_EQ(0u, plain->GetTag());
+    EXPECT_EQ(static_cast<uint32_t>(kFirstUserTag), numbered->GetTag());
+
+    // Reading the stored tag settings registers the game's tags as the
+    // player's start-up does.
+    {
+        SerializedFile file;
+        ASSERT_TRUE(file.Initialize(m_Root + "/Data/mainData", 4096, 4, true, 0)) << file.GetLastError();
+        ObjectHolder settings(file.ReadObject(ManagerContext::kTagManager + 1, 300000, kCreateObjectDefault));
+        ASSERT_NE(nullptr, settings);
+        EXPECT_EQ(kFirstUserTag, StringToTag("Board"));
+        EXPECT_EQ(kFirstUserTag + 1, StringToTag("Pickup"));
+        EXPECT_EQ("Pickup", TagToString(root->GetTag()));
+        EXPECT_EQ(kMainCameraTag, StringToTag("MainCamera"));
+    }
+    RegisterDefaultTagsAndLayerMasks();
+
+    // A tag no one declared, and a declared one that is built in.
+    struct Case
+    {
+        std::string list;
+        std::string scene;
+        std::string error;
+    };
+    const std::string scene = Content() + "/Scenes/Tiny.json";
+    const std::vector<Case> cases = {
+        {R"({"scenes": ["Tiny"], "tags": ["Board"]})", R"({"objects": [{"name": "Root", "tag": "Pickup"}]})",
+         scene + ": object \"Root\", field \"tag\": unknown tag \"Pickup\" (the tags are Untagged, Respawn, Finish, "
+                 "EditorOnly, MainCamera, Player, GameController, Board)"},
+        {R"({"scenes": ["Tiny"], "tags": ["Board", "Player"]})", R"({"objects": [{"name": "Root"}]})",
+         Content() + "/Scenes.json: field \"tags\": \"Player\" is a built-in tag"},
+        {R"({"scenes": ["Tiny"]})", R"({"objects": [{"name": "Root", "tag": ""}]})",
+         scene + ": object \"Root\", field \"tag\": the name is empty"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        TempFolder::WriteFile(Content() + "/Scenes.json", c.list);
+        TempFolder::WriteFile(scene, c.scene);
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(Options()));
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ(0u, log.Entries()[0].message.rfind(c.error, 0)) << log.Dump();
+        EXPECT_EQ(-1, StringToTag("Board"));
+    }
+}
+
+TEST(SceneList, EachMistakeInTheListIsOneErrorNamingIt)
+{
+    TempFolder temp("torvu-scene-list");
+    ASSERT_FALSE(temp.Path().empty());
+    const std::string path = temp / "Scenes.json";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"scenes\": [\"A\"], \"tags\": [\"x\"], \"layers\": []}",
+         path + ": field \"layers\": unknown key (the keys are scenes, tags)"},
+        {"{\"tags\": [\"x\"]}",
+         path + ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally \"tags\": [TAG, ...]"},
+        {"{\"scenes\": [\"A\", \"a\"]}", path + ": field \"scenes\": \"a\" is listed twice"},
+        {"{\"scenes\": [\"A/B\"]}",
+         path + ": field \"scenes\": \"A/B\" is no scene name (letters, digits, spaces, '_' and '-')"},
+        {"{\"scenes\": [\"A\"], \"tags\": \"x\"}",
+         path + ": field \"tags\": expected a list of tag names, got a string"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"x\", \"x\"]}", path + ": field \"tags\": \"x\" is listed twice"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"\"]}",
+         path + ": field \"tags\": \"\" is no tag name (a string of 1 to 256 bytes without NUL)"},
+        {"{\"scenes\": [\"A\"], \"tags\": [3]}",
+         path + ": field \"tags\": 3 is no tag name (a string of 1 to 256 bytes without NUL)"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"" + std::string(257, 't') + "\"]}",
+         path + ": field \"tags\": \"" + std::string(257, 't') +
+             "\" is no tag name (a string of 1 to 256 bytes without NUL)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TempFolder::WriteFile(path, c.first);
+        SceneList list;
+        std::string error;
+        EXPECT_FALSE(ReadSceneList(temp.Path(), list, error));
+        EXPECT_EQ(c.second, error);
+    }
+    std::string tags = "[";
+    for (size_t i = 0; i <= kMaxSceneListTags; i++)
+        tags += (i == 0 ? "\"t" : ", \"t") + std::to_string(i) + "\"";
+    TempFolder::WriteFile(path, "{\"scenes\": [\"A\"], \"tags\": " + tags + "]}");
+    SceneList list;
+    std::string error;
+    EXPECT_FALSE(ReadSceneList(temp.Path(), list, error));
+    EXPECT_EQ(path + ": field \"tags\": more than 10001 tags", error);
+
+    TempFolder::WriteFile(path, R"({"tags": ["Board", "Pickup"], "scenes": ["B", "A"]})");
+    ASSERT_TRUE(ReadSceneList(temp.Path(), list, error)) << error;
+    EXPECT_EQ("B A", Join(list.scenes));
+    EXPECT_EQ("Board Pickup", Join(list.tags));
 }
 
 TEST(SceneDescription, ParsesGridsAndRotationsAndRefusesDeepNesting)

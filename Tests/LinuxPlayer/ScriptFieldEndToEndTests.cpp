@@ -22,6 +22,25 @@ std::string Describe(const ProcessResult& result)
            result.output + "\n--- stderr\n" + result.errors;
 }
 
+// Whether the output has these lines in this order, each a line of its own
+// (script messages carry their source after the text); the first missing one
+// otherwise.
+std::string MissingLine(const std::string& output, const std::vector<std::string>& lines)
+{
+    size_t from = 0;
+    for (const std::string& line : lines)
+    {
+        size_t at = output.find("\n" + line, from);
+        while (at != std::string::npos && output.compare(at + 1 + line.size(), 2, " (") != 0 &&
+               output.compare(at + 1 + line.size(), 1, "\n") != 0)
+            at = output.find("\n" + line, at + 1);
+        if (at == std::string::npos)
+            return line;
+        from = at + 1 + line.size();
+    }
+    return std::string();
+}
+
 class ScriptFieldEndToEnd : public ::testing::Test
 {
 protected:
@@ -126,18 +145,7 @@ TEST_F(ScriptFieldEndToEnd, TheSceneSetsAScriptsFieldsAndThePlayerReadsThemBack)
         "FieldProbe hidden = 4",
         "FieldProbe done",
     };
-    // In this order, each a line of its own (script messages carry their
-    // source after the text).
-    size_t from = 0;
-    for (const std::string& line : lines)
-    {
-        size_t at = run.output.find("\n" + line, from);
-        while (at != std::string::npos && run.output.compare(at + 1 + line.size(), 2, " (") != 0 &&
-               run.output.compare(at + 1 + line.size(), 1, "\n") != 0)
-            at = run.output.find("\n" + line, at + 1);
-        ASSERT_NE(std::string::npos, at) << line << "\n" << Describe(run);
-        from = at + 1 + line.size();
-    }
+    EXPECT_EQ("", MissingLine(run.output, lines)) << Describe(run);
     EXPECT_EQ(std::string::npos, run.output.find("rror")) << Describe(run);
 }
 
@@ -218,4 +226,27 @@ TEST_F(ScriptFieldEndToEnd, EachMistakeInAScriptsFieldsIsOneErrorAndFailsTheBuil
         EXPECT_EQ(1, built.exitStatus) << Describe(built);
         EXPECT_EQ(0u, built.errors.rfind(c.error + " (Filename:", 0)) << Describe(built);
     }
+}
+
+// The scene list's tags are the game's: objects carry them and scripts find
+// objects by them.
+TEST_F(ScriptFieldEndToEnd, ScriptsFindObjectsByTheListsTags)
+{
+    TempFolder::WriteFile(Content() + "/Scenes.json", R"({"scenes": ["Probe"], "tags": ["Board", "Pickup"]})");
+    const ProcessResult built = Build(R"({"objects": [
+        {"name": "Probe", "tag": "Board", "components": [{"script": "TagProbe"}]},
+        {"name": "Coin", "tag": "Pickup"},
+        {"name": "Plank", "tag": "Board"},
+        {"name": "Rock"}]})");
+    ASSERT_EQ(0, built.exitStatus) << Describe(built);
+
+#if TORVU_MONO_AOT
+    GTEST_SKIP() << "the player runs compiled modules only, and the probes have none";
+#endif
+    const ProcessResult run = Play();
+    ASSERT_EQ(0, run.exitStatus) << Describe(run);
+    EXPECT_EQ("", MissingLine(run.output, {"TagProbe Pickup = Coin", "TagProbe Board count = 2",
+                                           "TagProbe own tag = Board", "TagProbe compares = true"}))
+        << Describe(run);
+    EXPECT_EQ(std::string::npos, run.output.find("rror")) << Describe(run);
 }

@@ -15,6 +15,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/BaseClasses/Tags/TagManager.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
@@ -502,11 +504,67 @@ std::multimap<std::string, Object*> BuiltinsByName(const BuiltinAssets& builtins
     return byName;
 }
 
+std::string SceneListPath(const DataBuilderOptions& options)
+{
+    return AppendPathName(options.contentFolder, "Scenes.json");
+}
+
+// The tag settings are the process's tag tables, which the tag manager writes:
+// for the build they hold the built-in tags and the game's, numbered from the
+// first user tag in list order; afterwards they are as they were.
+class ScopedGameTags
+{
+public:
+    ScopedGameTags()
+    {
+        TagManager::GetTagsForWriting(m_PreviousTags);
+        TagManager::GetLayerNames(m_PreviousLayers);
+    }
+    ~ScopedGameTags() { TagManager::RegisterReadTagsAndLayers(m_PreviousTags, m_PreviousLayers); }
+    ScopedGameTags(const ScopedGameTags&) = delete;
+    ScopedGameTags& operator=(const ScopedGameTags&) = delete;
+
+    // False, with `error` naming the list, when a tag is a built-in one.
+    bool Register(const std::vector<std::string>& tags, const std::string& listPath, std::string& error) const
+    {
+        TagManager::LayerNames layers;
+        TagManager::GetLayerNames(layers);
+        TagManager::RegisterReadTagsAndLayers(std::vector<std::string>(), layers);
+        for (const std::string& tag : tags)
+        {
+            if (StringToTag(tag) >= 0)
+            {
+                error = DescriptionError(listPath, "", "tags", "\"" + tag + "\" is a built-in tag");
+                return false;
+            }
+        }
+        TagManager::RegisterReadTagsAndLayers(tags, layers);
+        return true;
+    }
+
+    // Every registered tag with its number, in number order.
+    std::vector<std::pair<std::string, int>> Names() const
+    {
+        std::vector<std::pair<std::string, int>> names;
+        for (int tag = 0; tag <= kLastUserTag; tag++)
+        {
+            const std::string& name = TagToString(static_cast<uint32_t>(tag));
+            if (!name.empty())
+                names.push_back(std::make_pair(name, tag));
+        }
+        return names;
+    }
+
+private:
+    std::vector<std::string> m_PreviousTags;
+    TagManager::LayerNames m_PreviousLayers;
+};
+
 // Everything is written into a hidden folder beside the output, which takes
 // the output's place only once every file is there: a failed build leaves the
 // previous folder as it was.
 bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDescription>& scenes,
-                    const std::string& folder)
+                    const std::vector<std::pair<std::string, int>>& tags, const std::string& folder)
 {
     MadeObjects made;
     BuiltinAssets builtins;
@@ -519,6 +577,7 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
     SceneBuildInputs inputs;
     inputs.contentFolder = options.contentFolder;
     inputs.builtins = BuiltinsByName(builtins);
+    inputs.tags = tags;
     std::set<std::string> scriptClasses;
     for (const SceneDescription& scene : scenes)
     {
@@ -642,14 +701,21 @@ bool ReplaceFolder(const std::filesystem::path& staged, const std::filesystem::p
 bool BuildDataFolder(const DataBuilderOptions& options)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> names;
+    SceneList list;
     std::string error;
-    if (!ReadSceneList(options.contentFolder, names, error))
+    if (!ReadSceneList(options.contentFolder, list, error))
     {
         ErrorString(error);
         return false;
     }
-    names = OrderScenes(names, options.firstScene);
+    // The tag settings the level files are written with.
+    const ScopedGameTags tags;
+    if (!tags.Register(list.tags, SceneListPath(options), error))
+    {
+        ErrorString(error);
+        return false;
+    }
+    std::vector<std::string> names = OrderScenes(list.scenes, options.firstScene);
     if (names.empty())
     {
         ErrorString("Unknown scene " + options.firstScene);
@@ -691,7 +757,7 @@ bool BuildDataFolder(const DataBuilderOptions& options)
         return false;
     }
 
-    if (FillDataFolder(options, scenes, staged.string()) && ReplaceFolder(staged, output, aside))
+    if (FillDataFolder(options, scenes, tags.Names(), staged.string()) && ReplaceFolder(staged, output, aside))
         return true;
     fs::remove_all(staged, code);
     return false;

@@ -388,12 +388,27 @@ private:
         gameObject->SetActiveBitInternal(description.active);
         m_Built.objects.push_back(gameObject);
         m_References.m_GameObjects.emplace(description.name, gameObject);
-        if (description.layer != 0 || !description.fields.empty())
+        if (description.layer != 0 || !description.tag.empty() || !description.fields.empty())
         {
             Json& fields = m_GameObjectFields[gameObject];
             fields = description.fields;
             if (description.layer != 0 && !fields.contains("m_Layer"))
                 fields["m_Layer"] = description.layer;
+            if (!description.tag.empty())
+            {
+                int tag = -1;
+                std::string names;
+                for (const std::pair<std::string, int>& entry : m_Inputs.tags)
+                {
+                    if (entry.first == description.tag)
+                        tag = entry.second;
+                    names += (names.empty() ? "" : ", ") + entry.first;
+                }
+                if (tag < 0)
+                    return Fail(place, "tag", "unknown tag \"" + description.tag + "\" (the tags are " + names + ")");
+                if (!fields.contains("m_Tag"))
+                    fields["m_Tag"] = tag;
+            }
             m_Pending.push_back({gameObject, &fields, &kGameObjectOwned, place});
         }
 

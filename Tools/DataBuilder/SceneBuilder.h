@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tools/DataBuilder/ScriptClasses.h"
@@ -25,6 +26,9 @@ struct SceneBuildInputs
     // checked against them and may set the script's own fields. Null when
     // the build has no assemblies; a script's own fields can't be set then.
     const ScriptClasses* scriptClasses = nullptr;
+    // The tags objects may carry, by name, with their numbers: the built-in
+    // ones and the game's, in number order.
+    std::vector<std::pair<std::string, int>> tags;
 };
 
 // A script behaviour's own fields, stored after the behaviour's engine

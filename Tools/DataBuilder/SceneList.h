@@ -6,12 +6,26 @@
 struct SceneDescription;
 
 // The game's scenes in level order, as the content folder's "Scenes.json"
-// lists them, each described by "Scenes/<Name>.json" beside it:
+// lists them, each described by "Scenes/<Name>.json" beside it, and the
+// game's own tags, which join the built-in ones in the tag settings (numbered
+// in list order from the first user tag):
 //
-//     {"scenes": ["First", "Second", "Bench"]}
-//
-// False, with `error` naming the file, when the list can't be read or names
-// a scene twice or in a form that is no file name.
+//     {"scenes": ["First", "Second", "Bench"], "tags": ["Board", "Pickup"]}
+struct SceneList
+{
+    std::vector<std::string> scenes;
+    std::vector<std::string> tags;
+};
+
+// Most tags a list may declare: the numbers the tag settings keep for them.
+const size_t kMaxSceneListTags = 10001;
+
+// False, with `error` naming the file, when the list can't be read, names a
+// scene twice or in a form that is no file name, or declares a tag twice, an
+// empty one or one longer than 256 bytes. Whether a tag is a built-in one is
+// the builder's to judge.
+bool ReadSceneList(const std::string& contentFolder, SceneList& list, std::string& error);
+// The scene names alone.
 bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& names, std::string& error);
 
 // `names` with `firstScene` (matched without regard to case; empty: the

@@ -125,3 +125,16 @@ public class FieldProbe : MonoBehaviour
         Debug.Print("FieldProbe done");
     }
 }
+
+// Looks objects up by the game's tags.
+public class TagProbe : MonoBehaviour
+{
+    void Start()
+    {
+        GameObject found = GameObject.FindGameObjectWithTag("Pickup");
+        Debug.Print("TagProbe Pickup = " + (found != null ? found.name : "null"));
+        Debug.Print("TagProbe Board count = " + GameObject.FindGameObjectsWithTag("Board").Length);
+        Debug.Print("TagProbe own tag = " + gameObject.tag);
+        Debug.Print("TagProbe compares = " + (gameObject.CompareTag("Board") ? "true" : "false"));
+    }
+}
