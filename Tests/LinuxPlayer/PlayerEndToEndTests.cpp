@@ -33,7 +33,8 @@ protected:
         s_Temp.reset(new TempFolder("torvu-player"));
         s_Bundle = s_Temp->Path();
         ASSERT_FALSE(s_Bundle.empty());
-        s_Built = RunProcess({TORVU_DATABUILDER_PATH, s_Bundle + "/Data"}, kTimeoutSeconds);
+        s_Built = RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", TORVU_DEMO_SCENE_LIST, s_Bundle + "/Data"},
+                             kTimeoutSeconds);
     }
 
     static void TearDownTestSuite() { s_Temp.reset(); }
@@ -335,9 +336,8 @@ TEST_F(PlayerEndToEnd, TheSecondLevelsMenuButtonTakesItsTap)
     const ProcessResult result =
         RunPlayer({"--data", s_Bundle, "--headless", "--frames", "40", "--unpaced", "--replay", replay});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
-    EXPECT_TRUE(InOrder(result.output,
-                        {"LevelAnnouncer: Second started", "LevelMenu: back to the first level",
-                         "LevelAnnouncer: level 0 was loaded", "LevelAnnouncer: First started"}))
+    EXPECT_TRUE(InOrder(result.output, {"LevelAnnouncer: Second started", "LevelMenu: back to the first level",
+                                        "LevelAnnouncer: level 0 was loaded", "LevelAnnouncer: First started"}))
         << Describe(result);
     EXPECT_EQ(std::string::npos, result.output.find("LevelSwitcher: tap at (160, 274)")) << Describe(result);
     EXPECT_EQ(std::string::npos, result.output.find("rror")) << Describe(result);

@@ -178,9 +178,10 @@ T* At(std::map<int, ObjectHolder>& objects, int fileID)
 
 TEST(SceneList, FirstSceneLeadsAndTheOthersKeepTheirOrder)
 {
-    std::vector<std::string> names;
+    SceneList list;
     std::string error;
-    ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, names, error)) << error;
+    ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, TORVU_DEMO_SCENE_LIST, list, error)) << error;
+    const std::vector<std::string>& names = list.scenes;
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(names));
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "")));
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "first")));

@@ -504,11 +504,6 @@ std::multimap<std::string, Object*> BuiltinsByName(const BuiltinAssets& builtins
     return byName;
 }
 
-std::string SceneListPath(const DataBuilderOptions& options)
-{
-    return AppendPathName(options.contentFolder, "Scenes.json");
-}
-
 // The tag settings are the process's tag tables, which the tag manager writes:
 // for the build they hold the built-in tags and the game's, numbered from the
 // first user tag in list order; afterwards they are as they were.
@@ -703,14 +698,14 @@ bool BuildDataFolder(const DataBuilderOptions& options)
     namespace fs = std::filesystem;
     SceneList list;
     std::string error;
-    if (!ReadSceneList(options.contentFolder, list, error))
+    if (!ReadSceneList(options.contentFolder, options.sceneList, list, error))
     {
         ErrorString(error);
         return false;
     }
     // The tag settings the level files are written with.
     const ScopedGameTags tags;
-    if (!tags.Register(list.tags, SceneListPath(options), error))
+    if (!tags.Register(list.tags, SceneListPath(options.contentFolder, options.sceneList), error))
     {
         ErrorString(error);
         return false;

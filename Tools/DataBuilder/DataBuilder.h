@@ -26,6 +26,9 @@ struct DataBuilderOptions
     // The content folder (Content/ of the source tree): "Scenes.json", the
     // scene descriptions under "Scenes/" and the files they name.
     std::string contentFolder;
+    // Another list of the content folder's scenes to build (SceneList.h) in
+    // place of its "Scenes.json"; empty for that one.
+    std::string sceneList;
     // Where the built-in shaders' texts are, each under its built-in
     // resource name; empty for the content folder's "BuiltinShaders".
     std::string shaderFolder;

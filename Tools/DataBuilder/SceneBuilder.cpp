@@ -166,6 +166,8 @@ public:
         , m_Error(error)
         , m_References(inputs)
     {
+        for (const std::pair<std::string, int>& tag : inputs.tags)
+            m_TagNumbers.insert(tag);
     }
 
     bool Build()
@@ -246,6 +248,8 @@ private:
     // script's, checked against its class and stored after them.
     bool SetBehaviourFields(const Pending& pending)
     {
+        if (pending.fields->empty())
+            return true;
         TypeTree tree;
         GenerateTypeTree(*pending.object, tree);
         std::vector<std::string> engineFields;
@@ -396,18 +400,16 @@ private:
                 fields["m_Layer"] = description.layer;
             if (!description.tag.empty())
             {
-                int tag = -1;
-                std::string names;
-                for (const std::pair<std::string, int>& entry : m_Inputs.tags)
+                const auto tag = m_TagNumbers.find(description.tag);
+                if (tag == m_TagNumbers.end())
                 {
-                    if (entry.first == description.tag)
-                        tag = entry.second;
-                    names += (names.empty() ? "" : ", ") + entry.first;
-                }
-                if (tag < 0)
+                    std::string names;
+                    for (const std::pair<std::string, int>& entry : m_Inputs.tags)
+                        names += (names.empty() ? "" : ", ") + entry.first;
                     return Fail(place, "tag", "unknown tag \"" + description.tag + "\" (the tags are " + names + ")");
+                }
                 if (!fields.contains("m_Tag"))
-                    fields["m_Tag"] = tag;
+                    fields["m_Tag"] = tag->second;
             }
             m_Pending.push_back({gameObject, &fields, &kGameObjectOwned, place});
         }
@@ -493,6 +495,7 @@ private:
     std::vector<Transform*> m_Transforms;
     std::map<std::string, Transform*> m_TransformsByName;
     std::map<Object*, Json> m_GameObjectFields;
+    std::map<std::string, int> m_TagNumbers;
     std::vector<Pending> m_Pending;
 };
 } // namespace

@@ -46,10 +46,15 @@ bool IsSceneName(const std::string& name)
 }
 } // namespace
 
-bool ReadSceneList(const std::string& contentFolder, SceneList& list, std::string& error)
+std::string SceneListPath(const std::string& contentFolder, const std::string& listFile)
+{
+    return listFile.empty() ? AppendPathName(contentFolder, "Scenes.json") : listFile;
+}
+
+bool ReadSceneList(const std::string& contentFolder, const std::string& listFile, SceneList& list, std::string& error)
 {
     list = SceneList();
-    const std::string path = AppendPathName(contentFolder, "Scenes.json");
+    const std::string path = SceneListPath(contentFolder, listFile);
     std::string text;
     if (!ReadText(path, text, error))
         return false;
@@ -128,6 +133,11 @@ bool ReadSceneList(const std::string& contentFolder, SceneList& list, std::strin
         list.tags.push_back(tag);
     }
     return true;
+}
+
+bool ReadSceneList(const std::string& contentFolder, SceneList& list, std::string& error)
+{
+    return ReadSceneList(contentFolder, std::string(), list, error);
 }
 
 bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& names, std::string& error)
