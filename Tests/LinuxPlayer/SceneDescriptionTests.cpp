@@ -1042,6 +1042,39 @@ TEST_F(SceneDescriptionTest, CamerasAndRenderersTakeTheirFieldsByTheirStoredName
         EXPECT_NE(std::string::npos, dump.find(line)) << line << "\n" << dump.substr(dump.find("Object 18 "));
 }
 
+// The runtime the builder reads the script classes through starts once per
+// process and serves every build after it; a script's own fields are stored
+// after the behaviour's, only where the scene sets them.
+TEST_F(SceneDescriptionTest, ScriptFieldsAreStoredAfterTheBehavioursOwnInEveryBuildOfAProcess)
+{
+    for (int build = 0; build < 2; build++)
+    {
+        SCOPED_TRACE(build);
+        const std::string speed = std::to_string(45 + build);
+        WriteScene(R"({"objects": [
+            {"name": "Set", "components": [{"script": "Spinner", "fields": {"degreesPerSecond": )" +
+                   speed + R"(, "m_Enabled": false}}]},
+            {"name": "Unset", "components": [{"script": "Spinner"}]}]})");
+        {
+            LogCapture log;
+            ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+            EXPECT_EQ(0u, log.Count()) << log.Dump();
+        }
+        FileDumperOptions options;
+        options.printTypeTrees = false;
+        std::ostringstream out;
+        ASSERT_EQ(kDumpOK, DumpSerializedFile(m_Root + "/Data/mainData", options, out));
+        const std::string dump = out.str();
+        const size_t enabled = dump.find("m_Enabled (bool) = false");
+        const size_t name = dump.find("m_Name (string) = \"\"", enabled);
+        const size_t field = dump.find("degreesPerSecond (float) = " + speed);
+        ASSERT_NE(std::string::npos, enabled) << dump;
+        EXPECT_LT(name, field) << dump;
+        EXPECT_NE(std::string::npos, field) << dump;
+        EXPECT_EQ(field, dump.rfind("degreesPerSecond")) << dump;
+    }
+}
+
 TEST_F(SceneDescriptionTest, GeneratedAndLoadedMeshesHaveTheirShapes)
 {
     m_Temp.MakeFolder("Content/Textures");
