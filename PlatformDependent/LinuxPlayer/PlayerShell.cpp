@@ -195,8 +195,9 @@ private:
 class PlayerShell
 {
 public:
-    PlayerShell(const PlayerOptions& options, uint64_t startTicks)
+    PlayerShell(const PlayerOptions& options, const InputReplay& replay, uint64_t startTicks)
         : m_Options(options)
+        , m_Replay(replay)
         , m_Stats(startTicks)
         , m_Deadline(kFrameInterval)
     {
@@ -233,20 +234,6 @@ private:
 
 int PlayerShell::Run()
 {
-    if (!m_Options.replayPath.empty() && !LoadInputReplay(m_Options.replayPath, m_Replay))
-        return 2;
-    if (!m_Options.dumpFolder.empty())
-    {
-        std::error_code error;
-        std::filesystem::create_directories(m_Options.dumpFolder, error);
-        if (error)
-        {
-            fprintf(stderr, "torvu-player: cannot make %s: %s\n", m_Options.dumpFolder.c_str(),
-                    error.message().c_str());
-            return 2;
-        }
-    }
-
     m_Window = !m_Options.headless && CanOpenWindow();
     GLESSurfaceSettings surface;
     surface.kind = m_Window ? kGLESSurfaceWindow : kGLESSurfaceHeadless;
@@ -498,7 +485,15 @@ int RunPlayerShell(int argc, char** argv)
     }
     if (options.bundleFolder.empty())
         options.bundleFolder = FindBundleFolder();
-    else if (!ResolveBundleFolder(options.bundleFolder, error))
+    else if (!ResolveBundleFolder(options.bundleFolder, error) || !CheckBundleFolder(options.bundleFolder, error))
+    {
+        fprintf(stderr, "torvu-player: %s\n", error.c_str());
+        return 2;
+    }
+    // The replay is read whole before anything starts, so that a mistake in
+    // it is reported with the options'.
+    InputReplay replay;
+    if (!options.replayPath.empty() && !ReadInputReplayFile(options.replayPath, replay, error))
     {
         fprintf(stderr, "torvu-player: %s\n", error.c_str());
         return 2;
@@ -517,13 +512,23 @@ int RunPlayerShell(int argc, char** argv)
     // command line mean what they meant where the player was started.
     options.bundleFolder = MakeAbsolute(options.bundleFolder);
     if (!options.dumpFolder.empty())
+    {
         options.dumpFolder = MakeAbsolute(options.dumpFolder);
+        std::error_code failure;
+        std::filesystem::create_directories(options.dumpFolder, failure);
+        if (failure)
+        {
+            fprintf(stderr, "torvu-player: cannot make %s: %s\n", options.dumpFolder.c_str(),
+                    failure.message().c_str());
+            return 2;
+        }
+    }
 
     RegisterAllPlayerClasses();
     puts("-> registered torvu classes");
     RegisterMonoModules();
     puts("-> registered mono modules");
 
-    PlayerShell shell(options, startTicks);
+    PlayerShell shell(options, replay, startTicks);
     return shell.Run();
 }

@@ -51,6 +51,19 @@ std::atomic<bool> gMainThreadKnown(false);
 AssemblyDigests gAssemblyDigests;
 std::string gDigestFolder;
 
+// `text` as one word of a shell command.
+std::string QuoteForShell(const std::string& text)
+{
+    if (!text.empty() &&
+        text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,:@=") ==
+            std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // Whether the file's bytes may go to the runtime: an assembly of the data
 // folder must match its recorded digest; files elsewhere (the runtime's own
 // libraries) are the installation's business.
@@ -63,7 +76,14 @@ bool CheckAssemblyDigest(const std::string& path, const std::string& bytes, std:
     const fs::path file(path);
     if (!fs::equivalent(file.parent_path(), gDigestFolder, error))
         return true;
-    return gAssemblyDigests.Check(file.filename().string(), bytes, reason);
+    if (gAssemblyDigests.Check(file.filename().string(), bytes, reason))
+        return true;
+    // An assembly that is not the one recorded was most often compiled again
+    // after the folder was built.
+    if (!gAssemblyDigests.IsDamaged())
+        reason += "; the data folder " + gDigestFolder + " is stale: rebuild it with torvu-databuilder " +
+                  QuoteForShell(gDigestFolder);
+    return false;
 }
 
 // Reads an assembly of the data folder whole and checks it against its digest;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -117,7 +118,7 @@ TEST_F(DataBuilderTest, WritesEveryFileOfTheDataFolder)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
     for (const char* file : {"mainData", "level0", "level1", "level2", "level3", "level4", "torvu default resources",
-                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
         EXPECT_EQ(0, access((m_Root + "/Data/" + file).c_str(), R_OK)) << file;
     EXPECT_NE(0, access((m_Root + "/Data/level5").c_str(), F_OK));
 }
@@ -126,7 +127,7 @@ TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
     std::string expected;
-    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
         expected += AssemblyDigestLine(file, TempFolder::ReadFile(m_Root + "/Data/" + file));
     EXPECT_EQ(expected, TempFolder::ReadFile(m_Root + "/Data/AssemblyDigests.txt"));
     // The player's reader takes what the builder wrote.
@@ -313,7 +314,9 @@ TEST(BuiltinTextureRecipes, EveryRecipeIsATextureOfTheCatalogue)
 TEST_F(DataBuilderTest, FailedBuildLeavesTheOldFolderAsItWas)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
-    TempFolder::WriteFile(m_Root + "/Data/notes.txt", "kept until a build succeeds");
+    // A level of an earlier build with more scenes: the builder's own file,
+    // kept until a build succeeds.
+    TempFolder::WriteFile(m_Root + "/Data/level9", "kept until a build succeeds");
     const std::map<std::string, std::string> before = FolderContents(m_Root + "/Data");
     ASSERT_GE(before.size(), 8u);
 
@@ -341,8 +344,267 @@ TEST_F(DataBuilderTest, FailedBuildLeavesTheOldFolderAsItWas)
         RunBuilder({"--assemblies=" TORVU_ASSEMBLY_FOLDER, "--first-scene=Bench", m_Root + "/Data"});
     ASSERT_EQ(0, run.exitStatus) << run.errors;
     EXPECT_EQ("Data", TempFolder::ListFolder(m_Root));
-    EXPECT_NE(0, access((m_Root + "/Data/notes.txt").c_str(), F_OK));
+    EXPECT_NE(0, access((m_Root + "/Data/level9").c_str(), F_OK));
     EXPECT_NE(std::string::npos, Dump("mainData").find("m_Name (string) = \"Spinner 299\""));
+}
+
+namespace
+{
+// Runs the builder from `folder`, so that relative paths are taken from there.
+ProcessResult RunBuilderIn(const std::string& folder, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {"/bin/sh",
+                                        "-c",
+                                        "cd \"$0\" && exec \"$@\"",
+                                        folder,
+                                        TORVU_DATABUILDER_PATH,
+                                        "--shaders",
+                                        TORVU_BUILTIN_SHADER_DIR};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProcess(command, 120.0);
+}
+
+// Writes `path` with the folders leading to it.
+void WriteFileAndFolders(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    TempFolder::WriteFile(path, text);
+}
+
+// A content folder of one small scene at `folder`.
+void WriteSmallContent(const std::string& folder)
+{
+    std::filesystem::create_directories(folder + "/Scenes");
+    TempFolder::WriteFile(folder + "/Scenes.json", "{\"scenes\": [\"Small\"]}");
+    TempFolder::WriteFile(folder + "/Scenes/Small.json", R"({"objects": [{"name": "Root"}]})");
+}
+
+// The tree under `folder`, links shown as links (never followed).
+std::map<std::string, std::string> TreeWithLinks(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    {
+        const std::string relative = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            tree[relative] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            tree[relative] = TempFolder::ReadFile(entry.path().string());
+        else
+            tree[relative] = "<folder>";
+    }
+    return tree;
+}
+} // namespace
+
+// The output folder is replaced as a whole, so anything the builder did not
+// write is refused, whatever path leads to it; nothing is deleted.
+TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* name;
+        // Makes the tree under the case's folder, which the builder runs in.
+        std::function<void(const std::string&)> make;
+        std::vector<std::string> arguments;
+        std::string message;
+        // Where the builder runs, under the case's folder.
+        std::string from;
+    };
+    const auto game = [](const std::string& root)
+    {
+        WriteSmallContent(root + "/mygame/Content");
+        WriteFileAndFolders(root + "/mygame/Scripts/Player.cs", "class Player {}");
+    };
+    const auto built = [](const std::string& root, const std::string& folder)
+    {
+        fs::create_directories(root + "/" + folder);
+        TempFolder::WriteFile(root + "/" + folder + "/mainData", "an earlier build");
+        TempFolder::WriteFile(root + "/" + folder + "/level0", "an earlier build");
+    };
+    const std::vector<Case> cases = {
+        {"the content folder itself",
+         [](const std::string& root) { WriteSmallContent(root + "/victim"); },
+         {"--content", "victim", "victim"},
+         "Will not replace the folder victim: it is the content folder",
+         ""},
+        {"the project holding the content",
+         game,
+         {"--content", "mygame/Content", "mygame"},
+         "Will not replace the folder mygame: it holds the content folder mygame/Content",
+         ""},
+        {"the project as .",
+         game,
+         {"--content", "Content/.", "."},
+         "Will not replace the folder .: it holds the content folder Content/.",
+         "mygame"},
+        {"the project as ../..",
+         game,
+         {"--content", "..", "../.."},
+         "Will not replace the folder ../..: it holds the content folder ..",
+         "mygame/Content/Scenes"},
+        {"a link to the project",
+         [&](const std::string& root)
+         {
+             game(root);
+             fs::create_directory_symlink("mygame", root + "/link");
+         },
+         {"--content", "mygame/Content", "link/"},
+         "Will not replace the folder link/: it holds the content folder mygame/Content",
+         ""},
+        {"the content through a link",
+         [&](const std::string& root)
+         {
+             game(root);
+             fs::create_directory_symlink("mygame/Content", root + "/content-link");
+         },
+         {"--content", "content-link", "mygame"},
+         "Will not replace the folder mygame: it holds the content folder content-link",
+         ""},
+        {"the project holding the assemblies",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             built(root, "mygame");
+             fs::create_directories(root + "/mygame/bin");
+             for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+                 fs::copy_file(std::string(TORVU_ASSEMBLY_FOLDER) + "/" + file, root + "/mygame/bin/" + file);
+         },
+         {"--content", "Content", "--assemblies", "mygame/bin", "mygame"},
+         "Will not replace the folder mygame: it holds the assemblies folder mygame/bin",
+         ""},
+        {"a data folder with notes",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             built(root, "Data");
+             TempFolder::WriteFile(root + "/Data/notes.txt", "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds notes.txt, which the data builder does not write",
+         ""},
+        {"a folder under a builder file's name",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             built(root, "Data");
+             WriteFileAndFolders(root + "/Data/level1/keep.txt", "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds level1/, which the data builder does not write",
+         ""},
+        {"a link under a builder file's name",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             built(root, "Data");
+             TempFolder::WriteFile(root + "/mine.txt", "mine");
+             fs::create_symlink("../mine.txt", root + "/Data/level2");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds level2, which the data builder does not write",
+         ""},
+        {"many files of the user's",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             for (const char* file : {"e", "d", "c", "b", "a"})
+                 WriteFileAndFolders(root + "/Data/" + file, "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds a, b, c and 2 more, which the data builder does not write",
+         ""},
+        {"assemblies without mainData",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             WriteFileAndFolders(root + "/Data/TorvuEngine.dll", "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds no mainData, so it is not a data folder the builder wrote",
+         ""},
+        {"a file",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             TempFolder::WriteFile(root + "/Data", "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it is not a folder",
+         ""},
+        {"a link to nothing",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             fs::create_directory_symlink("Gone", root + "/Data");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it is a link to nothing",
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string root = m_Temp.MakeFolder(c.name);
+        c.make(root);
+        const std::map<std::string, std::string> before = TreeWithLinks(root);
+        const ProcessResult run = RunBuilderIn(root + "/" + c.from, c.arguments);
+        EXPECT_EQ(1, run.exitStatus) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(c.message)) << run.errors;
+        EXPECT_EQ("", run.output);
+        // Every file survives, and nothing is left beside.
+        EXPECT_TRUE(before == TreeWithLinks(root));
+    }
+}
+
+// A folder the builder may replace: missing, empty, one it wrote (through a
+// link too), or the assemblies folder holding the assemblies, as the build's
+// own data folder is before its first data build.
+TEST_F(DataBuilderTest, ReplacesAMissingOrEmptyFolderOrOneItWrote)
+{
+    namespace fs = std::filesystem;
+    WriteSmallContent(m_Root + "/Content");
+    m_Temp.MakeFolder("Empty");
+    m_Temp.MakeFolder("Real");
+    fs::create_directory_symlink("Real", m_Root + "/Link");
+    m_Temp.MakeFolder("Assemblies");
+    for (const char* file :
+         {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameScripts.dll.mdb", "GameSupport.dll"})
+        fs::copy_file(std::string(TORVU_ASSEMBLY_FOLDER) + "/" + file, m_Root + "/Assemblies/" + file);
+    const std::string engine = TempFolder::ReadFile(m_Root + "/Assemblies/TorvuEngine.dll");
+
+    const std::vector<std::vector<std::string>> runs = {
+        {"Missing/Data"},
+        {"Empty"},
+        {"./Empty/"},
+        {"Link"},
+        {"Link"},
+        {"Real"},
+        {"--assemblies", "Assemblies", "Assemblies"},
+        {"--assemblies", "Assemblies", "Assemblies"},
+    };
+    for (const std::vector<std::string>& arguments : runs)
+    {
+        SCOPED_TRACE(arguments.back());
+        std::vector<std::string> withContent = {"--content", "Content"};
+        withContent.insert(withContent.end(), arguments.begin(), arguments.end());
+        const ProcessResult run = RunBuilderIn(m_Root, withContent);
+        ASSERT_EQ(0, run.exitStatus) << run.errors;
+        EXPECT_EQ("", run.errors);
+        const std::string folder = m_Root + "/" + arguments.back();
+        EXPECT_EQ(0, access((folder + "/mainData").c_str(), R_OK));
+        EXPECT_EQ(0, access((folder + "/AssemblyDigests.txt").c_str(), R_OK));
+        // Readable as any folder made here is, not private to its maker.
+        EXPECT_EQ(fs::status(m_Root + "/Content").permissions(), fs::status(folder).permissions());
+    }
+    // The link still leads to the new folder, and the assemblies survived
+    // their own folder's replacement.
+    EXPECT_TRUE(fs::is_symlink(m_Root + "/Link"));
+    EXPECT_EQ(0, access((m_Root + "/Real/mainData").c_str(), R_OK));
+    EXPECT_EQ(engine, TempFolder::ReadFile(m_Root + "/Assemblies/TorvuEngine.dll"));
+    EXPECT_EQ("Assemblies Content Empty Link Missing Real", TempFolder::ListFolder(m_Root));
 }
 
 TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)

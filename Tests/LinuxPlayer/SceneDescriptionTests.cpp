@@ -1075,6 +1075,28 @@ TEST_F(SceneDescriptionTest, ScriptFieldsAreStoredAfterTheBehavioursOwnInEveryBu
     }
 }
 
+// A script asset names the assembly its class was found in.
+TEST_F(SceneDescriptionTest, ScriptsOfTheSupportAssemblyAreFoundThereWithTheirFields)
+{
+    WriteScene(R"({"objects": [{"name": "Root", "components": [
+        {"script": "FrameRateLimiter", "fields": {"targetRate": 60}}, {"script": "Spinner"}]}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    FileDumperOptions options;
+    options.printTypeTrees = false;
+    std::ostringstream out;
+    ASSERT_EQ(kDumpOK, DumpSerializedFile(m_Root + "/Data/mainData", options, out));
+    const std::string dump = out.str();
+    for (const char* line :
+         {"m_ClassName (string) = \"FrameRateLimiter\"\n    m_AssemblyIdentifier (string) = \"GameSupport.dll\"",
+          "m_ClassName (string) = \"Spinner\"\n    m_AssemblyIdentifier (string) = \"GameScripts.dll\"",
+          "targetRate (int) = 60"})
+        EXPECT_NE(std::string::npos, dump.find(line)) << line << "\n" << dump;
+}
+
 TEST_F(SceneDescriptionTest, GeneratedAndLoadedMeshesHaveTheirShapes)
 {
     m_Temp.MakeFolder("Content/Textures");

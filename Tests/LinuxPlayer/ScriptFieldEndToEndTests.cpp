@@ -215,7 +215,7 @@ TEST_F(ScriptFieldEndToEnd, EachMistakeInAScriptsFieldsIsOneErrorAndFailsTheBuil
     const std::string componentPlace = SceneFile() + ": object \"Probe\", component ";
     const std::vector<Case> scripts = {
         {"NoSuchProbe", componentPlace + "\"NoSuchProbe\", field \"components[0].script\": no script class "
-                                         "\"NoSuchProbe\" in GameScripts.dll"},
+                                         "\"NoSuchProbe\" in GameScripts.dll or GameSupport.dll"},
         {"ProbeTier", componentPlace + "\"ProbeTier\", field \"components[0].script\": the class \"ProbeTier\" is not "
                                        "derived from MonoBehaviour"},
     };

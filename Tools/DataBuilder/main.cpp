@@ -23,13 +23,15 @@ void PrintUsage(FILE* out)
             "resource file, the assemblies and their SHA-256 digests (AssemblyDigests.txt,\n"
             "which the player checks them against). The scenes are the descriptions the\n"
             "content folder's Scenes.json lists (Scenes/<Name>.json). The folder is built\n"
-            "beside OUTDIR and only replaces it when every file was written.\n"
+            "beside OUTDIR and only replaces it when every file was written. OUTDIR must be\n"
+            "missing, empty or a data folder the builder wrote: a folder holding anything\n"
+            "else, or the content or assemblies folder, is refused and left as it is.\n"
             "\n"
             "  --content DIR       the content folder (default: %s)\n"
             "  --scene-list FILE   another list of the content folder's scenes (and of the\n"
             "                      game's tags) to build in place of its Scenes.json\n"
-            "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe and %s are\n"
-            "                      (default: %s)\n"
+            "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe, %s and\n"
+            "                      %s are (default: %s)\n"
             "  --shaders DIR       where the built-in shaders' texts are, each under its\n"
             "                      built-in resource name (default: the content folder's\n"
             "                      BuiltinShaders)\n"
@@ -40,7 +42,7 @@ void PrintUsage(FILE* out)
             "\n"
             "Options take their value as --option VALUE or --option=VALUE.\n"
             "Exit status: 0 built, 1 the build failed, 2 usage error.\n",
-            TORVU_DEFAULT_CONTENT_DIR, kGameScriptsAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
+            TORVU_DEFAULT_CONTENT_DIR, kGameScriptsAssembly, kGameSupportAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
 }
 
 std::string Join(const std::vector<std::string>& names)
