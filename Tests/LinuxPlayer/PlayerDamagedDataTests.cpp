@@ -28,7 +28,9 @@ protected:
     static void SetUpTestSuite()
     {
         s_Temp.reset(new TempFolder("torvu-assemblies"));
-        s_Built = RunProcess({TORVU_DATABUILDER_PATH, s_Temp->Path() + "/built/Data"}, kTimeoutSeconds);
+        s_Built =
+            RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", TORVU_DEMO_SCENE_LIST, s_Temp->Path() + "/built/Data"},
+                       kTimeoutSeconds);
     }
 
     static void TearDownTestSuite() { s_Temp.reset(); }
