@@ -183,6 +183,41 @@ std::function<void(const fs::path&)> PatchLevelGameObject(size_t field, std::uin
     };
 }
 
+// A level's game object with a Transform and a script behaviour stored right
+// after it, as the data builder writes every game object: the object table
+// entries of the three.
+struct StoredGameObject
+{
+    ObjectEntry gameObject;
+    ObjectEntry transform;
+    ObjectEntry behaviour;
+};
+
+const std::int16_t kTransformClassID = 4;
+const std::int16_t kMonoBehaviourClassID = 114;
+
+// The first game object of the level whose first component is a Transform
+// that the Spinner script on it turns every frame ("Spinner 0").
+StoredGameObject FindSpinner(const fs::path& file)
+{
+    const std::vector<ObjectEntry> table = FindObjectTable(TempFolder::ReadFile(file));
+    for (size_t i = 0; i + 2 < table.size(); i++)
+    {
+        if (table[i].classID == kGameObjectClassID && table[i + 1].classID == kTransformClassID &&
+            table[i + 2].classID == kMonoBehaviourClassID &&
+            (i + 3 == table.size() || table[i + 3].classID == kGameObjectClassID))
+            return {table[i], table[i + 1], table[i + 2]};
+    }
+    return {};
+}
+
+void WriteInt32At(const fs::path& file, size_t offset, std::int32_t value)
+{
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(static_cast<std::streamoff>(offset));
+    stream.write(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
 struct DamageCase
 {
     const char* name;
@@ -386,6 +421,49 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
          0,
          {"level0' could not be loaded: the file marks it destroyed"},
          {kSecondLoaded}},
+        // One flipped bit of a file ID makes two entries share it; the second
+        // would take the first's place, and the game object would take its
+        // script for its Transform.
+        {"level file repeating a file ID",
+         [](const fs::path& data)
+         {
+             const StoredGameObject spinner = FindSpinner(data / "level0");
+             ASSERT_NE(0, spinner.gameObject.fileID);
+             WriteInt32At(data / "level0", spinner.behaviour.offset, spinner.transform.fileID);
+         },
+         0,
+         {kTapLoads, "level0': the object table repeats file ID ", kSceneFailed},
+         {kSecondLoaded}},
+        {"level file with its object table out of order",
+         [](const fs::path& data)
+         {
+             const StoredGameObject spinner = FindSpinner(data / "level0");
+             ASSERT_NE(0, spinner.gameObject.fileID);
+             WriteInt32At(data / "level0", spinner.transform.offset, spinner.behaviour.fileID);
+             WriteInt32At(data / "level0", spinner.behaviour.offset, spinner.transform.fileID);
+         },
+         0,
+         {kTapLoads, "level0': the object table is not in ascending order: file ID ", kSceneFailed},
+         {kSecondLoaded}},
+        // The game object's list: a count, then (class ID, file index, file
+        // ID) per component. Its Transform slot names the script instead.
+        {"level game object's Transform slot naming its script",
+         [](const fs::path& data)
+         {
+             const StoredGameObject spinner = FindSpinner(data / "level0");
+             ASSERT_NE(0, spinner.gameObject.fileID);
+             const std::string bytes = TempFolder::ReadFile(data / "level0");
+             const size_t start = static_cast<size_t>(ReadInt32(bytes, spinner.gameObject.offset + 4));
+             ASSERT_EQ(2, ReadInt32(bytes, start));
+             ASSERT_EQ(kTransformClassID, ReadInt32(bytes, start + 4));
+             ASSERT_EQ(spinner.transform.fileID, ReadInt32(bytes, start + 12));
+             WriteInt32At(data / "level0", start + 12, spinner.behaviour.fileID);
+         },
+         0,
+         {kTapLoads,
+          "Component 0 of the game object 'Spinner 0' is of class MonoBehaviour, not of class Transform. Removing it!",
+          kSecondLoaded},
+         {kSceneFailed}},
         {"built-in resource file cut short",
          [](const fs::path& data) { TruncateTo(data / "torvu default resources", 1000); },
          0,
