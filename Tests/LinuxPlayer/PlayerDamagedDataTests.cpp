@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Tests/LinuxPlayer/ProcessRunner.h"
+#include "Tests/TestSupport/NamedPipe.h"
 #include "Tests/TestSupport/TempFolder.h"
 
 // The player run on copies of a built data folder whose assemblies, their
@@ -84,6 +85,17 @@ void FlipByteInMiddle(const fs::path& file)
     stream.get(byte);
     stream.seekp(middle);
     stream.put(static_cast<char>(byte ^ 0x5a));
+}
+
+// Lists `name` in the digest file with the digest recorded for `listed`.
+void AppendDigestUnderAnotherName(const fs::path& data, const std::string& listed, const std::string& name)
+{
+    const std::string digests = TempFolder::ReadFile(data / "AssemblyDigests.txt");
+    const size_t line = digests.find("  " + listed + "\n");
+    ASSERT_NE(std::string::npos, line);
+    const size_t start = digests.rfind('\n', line);
+    const std::string digest = digests.substr(start == std::string::npos ? 0 : start + 1, 64);
+    TempFolder::WriteFile(data / "AssemblyDigests.txt", digests + digest + "  " + name + "\n");
 }
 
 void TruncateTo(const fs::path& file, std::uintmax_t length)
@@ -315,6 +327,48 @@ TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
           "Loading script assembly \"GameScripts.dll\" failed! (Filename: Runtime/Mono/MonoManager.cpp Line: ",
           kScriptAssemblyMissing + " (Filename: Runtime/Mono/MonoScript.cpp Line: "},
          {kBlamesScript, kMonoFailed}},
+        // Any assembly opens as an image: without the engine's classes no
+        // script could run, and the player would go on without them.
+        {"engine assembly without the engine's classes, no digests",
+         [](const fs::path& data)
+         {
+             fs::remove(data / "AssemblyDigests.txt");
+             fs::copy_file(data / "TorvuDomainLoad.exe", data / "TorvuEngine.dll",
+                           fs::copy_options::overwrite_existing);
+         },
+         1,
+         {"TorvuEngine.dll: it lacks ", " of the engine's ", " classes (TorvuEngine.Object, TorvuEngine.Component, ",
+          kMonoFailed},
+         {kScriptAssemblyMissing}},
+        // The script language's library is opened from the data folder when
+        // it is there: it must be listed like the rest.
+        {"script language library altered",
+         [](const fs::path& data)
+         {
+             AppendDigestUnderAnotherName(data, "GameScripts.dll", "Boo.Lang.dll");
+             fs::copy_file(data / "GameScripts.dll", data / "Boo.Lang.dll");
+             FlipByteInMiddle(data / "Boo.Lang.dll");
+         },
+         0,
+         {"Boo.Lang.dll: " + kDigestMismatch},
+         {kMonoFailed, kBlamesScript}},
+        {"script language library not listed",
+         [](const fs::path& data) { fs::copy_file(data / "GameScripts.dll", data / "TorvuScript.Lang.dll"); },
+         0,
+         {"TorvuScript.Lang.dll: no digest recorded in AssemblyDigests.txt"},
+         {kMonoFailed, kBlamesScript}},
+        // Every assembly refers to the class library by name; the runtime
+        // takes it from its own installation, never from the data folder.
+        {"class library in the data folder",
+         [](const fs::path& data) { TempFolder::WriteFile(data / "mscorlib.dll", "MZ not the class library"); },
+         0,
+         {},
+         {"Failed loading assembly", kMonoFailed, kBlamesScript}},
+        {"debug symbols altered",
+         [](const fs::path& data) { FlipByteInMiddle(data / "GameScripts.dll.mdb"); },
+         0,
+         {"Failed loading the debug symbols GameScripts.dll.mdb: " + kDigestMismatch},
+         {"Failed loading assembly", kMonoFailed, kBlamesScript}},
         {"game assembly not listed",
          [](const fs::path& data)
          {
@@ -481,4 +535,44 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
                                   "0.040 touch 1 began 160 240\n"
                                   "0.080 touch 1 ended 160 240\n");
     RunCases(cases, "file", replay.string());
+}
+
+// Named pipes in place of files the runtime would read beside the assemblies,
+// or by the names the assemblies refer to. Opening one would wait for a writer
+// that never comes; the player must start and run as if they were absent,
+// naming those it was asked to read. Should it wait, the pipe is opened for
+// writing after a while and the case fails instead of hanging.
+TEST_F(PlayerDamagedData, NamedPipesInTheDataFolderAreNeverOpened)
+{
+    struct PipeCase
+    {
+        const char* file;
+        std::string expected;
+    };
+    const std::vector<PipeCase> cases = {
+        {"GameScripts.dll.mdb", "Failed loading the debug symbols GameScripts.dll.mdb: it is not a regular file"},
+        {"TorvuEngine.dll.mdb", "TorvuEngine.dll.mdb: it is not a regular file"},
+        {"TorvuScript.Lang.dll", "TorvuScript.Lang.dll: it is not a regular file"},
+        {"mscorlib.dll", ""},
+        {"GameScripts.dll.so", ""},
+        {"TorvuEngine.dll.config", ""},
+    };
+    int index = 0;
+    for (const PipeCase& pipeCase : cases)
+    {
+        SCOPED_TRACE(pipeCase.file);
+        const fs::path data = CopyBundle("pipe" + std::to_string(index++));
+        fs::remove(data / pipeCase.file);
+        ASSERT_TRUE(MakeNamedPipe((data / pipeCase.file).string()));
+        ProcessResult result;
+        EXPECT_TRUE(RunWithoutWaitingOnPipe((data / pipeCase.file).string(), [&] { result = RunPlayer(data); }))
+            << "the player waited on the pipe";
+        const std::string output = result.output + result.errors;
+        EXPECT_EQ(0, result.exitStatus) << output;
+        EXPECT_NE(std::string::npos, output.find("LevelAnnouncer: First started")) << output;
+        if (!pipeCase.expected.empty())
+            EXPECT_NE(std::string::npos, output.find(pipeCase.expected)) << output;
+        else
+            EXPECT_EQ(std::string::npos, output.find(pipeCase.file)) << output;
+    }
 }
