@@ -1,6 +1,5 @@
 #include "PlatformDependent/LinuxPlayer/PlayerShell.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerStats.h"
 #include "PlatformDependent/LinuxPlayer/RegisterPlayerClasses.h"
 #include "PlatformDependent/LinuxPlayer/SDLGLESContext.h"
+#include "PlatformDependent/LinuxPlayer/TerminationSignals.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "PlatformDependent/LinuxPlayer/WindowPointer.h"
 #include "Runtime/Audio/AudioQueue.h"
@@ -43,13 +43,6 @@ namespace
 {
 const uint64_t kFrameInterval = 1000000000ULL / 60;
 const double kFrameSeconds = 1.0 / 60.0;
-
-volatile std::sig_atomic_t gTerminateRequested = 0;
-
-void RequestTerminate(int)
-{
-    gTerminateRequested = 1;
-}
 
 // Only these can become touches: the window's layout is looked up for them alone.
 bool IsPointerEvent(const SDL_Event& event)
@@ -247,17 +240,16 @@ int PlayerShell::Run()
     InstallHooks(&kSurfaceHooks);
     SetApplicationPath(m_Options.bundleFolder);
 
-    signal(SIGINT, RequestTerminate);
-    signal(SIGTERM, RequestTerminate);
-
+    InstallTerminationHandlers();
     Launch();
+    BeginHandlingTermination();
 
     bool running = true;
     while (running && (m_Options.frames < 0 || m_Ticks < m_Options.frames))
     {
         if (m_Window)
             running = PumpWindowEvents();
-        if (gTerminateRequested)
+        if (IsTerminationRequested())
             running = false;
         if (!running)
             break;

@@ -128,7 +128,13 @@ TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
     ASSERT_TRUE(BuildDataFolder(Options()));
     std::string expected;
     for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
+    {
         expected += AssemblyDigestLine(file, TempFolder::ReadFile(m_Root + "/Data/" + file));
+        // The debug symbols, which the runtime reads as well.
+        const std::string symbols = std::string(file) + ".mdb";
+        ASSERT_EQ(0, access((m_Root + "/Data/" + symbols).c_str(), R_OK)) << symbols;
+        expected += AssemblyDigestLine(symbols, TempFolder::ReadFile(m_Root + "/Data/" + symbols));
+    }
     EXPECT_EQ(expected, TempFolder::ReadFile(m_Root + "/Data/AssemblyDigests.txt"));
     // The player's reader takes what the builder wrote.
     AssemblyDigests digests;

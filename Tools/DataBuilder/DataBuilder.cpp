@@ -411,10 +411,10 @@ bool WriteBuiltinResources(const std::string& folder, const BuiltinAssets& built
 }
 
 // The digests are taken from the copies, the bytes the player will read.
-bool WriteAssemblyDigests(const std::string& folder, const char* const* files, size_t count)
+bool WriteAssemblyDigests(const std::string& folder, const std::vector<std::string>& files)
 {
     std::string text;
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < files.size(); i++)
     {
         std::string bytes;
         const std::string path = AppendPathName(folder, files[i]);
@@ -441,6 +441,9 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    // The runtime reads the debug symbols too: they are listed beside their
+    // assemblies.
+    std::vector<std::string> copied;
     for (const char* file : kAssemblyFiles)
     {
         for (const std::string& name : {std::string(file), std::string(file) + ".mdb"})
@@ -467,9 +470,10 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
                 ErrorString("Could not copy " + source.string() + ": " + error.message());
                 return false;
             }
+            copied.push_back(name);
         }
     }
-    return WriteAssemblyDigests(to, kAssemblyFiles, sizeof(kAssemblyFiles) / sizeof(kAssemblyFiles[0]));
+    return WriteAssemblyDigests(to, copied);
 }
 } // namespace
 
