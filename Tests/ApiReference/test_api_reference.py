@@ -229,7 +229,8 @@ class CommentReaderTests(unittest.TestCase):
              "class C {\n    // Twice.\n    public int Twice(int v) => v * 2;\n    // Next.\n    public int n;\n}\n",
              ("C", "n", ()), "Next."),
             ("a generic method's parameters",
-             "class C {\n    // Gets one.\n    public T Get<T>(Dictionary<string, int> map, int k = 1) { return default(T); }\n}\n",
+             "class C {\n    // Gets one.\n"
+             "    public T Get<T>(Dictionary<string, int> map, int k = 1) { return default(T); }\n}\n",
              ("C", "Get", ("map", "k")), "Gets one."),
             ("nested types keep their path",
              "class C {\n    public class D {\n        // Inner.\n        public int i;\n    }\n}\n",

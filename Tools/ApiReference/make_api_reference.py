@@ -29,7 +29,7 @@ REFRESH_TARGET = "UpdateScriptingApiReference"
 NON_CLASS_TABLES = ("Registrations.txt", "Types.txt", "Shortcuts.txt")
 
 
-class ReferenceError(Exception):
+class ApiReferenceError(Exception):
     pass
 
 
@@ -565,20 +565,20 @@ def parse_listing(text):
             parameters = tuple(fields[4].split(",")) if fields[4] else ()
             by_path[fields[1]].members.append(Member(fields[2], fields[3], parameters, int(fields[5]), fields[6]))
         else:
-            raise ReferenceError("the reflector's line %d is not a record: %r" % (number, line[:80]))
+            raise ApiReferenceError("the reflector's line %d is not a record: %r" % (number, line[:80]))
     if not types:
-        raise ReferenceError("the reflector listed no public type")
+        raise ApiReferenceError("the reflector listed no public type")
     return types
 
 
 def list_assembly(assembly, reflector, mono):
     for path, what in ((assembly, "the engine assembly"), (reflector, "the reflector")):
         if not os.path.isfile(path):
-            raise ReferenceError("%s %s is missing: build it first (cmake --build <build> --target %s)"
+            raise ApiReferenceError("%s %s is missing: build it first (cmake --build <build> --target %s)"
                                  % (what, path, REFRESH_TARGET))
     result = subprocess.run([mono, reflector, assembly], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if result.returncode != 0:
-        raise ReferenceError("%s failed (exit %d): %s" % (os.path.basename(reflector), result.returncode,
+        raise ApiReferenceError("%s failed (exit %d): %s" % (os.path.basename(reflector), result.returncode,
                                                           result.stderr.decode("utf-8", "replace").strip()))
     return result.stdout.decode("utf-8")
 
@@ -749,7 +749,7 @@ def main(argv=None):
     output = args.output or (os.path.join(args.build_dir, "docs", "ScriptingAPI.md") if args.check else args.committed)
     try:
         text = build_reference(assembly, reflector, args.mono, args.sources, args.bindings)
-    except (ReferenceError, OSError) as error:
+    except (ApiReferenceError, OSError) as error:
         sys.stderr.write("make_api_reference.py: %s\n" % error)
         return 2
 
