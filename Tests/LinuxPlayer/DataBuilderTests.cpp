@@ -1329,7 +1329,8 @@ TEST_F(DataBuilderTest, BuiltinReferencesPickTheResourceOfTheFieldsClassAmongTho
       {"name": "Picture", "components": [{"class": "GUITexture", "fields": {
         "m_Texture": {"builtin": "Arial Rounded Bold.ttf"}}}]},
       {"name": "Box", "components": [{"class": "MeshRenderer", "fields": {
-        "m_Materials": [{"builtin": "Arial Rounded Bold.ttf"}]}}]}
+        "m_Materials": [{"builtin": "Arial Rounded Bold.ttf"}]}}]},
+      {"name": "Eye", "components": [{"class": "Camera"}, {"class": "GUILayer"}]}
     ]})");
     DataBuilderOptions options = Options();
     options.contentFolder = m_Root + "/Content";

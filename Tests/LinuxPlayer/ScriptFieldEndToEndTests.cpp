@@ -218,6 +218,12 @@ TEST_F(ScriptFieldEndToEnd, EachMistakeInAScriptsFieldsIsOneErrorAndFailsTheBuil
                                          "\"NoSuchProbe\" in GameScripts.dll or GameSupport.dll"},
         {"ProbeTier", componentPlace + "\"ProbeTier\", field \"components[0].script\": the class \"ProbeTier\" is not "
                                        "derived from MonoBehaviour"},
+        // Close names are of the classes a game object can run.
+        {"FieldProbes", componentPlace +
+                            "\"FieldProbes\", field \"components[0].script\": no script class "
+                            "\"FieldProbes\" in GameScripts.dll or GameSupport.dll (did you mean FieldProbe?)"},
+        {"probetier", componentPlace + "\"probetier\", field \"components[0].script\": no script class \"probetier\" "
+                                       "in GameScripts.dll or GameSupport.dll"},
     };
     for (const Case& c : scripts)
     {

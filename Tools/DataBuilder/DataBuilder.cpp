@@ -57,6 +57,7 @@
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/BuiltinResourceSkin.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
+#include "Tools/DataBuilder/EnumeratedFields.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/SceneBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
@@ -660,6 +661,8 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
             ErrorString(error);
             return false;
         }
+        for (const std::string& warning : levels[i].built.warnings)
+            WarningString(warning);
     }
 
     if (!WriteMainData(folder, levels, managers, scripts, builtins))
@@ -916,4 +919,53 @@ bool BuildDataFolder(const DataBuilderOptions& options)
         return true;
     fs::remove_all(staged, code);
     return false;
+}
+
+bool WriteSceneReference(const DataBuilderOptions& options, std::string& text)
+{
+    MadeObjects made;
+    BuiltinAssets builtins;
+    const std::string shaderFolder =
+        options.shaderFolder.empty() ? AppendPathName(options.contentFolder, "BuiltinShaders") : options.shaderFolder;
+    const std::string fontFile = options.fontFile.empty() ? GetDefaultBuiltinFontFile() : options.fontFile;
+    if (!MakeBuiltinAssets(shaderFolder, fontFile, made, builtins))
+        return false;
+
+    text = R"(# Scene reference
+
+The built-in resources a scene description (`Content/Scenes/<Name>.json`) can refer to, and the engine fields that
+take only some values. Written by `torvu-databuilder --list-reference FILE`; `cmake --build build --target
+UpdateSceneReference` rewrites this file, and the test `SceneReference.CommittedFileIsUpToDate` fails when it is out
+of date.
+
+## Built-in resources
+
+A field refers to one with `{"builtin": NAME}`; where several share a name, to the one the field can hold.
+
+| name | class |
+|---|---|
+)";
+    const std::multimap<std::string, Object*> byName = BuiltinsByName(builtins);
+    for (auto it = byName.begin(); it != byName.end(); it = byName.upper_bound(it->first))
+    {
+        std::string classes;
+        const auto range = byName.equal_range(it->first);
+        for (auto entry = range.first; entry != range.second; ++entry)
+            classes += (classes.empty() ? "" : ", ") + entry->second->GetClassName();
+        text += "| `" + it->first + "` | " + classes + " |\n";
+    }
+    text += R"(
+## Enumerated fields
+
+These fields take a value by its number, and only one of those listed: `{"class": "Light", "fields": {"m_Type": 1}}`
+is a directional light, and `"m_Type": 7` fails the build. A row of a class holds for the classes derived from it
+too (`Texture`: every kind of texture).
+
+| class | field | values |
+|---|---|---|
+)";
+    for (const EnumeratedField& field : GetEnumeratedFields())
+        text += std::string("| ") + field.className + " | `" + field.path + "` | " +
+                DescribeEnumeratedFieldValues(field) + " |\n";
+    return true;
 }

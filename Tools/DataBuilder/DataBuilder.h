@@ -48,6 +48,12 @@ void InitializeDataBuilderClasses();
 // False, with the reason logged, when something could not be written.
 bool BuildDataFolder(const DataBuilderOptions& options);
 
+// The scene reference (docs/SceneReference.md): the built-in resources a
+// scene can refer to, made as a build makes them from the options' shaders and
+// font, and the enumerated fields with their values. False, with the reason
+// logged, when the built-in resources could not be made.
+bool WriteSceneReference(const DataBuilderOptions& options, std::string& text);
+
 // The game assembly that holds a script class: the support assembly for its
 // one class, the frame-rate limiter; GameScripts.dll for every other. A build
 // that reads the assemblies takes the one the class is found in instead.

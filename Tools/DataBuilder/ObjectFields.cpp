@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tools/DataBuilder/EnumeratedFields.h"
 
 namespace
 {
@@ -59,9 +60,10 @@ bool IsPackedColorNode(const TypeTree& node)
 class Rewriter
 {
 public:
-    Rewriter(FieldReferenceResolver& resolver, FieldError& error)
+    Rewriter(FieldReferenceResolver& resolver, FieldError& error, int classID = -1)
         : m_Resolver(resolver)
         , m_Error(error)
+        , m_ClassID(classID)
     {
     }
 
@@ -214,11 +216,29 @@ private:
         std::uint8_t bytes[8];
         if (!Take(in, bytes, static_cast<size_t>(size), path))
             return false;
-        if (value != nullptr && !Encode(node, *value, bytes, path))
+        // The values an enumerated field takes say more than its type's range.
+        if (value != nullptr && (!EnumeratedValue(*value, path) || !Encode(node, *value, bytes, path)))
             return false;
         if (write)
             Put(bytes, static_cast<size_t>(size));
         return true;
+    }
+
+    // A field of the engine's that takes a few values takes no other.
+    bool EnumeratedValue(const nlohmann::json& value, const std::string& path)
+    {
+        if (!value.is_number_integer())
+            return true;
+        const EnumeratedField* field = FindEnumeratedField(m_ClassID, path);
+        if (field == nullptr)
+            return true;
+        const bool fits =
+            !value.is_number_unsigned() ||
+            value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (fits && IsEnumeratedFieldValue(*field, value.get<std::int64_t>()))
+            return true;
+        return Fail(path,
+                    value.dump() + " is not one of the field's values (" + DescribeEnumeratedFieldValues(*field) + ")");
     }
 
     bool Encode(const TypeTree& node, const nlohmann::json& value, std::uint8_t* bytes, const std::string& path)
@@ -378,6 +398,8 @@ private:
 
     FieldReferenceResolver& m_Resolver;
     FieldError& m_Error;
+    // The class of the object whose fields are set; -1 for a script's own.
+    int m_ClassID;
 };
 } // namespace
 
@@ -428,7 +450,7 @@ std::string DescribeJsonType(const nlohmann::json& value)
 bool SetObjectFields(Object& object, const nlohmann::json& fields, FieldReferenceResolver& resolver,
                      const std::set<std::string>& builderOwned, FieldError& error)
 {
-    Rewriter rewriter(resolver, error);
+    Rewriter rewriter(resolver, error, object.GetClassID());
     if (!fields.is_object())
         return rewriter.Fail("", "expected an object of field values, got " + DescribeJsonType(fields));
     for (const auto& item : fields.items())

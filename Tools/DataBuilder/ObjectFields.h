@@ -48,8 +48,9 @@ struct FieldError
 // fields or a list of all of them in order; an array takes a list (its
 // elements start from zeros); an 8-bit colour (stored as one packed word)
 // also takes its four bytes [r, g, b, a]; a reference takes what the
-// resolver accepts or null. Fields in `builderOwned` are refused. False, with the object left as
-// it was, on the first mistake.
+// resolver accepts or null. Fields in `builderOwned` are refused, and so is a
+// value outside an enumerated field's values (EnumeratedFields.h). False, with
+// the object left as it was, on the first mistake.
 bool SetObjectFields(Object& object, const nlohmann::json& fields, FieldReferenceResolver& resolver,
                      const std::set<std::string>& builderOwned, FieldError& error);
 

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tools/DataBuilder/CloseNames.h"
 #include "Tools/DataBuilder/ContentAssets.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/ObjectFields.h"
@@ -31,6 +32,20 @@ const std::set<std::string> kTransformOwned = {"m_GameObject", "m_Father", "m_Ch
 const std::set<std::string> kBehaviourOwned = {"m_GameObject", "m_Script"};
 const std::set<std::string> kAssetOwned = {};
 const std::set<std::string> kManagerOwned = {};
+
+// The classes, derived from `baseClassID`, that can be made; for the names a
+// mistyped class name may have meant.
+std::vector<std::string> MadeClassNames(int baseClassID)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : Object::GetRTTIMap())
+    {
+        if (!entry.second.isAbstract && entry.second.factory != nullptr &&
+            Object::IsDerivedFromClassID(entry.first, baseClassID))
+            names.push_back(Object::ClassIDToString(entry.first));
+    }
+    return names;
+}
 
 class SceneReferences : public FieldReferenceResolver
 {
@@ -76,7 +91,10 @@ public:
             const auto found = m_Assets.find(name);
             if (found != m_Assets.end())
                 return found->second;
-            message = "no asset \"" + name + "\" in the scene";
+            std::vector<std::string> names;
+            for (const auto& asset : m_Assets)
+                names.push_back(asset.first);
+            message = "no asset \"" + name + "\" in the scene" + DidYouMean(CloseNames(name, names));
             return nullptr;
         }
         if (value.contains("builtin"))
@@ -99,15 +117,28 @@ public:
                 m_RefersToBuiltins = true;
                 return found;
             }
-            message = "no built-in resource \"" + name + "\"";
+            std::vector<std::string> names;
+            for (auto it = m_Inputs.builtins.begin(); it != m_Inputs.builtins.end();
+                 it = m_Inputs.builtins.upper_bound(it->first))
+                names.push_back(it->first);
+            const std::vector<std::string> close = CloseNames(name, names);
+            message = "no built-in resource \"" + name + "\"" +
+                      (close.empty() ? std::string(" (docs/SceneReference.md lists them)") : DidYouMean(close));
             return nullptr;
         }
         const std::string name = value["object"].get<std::string>();
         const size_t count = m_GameObjects.count(name);
         if (count != 1)
         {
-            message = count == 0 ? "no object \"" + name + "\" in the scene"
-                                 : "\"" + name + "\" names " + std::to_string(count) + " objects";
+            if (count != 0)
+            {
+                message = "\"" + name + "\" names " + std::to_string(count) + " objects";
+                return nullptr;
+            }
+            std::vector<std::string> names;
+            for (auto it = m_GameObjects.begin(); it != m_GameObjects.end(); it = m_GameObjects.upper_bound(it->first))
+                names.push_back(it->first);
+            message = "no object \"" + name + "\" in the scene" + DidYouMean(CloseNames(name, names));
             return nullptr;
         }
         Torvu::GameObject* gameObject = m_GameObjects.find(name)->second;
@@ -213,6 +244,7 @@ public:
                 return false;
         }
         m_Built.refersToBuiltins = m_References.m_RefersToBuiltins;
+        WarnOfUndrawnGUI();
         return true;
     }
 
@@ -284,7 +316,10 @@ private:
         classID = Object::StringToClassID(name);
         Object::RTTI* rtti = classID < 0 ? nullptr : Object::ClassIDToRTTI(classID);
         if (rtti == nullptr)
-            return Fail(place, field, "unknown class \"" + name + "\"");
+            return Fail(
+                place, field,
+                "unknown class \"" + name + "\"" +
+                    DidYouMean(CloseNames(name, MadeClassNames(component ? ClassID(Component) : ClassID(Object)))));
         if (rtti->isAbstract || rtti->factory == nullptr)
             return Fail(place, field, "the class \"" + name + "\" can't be made (it is abstract)");
         const bool isComponent = Object::IsDerivedFromClassID(classID, ClassID(Component));
@@ -307,7 +342,9 @@ private:
         const int classID = Object::StringToClassID(manager.className);
         Object::RTTI* rtti = classID < 0 ? nullptr : Object::ClassIDToRTTI(classID);
         if (rtti == nullptr)
-            return Fail(place, "", "unknown class \"" + manager.className + "\"");
+            return Fail(place, "",
+                        "unknown class \"" + manager.className + "\"" +
+                            DidYouMean(CloseNames(manager.className, MadeClassNames(ClassID(LevelGameManager)))));
         if (!Object::IsDerivedFromClassID(classID, ClassID(LevelGameManager)) || rtti->isAbstract ||
             rtti->factory == nullptr)
             return Fail(place, "", "\"" + manager.className + "\" is not a level manager");
@@ -391,6 +428,7 @@ private:
         gameObject->SetName(description.name.c_str());
         gameObject->SetActiveBitInternal(description.active);
         m_Built.objects.push_back(gameObject);
+        m_MadeGameObjects.push_back(gameObject);
         m_References.m_GameObjects.emplace(description.name, gameObject);
         if (description.layer != 0 || !description.tag.empty() || !description.fields.empty())
         {
@@ -468,6 +506,38 @@ private:
         return true;
     }
 
+    // GUI texts and textures are drawn by the GUI layer of a camera: in a scene
+    // whose cameras have none they are not seen.
+    void WarnOfUndrawnGUI()
+    {
+        const SceneObjectDescription* guiObject = nullptr;
+        std::string guiClass;
+        bool drawn = false;
+        for (size_t i = 0; i < m_MadeGameObjects.size(); i++)
+        {
+            bool camera = false;
+            bool guiLayer = false;
+            for (const Torvu::GameObject::ComponentPair& pair : m_MadeGameObjects[i]->GetComponentContainerInternal())
+            {
+                Torvu::Component* component = pair.second;
+                if (component == nullptr)
+                    continue;
+                camera = camera || component->IsDerivedFrom(ClassID(Camera));
+                guiLayer = guiLayer || component->IsDerivedFrom(ClassID(GUILayer));
+                if (guiObject == nullptr && component->IsDerivedFrom(ClassID(GUIElement)))
+                {
+                    guiObject = &m_Scene.objects[i];
+                    guiClass = component->GetClassName();
+                }
+            }
+            drawn = drawn || (camera && guiLayer);
+        }
+        if (guiObject != nullptr && !drawn)
+            m_Built.warnings.push_back(
+                DescriptionError(m_Scene.file, ObjectPlace(guiObject->name, guiClass), "",
+                                 "no camera of the scene has a GUILayer, so its GUI texts and textures are not drawn"));
+    }
+
     // The description was checked: every parent names one object, and no
     // object is its own ancestor.
     void LinkParents()
@@ -495,6 +565,8 @@ private:
     std::vector<Transform*> m_Transforms;
     std::map<std::string, Transform*> m_TransformsByName;
     std::map<Object*, Json> m_GameObjectFields;
+    // Parallel to the scene's objects.
+    std::vector<Torvu::GameObject*> m_MadeGameObjects;
     std::map<std::string, int> m_TagNumbers;
     std::vector<Pending> m_Pending;
 };

@@ -51,6 +51,10 @@ struct BuiltScene
     // file needs the resource file among its externals.
     bool refersToBuiltins = false;
     std::vector<BuiltScriptFields> scriptFields;
+    // What the scene builds but the player would not show as the description
+    // seems to mean (a GUI text no camera draws), one message each, named as
+    // errors are; the build goes on.
+    std::vector<std::string> warnings;
 };
 
 // Makes the scene's assets, game objects and components through the engine's
@@ -58,6 +62,6 @@ struct BuiltScene
 // through the classes' own serialization. The objects are built in place,
 // never activated: the stored active bit wakes them when the player loads.
 // False, with `error` naming the file, the object or asset and the field, on
-// the first mistake.
+// the first mistake; `built.warnings` gets what is allowed but looks wrong.
 bool BuildSceneObjects(const SceneDescription& scene, const SceneBuildInputs& inputs, MadeObjects& made,
                        BuiltScene& built, std::string& error);

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Tools/DataBuilder/CloseNames.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 
 namespace
@@ -366,6 +367,43 @@ bool ScriptClasses::Load(MonoManager& manager, const std::string& folder, const 
     return true;
 }
 
+const char* ScriptClasses::WhyNotRunnable(MonoClass* klass) const
+{
+    MonoClass* behaviour = m_Manager->GetCommonClasses().monoBehaviour;
+    if (klass == behaviour || !mono_class_is_subclass_of(klass, behaviour, false))
+        return "is not derived from MonoBehaviour";
+    if ((mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0)
+        return "is abstract";
+    return nullptr;
+}
+
+std::vector<std::string> ScriptClasses::RunnableClassNames() const
+{
+    std::vector<std::string> names;
+    if (m_Manager == nullptr)
+        return names;
+    for (size_t i = 0; i < m_Files.size(); i++)
+    {
+        MonoImage* image = m_Manager->GetAssemblyImage(MonoManager::kScriptAssemblies + static_cast<int>(i));
+        const MonoTableInfo* table = image != nullptr ? mono_image_get_table_info(image, MONO_TABLE_TYPEDEF) : nullptr;
+        const int rows = table != nullptr ? mono_table_info_get_rows(table) : 0;
+        for (int row = 0; row < rows; row++)
+        {
+            uint32_t columns[MONO_TYPEDEF_SIZE];
+            mono_metadata_decode_row(table, row, columns, MONO_TYPEDEF_SIZE);
+            const char* nameSpace = mono_metadata_string_heap(image, columns[MONO_TYPEDEF_NAMESPACE]);
+            const char* name = mono_metadata_string_heap(image, columns[MONO_TYPEDEF_NAME]);
+            // Scripts are named without a namespace, as Find looks them up.
+            if (name == nullptr || nameSpace == nullptr || nameSpace[0] != '\0')
+                continue;
+            MonoClass* klass = mono_class_from_name(image, "", name);
+            if (klass != nullptr && WhyNotRunnable(klass) == nullptr)
+                names.push_back(name);
+        }
+    }
+    return names;
+}
+
 MonoClass* ScriptClasses::Find(const std::string& name, std::string& assembly, std::string& message) const
 {
     if (m_Manager == nullptr)
@@ -385,18 +423,13 @@ MonoClass* ScriptClasses::Find(const std::string& name, std::string& assembly, s
     }
     if (klass == nullptr)
     {
-        message = "no script class \"" + name + "\" in " + JoinNames(m_Files, " or ");
+        message = "no script class \"" + name + "\" in " + JoinNames(m_Files, " or ") +
+                  DidYouMean(CloseNames(name, RunnableClassNames()));
         return nullptr;
     }
-    MonoClass* behaviour = m_Manager->GetCommonClasses().monoBehaviour;
-    if (klass == behaviour || !mono_class_is_subclass_of(klass, behaviour, false))
+    if (const char* reason = WhyNotRunnable(klass))
     {
-        message = "the class \"" + name + "\" is not derived from MonoBehaviour";
-        return nullptr;
-    }
-    if ((mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0)
-    {
-        message = "the class \"" + name + "\" is abstract";
+        message = "the class \"" + name + "\" " + reason;
         return nullptr;
     }
     return klass;

@@ -31,14 +31,21 @@ public:
 
     // The class a script component names, from the first script assembly
     // that has it; `assembly` is that assembly's file name. Null with
-    // `message` set when no script assembly has it or it is no class a game
-    // object can run (an abstract class, or one not derived from
-    // MonoBehaviour).
+    // `message` set when no script assembly has it (the message names the
+    // classes they have with a close name) or it is no class a game object
+    // can run (an abstract class, or one not derived from MonoBehaviour).
     MonoClass* Find(const std::string& name, std::string& assembly, std::string& message) const;
+
+    // The classes of the script assemblies that a game object can run, in
+    // assembly order.
+    std::vector<std::string> RunnableClassNames() const;
 
     MonoManager* GetManager() const { return m_Manager; }
 
 private:
+    // Null for a class a game object can run, else what keeps it from that.
+    const char* WhyNotRunnable(MonoClass* klass) const;
+
     MonoManager* m_Manager = nullptr;
     std::vector<std::string> m_Files;
 };

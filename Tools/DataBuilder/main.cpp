@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +20,7 @@ void PrintUsage(FILE* out)
     fprintf(out,
             "usage: torvu-databuilder [--content DIR] [--scene-list FILE] [--assemblies DIR] [--shaders DIR]\n"
             "                         [--first-scene NAME] OUTDIR\n"
+            "       torvu-databuilder [--content DIR] [--shaders DIR] --list-reference FILE\n"
             "\n"
             "Writes the player's data folder OUTDIR: mainData, level files, the built-in\n"
             "resource file, the assemblies and their SHA-256 digests (AssemblyDigests.txt,\n"
@@ -37,6 +40,10 @@ void PrintUsage(FILE* out)
             "                      BuiltinShaders)\n"
             "  --first-scene NAME  the scene that becomes level 0 (default: the first that\n"
             "                      the list names)\n"
+            "  --list-reference FILE  writes the scene reference into FILE (- for standard\n"
+            "                      output): the built-in resources scenes can refer to and\n"
+            "                      the values of the enumerated fields (docs/SceneReference.md)\n"
+            "                      instead of building\n"
             "  --version           the program's version\n"
             "  --help              this text\n"
             "\n"
@@ -59,6 +66,44 @@ int UsageError(const std::string& message)
     fprintf(stderr, "Try 'torvu-databuilder --help' for the options.\n");
     return kUsageError;
 }
+// Writes the scene reference into `file` ("-": standard output). The
+// engine's log, which carries the reason for a failure, goes to standard
+// error, so that standard output holds the reference alone.
+int ListReference(const DataBuilderOptions& options, const std::string& file)
+{
+    fflush(stdout);
+    const int output = dup(STDOUT_FILENO);
+    if (output < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+    {
+        fprintf(stderr, "torvu-databuilder: could not set standard output aside: %s\n", strerror(errno));
+        return 1;
+    }
+    InitializeDataBuilderClasses();
+    std::string text;
+    if (!WriteSceneReference(options, text))
+        return 1;
+    if (file == "-")
+    {
+        FILE* out = fdopen(output, "w");
+        const bool written = out != nullptr && fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (out == nullptr || fclose(out) != 0 || !written)
+        {
+            fprintf(stderr, "torvu-databuilder: could not write the reference to standard output\n");
+            return 1;
+        }
+        return 0;
+    }
+    close(output);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+    {
+        fprintf(stderr, "torvu-databuilder: could not write %s\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 // The script runtime, started to read the assemblies' classes, keeps
@@ -72,6 +117,7 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     DataBuilderOptions options;
+    std::string referenceFile;
     options.assemblyFolder = TORVU_DEFAULT_ASSEMBLY_DIR;
     options.contentFolder = TORVU_DEFAULT_CONTENT_DIR;
     for (int i = 1; i < argc; i++)
@@ -80,7 +126,7 @@ int main(int argc, char** argv)
         std::string value;
         const bool hasValue = SplitAttachedOptionValue(argument, value);
         const bool takesValue = argument == "--assemblies" || argument == "--shaders" || argument == "--first-scene" ||
-                                argument == "--content" || argument == "--scene-list";
+                                argument == "--content" || argument == "--scene-list" || argument == "--list-reference";
         if (argument == "--help" || argument == "--version")
         {
             if (hasValue)
@@ -109,6 +155,8 @@ int main(int argc, char** argv)
                 options.contentFolder = value;
             else if (argument == "--scene-list")
                 options.sceneList = value;
+            else if (argument == "--list-reference")
+                referenceFile = value;
             else
                 options.firstScene = value;
             continue;
@@ -118,6 +166,12 @@ int main(int argc, char** argv)
         if (!options.outputFolder.empty())
             return UsageError("one output folder only, not both " + options.outputFolder + " and " + argument);
         options.outputFolder = argument;
+    }
+    if (!referenceFile.empty())
+    {
+        if (!options.outputFolder.empty())
+            return UsageError("--list-reference builds nothing, so it takes no output folder " + options.outputFolder);
+        return ListReference(options, referenceFile);
     }
     if (options.outputFolder.empty())
         return UsageError("no output folder given");
