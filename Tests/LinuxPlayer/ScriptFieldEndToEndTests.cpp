@@ -108,7 +108,7 @@ TEST_F(ScriptFieldEndToEnd, TheSceneSetsAScriptsFieldsAndThePlayerReadsThemBack)
         "peer": {"object": "Peer", "component": "FieldPeer"},
         "peers": [{"object": "Child", "component": "FieldPeerChild"}, {"object": "Peer", "component": "FieldPeer"}],
         "tier": {"cost": 40}, "tiers": [{"title": "gold", "cost": 3}, {"title": "silver", "cost": 2}],
-        "m_Enabled": true})"));
+        "marks": 5, "stages": [1, 0, 2], "m_Enabled": true})"));
     ASSERT_EQ(0, built.exitStatus) << Describe(built);
     EXPECT_EQ("", built.errors);
 
@@ -142,6 +142,8 @@ TEST_F(ScriptFieldEndToEnd, TheSceneSetsAScriptsFieldsAndThePlayerReadsThemBack)
         "FieldProbe peers = [peer 22, peer 11]",
         "FieldProbe tier = {\"tier\" 40 true}",
         "FieldProbe tiers = [{\"gold\" 3 true}, {\"silver\" 2 true}]",
+        "FieldProbe marks = Red, Blue",
+        "FieldProbe stages = [Running, Idle, Over]",
         "FieldProbe hidden = 4",
         "FieldProbe done",
     };
@@ -155,7 +157,7 @@ TEST_F(ScriptFieldEndToEnd, EachMistakeInAScriptsFieldsIsOneErrorAndFailsTheBuil
     const std::string fieldList =
         "(the fields of FieldProbe are m_GameObject, m_Enabled, m_Script, m_Name, count, ratio, precise, flag, small, "
         "label, untouched, stage, offset, numbers, weights, switches, names, texture, textures, clip, target, "
-        "targetTransform, peer, peers, tier, tiers, curve)";
+        "targetTransform, peer, peers, tier, tiers, curve, marks, stages)";
     struct Case
     {
         std::string fields;
@@ -173,6 +175,13 @@ TEST_F(ScriptFieldEndToEnd, EachMistakeInAScriptsFieldsIsOneErrorAndFailsTheBuil
         {R"({"count": 3000000000})", place + "\"count\": 3000000000 is out of range for int"},
         {R"({"small": 256})", place + "\"small\": 256 is out of range for UInt8"},
         {R"({"stage": "Over"})", place + "\"stage\": expected a whole number, got a string"},
+        // An enum takes the values it declares, a set of flags their combinations.
+        {R"({"stage": 3})", place + "\"stage\": 3 is not one of the field's values (0 Idle, 1 Running, 2 Over)"},
+        {R"({"stage": -1})", place + "\"stage\": -1 is not one of the field's values (0 Idle, 1 Running, 2 Over)"},
+        {R"({"stages": [2, 7]})",
+         place + "\"stages[1]\": 7 is not one of the field's values (0 Idle, 1 Running, 2 Over)"},
+        {R"({"marks": 8})",
+         place + "\"marks\": 8 is not a combination of the field's values (0 None, 1 Red, 2 Green, 4 Blue)"},
         {R"({"flag": 1})", place + "\"flag\": expected true or false, got the number 1"},
         {R"({"label": 5})", place + "\"label\": expected a string, got the number 5"},
         {R"({"ratio": "fast"})", place + "\"ratio\": expected a number, got a string"},

@@ -1,5 +1,9 @@
 #include "Tools/DataBuilder/ScriptClasses.h"
 
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -135,6 +139,51 @@ bool ClassOrAncestorNamed(MonoClass* klass, const std::string& name)
             return true;
     }
     return false;
+}
+
+// The values an enum class declares, from its constants in the metadata (no
+// code runs), and whether it is a set of flags ([Flags]), whose values
+// combine.
+struct EnumValues
+{
+    std::vector<std::pair<std::int64_t, std::string>> named;
+    bool flags = false;
+};
+
+// False when a constant can't be read; the value is then left to the field's
+// range check.
+bool ReadEnumValues(MonoClass* klass, const ScriptFieldInfo& info, EnumValues& out)
+{
+    out = EnumValues();
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        const uint32_t flags = mono_field_get_flags(field);
+        if ((flags & MONO_FIELD_ATTR_LITERAL) == 0 || (flags & MONO_FIELD_ATTR_STATIC) == 0)
+            continue;
+        const char* blob = mono_field_get_data(field);
+        if (blob == nullptr || info.enumSize < 1 || info.enumSize > 8)
+            return false;
+        const char* bytes = blob;
+        if (mono_metadata_decode_blob_size(blob, &bytes) < static_cast<uint32_t>(info.enumSize))
+            return false;
+        // Little-endian, of the enum's underlying width and signedness.
+        std::uint64_t pattern = 0;
+        for (int i = 0; i < info.enumSize; i++)
+            pattern |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        std::int64_t value = static_cast<std::int64_t>(pattern);
+        const int bits = info.enumSize * 8;
+        if (info.enumSigned && bits < 64 && (pattern & (std::uint64_t(1) << (bits - 1))) != 0)
+            value = static_cast<std::int64_t>(pattern | (~std::uint64_t(0) << bits));
+        out.named.emplace_back(value, mono_field_get_name(field));
+    }
+    MonoClass* flagsAttribute = mono_class_from_name(mono_get_corlib(), "System", "FlagsAttribute");
+    if (MonoCustomAttrInfo* attributes = mono_custom_attrs_from_class(klass))
+    {
+        out.flags = flagsAttribute != nullptr && mono_custom_attrs_has_attr(attributes, flagsAttribute);
+        mono_custom_attrs_free(attributes);
+    }
+    return true;
 }
 
 // References in a script's fields: the scene's own resolution, and for a
@@ -281,11 +330,44 @@ private:
             return Fields(child, node, value, path + ".", {}, pruned, out);
         }
         case kScriptFieldArray: return Array(node, info, owner, value, path, pruned, out);
+        case kScriptFieldEnum: return EnumValue(info, value, path);
         default:
             // Numbers, enums (by their number), the math values and references:
             // the field encoder checks them against the node.
             return true;
         }
+    }
+
+    // An enum takes a value it declares (or, for flags, a combination of
+    // them) by its number.
+    bool EnumValue(const ScriptFieldInfo& info, const Json& value, const std::string& path)
+    {
+        EnumValues values;
+        if (!value.is_number_integer() || info.klass == nullptr || !ReadEnumValues(info.klass, info, values) ||
+            values.named.empty())
+            return true;
+        std::string names;
+        std::uint64_t all = 0;
+        for (const auto& named : values.named)
+        {
+            names += (names.empty() ? "" : ", ") + std::to_string(named.first) + " " + named.second;
+            all |= static_cast<std::uint64_t>(named.first);
+        }
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max())
+            return Fail(path, value.dump() + " is not one of the field's values (" + names + ")");
+        const std::int64_t number = value.get<std::int64_t>();
+        if (values.flags)
+        {
+            if ((static_cast<std::uint64_t>(number) & ~all) == 0)
+                return true;
+            return Fail(path, value.dump() + " is not a combination of the field's values (" + names + ")");
+        }
+        for (const auto& named : values.named)
+        {
+            if (named.first == number)
+                return true;
+        }
+        return Fail(path, value.dump() + " is not one of the field's values (" + names + ")");
     }
 
     bool Array(const TypeTree& node, const ScriptFieldInfo& info, const TransferScriptInstance& owner,

@@ -8,6 +8,9 @@ using TorvuEngine;
 
 public enum ProbeStage { Idle = 0, Running = 1, Over = 2 }
 
+[Flags]
+public enum ProbeMarks : byte { None = 0, Red = 1, Green = 2, Blue = 4 }
+
 [Serializable]
 public class ProbeTier
 {
@@ -50,6 +53,8 @@ public class FieldProbe : MonoBehaviour
     public ProbeTier tier;
     public ProbeTier[] tiers;
     public AnimationCurve curve;
+    public ProbeMarks marks;
+    public ProbeStage[] stages;
     public static int shared;
     public readonly int fixedValue = 3;
     private int hidden = 4;
@@ -121,6 +126,8 @@ public class FieldProbe : MonoBehaviour
         Show("peers", peers);
         Show("tier", tier);
         Show("tiers", tiers);
+        Show("marks", marks);
+        Show("stages", stages);
         Show("hidden", hidden);
         Debug.Print("FieldProbe done");
     }
