@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the game's item textures into Content/Textures: the thirteen rider
 suits (Riders/Rider00.png to Rider12.png) and the thirteen board decks
-(Boards/Board00.png to Board12.png). Each picture comes from a seeded pattern,
+(Boards/Board00.png to Board12.png), and the screen fader's black (Fade.png).
+Each picture comes from a seeded pattern,
 so every run writes the same bytes. Item 12 of each kind is the special gold
 one. The files are committed; run this again only to change them:
 
@@ -89,6 +90,8 @@ def picture(kind, index):
 
 
 def main(folder):
+    with open(os.path.join(folder, "Fade.png"), "wb") as out:
+        out.write(png(8, 8, [[0] * 24] * 8))
     for kind, sub in (("Rider", "Riders"), ("Board", "Boards")):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
         for index in range(13):
