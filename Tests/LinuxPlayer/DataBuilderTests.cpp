@@ -52,6 +52,17 @@ public:
 };
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new DataBuilderEnvironment());
+} // namespace
+
+// The builds start the script runtime in this process; it keeps allocations
+// until the process ends and never frees some of them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
+namespace
+{
 
 class DataBuilderTest : public ::testing::Test
 {
@@ -74,6 +85,7 @@ protected:
         options.assemblyFolder = TORVU_ASSEMBLY_FOLDER;
         options.shaderFolder = TORVU_BUILTIN_SHADER_DIR;
         options.contentFolder = TORVU_CONTENT_DIR;
+        options.sceneList = TORVU_DEMO_SCENE_LIST;
         return options;
     }
 
@@ -93,9 +105,10 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
     return contents;
 }
 
+// The builder on the demonstration scenes' list.
 ProcessResult RunBuilder(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> command = {TORVU_DATABUILDER_PATH};
+    std::vector<std::string> command = {TORVU_DATABUILDER_PATH, "--scene-list=" TORVU_DEMO_SCENE_LIST};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProcess(command, 120.0);
 }
@@ -115,7 +128,13 @@ TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
     ASSERT_TRUE(BuildDataFolder(Options()));
     std::string expected;
     for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
+    {
         expected += AssemblyDigestLine(file, TempFolder::ReadFile(m_Root + "/Data/" + file));
+        // The debug symbols, which the runtime reads as well.
+        const std::string symbols = std::string(file) + ".mdb";
+        ASSERT_EQ(0, access((m_Root + "/Data/" + symbols).c_str(), R_OK)) << symbols;
+        expected += AssemblyDigestLine(symbols, TempFolder::ReadFile(m_Root + "/Data/" + symbols));
+    }
     EXPECT_EQ(expected, TempFolder::ReadFile(m_Root + "/Data/AssemblyDigests.txt"));
     // The player's reader takes what the builder wrote.
     AssemblyDigests digests;
@@ -613,6 +632,7 @@ TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
         {{"--first-scene=", out}, "torvu-databuilder: --first-scene needs a value"},
         {{out, "--assemblies"}, "torvu-databuilder: --assemblies needs a value"},
         {{"--shaders=", out}, "torvu-databuilder: --shaders needs a value"},
+        {{"--scene-list=", out}, "torvu-databuilder: --scene-list needs a value"},
         {{"--version=2"}, "torvu-databuilder: --version takes no value"},
         {{out, m_Root + "/Other"},
          "torvu-databuilder: one output folder only, not both " + out + " and " + m_Root + "/Other"},
@@ -632,6 +652,50 @@ TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
     EXPECT_EQ(0, version.exitStatus);
     EXPECT_EQ(std::string("torvu-databuilder ") + kTorvuVersionString + "\n", version.output);
     EXPECT_EQ("0.3.0", std::string(kTorvuVersionString));
+}
+
+// Another list of the content folder's scenes: its scenes in its order and
+// its tags, the content folder's own list unread.
+TEST_F(DataBuilderTest, AnotherSceneListBuildsTheContentFoldersScenesInItsOrder)
+{
+    const std::string list = m_Root + "/Other.json";
+    TempFolder::WriteFile(list, R"({"scenes": ["Second", "First"], "tags": ["Coin"]})");
+    DataBuilderOptions options = Options();
+    options.sceneList = list;
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(options)) << log.Dump();
+    }
+    const std::string mainData = Dump("mainData");
+    const size_t second = mainData.find("\"Scenes/Second.scene\"");
+    EXPECT_NE(std::string::npos, second);
+    EXPECT_LT(second, mainData.find("\"Scenes/First.scene\""));
+    EXPECT_EQ(std::string::npos, mainData.find("\"Scenes/Bench.scene\""));
+    EXPECT_NE(std::string::npos, mainData.find("m_Name (string) = \"Second\""));
+    EXPECT_NE(std::string::npos, mainData.find("\"Coin\""));
+    EXPECT_NE(std::string::npos, Dump("level0").find("m_Name (string) = \"First\""));
+    EXPECT_NE(0, access((m_Root + "/Data/level1").c_str(), F_OK));
+
+    // Its mistakes and the first scene the program is given are the list's.
+    TempFolder::WriteFile(list, R"({"scenes": ["Second", "Nowhere"]})");
+    {
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(options));
+        EXPECT_TRUE(log.Contains("Nowhere.json: can't be read")) << log.Dump();
+    }
+    TempFolder::WriteFile(list, R"({"scenes": ["Second", "First"]})");
+    ProcessResult run =
+        RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", list, "--first-scene=Bench", m_Root + "/Out"}, 120.0);
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(0u, run.errors.rfind("torvu-databuilder: unknown scene Bench; the scenes are Second, First\n", 0))
+        << run.errors;
+    run = RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", m_Root + "/Missing.json", m_Root + "/Out"}, 120.0);
+    EXPECT_EQ(1, run.exitStatus);
+    EXPECT_EQ(0u, run.errors.rfind(m_Root + "/Missing.json: can't be read: No such file or directory", 0))
+        << run.errors;
+    run = RunProcess({TORVU_DATABUILDER_PATH, "--scene-list=" + list, "--first-scene=first", m_Root + "/Out"}, 120.0);
+    EXPECT_EQ(0, run.exitStatus) << run.errors;
+    EXPECT_EQ("Data Other.json Out", TempFolder::ListFolder(m_Root));
 }
 
 namespace
@@ -838,6 +902,7 @@ TEST_F(DataBuilderTest, ParticleSystemsReadBackWithEveryFieldTheSceneGives)
     TempFolder::WriteFile(m_Root + "/Content/Scenes/Sparks.json", kParticleScene);
     DataBuilderOptions options = Options();
     options.contentFolder = m_Root + "/Content";
+    options.sceneList.clear();
     {
         LogCapture log;
         ASSERT_TRUE(BuildDataFolder(options)) << log.Dump();
@@ -963,6 +1028,7 @@ TEST_F(DataBuilderTest, ColourKeysThatAreNotFourBytesFailTheBuildNamingTheKey)
     const std::string file = m_Root + "/Content/Scenes/Sparks.json";
     DataBuilderOptions options = Options();
     options.contentFolder = m_Root + "/Content";
+    options.sceneList.clear();
     struct Case
     {
         const char* value;
@@ -1267,6 +1333,7 @@ TEST_F(DataBuilderTest, BuiltinReferencesPickTheResourceOfTheFieldsClassAmongTho
     ]})");
     DataBuilderOptions options = Options();
     options.contentFolder = m_Root + "/Content";
+    options.sceneList.clear();
     {
         LogCapture log;
         ASSERT_TRUE(BuildDataFolder(options)) << log.Dump();

@@ -33,7 +33,8 @@ protected:
         s_Temp.reset(new TempFolder("torvu-player"));
         s_Bundle = s_Temp->Path();
         ASSERT_FALSE(s_Bundle.empty());
-        s_Built = RunProcess({TORVU_DATABUILDER_PATH, s_Bundle + "/Data"}, kTimeoutSeconds);
+        s_Built = RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", TORVU_DEMO_SCENE_LIST, s_Bundle + "/Data"},
+                             kTimeoutSeconds);
     }
 
     static void TearDownTestSuite() { s_Temp.reset(); }

@@ -20,6 +20,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/BaseClasses/Tags/TagManager.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
@@ -59,6 +61,7 @@
 #include "Tools/DataBuilder/SceneBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
+#include "Tools/DataBuilder/ScriptClasses.h"
 
 const char* const kGameScriptsAssembly = "GameScripts.dll";
 const char* const kGameSupportAssembly = "GameSupport.dll";
@@ -164,6 +167,19 @@ bool AddObjects(SerializedFileWriter& writer, const std::vector<Object*>& object
     return true;
 }
 
+// A scene's objects, then its scripts' own fields after their behaviours'.
+bool AddSceneObjects(SerializedFileWriter& writer, const BuiltScene& built, int& fileID)
+{
+    if (!AddObjects(writer, built.objects, fileID))
+        return false;
+    for (const BuiltScriptFields& fields : built.scriptFields)
+    {
+        if (!writer.AppendFields(*fields.behaviour, fields.values.fields, fields.values.data))
+            return false;
+    }
+    return true;
+}
+
 // The global managers, made before the scenes: some components look theirs
 // up while they are made. Each is written at its slot + 1.
 struct GlobalManagers
@@ -183,6 +199,16 @@ void MakeGlobalManagers(MadeObjects& made, GlobalManagers& managers)
         if (manager != nullptr)
             managers.bySlot.push_back(std::make_pair(slot, manager));
     }
+}
+
+bool IsBuilderManager(const GlobalManagers& managers, const Object& manager)
+{
+    for (const std::pair<int, Object*>& entry : managers.bySlot)
+    {
+        if (entry.second == &manager)
+            return true;
+    }
+    return false;
 }
 
 // Puts the managers into the manager context while the scenes are made, and
@@ -238,7 +264,7 @@ bool WriteMainData(const std::string& folder, const std::vector<BuiltLevel>& lev
         writer.AddObject(*script, fileID++);
     }
 
-    return AddObjects(writer, levels[0].built.objects, fileID) && WriteFile(writer, folder, kMainDataFile);
+    return AddSceneObjects(writer, levels[0].built, fileID) && WriteFile(writer, folder, kMainDataFile);
 }
 
 bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, const SceneScripts& scripts,
@@ -258,7 +284,7 @@ bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, c
     char name[32];
     snprintf(name, sizeof(name), "level%d", level - 1);
     int fileID = 1;
-    return AddObjects(writer, built.built.managers, fileID) && AddObjects(writer, built.built.objects, fileID) &&
+    return AddObjects(writer, built.built.managers, fileID) && AddSceneObjects(writer, built.built, fileID) &&
            WriteFile(writer, folder, name);
 }
 
@@ -385,10 +411,10 @@ bool WriteBuiltinResources(const std::string& folder, const BuiltinAssets& built
 }
 
 // The digests are taken from the copies, the bytes the player will read.
-bool WriteAssemblyDigests(const std::string& folder, const char* const* files, size_t count)
+bool WriteAssemblyDigests(const std::string& folder, const std::vector<std::string>& files)
 {
     std::string text;
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < files.size(); i++)
     {
         std::string bytes;
         const std::string path = AppendPathName(folder, files[i]);
@@ -415,6 +441,9 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    // The runtime reads the debug symbols too: they are listed beside their
+    // assemblies.
+    std::vector<std::string> copied;
     for (const char* file : kAssemblyFiles)
     {
         for (const std::string& name : {std::string(file), std::string(file) + ".mdb"})
@@ -441,9 +470,10 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
                 ErrorString("Could not copy " + source.string() + ": " + error.message());
                 return false;
             }
+            copied.push_back(name);
         }
     }
-    return WriteAssemblyDigests(to, kAssemblyFiles, sizeof(kAssemblyFiles) / sizeof(kAssemblyFiles[0]));
+    return WriteAssemblyDigests(to, copied);
 }
 } // namespace
 
@@ -493,11 +523,62 @@ std::multimap<std::string, Object*> BuiltinsByName(const BuiltinAssets& builtins
     return byName;
 }
 
+// The tag settings are the process's tag tables, which the tag manager writes:
+// for the build they hold the built-in tags and the game's, numbered from the
+// first user tag in list order; afterwards they are as they were.
+class ScopedGameTags
+{
+public:
+    ScopedGameTags()
+    {
+        TagManager::GetTagsForWriting(m_PreviousTags);
+        TagManager::GetLayerNames(m_PreviousLayers);
+    }
+    ~ScopedGameTags() { TagManager::RegisterReadTagsAndLayers(m_PreviousTags, m_PreviousLayers); }
+    ScopedGameTags(const ScopedGameTags&) = delete;
+    ScopedGameTags& operator=(const ScopedGameTags&) = delete;
+
+    // False, with `error` naming the list, when a tag is a built-in one.
+    bool Register(const std::vector<std::string>& tags, const std::string& listPath, std::string& error) const
+    {
+        TagManager::LayerNames layers;
+        TagManager::GetLayerNames(layers);
+        TagManager::RegisterReadTagsAndLayers(std::vector<std::string>(), layers);
+        for (const std::string& tag : tags)
+        {
+            if (StringToTag(tag) >= 0)
+            {
+                error = DescriptionError(listPath, "", "tags", "\"" + tag + "\" is a built-in tag");
+                return false;
+            }
+        }
+        TagManager::RegisterReadTagsAndLayers(tags, layers);
+        return true;
+    }
+
+    // Every registered tag with its number, in number order.
+    std::vector<std::pair<std::string, int>> Names() const
+    {
+        std::vector<std::pair<std::string, int>> names;
+        for (int tag = 0; tag <= kLastUserTag; tag++)
+        {
+            const std::string& name = TagToString(static_cast<uint32_t>(tag));
+            if (!name.empty())
+                names.push_back(std::make_pair(name, tag));
+        }
+        return names;
+    }
+
+private:
+    std::vector<std::string> m_PreviousTags;
+    TagManager::LayerNames m_PreviousLayers;
+};
+
 // Everything is written into a hidden folder beside the output, which takes
 // the output's place only once every file is there: a failed build leaves the
 // previous folder as it was.
 bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDescription>& scenes,
-                    const std::string& folder)
+                    const std::vector<std::pair<std::string, int>>& tags, const std::string& folder)
 {
     MadeObjects made;
     BuiltinAssets builtins;
@@ -510,6 +591,7 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
     SceneBuildInputs inputs;
     inputs.contentFolder = options.contentFolder;
     inputs.builtins = BuiltinsByName(builtins);
+    inputs.tags = tags;
     std::set<std::string> scriptClasses;
     for (const SceneDescription& scene : scenes)
     {
@@ -522,19 +604,49 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
             }
         }
     }
-    SceneScripts scripts;
-    for (const std::string& className : scriptClasses)
-    {
-        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
-        script->Init("", 0, className, ScriptAssemblyOf(className), false);
-        script->SetName(className.c_str());
-        scripts.scripts.push_back(script);
-        inputs.scripts[className] = script;
-    }
 
     GlobalManagers managers;
     MakeGlobalManagers(made, managers);
     const ScopedManagersInContext inContext(managers);
+
+    // The assemblies first, so that the data files written after them are the
+    // newer ones, and so that the scripts are checked against the copies
+    // whose digests the folder records.
+    if (!options.assemblyFolder.empty() && !CopyAssemblies(options.assemblyFolder, folder))
+        return false;
+    ScriptClasses classes;
+    if (!scriptClasses.empty() && !options.assemblyFolder.empty())
+    {
+        MonoManager* monoManager = GetMonoManagerPtr();
+        std::string error;
+        if (monoManager == nullptr || !IsBuilderManager(managers, *monoManager))
+        {
+            ErrorString("The script manager's slot is taken; the scripts can't be checked");
+            return false;
+        }
+        if (!classes.Load(*monoManager, folder, {kGameScriptsAssembly, kGameSupportAssembly}, error))
+        {
+            ErrorString(error);
+            return false;
+        }
+        inputs.scriptClasses = &classes;
+    }
+
+    // Made after the assemblies loaded: a script asset bound to its class
+    // would give every behaviour made from it a live script instance.
+    SceneScripts scripts;
+    for (const std::string& className : scriptClasses)
+    {
+        std::string assembly = ScriptAssemblyOf(className);
+        std::string ignored;
+        if (inputs.scriptClasses != nullptr)
+            inputs.scriptClasses->Find(className, assembly, ignored);
+        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
+        script->Init("", 0, className, assembly, false);
+        script->SetName(className.c_str());
+        scripts.scripts.push_back(script);
+        inputs.scripts[className] = script;
+    }
 
     // Every scene is made before anything is written, so that a mistake in
     // any description fails the build as a whole.
@@ -550,10 +662,6 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
         }
     }
 
-    // The assemblies first, so that the data files written after them are the
-    // newer ones.
-    if (!options.assemblyFolder.empty() && !CopyAssemblies(options.assemblyFolder, folder))
-        return false;
     if (!WriteMainData(folder, levels, managers, scripts, builtins))
         return false;
     for (size_t level = 1; level < levels.size(); level++)
@@ -744,14 +852,21 @@ bool ReplaceFolder(const std::filesystem::path& staged, const std::filesystem::p
 bool BuildDataFolder(const DataBuilderOptions& options)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> names;
+    SceneList list;
     std::string error;
-    if (!ReadSceneList(options.contentFolder, names, error))
+    if (!ReadSceneList(options.contentFolder, options.sceneList, list, error))
     {
         ErrorString(error);
         return false;
     }
-    names = OrderScenes(names, options.firstScene);
+    // The tag settings the level files are written with.
+    const ScopedGameTags tags;
+    if (!tags.Register(list.tags, SceneListPath(options.contentFolder, options.sceneList), error))
+    {
+        ErrorString(error);
+        return false;
+    }
+    std::vector<std::string> names = OrderScenes(list.scenes, options.firstScene);
     if (names.empty())
     {
         ErrorString("Unknown scene " + options.firstScene);
@@ -796,8 +911,8 @@ bool BuildDataFolder(const DataBuilderOptions& options)
     }
 
     fs::path checked;
-    if (FillDataFolder(options, scenes, staged.string()) && CheckOutputFolder(options, checked) && checked == output &&
-        ReplaceFolder(staged, output))
+    if (FillDataFolder(options, scenes, tags.Names(), staged.string()) && CheckOutputFolder(options, checked) &&
+        checked == output && ReplaceFolder(staged, output))
         return true;
     fs::remove_all(staged, code);
     return false;

@@ -6,13 +6,35 @@
 struct SceneDescription;
 
 // The game's scenes in level order, as the content folder's "Scenes.json"
-// lists them, each described by "Scenes/<Name>.json" beside it:
+// lists them, each described by "Scenes/<Name>.json" beside it, and the
+// game's own tags, which join the built-in ones in the tag settings (numbered
+// in list order from the first user tag):
 //
-//     {"scenes": ["First", "Second", "Bench"]}
-//
-// False, with `error` naming the file, when the list can't be read or names
-// a scene twice or in a form that is no file name.
+//     {"scenes": ["First", "Second", "Bench"], "tags": ["Board", "Pickup"]}
+struct SceneList
+{
+    std::vector<std::string> scenes;
+    std::vector<std::string> tags;
+};
+
+// Most tags a list may declare: the numbers the tag settings keep for them.
+const size_t kMaxSceneListTags = 10001;
+
+// Reads the list file `listFile`, another list of the content folder's
+// scenes (the player's tests keep one of the demonstration scenes), or the
+// content folder's "Scenes.json" when it is empty. False, with `error` naming
+// the file, when the list can't be read, names a scene twice or in a form
+// that is no file name, or declares a tag twice, an empty one or one longer
+// than 256 bytes. Whether a tag is a built-in one is the builder's to judge.
+bool ReadSceneList(const std::string& contentFolder, const std::string& listFile, SceneList& list, std::string& error);
+// The content folder's "Scenes.json".
+bool ReadSceneList(const std::string& contentFolder, SceneList& list, std::string& error);
+// Its scene names alone.
 bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& names, std::string& error);
+
+// The list file a build reads: `listFile`, or the content folder's
+// "Scenes.json" when it is empty.
+std::string SceneListPath(const std::string& contentFolder, const std::string& listFile);
 
 // `names` with `firstScene` (matched without regard to case; empty: the
 // list's first) moved to the front, the others in list order. Empty when no

@@ -78,8 +78,12 @@ namespace TorvuTests
             DateTime start = DateTime.UtcNow;
             limiter.SleepRemainder();
             double waited = (DateTime.UtcNow - start).TotalSeconds;
-            Check.IsTrue(limiter.elapsed >= 0.0 && limiter.elapsed < 0.01, "almost nothing elapsed: " + limiter.elapsed);
-            Check.IsTrue(waited >= 0.005, "slept most of 10 ms: " + waited);
+            // A busy machine may spend the whole budget between the two calls;
+            // whatever elapsed, the limiter sleeps what is left of the 10 ms
+            // (the clock ticks in whole milliseconds, and sleeps round down).
+            Check.IsTrue(limiter.elapsed >= 0.0, "the clock does not go back: " + limiter.elapsed);
+            double left = limiter.budget - limiter.elapsed;
+            Check.IsTrue(waited >= left - 0.003, "slept the rest of 10 ms: " + waited + " of " + left);
             Check.IsTrue(limiter.lastTime >= limiter.now, "the clock does not go back");
         }
 
