@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Animation/RegisterAnimationClasses.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
@@ -489,7 +490,8 @@ void InitializeDataBuilderClasses()
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                            &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
                            &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses,
-                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses, &RegisterGUIClasses},
+                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses, &RegisterGUIClasses,
+                           &RegisterAnimationClasses},
                           kObjectModelLoading);
     // The physics settings (manager slot 10) and physic materials keep their
     // values in the physics kit, so the kit starts although nothing else
