@@ -878,7 +878,8 @@ bool BuildDataFolder(const DataBuilderOptions& options)
     std::vector<SceneDescription> scenes(names.size());
     for (size_t i = 0; i < names.size(); i++)
     {
-        if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error))
+        if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error) ||
+            !CheckRequiredObjects(list, scenes[i], error))
         {
             ErrorString(error);
             return false;
