@@ -27,7 +27,11 @@ public class LevelSetup : MonoBehaviour
     public int silverScore = DefaultSilverScore;
     public int bronzeScore = DefaultBronzeScore;
 
-    void Awake()
+    // At start, not at start-up: while a level loads, the objects kept across
+    // the load (the keeper among them) are switched off, so a lookup made
+    // while the scene wakes up would not find the keeper and would send the
+    // player back to the start-up scene for ever.
+    void Start()
     {
         Apply();
     }

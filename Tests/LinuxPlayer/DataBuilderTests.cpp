@@ -1419,3 +1419,45 @@ TEST(BuiltinSkinTextureRecipes, EverySkinImageOfTheCatalogueHasARecipe)
         }
     }
 }
+
+// A scene running a script of the list's "requires" must hold the objects it
+// names: the game's level set-up looks its previews up by name.
+TEST_F(DataBuilderTest, AScriptsRequiredObjectsMustBeInItsScene)
+{
+    const std::string content = m_Root + "/Content";
+    std::filesystem::create_directories(content + "/Scenes");
+    TempFolder::WriteFile(content + "/Scenes/Level.json", R"({"objects": [
+        {"name": "Setup", "components": [{"script": "Spinner"}]}, {"name": "Deck"}]})");
+    TempFolder::WriteFile(content + "/Scenes/Plain.json", R"({"objects": [{"name": "Root"}]})");
+    DataBuilderOptions options = Options();
+    options.contentFolder = content;
+    options.sceneList.clear();
+
+    struct Case
+    {
+        const char* list;
+        const char* error; // empty: the build succeeds
+    };
+    const Case cases[] = {
+        {R"({"scenes": ["Level", "Plain"], "requires": {"Spinner": ["Deck"]}})", ""},
+        // A scene that does not run the script needs nothing.
+        {R"({"scenes": ["Plain", "Level"], "requires": {"Bobber": ["Deck", "Rider"]}})", ""},
+        {R"({"scenes": ["Plain", "Level"], "requires": {"Spinner": ["Deck", "Rider"]}})",
+         "Scenes/Level.json: the scene runs Spinner, which needs an object named \"Rider\" (the scene list's "
+         "\"requires\"), and has none"},
+        {R"({"scenes": ["Level"], "requires": ["Spinner"]})",
+         "field \"requires\": expected {SCRIPT: [OBJECT, ...], ...}, got a list"},
+        {R"({"scenes": ["Level"], "requires": {"Spinner": ["Deck", 3]}})",
+         "field \"requires.Spinner\": 3 is no object name"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.list);
+        TempFolder::WriteFile(content + "/Scenes.json", c.list);
+        LogCapture log;
+        const bool built = BuildDataFolder(options);
+        EXPECT_EQ(c.error[0] == '\0', built) << log.Dump();
+        if (c.error[0] != '\0')
+            EXPECT_TRUE(log.Contains(c.error)) << log.Dump();
+    }
+}

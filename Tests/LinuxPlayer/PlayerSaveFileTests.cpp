@@ -134,3 +134,47 @@ TEST_F(PlayerSaveFile, TheVariableNamesTheFolder)
     EXPECT_FALSE(Exists(m_Bundle / "savedata"));
 }
 } // namespace
+
+// The game itself: its start-up scene opens the menu scene once, the keeper
+// and what it holds survive that load, and the first start writes the
+// default progression at the sizes the game's lists have.
+TEST(GameStartUp, TheStartUpSceneOpensTheMenuOnceAndWritesTheDefaults)
+{
+    TempFolder bundle("torvu-game-start");
+    const ProcessResult built =
+        RunProcess({TORVU_DATABUILDER_PATH, "--content", TORVU_CONTENT_DIR, bundle / "Data"}, kTimeoutSeconds);
+    ASSERT_EQ(0, built.exitStatus) << built.output << built.errors;
+    const std::string saves = bundle.MakeFolder("saves");
+    const ProcessResult run =
+        RunProcess({TORVU_PLAYER_PATH, "--data", bundle.Path(), "--headless", "--frames", "30"}, kTimeoutSeconds,
+                   {"DISPLAY=", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0",
+                    "TORVU_PREFS_DIR=" + (bundle / "prefs"), "TORVU_SAVE_DIR=" + saves});
+    const std::string described =
+        "exit " + std::to_string(run.exitStatus) + "\n--- stdout\n" + run.output + "\n--- stderr\n" + run.errors;
+    ASSERT_EQ(0, run.exitStatus) << described;
+    EXPECT_EQ(std::string::npos, run.output.find("rror")) << described;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << described;
+    // The start-up scene, then the menu scene, and no third load: a keeper
+    // lost in the load would send the menu back to the start-up scene.
+    size_t loads = 0;
+    for (size_t at = run.output.find("End Load File completely"); at != std::string::npos;
+         at = run.output.find("End Load File completely", at + 1))
+        loads++;
+    EXPECT_EQ(2u, loads) << described;
+
+    EXPECT_EQ("0\n", TempFolder::ReadFile(saves + "/saveindex.txt"));
+    // Seven sections: the points, then lists of 30, 30, 30, 13, 13 and 16.
+    const std::string slot = TempFolder::ReadFile(saves + "/save-slot-0.txt");
+    std::vector<size_t> counts;
+    size_t start = 0;
+    for (size_t end = slot.find('\n'); end != std::string::npos; start = end + 1, end = slot.find('\n', start))
+    {
+        const std::string line = slot.substr(start, end - start);
+        if (!line.empty() && line[0] == '[')
+            counts.push_back(0);
+        else if (!counts.empty())
+            counts.back()++;
+    }
+    EXPECT_EQ((std::vector<size_t>{1, 30, 30, 30, 13, 13, 16}), counts) << slot;
+    EXPECT_EQ(0u, slot.find(kDefaultStart)) << slot;
+}

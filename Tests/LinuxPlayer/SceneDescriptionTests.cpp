@@ -873,9 +873,10 @@ TEST(SceneList, EachMistakeInTheListIsOneErrorNamingIt)
     const std::string path = temp / "Scenes.json";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{\"scenes\": [\"A\"], \"tags\": [\"x\"], \"layers\": []}",
-         path + ": field \"layers\": unknown key (the keys are scenes, tags)"},
+         path + ": field \"layers\": unknown key (the keys are scenes, tags, requires)"},
         {"{\"tags\": [\"x\"]}",
-         path + ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally \"tags\": [TAG, ...]"},
+         path + ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally \"tags\": [TAG, ...] "
+                "and \"requires\": {SCRIPT: [OBJECT, ...], ...}"},
         {"{\"scenes\": [\"A\", \"a\"]}", path + ": field \"scenes\": \"a\" is listed twice"},
         {"{\"scenes\": [\"A/B\"]}",
          path + ": field \"scenes\": \"A/B\" is no scene name (letters, digits, spaces, '_' and '-')"},

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Animation/RegisterAnimationClasses.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
@@ -490,7 +491,8 @@ void InitializeDataBuilderClasses()
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                            &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
                            &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses,
-                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses, &RegisterGUIClasses},
+                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses, &RegisterGUIClasses,
+                           &RegisterAnimationClasses},
                           kObjectModelLoading);
     // The physics settings (manager slot 10) and physic materials keep their
     // values in the physics kit, so the kit starts although nothing else
@@ -879,7 +881,8 @@ bool BuildDataFolder(const DataBuilderOptions& options)
     std::vector<SceneDescription> scenes(names.size());
     for (size_t i = 0; i < names.size(); i++)
     {
-        if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error))
+        if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error) ||
+            !CheckRequiredObjects(list, scenes[i], error))
         {
             ErrorString(error);
             return false;

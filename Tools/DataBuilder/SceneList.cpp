@@ -44,7 +44,81 @@ bool IsSceneName(const std::string& name)
     }
     return true;
 }
+// A name of at most 256 bytes, without NUL.
+bool IsShortName(const nlohmann::json& entry)
+{
+    return entry.is_string() && !entry.get<std::string>().empty() && entry.get<std::string>().size() <= 256 &&
+           entry.get<std::string>().find('\0') == std::string::npos;
+}
+
+bool ReadRequires(const std::string& path, const nlohmann::json& requires, SceneList& list, std::string& error)
+{
+    const char* const kForm = "expected {SCRIPT: [OBJECT, ...], ...}";
+    if (!requires.is_object())
+    {
+        error = DescriptionError(path, "", "requires", std::string(kForm) + ", got " + DescribeJsonType(requires));
+        return false;
+    }
+    if (requires.size() > kMaxRequiredEntries)
+    {
+        error = DescriptionError(path, "", "requires", "more than " + std::to_string(kMaxRequiredEntries) + " scripts");
+        return false;
+    }
+    for (const auto& item : requires.items())
+    {
+        const std::string field = "requires." + item.key();
+        if (item.key().empty() || item.key().size() > 256 || !item.value().is_array() ||
+            item.value().size() > kMaxRequiredEntries)
+        {
+            error = DescriptionError(path, "", field,
+                                     std::string(kForm) + " with at most " + std::to_string(kMaxRequiredEntries) +
+                                         " object names per script");
+            return false;
+        }
+        std::vector<std::string> names;
+        for (const nlohmann::json& entry : item.value())
+        {
+            if (!IsShortName(entry))
+            {
+                error = DescriptionError(path, "", field,
+                                         entry.dump() + " is no object name (a string of 1 to 256 bytes without NUL)");
+                return false;
+            }
+            names.push_back(entry.get<std::string>());
+        }
+        list.requires.emplace_back(item.key(), names);
+    }
+    return true;
+}
 } // namespace
+
+bool CheckRequiredObjects(const SceneList& list, const SceneDescription& scene, std::string& error)
+{
+    for (const auto& rule : list.requires)
+    {
+        bool runs = false;
+        for (const SceneObjectDescription& object : scene.objects)
+        {
+            for (const SceneComponentDescription& component : object.components)
+                runs = runs || component.script == rule.first;
+        }
+        if (!runs)
+            continue;
+        for (const std::string& name : rule.second)
+        {
+            bool held = false;
+            for (const SceneObjectDescription& object : scene.objects)
+                held = held || object.name == name;
+            if (!held)
+            {
+                error = scene.file + ": the scene runs " + rule.first + ", which needs an object named \"" + name +
+                        "\" (the scene list's \"requires\"), and has none";
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 std::string SceneListPath(const std::string& contentFolder, const std::string& listFile)
 {
@@ -65,7 +139,7 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
         return false;
     }
     const char* const kForm = ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally "
-                              "\"tags\": [TAG, ...]";
+                              "\"tags\": [TAG, ...] and \"requires\": {SCRIPT: [OBJECT, ...], ...}";
     if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array() ||
         document["scenes"].empty())
     {
@@ -74,9 +148,9 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
     }
     for (const auto& item : document.items())
     {
-        if (item.key() != "scenes" && item.key() != "tags")
+        if (item.key() != "scenes" && item.key() != "tags" && item.key() != "requires")
         {
-            error = DescriptionError(path, "", item.key(), "unknown key (the keys are scenes, tags)");
+            error = DescriptionError(path, "", item.key(), "unknown key (the keys are scenes, tags, requires)");
             return false;
         }
     }
@@ -99,6 +173,8 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
         }
         list.scenes.push_back(name);
     }
+    if (document.contains("requires") && !ReadRequires(path, document["requires"], list, error))
+        return false;
     if (!document.contains("tags"))
         return true;
     const nlohmann::json& tags = document["tags"];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SceneDescription;
@@ -11,11 +12,21 @@ struct SceneDescription;
 // in list order from the first user tag):
 //
 //     {"scenes": ["First", "Second", "Bench"], "tags": ["Board", "Pickup"]}
+//
+// It may also say which objects a scene must hold when one of its objects
+// runs a given script, for scripts that look objects up by name:
+//
+//     "requires": {"LevelSetup": ["PreviewDeck", "Rider", "PreviewRider"]}
 struct SceneList
 {
     std::vector<std::string> scenes;
     std::vector<std::string> tags;
+    // Script class -> the names of the objects a scene running it must hold.
+    std::vector<std::pair<std::string, std::vector<std::string>>> requires;
 };
+
+// Most scripts a list's "requires" may name, and most objects per script.
+const size_t kMaxRequiredEntries = 1000;
 
 // Most tags a list may declare: the numbers the tag settings keep for them.
 const size_t kMaxSceneListTags = 10001;
@@ -31,6 +42,11 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
 bool ReadSceneList(const std::string& contentFolder, SceneList& list, std::string& error);
 // Its scene names alone.
 bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& names, std::string& error);
+
+// False, with `error` naming the scene's file, the script and the missing
+// object, when `scene` runs a script of the list's "requires" without holding
+// every object it names.
+bool CheckRequiredObjects(const SceneList& list, const SceneDescription& scene, std::string& error);
 
 // The list file a build reads: `listFile`, or the content folder's
 // "Scenes.json" when it is empty.

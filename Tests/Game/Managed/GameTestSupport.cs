@@ -240,12 +240,14 @@ namespace TorvuTests
             return board;
         }
 
-        // A level's set-up record; made last, since its start-up prepares
-        // the scene, which looks for the level's objects.
+        // A level's set-up record; made last, since its start prepares the
+        // scene, which looks for the level's objects. No frame runs here, so
+        // the set-up is applied as the scene's first frame would.
         public static LevelSetup Setup(string sceneName)
         {
             Native.SetLoadedLevelName(sceneName);
             LevelSetup setup = (LevelSetup)new GameObject("Setup").AddComponent("LevelSetup");
+            setup.Apply();
             return setup;
         }
 

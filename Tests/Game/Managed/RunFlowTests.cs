@@ -401,7 +401,7 @@ namespace TorvuTests
             Game.Timer(20.0F);
             Native.SetLoadedLevelName("Level0");
             GameObject record = new GameObject("Setup");
-            record.AddComponent("LevelSetup");
+            ((LevelSetup)record.AddComponent("LevelSetup")).Apply();
             string[] missing = {
                 Check.Error(GameTexts.PreviewMissing + GameTexts.PreviewBoardObject),
                 Check.Error(GameTexts.PreviewMissing + GameTexts.PreviewAnimatedRider),
@@ -417,7 +417,7 @@ namespace TorvuTests
         public static void ASceneWithoutTheKeeperOpensTheStartUpScene()
         {
             Native.SetLoadedLevelName("Level3");
-            new GameObject("Setup").AddComponent("LevelSetup");
+            ((LevelSetup)new GameObject("Setup").AddComponent("LevelSetup")).Apply();
             Check.LevelRequests("no keeper", "#0");
             Check.Logged("no keeper");
         }
