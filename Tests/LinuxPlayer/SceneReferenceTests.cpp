@@ -37,36 +37,63 @@ public:
     }
 };
 
-// The node at "a.b" below `tree`, or null.
-const TypeTree* FindPath(const TypeTree& tree, const std::string& path)
+std::vector<std::string> PathParts(const std::string& path)
 {
-    const TypeTree* node = &tree;
+    std::vector<std::string> parts;
     size_t start = 0;
-    while (node != nullptr && start <= path.size())
-    {
-        const size_t dot = path.find('.', start);
-        const std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        const TypeTree* child = nullptr;
-        for (const TypeTree& candidate : node->m_Children)
-        {
-            if (candidate.m_FieldName == name)
-                child = &candidate;
-        }
-        node = child;
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return node;
+    for (size_t dot = path.find('.'); dot != std::string::npos; start = dot + 1, dot = path.find('.', start))
+        parts.push_back(path.substr(start, dot - start));
+    parts.push_back(path.substr(start));
+    return parts;
 }
 
-// {"a": {"b": value}} for "a.b".
-nlohmann::json FieldsAt(const std::string& path, std::int64_t value)
+// A vector's or a string's node: one child, the array.
+bool IsListNode(const TypeTree& node)
 {
-    const size_t dot = path.find('.');
-    if (dot == std::string::npos)
-        return nlohmann::json{{path, value}};
-    return nlohmann::json{{path.substr(0, dot), FieldsAt(path.substr(dot + 1), value)}};
+    return node.m_Children.size() == 1 && node.m_Children.front().m_IsArray != 0 &&
+           !node.m_Children.front().m_Children.empty();
+}
+
+// The fields that set the leaf at `parts` below `node` to `value`, as a
+// description writes them: {"a": {"b": value}}, with a list of one element
+// where the path goes through a list ({"a": [{"b": value}]}). Null when the
+// path names no field; `leaf` is the leaf's node.
+nlohmann::json FieldsAt(const TypeTree& node, const std::vector<std::string>& parts, size_t at, std::int64_t value,
+                        const TypeTree*& leaf)
+{
+    if (IsListNode(node))
+    {
+        nlohmann::json element = FieldsAt(node.m_Children.front().m_Children.back(), parts, at, value, leaf);
+        return element.is_null() ? element : nlohmann::json::array({element});
+    }
+    if (at == parts.size())
+    {
+        leaf = &node;
+        return value;
+    }
+    for (const TypeTree& child : node.m_Children)
+    {
+        if (child.m_FieldName != parts[at])
+            continue;
+        nlohmann::json inner = FieldsAt(child, parts, at + 1, value, leaf);
+        return inner.is_null() ? inner : nlohmann::json{{parts[at], inner}};
+    }
+    return nullptr;
+}
+
+// "m_Events[0].messageOptions" -> "m_Events.messageOptions".
+std::string WithoutIndices(const std::string& path)
+{
+    std::string stripped;
+    bool inIndex = false;
+    for (char c : path)
+    {
+        if (c == '[' || c == ']')
+            inIndex = c == '[';
+        else if (!inIndex)
+            stripped += c;
+    }
+    return stripped;
 }
 
 const std::set<std::string> kIntegerTypes = {"int",    "unsigned int", "SInt16", "UInt16",
@@ -140,7 +167,8 @@ TEST(EnumeratedFields, EachTakesItsValuesAndRefusesTheNumbersBesideThem)
             ASSERT_NE(nullptr, object);
             TypeTree tree;
             GenerateTypeTree(*object, tree);
-            const TypeTree* node = FindPath(tree, field.path);
+            const TypeTree* node = nullptr;
+            ASSERT_FALSE(FieldsAt(tree, PathParts(field.path), 0, 0, node).is_null());
             ASSERT_NE(nullptr, node);
             EXPECT_TRUE(node->m_Children.empty() && kIntegerTypes.count(node->m_TypeName) != 0) << node->m_TypeName;
             EXPECT_EQ(&field, FindEnumeratedField(concrete, field.path));
@@ -152,14 +180,17 @@ TEST(EnumeratedFields, EachTakesItsValuesAndRefusesTheNumbersBesideThem)
             for (std::int64_t value : accepted)
             {
                 FieldError error;
-                EXPECT_TRUE(SetObjectFields(*object, FieldsAt(field.path, value), references, {}, error))
+                EXPECT_TRUE(SetObjectFields(*object, FieldsAt(tree, PathParts(field.path), 0, value, node), references,
+                                            {}, error))
                     << value << ": " << error.message;
             }
             for (std::int64_t value : refused)
             {
                 FieldError error;
-                EXPECT_FALSE(SetObjectFields(*object, FieldsAt(field.path, value), references, {}, error)) << value;
-                EXPECT_EQ(field.path, error.field);
+                EXPECT_FALSE(SetObjectFields(*object, FieldsAt(tree, PathParts(field.path), 0, value, node), references,
+                                             {}, error))
+                    << value;
+                EXPECT_EQ(field.path, WithoutIndices(error.field));
                 EXPECT_EQ(std::to_string(value) + " is not one of the field's values (" +
                               DescribeEnumeratedFieldValues(field) + ")",
                           error.message);

@@ -962,7 +962,8 @@ A field refers to one with `{"builtin": NAME}`; where several share a name, to t
 
 These fields take a value by its number, and only one of those listed: `{"class": "Light", "fields": {"m_Type": 1}}`
 is a directional light, and `"m_Type": 7` fails the build. A row of a class holds for the classes derived from it
-too (`Texture`: every kind of texture).
+too (`Texture`: every kind of texture), and a field below a list is that of each element (`m_Events.messageOptions`:
+`"m_Events": [{"messageOptions": 1}]`).
 
 | class | field | values |
 |---|---|---|

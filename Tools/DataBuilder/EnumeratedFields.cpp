@@ -45,6 +45,12 @@ const std::vector<EnumeratedFieldValue> kFlareLayouts = {
 const std::vector<EnumeratedFieldValue> kConvertCases = {
     {0, 0, "DontConvertCase"}, {1, 1, "UpperCase"}, {2, 2, "LowerCase"}};
 const std::vector<EnumeratedFieldValue> kLayers = {{0, 31, "Layer"}};
+const std::vector<EnumeratedFieldValue> kWrapModes = {
+    {0, 0, "Default"}, {1, 1, "Once"}, {2, 2, "Loop"}, {4, 4, "PingPong"}, {8, 8, "ClampForever"}};
+const std::vector<EnumeratedFieldValue> kSkinQualities = {
+    {0, 0, "Auto"}, {1, 1, "Bone1"}, {2, 2, "Bone2"}, {4, 4, "Bone4"}};
+const std::vector<EnumeratedFieldValue> kSendMessageOptions = {{0, 0, "RequireReceiver"},
+                                                               {1, 1, "DontRequireReceiver"}};
 
 const std::vector<EnumeratedField> kFields = {
     {"GameObject", "m_Layer", kLayers},
@@ -87,6 +93,17 @@ const std::vector<EnumeratedField> kFields = {
     {"ConfigurableJoint", "m_SlerpDrive.mode", kJointDriveModes},
     {"ConfigurableJoint", "m_RotationDriveMode", kRotationDriveModes},
     {"ConfigurableJoint", "m_ProjectionMode", kJointProjectionModes},
+    {"Animation", "m_WrapMode", kWrapModes},
+    {"SkinnedMeshRenderer", "m_Quality", kSkinQualities},
+    {"AnimationClip", "m_Events.messageOptions", kSendMessageOptions},
+    {"AnimationClip", "m_PositionCurves.curve.m_PreInfinity", kCurveInfinities},
+    {"AnimationClip", "m_PositionCurves.curve.m_PostInfinity", kCurveInfinities},
+    {"AnimationClip", "m_RotationCurves.curve.m_PreInfinity", kCurveInfinities},
+    {"AnimationClip", "m_RotationCurves.curve.m_PostInfinity", kCurveInfinities},
+    {"AnimationClip", "m_ScaleCurves.curve.m_PreInfinity", kCurveInfinities},
+    {"AnimationClip", "m_ScaleCurves.curve.m_PostInfinity", kCurveInfinities},
+    {"AnimationClip", "m_FloatCurves.curve.m_PreInfinity", kCurveInfinities},
+    {"AnimationClip", "m_FloatCurves.curve.m_PostInfinity", kCurveInfinities},
 };
 
 // "m_Elements[2].mode" -> "m_Elements.mode".
