@@ -1458,6 +1458,8 @@ TEST_F(DataBuilderTest, AScriptsRequiredObjectsMustBeInItsScene)
         const bool built = BuildDataFolder(options);
         EXPECT_EQ(c.error[0] == '\0', built) << log.Dump();
         if (c.error[0] != '\0')
+        {
             EXPECT_TRUE(log.Contains(c.error)) << log.Dump();
+        }
     }
 }
