@@ -115,6 +115,13 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libmonosgen-2.0.so\n";
 }
 
+// Without the table of suppressed blocks at exit: the builder's standard
+// error holds its own messages only.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 int main(int argc, char** argv)
 {
     DataBuilderOptions options;
