@@ -518,6 +518,23 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
           "Component 0 of the game object 'Spinner 0' is of class MonoBehaviour, not of class Transform. Removing it!",
           kSecondLoaded},
          {kSceneFailed}},
+        // Still valid data, read to a different end: the message says which
+        // object of which file.
+        {"level game object's name cut short",
+         [](const fs::path& data)
+         {
+             const StoredGameObject spinner = FindSpinner(data / "level0");
+             ASSERT_NE(0, spinner.gameObject.fileID);
+             const std::string bytes = TempFolder::ReadFile(data / "level0");
+             const size_t start = static_cast<size_t>(ReadInt32(bytes, spinner.gameObject.offset + 4));
+             // After the two components and the layer: the name's length.
+             ASSERT_EQ(9, ReadInt32(bytes, start + 32));
+             WriteInt32At(data / "level0", start + 32, 5);
+         },
+         0,
+         {kTapLoads, "position - info.byteStart != info.byteSize in the object with file ID ",
+          " (GameObject 'Spinn') of '", "/level0'"},
+         {kSceneFailed}},
         {"built-in resource file cut short",
          [](const fs::path& data) { TruncateTo(data / "torvu default resources", 1000); },
          0,
