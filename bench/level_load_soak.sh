@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Loads levels back to back and watches what each load leaves behind: the
-# player runs headless, unpaced and without drawing, a replayed tap every 4
-# frames makes the level switcher load the next level, and every second the
-# resident set and the number of loads so far are sampled.
+# data builder makes the demonstration scenes' data folder
+# (Tests/LinuxPlayer/DemoScenes.json, whose level switcher loads the next
+# level on a tap), the player runs it headless, unpaced and without drawing,
+# a replayed tap every 4 frames loads a level, and every second the resident
+# set and the number of loads so far are sampled.
 #
 #     bash bench/level_load_soak.sh [BUILD_DIR] [LOADS]
 #
@@ -16,8 +18,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 loads=${2:-20000}
 player=$build/PlatformDependent/LinuxPlayer/torvu-player
-if [ ! -x "$player" ] || [ ! -f "$build/Data/mainData" ]; then
-  echo "level_load_soak: $player or its data folder is not built (cmake --build $build)" >&2
+builder=$build/Tools/DataBuilder/torvu-databuilder
+if [ ! -x "$player" ] || [ ! -x "$builder" ] || [ ! -f "$build/Data/TorvuEngine.dll" ]; then
+  echo "level_load_soak: the player, the data builder or the assemblies are not built (cmake --build $build)" >&2
   exit 1
 fi
 case "$loads" in
@@ -32,6 +35,11 @@ cleanup() {
 }
 trap cleanup EXIT
 export TORVU_PREFS_DIR="$scratch/prefs"
+if ! "$builder" --scene-list Tests/LinuxPlayer/DemoScenes.json --assemblies "$build/Data" "$scratch/bundle/Data" \
+  >"$scratch/build.txt" 2>&1; then
+  cat "$scratch/build.txt" >&2
+  exit 1
+fi
 
 # A tap every 4 frames of the player's fixed 1/60 s clock, one load each.
 awk -v n="$loads" 'BEGIN {
@@ -42,7 +50,7 @@ awk -v n="$loads" 'BEGIN {
   }
 }' >"$scratch/taps.replay"
 
-"$player" --data "$build" --headless --unpaced --no-render --frames $((loads * 4 + 8)) \
+"$player" --data "$scratch/bundle" --headless --unpaced --no-render --frames $((loads * 4 + 8)) \
   --replay "$scratch/taps.replay" >"$scratch/out.txt" 2>&1 &
 child=$!
 

@@ -12,6 +12,8 @@
 #include <new>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "Runtime/Export/TorvuWebStream.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -87,6 +89,29 @@ int64_t RoundToInt64(double value)
         return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(std::round(value));
 }
+// A local address is read only when it names a regular file: a FIFO or a
+// device would block the download's thread in a read that no abort reaches.
+// Any other address passes; libcurl reports what is wrong with it.
+bool LocalFileIsReadable(const char* url, char* errorText)
+{
+    if (std::strncmp(url, "file://", 7) != 0)
+        return true;
+    CURLU* parts = curl_url();
+    char* path = nullptr;
+    bool readable = false;
+    if (parts != nullptr && curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK)
+    {
+        struct stat info;
+        readable = stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    }
+    if (!readable)
+        std::snprintf(errorText, CURL_ERROR_SIZE, "Couldn't open file %s", path != nullptr ? path : url);
+    curl_free(path);
+    curl_url_cleanup(parts);
+    return readable;
+}
+
 } // namespace
 
 WWW* WWW::Create(const char* url, const char* postData, int postLength, const WWWHeaders& headers)
@@ -330,6 +355,11 @@ int WWWCurl::GetURL(const char* url)
     {
         result = 1;
     }
+    else if (!LocalFileIsReadable(url, curlError))
+    {
+        result = CURLE_FILE_COULDNT_READ_FILE;
+        curl_easy_cleanup(curl);
+    }
     else
     {
         TransferContext context = {this, 0, &m_Abort};
@@ -340,7 +370,9 @@ int WWWCurl::GetURL(const char* url)
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         // Timeouts must not raise signals in a process with many threads.
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        // A script may name a local file itself; a server may only send
+        // the download on to another web address, never into the file system.
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "file,http,https");
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         if (m_PostData != nullptr && m_PostLength >= 0)
         {

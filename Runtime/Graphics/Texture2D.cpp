@@ -65,8 +65,16 @@ bool IsPixelAccessFormat(int format)
     return format == kTexFormatARGB32 || format == kTexFormatRGB24 || format == kTexFormatAlpha8;
 }
 
-// Only called for the pixel-access formats.
-ColorRGBAf ReadPixel(const uint8_t* p, int format)
+// Only called for the pixel-access formats. Alpha8 has no colour: a single
+// pixel read gives it the byte value 1 (1/255) in red, green and blue, while a
+// block read (GetPixels) gives it white, so that a tint by it keeps the colour.
+enum Alpha8Colour
+{
+    kAlpha8ColourOneByte,
+    kAlpha8ColourWhite
+};
+
+ColorRGBAf ReadPixel(const uint8_t* p, int format, Alpha8Colour alpha8Colour = kAlpha8ColourOneByte)
 {
     const float k = 1.0f / 255.0f;
     switch (format)
@@ -74,8 +82,10 @@ ColorRGBAf ReadPixel(const uint8_t* p, int format)
     case kTexFormatARGB32: return ColorRGBAf(p[1] * k, p[2] * k, p[3] * k, p[0] * k);
     case kTexFormatRGB24: return ColorRGBAf(p[0] * k, p[1] * k, p[2] * k, 1.0f);
     default:
-        // Alpha8 has no colour: it reads white, so a tint by it keeps the colour.
-        return ColorRGBAf(1.0f, 1.0f, 1.0f, p[0] * k);
+    {
+        const float colour = alpha8Colour == kAlpha8ColourWhite ? 1.0f : k;
+        return ColorRGBAf(colour, colour, colour, p[0] * k);
+    }
     }
 }
 
@@ -620,7 +630,7 @@ bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, Col
     {
         const uint8_t* p = level.GetRowPtr(y + row) + x * bytesPerPixel;
         for (int column = 0; column < width; ++column, p += bytesPerPixel)
-            *colors++ = ReadPixel(p, m_TextureFormat);
+            *colors++ = ReadPixel(p, m_TextureFormat, kAlpha8ColourWhite);
     }
     return true;
 }

@@ -54,6 +54,19 @@ std::atomic<bool> gMainThreadKnown(false);
 AssemblyDigests gAssemblyDigests;
 std::string gDigestFolder;
 
+// `text` as one word of a shell command.
+std::string QuoteForShell(const std::string& text)
+{
+    if (!text.empty() &&
+        text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,:@=") ==
+            std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // The images of the data folder's assemblies are named under this path, which
 // cannot exist ("/dev/null" is no folder). The runtime opens files named after
 // an image by itself: its debug symbols, a native image, the assemblies it
@@ -83,7 +96,14 @@ bool CheckAssemblyDigest(const std::string& path, const std::string& bytes, std:
 {
     if (!gAssemblyDigests.IsPresent() || !IsInDataFolder(path))
         return true;
-    return gAssemblyDigests.Check(std::filesystem::path(path).filename().string(), bytes, reason);
+    if (gAssemblyDigests.Check(std::filesystem::path(path).filename().string(), bytes, reason))
+        return true;
+    // An assembly that is not the one recorded was most often compiled again
+    // after the folder was built.
+    if (!gAssemblyDigests.IsDamaged())
+        reason += "; the data folder " + gDigestFolder + " is stale: rebuild it with torvu-databuilder " +
+                  QuoteForShell(gDigestFolder);
+    return false;
 }
 
 // Reads an assembly (or its debug symbols) whole, when it is a regular file of

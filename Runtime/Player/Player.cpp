@@ -14,6 +14,7 @@
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Input/WebViewController.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -196,6 +197,9 @@ bool InitializeEngineNoGraphics()
     SetLevelLoaderFunctions(&kLevelLoaderFunctions);
     static const AssetBundleUnloadHooks kAssetBundleUnload = {&UnloadAssetBundle};
     InstallHooks(&kAssetBundleUnload);
+    // Closing the web screen resumes the player loop.
+    static const WebViewPauseHooks kWebViewPause = {&SetPlayerPause};
+    InstallHooks(&kWebViewPause);
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
     void Clear();
 
     bool IsPresent() const { return m_Present; }
+    // The list was there but could not be used.
+    bool IsDamaged() const { return m_Damaged; }
     const std::string& GetListName() const { return m_ListName; }
 
     // Whether `bytes`, read from the folder's `fileName`, match the list;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Export/TorvuWebStream.h"
@@ -21,6 +22,7 @@
 #include "Tests/Misc/MiscTestSupport.h"
 #include "Tests/TestSupport/LocalHttpServer.h"
 #include "Tests/TestSupport/LogCapture.h"
+#include "Tests/TestSupport/TempFolder.h"
 #include "Tests/TestSupport/WebArchiveWriter.h"
 
 namespace
@@ -617,22 +619,50 @@ TEST_F(WWWTest, RedirectsFollowHttpOnly)
     }
 }
 
-TEST_F(WWWTest, LocalFilesAreRefused)
+TEST_F(WWWTest, LocalFilesAreReadLikeDownloads)
 {
-    Download download("file:///etc/passwd");
+    TempFolder folder("torvu-www");
+    const std::string body = PatternBody(70000);
+    TempFolder::WriteFile(folder / "local data.bin", body);
+
+    // The address is percent-encoded like any other; the space arrives as %20.
+    Download download("file://" + folder.Path() + "/local%20data.bin");
     ASSERT_TRUE(download->BlockUntilDone(kWaitSeconds));
-    std::string error = download->GetError();
-    EXPECT_NE(std::string::npos, error.find("file")) << error;
-    EXPECT_EQ(0u, download->GetSize());
+    EXPECT_EQ("", download->GetError());
+    EXPECT_TRUE(download.Data() == body);
+    EXPECT_EQ(1.0f, download->GetProgress());
 
     LogCapture log;
-    EXPECT_FALSE(download->HasDownloadedOrMayBlock());
-    ASSERT_EQ(1u, log.Count()) << log.Dump();
-    EXPECT_EQ("You are trying to load data from a www stream which had the following error when downloading.\n" + error,
-              log.Entries()[0].message);
-    EXPECT_EQ("Runtime/Export/WWW", log.Entries()[0].file);
-    EXPECT_EQ(736, log.Entries()[0].line);
-    EXPECT_EQ(kError, log.Entries()[0].mode);
+    EXPECT_TRUE(download->HasDownloadedOrMayBlock());
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
+}
+
+TEST_F(WWWTest, LocalAddressesThatAreNoFileFailWithTheirPath)
+{
+    TempFolder folder("torvu-www");
+    ASSERT_EQ(0, mkfifo((folder / "pipe").c_str(), 0600));
+    folder.MakeFolder("folder");
+    // A FIFO would block the download's thread in a read nothing ends; a
+    // folder or a missing file has nothing to read.
+    for (const char* name : {"missing", "pipe", "folder"})
+    {
+        SCOPED_TRACE(name);
+        Download download("file://" + (folder / name));
+        ASSERT_TRUE(download->BlockUntilDone(kWaitSeconds));
+        std::string error = download->GetError();
+        EXPECT_NE(std::string::npos, error.find(folder / name)) << error;
+        EXPECT_EQ(0u, download->GetSize());
+
+        LogCapture log;
+        EXPECT_FALSE(download->HasDownloadedOrMayBlock());
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ("You are trying to load data from a www stream which had the following error when downloading.\n" +
+                      error,
+                  log.Entries()[0].message);
+        EXPECT_EQ("Runtime/Export/WWW", log.Entries()[0].file);
+        EXPECT_EQ(736, log.Entries()[0].line);
+        EXPECT_EQ(kError, log.Entries()[0].mode);
+    }
 }
 
 TEST_F(WWWTest, HasDownloadedOrMayBlockTellsWhyNot)

@@ -112,15 +112,18 @@ TEST(Texture2DPixels, BlockWriteStoresNaNComponentsAsZero)
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 255, 0}), std::vector<uint8_t>(texel, texel + 4));
 }
 
-TEST(Texture2DPixels, Alpha8ReadsWhiteColourThroughBothReads)
+TEST(Texture2DPixels, Alpha8ColourIsTheByteOneForPixelReadsAndWhiteForBlockReads)
 {
     TextureHolder texture = MakeFilledTexture(2, 2, kTexFormatAlpha8, false, ColorRGBAf(0, 0, 0, 0.2f));
-    const ColorRGBAf expected(1, 1, 1, 51 / 255.0f);
-    ExpectColor(expected, texture->GetPixel(0, 0, 0), "GetPixel");
+    const float alpha = 51 / 255.0f;
+    // A single pixel read gives the colour channels the byte value 1, not 1.
+    const ColorRGBAf oneByte(1 / 255.0f, 1 / 255.0f, 1 / 255.0f, alpha);
+    ExpectColor(oneByte, texture->GetPixel(0, 0, 0), "GetPixel");
+    ExpectColor(oneByte, texture->GetPixelBilinear(0, 0.3f, 0.7f), "GetPixelBilinear");
     ColorRGBAf block[4];
     ASSERT_TRUE(texture->GetPixels(0, 0, 2, 2, 0, block));
     for (const ColorRGBAf& c : block)
-        ExpectColor(expected, c, "GetPixels");
+        ExpectColor(ColorRGBAf(1, 1, 1, alpha), c, "GetPixels");
 }
 
 TEST(Texture2DPixels, BlockReadRunsRowByRowFromTheFirstRow)

@@ -30,7 +30,9 @@ protected:
     static void SetUpTestSuite()
     {
         s_Temp.reset(new TempFolder("torvu-assemblies"));
-        s_Built = RunProcess({TORVU_DATABUILDER_PATH, s_Temp->Path() + "/built/Data"}, kTimeoutSeconds);
+        s_Built =
+            RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", TORVU_DEMO_SCENE_LIST, s_Temp->Path() + "/built/Data"},
+                       kTimeoutSeconds);
     }
 
     static void TearDownTestSuite() { s_Temp.reset(); }
@@ -388,6 +390,27 @@ TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
          {kBlamesScript}},
     };
     RunCases(cases, "case", std::string());
+}
+
+// An assembly compiled again after its data folder was built: the refusal
+// says the folder is stale and names the command that rebuilds it, and that
+// command does.
+TEST_F(PlayerDamagedData, AStaleAssemblyNamesTheCommandThatRebuildsTheFolder)
+{
+    const fs::path data = CopyBundle("stale bundle");
+    FlipByteInMiddle(data / "GameScripts.dll");
+    const ProcessResult stale = RunPlayer(data);
+    EXPECT_NE(std::string::npos, stale.output.find("Failed loading assembly GameScripts.dll: its contents do not match "
+                                                   "the digest recorded in AssemblyDigests.txt; the data folder " +
+                                                   data.string() + " is stale: rebuild it with torvu-databuilder '" +
+                                                   data.string() + "'\n"))
+        << stale.output;
+
+    const ProcessResult rebuilt = RunProcess({TORVU_DATABUILDER_PATH, data.string()}, kTimeoutSeconds);
+    ASSERT_EQ(0, rebuilt.exitStatus) << rebuilt.errors;
+    const ProcessResult fresh = RunPlayer(data);
+    EXPECT_EQ(0, fresh.exitStatus) << fresh.output << fresh.errors;
+    EXPECT_EQ(std::string::npos, fresh.output.find("Failed loading assembly")) << fresh.output;
 }
 
 namespace

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -177,9 +178,10 @@ T* At(std::map<int, ObjectHolder>& objects, int fileID)
 
 TEST(SceneList, FirstSceneLeadsAndTheOthersKeepTheirOrder)
 {
-    std::vector<std::string> names;
+    SceneList list;
     std::string error;
-    ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, names, error)) << error;
+    ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, TORVU_DEMO_SCENE_LIST, list, error)) << error;
+    const std::vector<std::string>& names = list.scenes;
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(names));
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "")));
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "first")));
@@ -375,8 +377,8 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
         {R"({"script": "Spinner"})", R"(, "parent": "Nowhere")", "",
          file + ": object \"Root\", field \"parent\": no object \"Nowhere\" in the scene"},
         {R"({"script": "Spinner"})", R"(, "colour": "red")", "",
-         file + ": object \"Root\", field \"colour\": unknown key (the keys are name, layer, active, position, "
-                "rotation, scale, parent, fields, components, grid)"},
+         file + ": object \"Root\", field \"colour\": unknown key (the keys are name, layer, tag, active, "
+                "position, rotation, scale, parent, fields, components, grid)"},
         {R"({"script": "Spin ner"})", "", "",
          file + ": object \"Root\", field \"components[0].script\": \"Spin ner\" is not a script class name"},
         {R"({"script": "Spinner"})", "", R"("Stripes": {"texture": "Textures/missing.png"})",
@@ -732,6 +734,125 @@ TEST_F(SceneDescriptionTest, ALevelListingItsHaloManagerGetsNoSecondOne)
     EXPECT_EQ(1, halos);
 }
 
+// The scene list's tags join the built-in ones in the tag settings that
+// mainData stores; objects carry them by name.
+TEST_F(SceneDescriptionTest, ObjectsCarryTheListsTagsWhichTheTagSettingsHold)
+{
+    WriteScene(R"({"objects": [{"name": "Root", "tag": "Pickup"}, {"name": "Eye", "tag": "MainCamera"},
+                               {"name": "Plain"}, {"name": "Numbered", "fields": {"m_Tag": 20000}}]})");
+    TempFolder::WriteFile(Content() + "/Scenes.json", R"({"scenes": ["Tiny"], "tags": ["Board", "Pickup"]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    // The build's tags leave with it.
+    EXPECT_EQ(-1, StringToTag("Pickup"));
+
+    std::map<int, ObjectHolder> objects = ReadMainData();
+    Torvu::GameObject* root = Find<Torvu::GameObject>(objects, "Root");
+    Torvu::GameObject* eye = Find<Torvu::GameObject>(objects, "Eye");
+    Torvu::GameObject* plain = Find<Torvu::GameObject>(objects, "Plain");
+    Torvu::GameObject* numbered = Find<Torvu::GameObject>(objects, "Numbered");
+    ASSERT_TRUE(root && eye && plain && numbered);
+    EXPECT_EQ(static_cast<uint32_t>(kFirstUserTag + 1), root->GetTag());
+    EXPECT_EQ(static_cast<uint32_t>(kMainCameraTag), eye->GetTag());
+    EXPECT_EQ(0u, plain->GetTag());
+    EXPECT_EQ(static_cast<uint32_t>(kFirstUserTag), numbered->GetTag());
+
+    // Reading the stored tag settings registers the game's tags as the
+    // player's start-up does.
+    {
+        SerializedFile file;
+        ASSERT_TRUE(file.Initialize(m_Root + "/Data/mainData", 4096, 4, true, 0)) << file.GetLastError();
+        ObjectHolder settings(file.ReadObject(ManagerContext::kTagManager + 1, 300000, kCreateObjectDefault));
+        ASSERT_NE(nullptr, settings);
+        EXPECT_EQ(kFirstUserTag, StringToTag("Board"));
+        EXPECT_EQ(kFirstUserTag + 1, StringToTag("Pickup"));
+        EXPECT_EQ("Pickup", TagToString(root->GetTag()));
+        EXPECT_EQ(kMainCameraTag, StringToTag("MainCamera"));
+    }
+    RegisterDefaultTagsAndLayerMasks();
+
+    // A tag no one declared, and a declared one that is built in.
+    struct Case
+    {
+        std::string list;
+        std::string scene;
+        std::string error;
+    };
+    const std::string scene = Content() + "/Scenes/Tiny.json";
+    const std::vector<Case> cases = {
+        {R"({"scenes": ["Tiny"], "tags": ["Board"]})", R"({"objects": [{"name": "Root", "tag": "Pickup"}]})",
+         scene + ": object \"Root\", field \"tag\": unknown tag \"Pickup\" (the tags are Untagged, Respawn, Finish, "
+                 "EditorOnly, MainCamera, Player, GameController, Board)"},
+        {R"({"scenes": ["Tiny"], "tags": ["Board", "Player"]})", R"({"objects": [{"name": "Root"}]})",
+         Content() + "/Scenes.json: field \"tags\": \"Player\" is a built-in tag"},
+        {R"({"scenes": ["Tiny"]})", R"({"objects": [{"name": "Root", "tag": ""}]})",
+         scene + ": object \"Root\", field \"tag\": the name is empty"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        TempFolder::WriteFile(Content() + "/Scenes.json", c.list);
+        TempFolder::WriteFile(scene, c.scene);
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(Options()));
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ(0u, log.Entries()[0].message.rfind(c.error, 0)) << log.Dump();
+        EXPECT_EQ(-1, StringToTag("Board"));
+    }
+}
+
+TEST(SceneList, EachMistakeInTheListIsOneErrorNamingIt)
+{
+    TempFolder temp("torvu-scene-list");
+    ASSERT_FALSE(temp.Path().empty());
+    const std::string path = temp / "Scenes.json";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"scenes\": [\"A\"], \"tags\": [\"x\"], \"layers\": []}",
+         path + ": field \"layers\": unknown key (the keys are scenes, tags, requires)"},
+        {"{\"tags\": [\"x\"]}",
+         path + ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally \"tags\": [TAG, ...] "
+                "and \"requires\": {SCRIPT: [OBJECT, ...], ...}"},
+        {"{\"scenes\": [\"A\", \"a\"]}", path + ": field \"scenes\": \"a\" is listed twice"},
+        {"{\"scenes\": [\"A/B\"]}",
+         path + ": field \"scenes\": \"A/B\" is no scene name (letters, digits, spaces, '_' and '-')"},
+        {"{\"scenes\": [\"A\"], \"tags\": \"x\"}",
+         path + ": field \"tags\": expected a list of tag names, got a string"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"x\", \"x\"]}", path + ": field \"tags\": \"x\" is listed twice"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"\"]}",
+         path + ": field \"tags\": \"\" is no tag name (a string of 1 to 256 bytes without NUL)"},
+        {"{\"scenes\": [\"A\"], \"tags\": [3]}",
+         path + ": field \"tags\": 3 is no tag name (a string of 1 to 256 bytes without NUL)"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"" + std::string(257, 't') + "\"]}",
+         path + ": field \"tags\": \"" + std::string(257, 't') +
+             "\" is no tag name (a string of 1 to 256 bytes without NUL)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TempFolder::WriteFile(path, c.first);
+        SceneList list;
+        std::string error;
+        EXPECT_FALSE(ReadSceneList(temp.Path(), list, error));
+        EXPECT_EQ(c.second, error);
+    }
+    std::string tags = "[";
+    for (size_t i = 0; i <= kMaxSceneListTags; i++)
+        tags += (i == 0 ? "\"t" : ", \"t") + std::to_string(i) + "\"";
+    TempFolder::WriteFile(path, "{\"scenes\": [\"A\"], \"tags\": " + tags + "]}");
+    SceneList list;
+    std::string error;
+    EXPECT_FALSE(ReadSceneList(temp.Path(), list, error));
+    EXPECT_EQ(path + ": field \"tags\": more than 10001 tags", error);
+
+    TempFolder::WriteFile(path, R"({"tags": ["Board", "Pickup"], "scenes": ["B", "A"]})");
+    ASSERT_TRUE(ReadSceneList(temp.Path(), list, error)) << error;
+    EXPECT_EQ("B A", Join(list.scenes));
+    EXPECT_EQ("Board Pickup", Join(list.tags));
+}
+
 TEST(SceneDescription, ParsesGridsAndRotationsAndRefusesDeepNesting)
 {
     SceneDescription scene;
@@ -920,6 +1041,61 @@ TEST_F(SceneDescriptionTest, CamerasAndRenderersTakeTheirFieldsByTheirStoredName
                              "b (float) = 0.75", "m_Mesh (PPtr<Mesh>) = {file 1, id 10202}",
                              "[0] (PPtr<Material>) = {file 1, id 10302}", "1: \"Library/torvu default resources\""})
         EXPECT_NE(std::string::npos, dump.find(line)) << line << "\n" << dump.substr(dump.find("Object 18 "));
+}
+
+// The runtime the builder reads the script classes through starts once per
+// process and serves every build after it; a script's own fields are stored
+// after the behaviour's, only where the scene sets them.
+TEST_F(SceneDescriptionTest, ScriptFieldsAreStoredAfterTheBehavioursOwnInEveryBuildOfAProcess)
+{
+    for (int build = 0; build < 2; build++)
+    {
+        SCOPED_TRACE(build);
+        const std::string speed = std::to_string(45 + build);
+        WriteScene(R"({"objects": [
+            {"name": "Set", "components": [{"script": "Spinner", "fields": {"degreesPerSecond": )" +
+                   speed + R"(, "m_Enabled": false}}]},
+            {"name": "Unset", "components": [{"script": "Spinner"}]}]})");
+        {
+            LogCapture log;
+            ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+            EXPECT_EQ(0u, log.Count()) << log.Dump();
+        }
+        FileDumperOptions options;
+        options.printTypeTrees = false;
+        std::ostringstream out;
+        ASSERT_EQ(kDumpOK, DumpSerializedFile(m_Root + "/Data/mainData", options, out));
+        const std::string dump = out.str();
+        const size_t enabled = dump.find("m_Enabled (bool) = false");
+        const size_t name = dump.find("m_Name (string) = \"\"", enabled);
+        const size_t field = dump.find("degreesPerSecond (float) = " + speed);
+        ASSERT_NE(std::string::npos, enabled) << dump;
+        EXPECT_LT(name, field) << dump;
+        EXPECT_NE(std::string::npos, field) << dump;
+        EXPECT_EQ(field, dump.rfind("degreesPerSecond")) << dump;
+    }
+}
+
+// A script asset names the assembly its class was found in.
+TEST_F(SceneDescriptionTest, ScriptsOfTheSupportAssemblyAreFoundThereWithTheirFields)
+{
+    WriteScene(R"({"objects": [{"name": "Root", "components": [
+        {"script": "FrameRateLimiter", "fields": {"targetRate": 60}}, {"script": "Spinner"}]}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    FileDumperOptions options;
+    options.printTypeTrees = false;
+    std::ostringstream out;
+    ASSERT_EQ(kDumpOK, DumpSerializedFile(m_Root + "/Data/mainData", options, out));
+    const std::string dump = out.str();
+    for (const char* line :
+         {"m_ClassName (string) = \"FrameRateLimiter\"\n    m_AssemblyIdentifier (string) = \"GameSupport.dll\"",
+          "m_ClassName (string) = \"Spinner\"\n    m_AssemblyIdentifier (string) = \"GameScripts.dll\"",
+          "targetRate (int) = 60"})
+        EXPECT_NE(std::string::npos, dump.find(line)) << line << "\n" << dump;
 }
 
 TEST_F(SceneDescriptionTest, GeneratedAndLoadedMeshesHaveTheirShapes)

@@ -34,6 +34,12 @@ std::string DataPath(const std::string& name)
     return AppendPathName(gData, name);
 }
 
+// What a refusal adds: a recompiled assembly most often means a stale folder.
+std::string Stale()
+{
+    return "; the data folder " + gData + " is stale: rebuild it with torvu-databuilder " + gData;
+}
+
 std::string FlipMiddleByte(std::string bytes)
 {
     bytes[bytes.size() / 2] ^= 0x5a;
@@ -167,7 +173,7 @@ TEST(DataFolderAssemblies, ReferencedAssembliesLoadOnlyWhenTheirDigestsMatch)
         const CallResult refused = CallHelperUser(image, c.method, DataPath("ListedHelper.dll.mdb"));
         EXPECT_FALSE(refused.returned);
         EXPECT_NE(std::string::npos,
-                  refused.output.find("Failed loading assembly " + DataPath(c.file) + ": " + c.reason + "\n"))
+                  refused.output.find("Failed loading assembly " + DataPath(c.file) + ": " + c.reason + Stale() + "\n"))
             << refused.output;
         MonoAssemblyName* name = mono_assembly_name_new(c.assembly);
         EXPECT_EQ(nullptr, mono_assembly_loaded(name));
@@ -182,7 +188,7 @@ TEST(DataFolderAssemblies, ScriptLanguageLibrariesAreCheckedLikeTheRest)
         << "waited on the pipe";
     const std::string text = output.Stop();
     EXPECT_NE(std::string::npos,
-              text.find("Failed loading assembly " + DataPath("Boo.Lang.dll") + ": " + kMismatch + "\n"))
+              text.find("Failed loading assembly " + DataPath("Boo.Lang.dll") + ": " + kMismatch + Stale() + "\n"))
         << text;
     EXPECT_NE(std::string::npos,
               text.find("Failed loading assembly " + DataPath("TorvuScript.Lang.dll") + ": it is not a regular file\n"))

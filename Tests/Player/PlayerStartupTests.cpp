@@ -6,10 +6,12 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
+#include "Runtime/Input/WebViewController.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
@@ -74,6 +76,19 @@ TEST_F(PlayerTest, StartupWithoutGraphicsPreloadsTheSettingsManagers)
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager)) << "loaded with graphics only";
     EXPECT_EQ(&DontDestroyOnLoad, GetHook(&DontDestroyOnLoadHooks::dontDestroyOnLoad))
         << "the scripting API reaches the level loader";
+}
+
+TEST_F(PlayerTest, ClosingTheWebScreenResumesAStartedPlayer)
+{
+    WriteStandardData(1);
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_DataFolder, m_Root));
+
+    SetPlayerPause(true);
+    ASSERT_TRUE(GetPlayerPause());
+    WebViewController controller;
+    controller.Action();
+    EXPECT_FALSE(controller.IsShown());
+    EXPECT_FALSE(GetPlayerPause());
 }
 
 TEST_F(PlayerTest, PreloadOfAMissingOrWrongManagerNamesItsSlot)

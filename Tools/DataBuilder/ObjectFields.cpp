@@ -42,16 +42,6 @@ std::string ChildNames(const TypeTree& node)
     return names;
 }
 
-// The class a reference node points at: "PPtr<Camera>" -> Camera's ID, -1
-// when the name is not a registered class.
-int ReferencedClassID(const TypeTree& node)
-{
-    const std::string& type = node.m_TypeName;
-    if (type.size() < 6 || type.back() != '>')
-        return -1;
-    return Object::StringToClassID(type.substr(5, type.size() - 6));
-}
-
 bool IsReferenceNode(const TypeTree& node)
 {
     return StartsWith(node.m_TypeName, "PPtr<") && node.m_Children.size() == 2 && node.m_IsArray == 0;
@@ -205,13 +195,9 @@ private:
             if (!value->is_null())
             {
                 std::string message;
-                const int wanted = ReferencedClassID(node);
-                Object* target = m_Resolver.ResolveReference(*value, wanted, message);
-                if (target == nullptr)
+                Object* target = m_Resolver.ResolveReference(*value, ReferencedClassID(node.m_TypeName), message);
+                if (target == nullptr || !m_Resolver.AcceptsTarget(node.m_TypeName, *target, message))
                     return Fail(path, message);
-                if (wanted >= 0 && !target->IsDerivedFrom(wanted))
-                    return Fail(path, "expected a reference to a " + Object::ClassIDToString(wanted) + ", got a " +
-                                          target->GetClassName());
                 words[0] = target->GetInstanceID();
             }
         }
@@ -394,6 +380,34 @@ private:
     FieldError& m_Error;
 };
 } // namespace
+
+int ReferencedClassID(const std::string& typeName)
+{
+    if (typeName.size() < 6 || typeName.compare(0, 5, "PPtr<") != 0 || typeName.back() != '>')
+        return -1;
+    // A script's field names its engine class after a '$'.
+    const size_t start = typeName[5] == '$' ? 6 : 5;
+    return Object::StringToClassID(typeName.substr(start, typeName.size() - 1 - start));
+}
+
+bool FieldReferenceResolver::AcceptsTarget(const std::string& typeName, Object& target, std::string& message)
+{
+    const int wanted = ReferencedClassID(typeName);
+    if (wanted < 0 || target.IsDerivedFrom(wanted))
+        return true;
+    message = "expected a reference to a " + Object::ClassIDToString(wanted) + ", got a " + target.GetClassName();
+    return false;
+}
+
+bool EncodeFieldValue(const TypeTree& node, const nlohmann::json& value, FieldReferenceResolver& resolver,
+                      const std::string& path, std::vector<std::uint8_t>& data, FieldError& error)
+{
+    Rewriter rewriter(resolver, error);
+    if (!rewriter.Node(node, &value, nullptr, true, path, 0))
+        return false;
+    data.insert(data.end(), rewriter.m_Output.begin(), rewriter.m_Output.end());
+    return true;
+}
 
 std::string DescribeJsonType(const nlohmann::json& value)
 {

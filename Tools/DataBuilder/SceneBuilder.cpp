@@ -1,16 +1,19 @@
 #include "Tools/DataBuilder/SceneBuilder.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Tools/DataBuilder/ContentAssets.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/ObjectFields.h"
@@ -114,12 +117,32 @@ public:
         const int classID = Object::StringToClassID(className);
         if (classID < 0)
         {
-            message = "unknown class \"" + className + "\"";
+            // A script the object runs, by its class name.
+            if (Torvu::Component* behaviour = FindScriptComponent(*gameObject, className))
+                return behaviour;
+            if (m_Inputs.scripts.count(className) != 0)
+                message = "the object \"" + name + "\" has no " + className;
+            else
+                message = "unknown class or script \"" + className + "\"";
             return nullptr;
         }
         if (Torvu::Component* component = gameObject->QueryComponentImplementation(classID))
             return component;
         message = "the object \"" + name + "\" has no " + className;
+        return nullptr;
+    }
+
+    static Torvu::Component* FindScriptComponent(Torvu::GameObject& gameObject, const std::string& script)
+    {
+        for (const Torvu::GameObject::ComponentPair& pair : gameObject.GetComponentContainerInternal())
+        {
+            Torvu::Component* component = pair.second;
+            if (component == nullptr || !component->IsDerivedFrom(ClassID(MonoBehaviour)))
+                continue;
+            MonoScript* asset = static_cast<MonoBehaviour*>(component)->GetScript();
+            if (asset != nullptr && asset->GetScriptClassName() == script)
+                return component;
+        }
         return nullptr;
     }
 
@@ -143,6 +166,8 @@ public:
         , m_Error(error)
         , m_References(inputs)
     {
+        for (const std::pair<std::string, int>& tag : inputs.tags)
+            m_TagNumbers.insert(tag);
     }
 
     bool Build()
@@ -182,7 +207,9 @@ public:
         }
         for (const Pending& pending : m_Pending)
         {
-            if (!SetFields(*pending.object, *pending.fields, *pending.owned, pending.place))
+            if (pending.scriptClass != nullptr
+                    ? !SetBehaviourFields(pending)
+                    : !SetFields(*pending.object, *pending.fields, *pending.owned, pending.place))
                 return false;
         }
         m_Built.refersToBuiltins = m_References.m_RefersToBuiltins;
@@ -196,6 +223,8 @@ private:
         const Json* fields;
         const std::set<std::string>* owned;
         std::string place;
+        // A script behaviour's class, when the assemblies are loaded.
+        MonoClass* scriptClass = nullptr;
     };
 
     bool Fail(const std::string& place, const std::string& field, const std::string& message)
@@ -212,6 +241,39 @@ private:
         if (SetObjectFields(object, fields, m_References, owned, error))
             return true;
         return Fail(place, error.field, error.message);
+    }
+
+    // A script behaviour's fields: those the behaviour stores itself (its
+    // enabled flag) go through its own serialization, the others are the
+    // script's, checked against its class and stored after them.
+    bool SetBehaviourFields(const Pending& pending)
+    {
+        if (pending.fields->empty())
+            return true;
+        TypeTree tree;
+        GenerateTypeTree(*pending.object, tree);
+        std::vector<std::string> engineFields;
+        for (const TypeTree& child : tree.m_Children)
+            engineFields.push_back(child.m_FieldName);
+        Json own = Json::object();
+        Json script = Json::object();
+        for (const auto& item : pending.fields->items())
+        {
+            const bool engine = std::find(engineFields.begin(), engineFields.end(), item.key()) != engineFields.end();
+            (engine ? own : script)[item.key()] = item.value();
+        }
+        if (!SetFields(*pending.object, own, *pending.owned, pending.place))
+            return false;
+        if (script.empty())
+            return true;
+        BuiltScriptFields stored;
+        stored.behaviour = pending.object;
+        FieldError error;
+        if (!EncodeScriptFields(*m_Inputs.scriptClasses, pending.scriptClass, script, engineFields, m_References,
+                                stored.values, error))
+            return Fail(pending.place, error.field, error.message);
+        m_Built.scriptFields.push_back(std::move(stored));
+        return true;
     }
 
     // A registered class that can be made on its own; `component` says
@@ -330,12 +392,25 @@ private:
         gameObject->SetActiveBitInternal(description.active);
         m_Built.objects.push_back(gameObject);
         m_References.m_GameObjects.emplace(description.name, gameObject);
-        if (description.layer != 0 || !description.fields.empty())
+        if (description.layer != 0 || !description.tag.empty() || !description.fields.empty())
         {
             Json& fields = m_GameObjectFields[gameObject];
             fields = description.fields;
             if (description.layer != 0 && !fields.contains("m_Layer"))
                 fields["m_Layer"] = description.layer;
+            if (!description.tag.empty())
+            {
+                const auto tag = m_TagNumbers.find(description.tag);
+                if (tag == m_TagNumbers.end())
+                {
+                    std::string names;
+                    for (const std::pair<std::string, int>& entry : m_Inputs.tags)
+                        names += (names.empty() ? "" : ", ") + entry.first;
+                    return Fail(place, "tag", "unknown tag \"" + description.tag + "\" (the tags are " + names + ")");
+                }
+                if (!fields.contains("m_Tag"))
+                    fields["m_Tag"] = tag->second;
+            }
             m_Pending.push_back({gameObject, &fields, &kGameObjectOwned, place});
         }
 
@@ -359,10 +434,18 @@ private:
                 const auto script = m_Inputs.scripts.find(component.script);
                 if (script == m_Inputs.scripts.end())
                     return Fail(componentPlace, field + ".script", "the script is not among the game's scripts");
+                MonoClass* scriptClass = nullptr;
+                if (m_Inputs.scriptClasses != nullptr)
+                {
+                    std::string assembly, message;
+                    scriptClass = m_Inputs.scriptClasses->Find(component.script, assembly, message);
+                    if (scriptClass == nullptr)
+                        return Fail(componentPlace, field + ".script", message);
+                }
                 MonoBehaviour* behaviour = m_Made.Make<MonoBehaviour>(m_Made.m_Components);
                 behaviour->SetScript(PPtr<MonoScript>(script->second));
                 Attach(*gameObject, *behaviour);
-                m_Pending.push_back({behaviour, &component.fields, &kBehaviourOwned, componentPlace});
+                m_Pending.push_back({behaviour, &component.fields, &kBehaviourOwned, componentPlace, scriptClass});
                 continue;
             }
             int classID;
@@ -412,6 +495,7 @@ private:
     std::vector<Transform*> m_Transforms;
     std::map<std::string, Transform*> m_TransformsByName;
     std::map<Object*, Json> m_GameObjectFields;
+    std::map<std::string, int> m_TagNumbers;
     std::vector<Pending> m_Pending;
 };
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "Tools/DataBuilder/ScriptClasses.h"
 
 class MadeObjects;
 class MonoScript;
@@ -19,6 +22,21 @@ struct SceneBuildInputs
     std::multimap<std::string, Object*> builtins;
     // The script assets by class name; every script a scene runs is here.
     std::map<std::string, MonoScript*> scripts;
+    // The script classes of the built assemblies: script components are
+    // checked against them and may set the script's own fields. Null when
+    // the build has no assemblies; a script's own fields can't be set then.
+    const ScriptClasses* scriptClasses = nullptr;
+    // The tags objects may carry, by name, with their numbers: the built-in
+    // ones and the game's, in number order.
+    std::vector<std::pair<std::string, int>> tags;
+};
+
+// A script behaviour's own fields, stored after the behaviour's engine
+// fields (SerializedFileWriter::AppendFields).
+struct BuiltScriptFields
+{
+    Object* behaviour;
+    ScriptFieldValues values;
 };
 
 // One scene's objects in the order they are written: its assets, then each
@@ -32,6 +50,7 @@ struct BuiltScene
     // Whether a field refers to a built-in resource, so that the scene's
     // file needs the resource file among its externals.
     bool refersToBuiltins = false;
+    std::vector<BuiltScriptFields> scriptFields;
 };
 
 // Makes the scene's assets, game objects and components through the engine's

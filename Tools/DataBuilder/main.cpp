@@ -16,29 +16,34 @@ const int kUsageError = 2;
 void PrintUsage(FILE* out)
 {
     fprintf(out,
-            "usage: torvu-databuilder [--content DIR] [--assemblies DIR] [--shaders DIR] [--first-scene NAME] OUTDIR\n"
+            "usage: torvu-databuilder [--content DIR] [--scene-list FILE] [--assemblies DIR] [--shaders DIR]\n"
+            "                         [--first-scene NAME] OUTDIR\n"
             "\n"
             "Writes the player's data folder OUTDIR: mainData, level files, the built-in\n"
             "resource file with their SHA-256 digests (FileDigests.txt), and the assemblies\n"
             "and their debug symbols with theirs (AssemblyDigests.txt); the player checks\n"
             "each file against its list. The scenes are the descriptions the\n"
             "content folder's Scenes.json lists (Scenes/<Name>.json). The folder is built\n"
-            "beside OUTDIR and only replaces it when every file was written.\n"
+            "beside OUTDIR and only replaces it when every file was written. OUTDIR must be\n"
+            "missing, empty or a data folder the builder wrote: a folder holding anything\n"
+            "else, or the content or assemblies folder, is refused and left as it is.\n"
             "\n"
             "  --content DIR       the content folder (default: %s)\n"
-            "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe and %s are\n"
-            "                      (default: %s)\n"
+            "  --scene-list FILE   another list of the content folder's scenes (and of the\n"
+            "                      game's tags) to build in place of its Scenes.json\n"
+            "  --assemblies DIR    where TorvuEngine.dll, TorvuDomainLoad.exe, %s and\n"
+            "                      %s are (default: %s)\n"
             "  --shaders DIR       where the built-in shaders' texts are, each under its\n"
             "                      built-in resource name (default: the content folder's\n"
             "                      BuiltinShaders)\n"
             "  --first-scene NAME  the scene that becomes level 0 (default: the first that\n"
-            "                      Scenes.json lists)\n"
+            "                      the list names)\n"
             "  --version           the program's version\n"
             "  --help              this text\n"
             "\n"
             "Options take their value as --option VALUE or --option=VALUE.\n"
             "Exit status: 0 built, 1 the build failed, 2 usage error.\n",
-            TORVU_DEFAULT_CONTENT_DIR, kGameScriptsAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
+            TORVU_DEFAULT_CONTENT_DIR, kGameScriptsAssembly, kGameSupportAssembly, TORVU_DEFAULT_ASSEMBLY_DIR);
 }
 
 std::string Join(const std::vector<std::string>& names)
@@ -57,6 +62,14 @@ int UsageError(const std::string& message)
 }
 } // namespace
 
+// The script runtime, started to read the assemblies' classes, keeps
+// allocations until the process ends and never frees some of them; in a
+// sanitizer build they are not the builder's leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
 int main(int argc, char** argv)
 {
     DataBuilderOptions options;
@@ -68,7 +81,7 @@ int main(int argc, char** argv)
         std::string value;
         const bool hasValue = SplitAttachedOptionValue(argument, value);
         const bool takesValue = argument == "--assemblies" || argument == "--shaders" || argument == "--first-scene" ||
-                                argument == "--content";
+                                argument == "--content" || argument == "--scene-list";
         if (argument == "--help" || argument == "--version")
         {
             if (hasValue)
@@ -95,6 +108,8 @@ int main(int argc, char** argv)
                 options.shaderFolder = value;
             else if (argument == "--content")
                 options.contentFolder = value;
+            else if (argument == "--scene-list")
+                options.sceneList = value;
             else
                 options.firstScene = value;
             continue;
@@ -110,10 +125,11 @@ int main(int argc, char** argv)
     if (!options.firstScene.empty())
     {
         // The content's own mistakes are the build's to report, below.
-        std::vector<std::string> scenes;
         std::string error;
-        if (ReadSceneList(options.contentFolder, scenes, error) && OrderScenes(scenes, options.firstScene).empty())
-            return UsageError("unknown scene " + options.firstScene + "; the scenes are " + Join(scenes));
+        SceneList list;
+        if (ReadSceneList(options.contentFolder, options.sceneList, list, error) &&
+            OrderScenes(list.scenes, options.firstScene).empty())
+            return UsageError("unknown scene " + options.firstScene + "; the scenes are " + Join(list.scenes));
     }
 
     // Once building starts nothing else is printed on standard output: the

@@ -127,15 +127,17 @@ namespace TorvuTests
         public static void PixelsRoundTripInEachFormat()
         {
             Color written = C(10, 128, 250, 77);
-            // RGB24 has no alpha (reads 1); Alpha8 keeps only alpha (reads white).
+            // RGB24 has no alpha (reads 1); Alpha8 keeps only alpha: a pixel
+            // read gives its colour the byte value 1, a block read white.
             TextureFormat[] formats = { TextureFormat.ARGB32, TextureFormat.RGB24, TextureFormat.Alpha8 };
-            Color[] expected = { written, C(10, 128, 250, 255), C(255, 255, 255, 77) };
+            Color[] expected = { written, C(10, 128, 250, 255), C(1, 1, 1, 77) };
+            Color[] expectedInBlock = { written, C(10, 128, 250, 255), C(255, 255, 255, 77) };
             for (int i = 0; i < formats.Length; i++)
             {
                 Texture2D texture = new Texture2D(4, 4, formats[i], false);
                 texture.SetPixel(2, 1, written);
                 Expect.Same(expected[i], texture.GetPixel(2, 1), formats[i] + " GetPixel");
-                Expect.Same(expected[i], texture.GetPixels(2, 1, 1, 1)[0], formats[i] + " GetPixels");
+                Expect.Same(expectedInBlock[i], texture.GetPixels(2, 1, 1, 1)[0], formats[i] + " GetPixels");
             }
         }
 
