@@ -36,9 +36,14 @@ function(torvu_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} TorvuTestSupport GTest::gtest GTest::gtest_main)
   # The tests' own code (GoogleTest's expansions, mostly) is built for a
-  # quicker compile: less optimisation and line tables only. The engine they
-  # link is built as everywhere else.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  # quicker compile: less optimisation and line tables only; with the
+  # sanitizers (clang), unoptimised, which halves its compile there. The
+  # engine they link is built as everywhere else.
+  if(TORVU_SANITIZE OR TORVU_FUZZ)
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O0;-g1>")
+  else()
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  endif()
 
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake")
   add_custom_command(TARGET ${name} POST_BUILD
