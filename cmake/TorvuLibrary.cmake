@@ -49,9 +49,12 @@ function(torvu_test name)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>" -D "TEST_NAME=${name}"
             -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -D "CASES_PER_SHARD=${ARG_CASES_PER_SHARD}"
+            -D "DEFAULT_CASES_PER_SHARD=${TORVU_TEST_CASES_PER_SHARD}"
             -D "CTEST_FILE=${ctest_file}" -P ${TORVU_TEST_SHARDS_SCRIPT}
     BYPRODUCTS ${ctest_file}
     VERBATIM)
+  # A change to the script writes the lists anew.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${TORVU_TEST_SHARDS_SCRIPT})
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
   file(WRITE ${include_file}
     "if(EXISTS \"${ctest_file}\")\n"

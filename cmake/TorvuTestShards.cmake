@@ -3,8 +3,8 @@
 # every Nth case through GoogleTest's own sharding (GTEST_TOTAL_SHARDS and
 # GTEST_SHARD_INDEX).
 #
-# Expects TEST_EXECUTABLE, TEST_NAME, WORKING_DIR, CASES_PER_SHARD and
-# CTEST_FILE.
+# Expects TEST_EXECUTABLE, TEST_NAME, WORKING_DIR, CASES_PER_SHARD,
+# DEFAULT_CASES_PER_SHARD and CTEST_FILE.
 
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -44,8 +44,13 @@ if(cases LESS_EQUAL CASES_PER_SHARD)
 else()
   math(EXPR shards "(${cases} + ${CASES_PER_SHARD} - 1) / ${CASES_PER_SHARD}")
 endif()
-# A shard's time limit grows with its cases: a hung case still ends it.
-math(EXPR timeout "120 + 10 * ((${cases} + ${shards} - 1) / ${shards})")
+# A program that takes fewer cases a shard than the default has slower
+# cases: its shards weigh as much as a default one. The weight orders a first
+# run (ctest has no times yet), and sets the time limit: a hung case still
+# ends its shard.
+math(EXPR shard_cases "(${cases} + ${shards} - 1) / ${shards}")
+math(EXPR cost "${shard_cases} * ${DEFAULT_CASES_PER_SHARD} / ${CASES_PER_SHARD}")
+math(EXPR timeout "120 + 10 * ${cost}")
 
 set(content "# ${cases} cases of ${TEST_NAME} in ${shards} shard(s); written after each link.\n")
 math(EXPR last "${shards} - 1")
@@ -58,7 +63,7 @@ foreach(index RANGE ${last})
   endif()
   string(APPEND content
     "add_test([==[${test}]==] [==[${TEST_EXECUTABLE}]==])\n"
-    "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] TIMEOUT ${timeout}"
+    "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] TIMEOUT ${timeout} COST ${cost}"
     " ENVIRONMENT [==[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}]==])\n")
 endforeach()
 
