@@ -44,6 +44,13 @@ function(torvu_test name)
   else()
     target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   endif()
+  # GoogleTest's header is a third of such a source's compile. clang reads a
+  # precompiled one lazily, so a program of a few sources gains from making
+  # one; gcc loads the whole of it each time, which gains little.
+  list(LENGTH ARG_SOURCES source_count)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND source_count GREATER_EQUAL 3)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
 
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake")
   add_custom_command(TARGET ${name} POST_BUILD
