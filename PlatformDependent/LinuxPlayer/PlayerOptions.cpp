@@ -222,3 +222,25 @@ bool ResolveBundleFolder(std::string& folder, std::string& error)
             " holds mainData itself; the player reads it from a folder named Data: pass the folder that holds Data";
     return false;
 }
+
+bool CheckBundleFolder(const std::string& folder, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    // One that is there but cannot be read is the engine's to report, as
+    // for any damaged data.
+    if (fs::exists(fs::symlink_status(fs::path(folder) / "Data" / "mainData", failure)))
+        return true;
+    const fs::file_status status = fs::status(folder, failure);
+    if (!fs::exists(status))
+        error = "--data " + folder + ": no such folder";
+    else if (!fs::is_directory(status))
+        error = "--data " + folder + " is not a folder";
+    else if (!fs::is_directory(fs::path(folder) / "Data", failure))
+        error = "--data " + folder + " holds no Data folder; pass the folder that holds Data (torvu-databuilder " +
+                (fs::path(folder) / "Data").string() + " writes one there)";
+    else
+        error = "--data " + folder + " holds a Data folder without mainData; build it with torvu-databuilder " +
+                (fs::path(folder) / "Data").string();
+    return false;
+}

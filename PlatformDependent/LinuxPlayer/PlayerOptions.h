@@ -55,3 +55,8 @@ bool HasMainData(const std::string& bundle);
 // around it. False with the reason when the folder holds mainData but is not
 // named Data (the player reads "<bundle>/Data"); true, unchanged, otherwise.
 bool ResolveBundleFolder(std::string& folder, std::string& error);
+
+// Whether the bundle folder named by --data holds Data/mainData (of any
+// kind: a damaged one is the engine's to report); otherwise false with a
+// one-line reason naming the folder and what it lacks.
+bool CheckBundleFolder(const std::string& folder, std::string& error);

@@ -1,6 +1,5 @@
 #include "PlatformDependent/LinuxPlayer/PlayerShell.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include "PlatformDependent/LinuxPlayer/AccelerometerWatchdog.h"
+#include "PlatformDependent/LinuxPlayer/DesktopInput.h"
 #include "PlatformDependent/LinuxPlayer/DeviceTilt.h"
 #include "PlatformDependent/LinuxPlayer/FrameDeadline.h"
 #include "PlatformDependent/LinuxPlayer/FrameDump.h"
@@ -22,10 +22,12 @@
 #include "PlatformDependent/LinuxPlayer/PlayerStats.h"
 #include "PlatformDependent/LinuxPlayer/RegisterPlayerClasses.h"
 #include "PlatformDependent/LinuxPlayer/SDLGLESContext.h"
+#include "PlatformDependent/LinuxPlayer/TerminationSignals.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "PlatformDependent/LinuxPlayer/WindowPointer.h"
 #include "Runtime/Audio/AudioQueue.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputReplay.h"
 #include "Runtime/Input/InputReplayPlayer.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -41,13 +43,6 @@ namespace
 {
 const uint64_t kFrameInterval = 1000000000ULL / 60;
 const double kFrameSeconds = 1.0 / 60.0;
-
-volatile std::sig_atomic_t gTerminateRequested = 0;
-
-void RequestTerminate(int)
-{
-    gTerminateRequested = 1;
-}
 
 // Only these can become touches: the window's layout is looked up for them alone.
 bool IsPointerEvent(const SDL_Event& event)
@@ -145,8 +140,8 @@ bool CanOpenWindow()
     return true;
 }
 
-// The tilt source: keyboard and gamepads in a window, the replay file when
-// there is one. "Registered" is the phone accelerometer's delegate.
+// The tilt source: the arrow keys and gamepads in a window, the replay file
+// when there is one. "Registered" is the phone accelerometer's delegate.
 class TiltSource
 {
 public:
@@ -170,14 +165,14 @@ public:
 
     bool IsRegistered() const { return m_Registered; }
 
-    Vector3f Read() const
+    // The arrows as the window's key events left them.
+    Vector3f Read(const DesktopInput& keys) const
     {
         TiltControls controls;
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        controls.left = keys[SDL_SCANCODE_LEFT] != 0;
-        controls.right = keys[SDL_SCANCODE_RIGHT] != 0;
-        controls.up = keys[SDL_SCANCODE_UP] != 0;
-        controls.down = keys[SDL_SCANCODE_DOWN] != 0;
+        controls.left = keys.IsHeld(GetKeyCodeForSDLKey(SDLK_LEFT));
+        controls.right = keys.IsHeld(GetKeyCodeForSDLKey(SDLK_RIGHT));
+        controls.up = keys.IsHeld(GetKeyCodeForSDLKey(SDLK_UP));
+        controls.down = keys.IsHeld(GetKeyCodeForSDLKey(SDLK_DOWN));
         if (m_Controller != nullptr)
         {
             controls.stickX = SDL_GameControllerGetAxis(m_Controller, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0F;
@@ -195,8 +190,9 @@ private:
 class PlayerShell
 {
 public:
-    PlayerShell(const PlayerOptions& options, uint64_t startTicks)
+    PlayerShell(const PlayerOptions& options, const InputReplay& replay, uint64_t startTicks)
         : m_Options(options)
+        , m_Replay(replay)
         , m_Stats(startTicks)
         , m_Deadline(kFrameInterval)
     {
@@ -222,6 +218,7 @@ private:
     InputReplay m_Replay;
     std::unique_ptr<InputReplayPlayer> m_ReplayPlayer;
     TiltSource m_Tilt;
+    DesktopInput m_Desktop;
     HeldTilt m_HeldTilt;
     AccelerometerWatchdog m_Watchdog;
     TouchTracker m_Touches;
@@ -233,20 +230,6 @@ private:
 
 int PlayerShell::Run()
 {
-    if (!m_Options.replayPath.empty() && !LoadInputReplay(m_Options.replayPath, m_Replay))
-        return 2;
-    if (!m_Options.dumpFolder.empty())
-    {
-        std::error_code error;
-        std::filesystem::create_directories(m_Options.dumpFolder, error);
-        if (error)
-        {
-            fprintf(stderr, "torvu-player: cannot make %s: %s\n", m_Options.dumpFolder.c_str(),
-                    error.message().c_str());
-            return 2;
-        }
-    }
-
     m_Window = !m_Options.headless && CanOpenWindow();
     GLESSurfaceSettings surface;
     surface.kind = m_Window ? kGLESSurfaceWindow : kGLESSurfaceHeadless;
@@ -257,17 +240,16 @@ int PlayerShell::Run()
     InstallHooks(&kSurfaceHooks);
     SetApplicationPath(m_Options.bundleFolder);
 
-    signal(SIGINT, RequestTerminate);
-    signal(SIGTERM, RequestTerminate);
-
+    InstallTerminationHandlers();
     Launch();
+    BeginHandlingTermination();
 
     bool running = true;
     while (running && (m_Options.frames < 0 || m_Ticks < m_Options.frames))
     {
         if (m_Window)
             running = PumpWindowEvents();
-        if (gTerminateRequested)
+        if (IsTerminationRequested())
             running = false;
         if (!running)
             break;
@@ -332,7 +314,20 @@ bool PlayerShell::PumpWindowEvents()
         case SDL_CONTROLLERDEVICEADDED: m_Tilt.OpenController(event.cdevice.which); break;
         default: break;
         }
-        if (!UsesDevices() || !IsPointerEvent(event))
+        if (!UsesDevices())
+            continue;
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEMOTION ||
+            event.type == SDL_WINDOWEVENT)
+        {
+            InputManager* input = GetInputManager();
+            SDLGLESContext* context = GetWindowGLESContext();
+            if (input != nullptr && context != nullptr)
+            {
+                const WindowMetrics metrics = context->GetWindowMetrics();
+                m_Desktop.HandleEvent(event, context->GetPresentation(metrics), metrics, *input);
+            }
+        }
+        if (!IsPointerEvent(event))
             continue;
 
         if (SDLGLESContext* context = GetWindowGLESContext())
@@ -350,7 +345,7 @@ bool PlayerShell::PumpWindowEvents()
             context->Present();
     if (open && UsesDevices() && m_Tilt.IsRegistered())
     {
-        const Vector3f tilt = m_Tilt.Read();
+        const Vector3f tilt = m_Tilt.Read(m_Desktop);
         TorvuDidAccelerate(tilt.x, tilt.y, tilt.z, SDL_GetTicks() * 0.001);
         m_Watchdog.OnSample();
     }
@@ -378,7 +373,9 @@ void PlayerShell::SetActive(bool active)
     }
     else
     {
-        // Fingers still down when focus goes would never come up.
+        // Keys and fingers still down when focus goes would never come up.
+        if (InputManager* input = GetInputManager())
+            m_Desktop.ReleaseKeys(*input);
         std::vector<TorvuPlatformTouch> cancelled = m_Touches.CancelAll(SDL_GetTicks() * 0.001);
         std::vector<uint64_t> allTouches;
         for (const TorvuPlatformTouch& touch : cancelled)
@@ -421,6 +418,9 @@ void PlayerShell::Tick()
     const uint64_t begin = FrameDeadline::Now();
     const uint64_t threadBegin = PlayerStats::GetThreadCpuTicks();
     TorvuInputProcess();
+    if (UsesDevices() && !paused)
+        if (InputManager* input = GetInputManager())
+            m_Desktop.DeliverPointer(*input);
     // Input processing may pause the player, so ask again as the loop does.
     if (!m_Options.noRender)
         TorvuPlayerLoop();
@@ -498,7 +498,15 @@ int RunPlayerShell(int argc, char** argv)
     }
     if (options.bundleFolder.empty())
         options.bundleFolder = FindBundleFolder();
-    else if (!ResolveBundleFolder(options.bundleFolder, error))
+    else if (!ResolveBundleFolder(options.bundleFolder, error) || !CheckBundleFolder(options.bundleFolder, error))
+    {
+        fprintf(stderr, "torvu-player: %s\n", error.c_str());
+        return 2;
+    }
+    // The replay is read whole before anything starts, so that a mistake in
+    // it is reported with the options'.
+    InputReplay replay;
+    if (!options.replayPath.empty() && !ReadInputReplayFile(options.replayPath, replay, error))
     {
         fprintf(stderr, "torvu-player: %s\n", error.c_str());
         return 2;
@@ -517,13 +525,23 @@ int RunPlayerShell(int argc, char** argv)
     // command line mean what they meant where the player was started.
     options.bundleFolder = MakeAbsolute(options.bundleFolder);
     if (!options.dumpFolder.empty())
+    {
         options.dumpFolder = MakeAbsolute(options.dumpFolder);
+        std::error_code failure;
+        std::filesystem::create_directories(options.dumpFolder, failure);
+        if (failure)
+        {
+            fprintf(stderr, "torvu-player: cannot make %s: %s\n", options.dumpFolder.c_str(),
+                    failure.message().c_str());
+            return 2;
+        }
+    }
 
     RegisterAllPlayerClasses();
     puts("-> registered torvu classes");
     RegisterMonoModules();
     puts("-> registered mono modules");
 
-    PlayerShell shell(options, startTicks);
+    PlayerShell shell(options, replay, startTicks);
     return shell.Run();
 }

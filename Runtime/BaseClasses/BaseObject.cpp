@@ -392,6 +392,16 @@ bool IsObjectAvailable(int instanceID)
     return isInstanceIDAvailable != nullptr && isInstanceIDAvailable(instanceID);
 }
 
+int GetClassIDWithoutLoading(int instanceID)
+{
+    if (instanceID == 0)
+        return -1;
+    if (Object* live = Object::IDToPointer(instanceID))
+        return live->GetClassID();
+    int (*storedClassID)(int) = GetHook(&PersistentManagerHooks::storedClassID);
+    return storedClassID != nullptr ? storedClassID(instanceID) : -1;
+}
+
 Object* ReadObjectFromPersistentManager(int instanceID)
 {
     if (instanceID == 0)

@@ -309,6 +309,9 @@ inline void UnlockObjectCreation()
 
 // Live, or loadable by the persistent manager.
 bool IsObjectAvailable(int instanceID);
+// The class of a live object, else the class its file entry would produce;
+// -1 when neither is known. Never loads anything.
+int GetClassIDWithoutLoading(int instanceID);
 // Null for 0; otherwise the persistent manager finds or loads the object.
 Object* ReadObjectFromPersistentManager(int instanceID);
 void MemoryIDToFileIDWrapper(int instanceID, int& localFileIndex, int& fileID);

@@ -34,6 +34,13 @@ MessageIdentifier kWillRemoveComponent("OnDidRemoveComponent", MessageIdentifier
 namespace
 {
 const int kSupportedMessagesDirty = -1;
+
+std::string DescribeClass(int classID)
+{
+    const std::string& name = Object::ClassIDToString(classID);
+    return name.empty() ? "ID " + std::to_string(classID) : name;
+}
+
 // What a component that belongs to another game object is hidden as.
 const int kForeignComponentHideFlags = 13;
 } // namespace
@@ -112,8 +119,40 @@ void GameObject::Reset()
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    RemoveComponentsOfAnotherClass();
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
+}
+
+void GameObject::RemoveComponentsOfAnotherClass()
+{
+    // Queries and messages trust each slot's class ID and cast the component
+    // to it, so a stored slot naming an object of another class (damaged data)
+    // is dropped before anything reaches it. The classes are looked up without
+    // loading: a component's own awake may query this game object, and must
+    // find a list that is already sound. (Before the class table is built no
+    // class can be told from another.)
+    if (Object::ms_ClassIDCount == 0)
+        return;
+    for (size_t i = 0, stored = 0; i < m_Component.size(); stored++)
+    {
+        const int slotClassID = m_Component[i].first;
+        const int instanceID = m_Component[i].second.GetInstanceID();
+        const int classID = GetClassIDWithoutLoading(instanceID);
+        // Nothing is known about an object that cannot be loaded; its slot
+        // resolves to null.
+        if (classID == -1 || (Object::IsDerivedFromClassID(classID, ClassID(Component)) &&
+                              Object::IsDerivedFromClassID(classID, slotClassID)))
+        {
+            i++;
+            continue;
+        }
+        ErrorStringObject("Component " + std::to_string(stored) + " of the game object '" + m_Name + "' is of class " +
+                              DescribeClass(classID) + ", not of class " + DescribeClass(slotClassID) +
+                              ". Removing it!",
+                          this);
+        m_Component.erase(m_Component.begin() + i);
+    }
 }
 
 void GameObject::SetName(const char* name)

@@ -116,6 +116,10 @@ public:
     void SetActiveBitInternal(bool active) { m_IsActive = active; }
 
 private:
+    // Drops, with an error naming this game object, every slot whose object is
+    // not a component of the slot's class.
+    void RemoveComponentsOfAnotherClass();
+
     // Serialized fields.
     Container m_Component; // "m_Component"
     int32_t m_Layer;       // "m_Layer"

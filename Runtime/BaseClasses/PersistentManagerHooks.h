@@ -17,6 +17,9 @@ struct PersistentManagerHooks
     // Conversions for the file currently being read or written.
     void (*instanceIDToLocalIdentifier)(int instanceID, int& localFileIndex, int& fileID);
     void (*localIdentifierToInstanceID)(int localFileIndex, int fileID, int& instanceID);
+    // The class ID the ID's file entry would produce, without producing it;
+    // -1 when the ID is not mapped to an available entry.
+    int (*storedClassID)(int instanceID);
 };
 
 enum

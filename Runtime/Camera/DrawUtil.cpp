@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Geometry/TransformType.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/VertexBuffer.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -41,6 +42,25 @@ bool BeginWorldSpaceDraw(GfxDevice*& device)
     device->SetMatrix(camera->GetWorldToCameraMatrix().GetPtr());
     return true;
 }
+
+// The mesh names what it lacks by source channel (a bit per channel); the
+// draw disables vertex inputs (a bit per component), so each lacking channel
+// becomes the inputs that this shader's assignments feed from it. Without
+// this a mesh lacking texture coordinates (channel 3) would lose its normals
+// (component 3).
+uint32_t InputsFedBy(const ChannelAssigns& channels, unsigned long lackingChannels)
+{
+    uint32_t inputs = 0;
+    for (int component = 0; component < kVertexCompCount; ++component)
+    {
+        if ((channels.GetTargetMap() & (1u << component)) == 0)
+            continue;
+        const int channel = channels.GetSourceForTarget(component);
+        if (channel >= 0 && (lackingChannels & (1ul << channel)) != 0)
+            inputs |= 1u << component;
+    }
+    return inputs;
+}
 } // namespace
 
 namespace DrawUtil
@@ -64,9 +84,10 @@ void DrawMeshRaw(Mesh& mesh, int subMesh)
     const int wanted = shader->GetSourceChannelsMask(Shader::s_CurrentSubshaderIndex);
     unsigned long unavailable = 0;
     VBO* vbo = mesh.GetSharedVBO(static_cast<unsigned long>(wanted), unavailable);
-    if (vbo == nullptr)
+    const ChannelAssigns* channels = shader->GetChannels();
+    if (vbo == nullptr || channels == nullptr)
         return;
-    DrawVBOMeshRaw(*vbo, mesh, *shader, subMesh, static_cast<int>(unavailable));
+    DrawVBOMeshRaw(*vbo, mesh, *shader, subMesh, static_cast<int>(InputsFedBy(*channels, unavailable)));
 }
 
 void DrawMesh(Mesh& mesh, const Matrix4x4f& objectToWorld, int subMesh)

@@ -257,45 +257,53 @@ bool ParseInputReplay(const char* text, size_t size, InputReplay& replay, std::s
     return parser.Parse(text, size);
 }
 
-bool LoadInputReplay(const std::string& path, InputReplay& replay)
+bool ReadInputReplayFile(const std::string& path, InputReplay& replay, std::string& error)
 {
     replay.events.clear();
+    const std::string named = "The input replay '" + path + "'";
     // Checked before opening: a named pipe would hold the player at start-up,
     // and an unreadable file must not pass for an empty one.
     const FileReadCheck check = CheckFileReadable(path);
     switch (check.problem)
     {
-    case kFileMissing: ErrorString("The input replay '" + path + "' does not exist."); return false;
-    case kFileIsDirectory: ErrorString("The input replay '" + path + "' is a folder, not a file."); return false;
-    case kFileNotRegular: ErrorString("The input replay '" + path + "' is not a regular file."); return false;
-    case kFileUnreadable:
-        ErrorString("The input replay '" + path + "' can't be read: " + std::strerror(check.error));
-        return false;
+    case kFileMissing: error = named + " does not exist."; return false;
+    case kFileIsDirectory: error = named + " is a folder, not a file."; return false;
+    case kFileNotRegular: error = named + " is not a regular file."; return false;
+    case kFileUnreadable: error = named + " can't be read: " + std::strerror(check.error); return false;
     case kFileReadable: break;
     }
     if (check.size == 0)
     {
-        ErrorString("The input replay '" + path + "' is empty.");
+        error = named + " is empty.";
         return false;
     }
     if (static_cast<std::uint64_t>(check.size) > kMaxFileSize)
     {
-        ErrorString("The input replay '" + path + "' is larger than 16 MiB.");
+        error = named + " is larger than 16 MiB.";
         return false;
     }
     std::string text;
     if (!ReadStringFromFile(&text, path))
     {
-        ErrorString("The input replay '" + path + "' can't be read.");
+        error = named + " can't be read.";
         return false;
     }
-    std::string error;
-    if (!ParseInputReplay(text.data(), text.size(), replay, error))
+    std::string parseError;
+    if (!ParseInputReplay(text.data(), text.size(), replay, parseError))
     {
-        ErrorString("The input replay '" + path + "' is not valid: " + error);
+        error = named + " is not valid: " + parseError;
         return false;
     }
     return true;
+}
+
+bool LoadInputReplay(const std::string& path, InputReplay& replay)
+{
+    std::string error;
+    if (ReadInputReplayFile(path, replay, error))
+        return true;
+    ErrorString(error);
+    return false;
 }
 
 std::string WriteInputReplay(const InputReplay& replay)

@@ -68,7 +68,11 @@ struct InputReplay
 // and `replay` holds nothing.
 bool ParseInputReplay(const char* text, size_t size, InputReplay& replay, std::string& error);
 
-// Reads a replay file; errors are logged with the file's path.
+// Reads a replay file. On failure returns false with a sentence naming the
+// file and what is wrong in `error`, and `replay` holds nothing.
+bool ReadInputReplayFile(const std::string& path, InputReplay& replay, std::string& error);
+
+// The same, with the error logged.
 bool LoadInputReplay(const std::string& path, InputReplay& replay);
 
 // The text of a replay, which parses back to the same events.

@@ -366,6 +366,11 @@ void SetDeviceOrientation(int orientation)
     gTouch.deviceOrientation = orientation;
 }
 
+Vector2f AdaptViewPosition(float x, float y)
+{
+    return AdaptPosition(x, y);
+}
+
 uint32_t GetEventFrame()
 {
     return gTouch.eventFrame;

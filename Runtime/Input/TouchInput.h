@@ -87,6 +87,10 @@ void SetDeviceOrientation(int orientation);
 
 // The event frame counter, for tests and tools.
 uint32_t GetEventFrame();
+
+// A point of the drawing view (y down, upright) in the engine's screen
+// coordinates (the current orientation, y up), as touches are taken.
+Vector2f AdaptViewPosition(float x, float y);
 } // namespace iphone
 
 // Fills the mouse position of a GUI event from the simulated mouse.

@@ -29,6 +29,8 @@ public:
     void Clear();
 
     bool IsPresent() const { return m_Present; }
+    // The file was there but could not be used.
+    bool IsDamaged() const { return m_Damaged; }
 
     // Whether `bytes`, read from the data folder's `fileName`, may go to the
     // runtime; otherwise false with the reason.

@@ -6,6 +6,13 @@
 // looked up once after every assembly load instead of by name at each use.
 // Every entry is null until the engine assembly has loaded, and again after it
 // failed to load; users check for null.
+// The engine's managed classes (namespace TorvuEngine) that native code
+// looks up by name: the classes below, those of the static methods below, and
+// the managed base of every engine object. An engine assembly without one of
+// them is not the engine's and is refused at start-up (CheckEngineAssembly).
+extern const char* const kEngineClassNames[];
+extern const size_t kEngineClassNameCount;
+
 struct CommonMonoClasses
 {
     MonoClass* monoBehaviour = nullptr; // the managed class of class ID 114

@@ -18,6 +18,7 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
+#include <mono/metadata/row-indexes.h>
 #include <mono/metadata/threads.h>
 #include <mono/metadata/tokentype.h>
 

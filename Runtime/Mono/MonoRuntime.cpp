@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Mono/AssemblyDigests.h"
+#include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoWrapper.h"
@@ -51,40 +54,133 @@ std::atomic<bool> gMainThreadKnown(false);
 AssemblyDigests gAssemblyDigests;
 std::string gDigestFolder;
 
+// `text` as one word of a shell command.
+std::string QuoteForShell(const std::string& text)
+{
+    if (!text.empty() &&
+        text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,:@=") ==
+            std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The images of the data folder's assemblies are named under this path, which
+// cannot exist ("/dev/null" is no folder). The runtime opens files named after
+// an image by itself: its debug symbols, a native image, the assemblies it
+// references from beside it. None of those may reach the runtime behind the
+// digest check, nor make it wait in the open of a named pipe; the engine
+// reads them instead (LoadAssemblyWrapper, LoadFromDataFolder).
+const char* const kDataImageFolder = "/dev/null";
+
+// The largest assembly or symbol file read whole.
+const std::int64_t kMaxAssemblyFileSize = 256 * 1024 * 1024;
+
+const char* const kMissingFile = "the file does not exist";
+
+bool IsInDataFolder(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    if (gDigestFolder.empty())
+        return false;
+    std::error_code error;
+    return fs::equivalent(fs::path(path).parent_path(), gDigestFolder, error);
+}
+
 // Whether the file's bytes may go to the runtime: an assembly of the data
 // folder must match its recorded digest; files elsewhere (the runtime's own
 // libraries) are the installation's business.
 bool CheckAssemblyDigest(const std::string& path, const std::string& bytes, std::string& reason)
 {
-    namespace fs = std::filesystem;
-    if (!gAssemblyDigests.IsPresent())
+    if (!gAssemblyDigests.IsPresent() || !IsInDataFolder(path))
         return true;
-    std::error_code error;
-    const fs::path file(path);
-    if (!fs::equivalent(file.parent_path(), gDigestFolder, error))
+    if (gAssemblyDigests.Check(std::filesystem::path(path).filename().string(), bytes, reason))
         return true;
-    return gAssemblyDigests.Check(file.filename().string(), bytes, reason);
+    // An assembly that is not the one recorded was most often compiled again
+    // after the folder was built.
+    if (!gAssemblyDigests.IsDamaged())
+        reason += "; the data folder " + gDigestFolder + " is stale: rebuild it with torvu-databuilder " +
+                  QuoteForShell(gDigestFolder);
+    return false;
 }
 
-// Reads an assembly of the data folder whole and checks it against its digest;
-// false with the reason otherwise.
+// Reads an assembly (or its debug symbols) whole, when it is a regular file of
+// a sane size, and checks it against its digest; false with the reason
+// otherwise. Never blocks.
 bool ReadCheckedAssembly(const std::string& path, std::string& bytes, std::string& reason)
 {
     const FileReadCheck check = CheckFileReadable(path);
     switch (check.problem)
     {
     case kFileReadable: break;
-    case kFileMissing: reason = "the file does not exist"; return false;
+    case kFileMissing: reason = kMissingFile; return false;
     case kFileIsDirectory: reason = "it is a directory"; return false;
     case kFileNotRegular: reason = "it is not a regular file"; return false;
     default: reason = std::string("the file cannot be read (") + strerror(check.error) + ")"; return false;
     }
-    if (!ReadStringFromFile(&bytes, path))
+    if (check.size > kMaxAssemblyFileSize)
+    {
+        reason = "the file is too large (" + std::to_string(check.size) + " bytes)";
+        return false;
+    }
+    if (!ReadStringFromFile(&bytes, path) || static_cast<std::int64_t>(bytes.size()) > kMaxAssemblyFileSize)
     {
         reason = "the file cannot be read";
         return false;
     }
     return CheckAssemblyDigest(path, bytes, reason);
+}
+
+// Hands the runtime the debug symbols beside an assembly of the data folder,
+// before the assembly is loaded (the load would otherwise look for them by
+// the image's name). Symbols that cannot be used are named and left out: the
+// assembly runs without source lines in its stack traces.
+void OpenCheckedDebugSymbols(MonoImage* image, const std::string& assemblyPath, const char* shownPath)
+{
+    const std::string path = assemblyPath + ".mdb";
+    std::string bytes;
+    std::string reason;
+    if (!ReadCheckedAssembly(path, bytes, reason))
+    {
+        if (reason != kMissingFile)
+            printf_console("Failed loading the debug symbols %s.mdb: %s\n", shownPath, reason.c_str());
+        return;
+    }
+    mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(bytes.data()),
+                                      static_cast<int>(bytes.size()));
+}
+
+// A name a referenced assembly may have: a plain file name, nothing that
+// leaves the folder.
+bool IsPlainAssemblyName(const char* name)
+{
+    if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr)
+        return false;
+    return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+// The runtime asks here first for every assembly it loads by name (the
+// references of a script assembly among them). One that the data folder
+// holds is read and checked like any other of its assemblies; a refused one
+// stays unloaded, and the runtime looks for the name only among its own
+// libraries.
+MonoAssembly* LoadFromDataFolder(MonoAssemblyName* name, char** /*assembliesPath*/, void* /*userData*/)
+{
+    const char* simpleName = mono_assembly_name_get_name(name);
+    if (!IsPlainAssemblyName(simpleName) || gAssemblyPaths[1] == nullptr)
+        return nullptr;
+    if (MonoAssembly* loaded = mono_assembly_loaded(name))
+        return loaded;
+    for (const char* extension : {".dll", ".exe"})
+    {
+        const std::string path = AppendPathName(gAssemblyPaths[1], std::string(simpleName) + extension);
+        if (CheckFileReadable(path).problem == kFileMissing)
+            continue;
+        return LoadAssemblyWrapper(nullptr, 0, path.c_str());
+    }
+    return nullptr;
 }
 
 void FreeAssemblyPaths()
@@ -111,8 +207,6 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
     gAssemblyPaths[0] = strdup(runtimeDirectory.c_str());
     gAssemblyPaths[1] = strdup(dataDirectory.c_str());
     gAssemblyPaths[2] = nullptr;
-    const std::string searchPath = runtimeDirectory + ":" + dataDirectory;
-    mono_set_assemblies_path(searchPath.c_str());
 
     gTorvuEngineDLL = AppendPathName(dataDirectory, kEngineAssemblyName);
     gMonoDomainLoadDLL = AppendPathName(runtimeDirectory, kMonoDomainLoadAssemblyName);
@@ -121,6 +215,10 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
     // assembly of the folder, the engine's included: nothing can run.
     std::error_code pathError;
     gDigestFolder = std::filesystem::absolute(dataDirectory, pathError).string();
+    // The runtime searches its own libraries by name; the data folder's
+    // assemblies reach it through LoadFromDataFolder alone.
+    if (!std::filesystem::equivalent(runtimeDirectory, dataDirectory, pathError))
+        mono_set_assemblies_path(runtimeDirectory.c_str());
     std::string digestError;
     if (!gAssemblyDigests.Load(dataDirectory, digestError))
     {
@@ -168,6 +266,10 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
     gMainThreadKnown.store(true);
 
     InstallManagedWrapperHooks();
+    static bool preloadHookInstalled = false;
+    if (!preloadHookInstalled)
+        mono_install_assembly_preload_hook(&LoadFromDataFolder, nullptr);
+    preloadHookInstalled = true;
 
     mono_add_internal_call("TorvuEngine.TorvuDomainLoad::RegisterDomainAndLoadAssemblies",
                            reinterpret_cast<const void*>(&RegisterDomainAndLoadAssemblies));
@@ -199,15 +301,72 @@ void LoadReferencedDLLs()
     const std::string runtimeDirectory = gAssemblyPaths[0] ? gAssemblyPaths[0] : "";
     const std::string dataDirectory = gAssemblyPaths[1] ? gAssemblyPaths[1] : "";
 
-    const std::string booInData = AppendPathName(dataDirectory, "Boo.Lang.dll");
-    if (mono_domain_assembly_open(domain, booInData.c_str()) == nullptr)
+    // Through the checked loader: a copy in the data folder must be listed in
+    // its digests like any other assembly there.
+    struct Library
     {
-        const std::string booInRuntime = AppendPathName(runtimeDirectory, "Boo.Lang.dll");
-        mono_domain_assembly_open(domain, booInRuntime.c_str());
+        const char* name;
+        bool alsoInRuntimeDirectory;
+    };
+    const Library libraries[] = {{"Boo.Lang.dll", true}, {"TorvuScript.Lang.dll", false}};
+    std::error_code error;
+    const bool oneDirectory = std::filesystem::equivalent(runtimeDirectory, dataDirectory, error);
+    for (const Library& library : libraries)
+    {
+        std::vector<std::string> directories = {dataDirectory};
+        if (library.alsoInRuntimeDirectory && !oneDirectory)
+            directories.push_back(runtimeDirectory);
+        for (const std::string& directory : directories)
+        {
+            if (directory.empty())
+                continue;
+            const std::string path = AppendPathName(directory, library.name);
+            if (CheckFileReadable(path).problem == kFileMissing)
+                continue;
+            if (LoadAssemblyWrapper(nullptr, 0, path.c_str()) != nullptr)
+                break;
+        }
     }
-    const std::string scriptLang = AppendPathName(dataDirectory, "TorvuScript.Lang.dll");
-    mono_domain_assembly_open(domain, scriptLang.c_str());
 }
+
+namespace
+{
+// The engine's classes that the image does not define, read from its type
+// table without loading any class.
+std::vector<std::string> MissingEngineClasses(MonoImage* image)
+{
+    std::set<std::string> defined;
+    const MonoTableInfo* table = mono_image_get_table_info(image, MONO_TABLE_TYPEDEF);
+    const int rows = table != nullptr ? mono_table_info_get_rows(table) : 0;
+    for (int i = 0; i < rows; i++)
+    {
+        uint32_t columns[MONO_TYPEDEF_SIZE];
+        mono_metadata_decode_row(table, i, columns, MONO_TYPEDEF_SIZE);
+        const char* nameSpace = mono_metadata_string_heap(image, columns[MONO_TYPEDEF_NAMESPACE]);
+        if (nameSpace != nullptr && std::strcmp(nameSpace, kEngineNameSpace) == 0)
+            defined.insert(mono_metadata_string_heap(image, columns[MONO_TYPEDEF_NAME]));
+    }
+    std::vector<std::string> missing;
+    for (size_t i = 0; i < kEngineClassNameCount; i++)
+    {
+        if (defined.count(kEngineClassNames[i]) == 0)
+            missing.push_back(kEngineClassNames[i]);
+    }
+    return missing;
+}
+
+std::string DescribeMissingClasses(const std::vector<std::string>& missing)
+{
+    const size_t kNamed = 3;
+    std::string text = "it lacks " + std::to_string(missing.size()) + " of the engine's " +
+                       std::to_string(kEngineClassNameCount) + " classes (";
+    for (size_t i = 0; i < missing.size() && i < kNamed; i++)
+        text += (i != 0 ? ", " : "") + std::string(kEngineNameSpace) + "." + missing[i];
+    if (missing.size() > kNamed)
+        text += ", ...";
+    return text + ")";
+}
+} // namespace
 
 bool CheckEngineAssembly()
 {
@@ -219,9 +378,11 @@ bool CheckEngineAssembly()
         return false;
     }
     // The runtime's own first look at the image: headers and metadata tables.
+    const std::string imageName =
+        AppendPathName(kDataImageFolder, std::filesystem::path(gTorvuEngineDLL).filename().string());
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* image = mono_image_open_from_data_with_name(&bytes[0], static_cast<uint32_t>(bytes.size()), 1, &status,
-                                                           0, gTorvuEngineDLL.c_str());
+                                                           0, imageName.c_str());
     if (image == nullptr || status != MONO_IMAGE_OK)
     {
         printf_console("Failed loading assembly %s: the runtime does not accept it as an assembly\n",
@@ -230,31 +391,43 @@ bool CheckEngineAssembly()
             mono_image_close(image);
         return false;
     }
+    // Any assembly opens as an image; only the engine's gives scripts an
+    // engine to talk to.
+    const std::vector<std::string> missing = MissingEngineClasses(image);
     mono_image_close(image);
+    if (!missing.empty())
+    {
+        printf_console("Failed loading assembly %s: %s\n", gTorvuEngineDLL.c_str(),
+                       DescribeMissingClasses(missing).c_str());
+        return false;
+    }
     return true;
 }
 
 MonoAssembly* LoadAssemblyWrapper(const void* data, size_t size, const char* path)
 {
+    const std::string absolutePath = PathToAbsolutePath(path);
+    const bool inDataFolder = IsInDataFolder(absolutePath);
     std::string fileData;
     if (data == nullptr)
     {
-        const std::string absolutePath = PathToAbsolutePath(path);
-        if (!ReadStringFromFile(&fileData, absolutePath))
-            return nullptr;
         std::string reason;
-        if (!CheckAssemblyDigest(absolutePath, fileData, reason))
+        if (!ReadCheckedAssembly(absolutePath, fileData, reason))
         {
-            printf_console("Failed loading assembly %s: %s\n", path, reason.c_str());
+            // A missing file, or an unreadable one elsewhere, is the caller's to report.
+            if (inDataFolder && reason != kMissingFile)
+                printf_console("Failed loading assembly %s: %s\n", path, reason.c_str());
             return nullptr;
         }
         data = fileData.data();
         size = fileData.size();
     }
 
-    // The image is named after the file so that the runtime finds the debug
-    // symbols beside it; it keeps its own copy of the bytes.
-    const std::string imageName = PathToAbsolutePath(path);
+    // The image is named after the file, but an image of the data folder under
+    // kDataImageFolder: its debug symbols are handed over here instead.
+    const std::string imageName =
+        inDataFolder ? AppendPathName(kDataImageFolder, std::filesystem::path(absolutePath).filename().string())
+                     : absolutePath;
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* image = mono_image_open_from_data_with_name(
         static_cast<char*>(const_cast<void*>(data)), static_cast<uint32_t>(size), 1, &status, 0, imageName.c_str());
@@ -263,6 +436,8 @@ MonoAssembly* LoadAssemblyWrapper(const void* data, size_t size, const char* pat
         printf_console("Failed loading assembly %s\n", path);
         return nullptr;
     }
+    if (inDataFolder)
+        OpenCheckedDebugSymbols(image, absolutePath, path);
 
     MonoAssembly* assembly = mono_assembly_load_from_full(image, imageName.c_str(), &status, 0);
     if (assembly == nullptr || status != MONO_IMAGE_OK)

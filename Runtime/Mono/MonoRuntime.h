@@ -15,8 +15,10 @@ extern const char* const kEngineAssemblyName;         // "TorvuEngine.dll"
 extern const char* const kEngineNameSpace; // "TorvuEngine"
 extern const char* const kEditorNameSpace; // "TorvuEditor"
 
-// The runtime directory and the data directory, then null; the runtime's
-// assembly search path. Owned here.
+// The runtime directory and the data directory, then null. Owned here. The
+// runtime searches only the runtime directory by itself (and not even that
+// when it is the data directory); assemblies of the data folder reach it
+// through the engine's checked loader, by path or by name.
 extern char* gAssemblyPaths[3];
 // Full path of the engine assembly inside the data directory.
 extern std::string gTorvuEngineDLL;
@@ -57,23 +59,29 @@ bool IsMonoAotOnlyBuild();
 bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::string& dataDirectory);
 
 // Whether the data folder's engine assembly can be loaded: the file is there
-// and readable, matches its recorded digest and the runtime opens it as an
-// image. Prints "Failed loading assembly <path>: <reason>" otherwise. The
-// player's start-up fails without it.
+// and readable, matches its recorded digest, the runtime opens it as an image
+// and it defines the engine classes native code looks up (kEngineClassNames).
+// Prints "Failed loading assembly <path>: <reason>" otherwise. The player's
+// start-up fails without it.
 bool CheckEngineAssembly();
 
 // Native side of "TorvuEngine.TorvuDomainLoad::RegisterDomainAndLoadAssemblies".
 void RegisterDomainAndLoadAssemblies(int unused);
 
-// Opens the script language's runtime libraries into the current domain;
-// failures are silent.
+// Loads the script language's runtime libraries ("Boo.Lang.dll" from the data
+// directory or the runtime directory, "TorvuScript.Lang.dll" from the data
+// directory) through LoadAssemblyWrapper. A missing one is silent.
 void LoadReferencedDLLs();
 
-// The loaded assembly, or null. Without data the file at path is read whole;
-// an unreadable file gives null silently, a file of the data folder that does
-// not match its recorded digest prints "Failed loading assembly <path>: <reason>"
-// and never reaches the runtime, a file the runtime rejects prints
-// "Failed loading assembly <path>".
+// The loaded assembly, or null. Without data the file at path is read whole.
+// A missing file, or an unreadable one outside the data folder, gives null
+// silently. A file of the data folder that is not a regular file, is not
+// listed in its digests or does not match its digest prints
+// "Failed loading assembly <path>: <reason>" and never reaches the runtime; a
+// file the runtime rejects prints "Failed loading assembly <path>". An
+// assembly of the data folder gets its debug symbols ("<path>.mdb") under the
+// same checks; symbols that fail them print
+// "Failed loading the debug symbols <path>.mdb: <reason>" and are left out.
 MonoAssembly* LoadAssemblyWrapper(const void* data, size_t size, const char* path);
 
 // Nothing for null or the root domain, the only domain there is.

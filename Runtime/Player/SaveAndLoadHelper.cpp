@@ -215,13 +215,27 @@ void LevelLoading::LoadLevelIfWanted()
 
 void LevelLoading::LoadLevel(int index, const std::string& path)
 {
-    std::set<int> kept;
+    // A kept object survives with everything it references, weakly or
+    // strongly: a behaviour's script and the assets and objects its fields
+    // name (which the start-up scene's file holds, and which the load would
+    // otherwise destroy with that scene). A component is kept with its whole
+    // game object, whose destruction would take the component along.
+    std::vector<int> roots;
     for (KeptObjects::const_iterator i = m_KeptObjects.begin(); i != m_KeptObjects.end(); ++i)
     {
         Object* object = *i;
-        if (object != nullptr)
-            CollectPPtrs(*object, kept);
+        if (object == nullptr)
+            continue;
+        if (Object::IsDerivedFromClassID(object->GetClassID(), ClassID(Component)))
+        {
+            if (Torvu::GameObject* owner = static_cast<Torvu::Component*>(object)->GetGameObjectPtr())
+                object = owner;
+        }
+        roots.push_back(object->GetInstanceID());
     }
+    std::set<int> kept;
+    GarbageCollectorOld references;
+    references.CollectWithRoots(roots, kept);
 
     // Hide flag 4 carries the kept objects through DestroyWorld; objects that
     // had it already keep it afterwards.

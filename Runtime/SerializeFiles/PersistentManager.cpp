@@ -68,9 +68,14 @@ void HookLocalIdentifierToInstanceID(int localFileIndex, int fileID, int& instan
     gPersistentManager->FileIDToMemoryID(localFileIndex, fileID, instanceID);
 }
 
+int HookStoredClassID(int instanceID)
+{
+    return gPersistentManager != nullptr ? gPersistentManager->GetSerializedClassID(instanceID) : -1;
+}
+
 const PersistentManagerHooks kHooks = {
-    &HookIsInstanceIDAvailable,       &HookReadObject, &HookMakeObjectUnpersistent, &HookInstanceIDToLocalIdentifier,
-    &HookLocalIdentifierToInstanceID,
+    &HookIsInstanceIDAvailable,       &HookReadObject,    &HookMakeObjectUnpersistent, &HookInstanceIDToLocalIdentifier,
+    &HookLocalIdentifierToInstanceID, &HookStoredClassID,
 };
 
 // A request for a path ID that was never handed out gets a slot that is

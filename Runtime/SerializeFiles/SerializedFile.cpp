@@ -320,6 +320,26 @@ bool SerializedFile::ReadMetadata(int metadataSize)
         reader.Read(isDestroyed);
         info.classID = static_cast<std::int16_t>(classID);
         info.isDestroyed = static_cast<std::int16_t>(isDestroyed);
+        // The writer stores the table in ascending file-ID order. A repeated
+        // ID would let one entry silently take the place of another, and
+        // whatever refers to the first would then get an object of another
+        // class; a table out of order is damaged the same way.
+        if (!m_Objects.empty())
+        {
+            const int previousID = m_Objects.rbegin()->first;
+            if (fileID == previousID)
+            {
+                reason = "the object table repeats file ID " + std::to_string(fileID) + " (entries " +
+                         std::to_string(i - 1) + " and " + std::to_string(i) + ")";
+                break;
+            }
+            if (fileID < previousID)
+            {
+                reason = "the object table is not in ascending order: file ID " + std::to_string(fileID) + " (entry " +
+                         std::to_string(i) + ") follows file ID " + std::to_string(previousID);
+                break;
+            }
+        }
         m_Objects[fileID] = info;
         if (isDestroyed != 0)
             m_StoredDestroyed.insert(fileID);

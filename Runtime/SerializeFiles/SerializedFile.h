@@ -62,7 +62,10 @@ public:
     SerializedFile& operator=(const SerializedFile&) = delete;
 
     // Opens a file on disk through a FileCacherRead of blockCount blocks of
-    // blockSize bytes and reads its header and metadata. Asking for a
+    // blockSize bytes and reads its header and metadata. A metadata block that
+    // runs past its end, or an object table whose file IDs are not strictly
+    // ascending (a repeated ID among them), refuses the file, logged with the
+    // file's path. Asking for a
     // writable file logs "Write serialize not supported", opens nothing and
     // answers true: the player never writes serialized files.
     bool Initialize(const std::string& path, int blockSize, int blockCount, bool readOnly, int options);

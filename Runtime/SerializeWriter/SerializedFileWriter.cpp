@@ -151,6 +151,99 @@ bool WalkData(const TypeTree& node, std::uint8_t* data, size_t size, size_t& pos
     return position <= size;
 }
 
+// A reference as transfers describe it: two 32-bit words under "PPtr<...>".
+bool IsReferenceNode(const TypeTree& node)
+{
+    if (node.m_IsArray != 0 || node.m_TypeName.compare(0, 5, "PPtr<") != 0 || node.m_Children.size() != 2)
+        return false;
+    for (const TypeTree& word : node.m_Children)
+    {
+        if (word.m_ByteSize != 4 || !word.m_Children.empty() || word.m_IsArray != 0)
+            return false;
+    }
+    return true;
+}
+
+// Walks data as WalkData does and hands each reference's two words to
+// `convert`, which replaces them in place. False when the data does not have
+// the shape the tree describes.
+template<class Convert>
+bool ConvertReferencesInData(const TypeTree& node, std::uint8_t* data, size_t size, size_t& position, int depth,
+                             Convert& convert)
+{
+    if (depth > kMaxWalkDepth || position > size)
+        return false;
+
+    if (IsReferenceNode(node))
+    {
+        if (size - position < 8)
+            return false;
+        std::int32_t words[2];
+        std::memcpy(words, data + position, sizeof(words));
+        convert(words);
+        std::memcpy(data + position, words, sizeof(words));
+        position += 8;
+    }
+    else if (node.m_IsArray != 0)
+    {
+        if (size - position < 4)
+            return false;
+        std::int32_t count;
+        std::memcpy(&count, data + position, 4);
+        position += 4;
+        if (count < 0 || static_cast<size_t>(count) > size - position)
+            return false;
+        if (count > 0)
+        {
+            if (node.m_Children.empty())
+                return false;
+            const TypeTree& element = node.m_Children.back();
+            for (std::int32_t i = 0; i < count; i++)
+            {
+                const size_t before = position;
+                if (!ConvertReferencesInData(element, data, size, position, depth + 1, convert) || position == before)
+                    return false;
+            }
+        }
+    }
+    else if (node.m_Children.empty())
+    {
+        if (node.m_ByteSize < 0 || static_cast<size_t>(node.m_ByteSize) > size - position)
+            return false;
+        position += node.m_ByteSize;
+    }
+    else
+    {
+        for (TypeTree::const_iterator i = node.m_Children.begin(); i != node.m_Children.end(); ++i)
+        {
+            if (!ConvertReferencesInData(*i, data, size, position, depth + 1, convert))
+                return false;
+        }
+    }
+
+    if ((node.m_MetaFlags & kAlignBytesFlag) != 0)
+        position = (position + 3) & ~static_cast<size_t>(3);
+    return position <= size;
+}
+
+// Numbers the nodes in visiting order from `next`, as a generated tree
+// numbers them, leaving out those that take no index.
+void RenumberNodes(TypeTree& node, int& next)
+{
+    if (node.m_Index != -1)
+        node.m_Index = next++;
+    for (TypeTree& child : node.m_Children)
+        RenumberNodes(child, next);
+}
+
+int HighestIndex(const TypeTree& node)
+{
+    int highest = node.m_Index;
+    for (const TypeTree& child : node.m_Children)
+        highest = std::max(highest, HighestIndex(child));
+    return highest;
+}
+
 bool WalkWholeData(const TypeTree& tree, std::vector<std::uint8_t>& data, bool swap)
 {
     size_t position = 0;
@@ -244,6 +337,75 @@ int SerializedFileWriter::AddObjectData(int classID, const TypeTree& tree, const
     entry.tree = tree;
     m_FileIDs[fileID] = static_cast<int>(m_Entries.size() - 1);
     return fileID;
+}
+
+bool SerializedFileWriter::AppendFields(const Object& object, const TypeTree& fields,
+                                        const std::vector<std::uint8_t>& nativeData)
+{
+    std::map<int, int>::const_iterator found = m_InstanceToFileID.find(object.GetInstanceID());
+    if (found == m_InstanceToFileID.end())
+    {
+        ErrorString(Format("Can't append fields to the object with instance ID %d: it is not in the file",
+                           object.GetInstanceID()));
+        return false;
+    }
+    // Checked now, so that a mistake is reported where it was made.
+    std::vector<std::uint8_t> data = nativeData;
+    size_t position = 0;
+    for (const TypeTree& field : fields.m_Children)
+    {
+        if (!WalkData(field, data.data(), data.size(), position, false, 1))
+        {
+            ErrorString(
+                Format("The fields appended to the object with file ID %d do not match their nodes", found->second));
+            return false;
+        }
+    }
+    if (((position + 3) & ~static_cast<size_t>(3)) < data.size())
+    {
+        ErrorString(Format("The fields appended to the object with file ID %d leave data over", found->second));
+        return false;
+    }
+    Entry& entry = m_Entries[m_FileIDs[found->second]];
+    entry.hasAppended = true;
+    entry.appendedFields = fields;
+    entry.appendedData = nativeData;
+    return true;
+}
+
+// The appended fields go after the object's own, which end on a 4-byte
+// boundary as every transfer's data does; their references become the file's.
+bool SerializedFileWriter::AppendTo(Entry& entry, TypeTree& tree, std::vector<std::uint8_t>& data)
+{
+    data.resize((data.size() + 3) & ~static_cast<size_t>(3), 0);
+    std::vector<std::uint8_t> appended = entry.appendedData;
+    auto convert = [this](std::int32_t words[2])
+    {
+        int localFileIndex = 0;
+        int fileID = 0;
+        ConvertReference(words[0], localFileIndex, fileID);
+        words[0] = localFileIndex;
+        words[1] = fileID;
+    };
+    size_t position = 0;
+    int next = HighestIndex(tree) + 1;
+    for (const TypeTree& field : entry.appendedFields.m_Children)
+    {
+        if (!ConvertReferencesInData(field, appended.data(), appended.size(), position, 1, convert))
+            return false;
+        tree.m_Children.push_back(field);
+        TypeTree& added = tree.m_Children.back();
+        added.m_Parent = &tree;
+        RenumberNodes(added, next);
+        if (added.m_ByteSize == -1 || tree.m_ByteSize == -1)
+            tree.m_ByteSize = -1;
+        else
+            tree.m_ByteSize += added.m_ByteSize;
+        if ((added.m_MetaFlags & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) != 0)
+            tree.m_MetaFlags |= kAnyChildUsesAlignBytesFlag;
+    }
+    data.insert(data.end(), appended.begin(), appended.end());
+    return true;
 }
 
 int SerializedFileWriter::AddExternalRef(const FileIdentifier& identifier)
@@ -365,9 +527,16 @@ bool SerializedFileWriter::WriteToMemory(std::vector<std::uint8_t>& output, Byte
                 // as the tree says, and pre-swaps what the tree cannot see (a
                 // mesh's index bytes).
                 WriteObjectToVector(*entry.object, data[i], kReadWriteFromSerializedFile | (swap ? kSwapEndianess : 0));
-                // A class whose layout varies per object gets a type entry per
-                // distinct layout.
-                if (entry.object->GetNeedsPerObjectTypeTree())
+                if (entry.hasAppended && !AppendTo(entry, tree, data[i]))
+                {
+                    ErrorString(Format("The fields appended to the object with file ID %d do not match their nodes",
+                                       entry.fileID));
+                    return false;
+                }
+                // A class whose layout varies per object, and an object with
+                // fields appended to its own, gets a type entry per distinct
+                // layout.
+                if (entry.object->GetNeedsPerObjectTypeTree() || entry.hasAppended)
                 {
                     typeID = 0;
                     for (std::map<int, TypeTree>::const_iterator t = trees.begin(); t != trees.end() && typeID == 0;

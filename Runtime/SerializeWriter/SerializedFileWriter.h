@@ -58,6 +58,17 @@ public:
     int AddObjectData(int classID, const TypeTree& tree, const std::vector<std::uint8_t>& nativeData, int fileID = 0,
                       int typeID = 0);
 
+    // Fields stored after the added object's own, for a class whose stored
+    // layout goes on beyond what its Transfer writes by itself (a script
+    // behaviour written by a tool that runs no script): `fields` is a node
+    // whose children describe them, `nativeData` their values in this
+    // machine's byte order, with references as the instance IDs an in-memory
+    // write gives (converted like the object's own when the file is written).
+    // The object gets a type entry of its own layout. False, with an error
+    // logged, when the object was not added or the data does not match the
+    // nodes.
+    bool AppendFields(const Object& object, const TypeTree& fields, const std::vector<std::uint8_t>& nativeData);
+
     // Returns the external's local file index, from 1; a path already listed
     // gives its existing index.
     int AddExternalRef(const FileIdentifier& identifier);
@@ -87,7 +98,13 @@ private:
         Object* object; // null for AddObjectData
         std::vector<std::uint8_t> nativeData;
         TypeTree tree; // for AddObjectData
+        // AppendFields: the fields' nodes and data.
+        bool hasAppended = false;
+        TypeTree appendedFields;
+        std::vector<std::uint8_t> appendedData;
     };
+
+    bool AppendTo(Entry& entry, TypeTree& tree, std::vector<std::uint8_t>& data);
 
     int TakeFileID(int fileID);
     void ConvertReference(int instanceID, int& localFileIndex, int& fileID);

@@ -450,3 +450,90 @@ TEST(GameObject, CheckConsistencyRemovesMissingUnreadableAndForeignComponents)
     EXPECT_EQ(1, log.CountExact("Failed to load component (Filter)! Removing it!", kError));
     EXPECT_EQ(1, go->GetComponentCount());
 }
+
+namespace
+{
+// Answers the class of stored objects from a table and counts loads, which
+// the check must never make.
+struct StoredClassTable
+{
+    static int ClassOf(int instanceID)
+    {
+        return instanceID == 99992 ? ClassID(GameObject) : instanceID == 99994 ? 201 : -1;
+    }
+    static Object* Read(int)
+    {
+        s_Reads++;
+        return nullptr;
+    }
+    static int s_Reads;
+};
+int StoredClassTable::s_Reads = 0;
+} // namespace
+
+// A damaged file can make a slot name an object of another class; queries and
+// messages would then treat that object as the slot's class.
+TEST(GameObject, AwakeFromLoadDropsSlotsWhoseObjectIsNotOfTheSlotsClass)
+{
+    PersistentManagerHooks hooks = {};
+    hooks.storedClassID = &StoredClassTable::ClassOf;
+    hooks.readObject = &StoredClassTable::Read;
+    ScopedHooks<PersistentManagerHooks> scoped(&hooks);
+    ObjectScope scope;
+    GameObject* go = scope.MakeGameObject("go");
+    GameObject* other = scope.MakeGameObject("other");
+    RecordingComponent* recording = RecordingComponent::Make("recording");
+    go->AddComponent(recording);
+    // Inactive, so that awaking resolves nothing after the check.
+    go->Deactivate();
+
+    struct Slot
+    {
+        int slotClassID;
+        int instanceID;
+        bool kept;
+    };
+    const int derivedStored = 99994; // a DerivedRecordingComponent, not loaded
+    const std::vector<Slot> slots = {
+        {ClassID(Component), recording->GetInstanceID(), true}, // its own class derives from the slot's
+        {201, recording->GetInstanceID(), false},               // a base where the derived class is expected
+        {ClassID(GameObject), other->GetInstanceID(), false},   // not a component at all
+        {ClassID(Component), 99992, false},                     // stored, not a component
+        {200, derivedStored, true},                             // stored, of a derived class
+        {201, 99996, true},                                     // unknown: resolves to null as before
+    };
+    GameObject::Container& list = go->GetComponentContainerInternal();
+    list.clear();
+    for (const Slot& slot : slots)
+    {
+        ImmediatePtr<Torvu::Component> target;
+        target.SetInstanceID(slot.instanceID);
+        list.push_back(GameObject::ComponentPair(slot.slotClassID, target));
+    }
+
+    StoredClassTable::s_Reads = 0;
+    LogCapture log;
+    go->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(1, log.CountExact("Component 1 of the game object 'go' is of class RecordingComponent, not of class "
+                                "DerivedRecordingComponent. Removing it!",
+                                kError))
+        << log.Dump();
+    EXPECT_EQ(1,
+              log.CountExact(
+                  "Component 2 of the game object 'go' is of class GameObject, not of class GameObject. Removing it!",
+                  kError))
+        << log.Dump();
+    EXPECT_EQ(1, log.CountExact(
+                     "Component 3 of the game object 'go' is of class GameObject, not of class Component. Removing it!",
+                     kError))
+        << log.Dump();
+    for (const LogCapture::Entry& entry : log.Entries())
+        EXPECT_EQ(go, entry.context);
+    std::vector<int> kept;
+    for (const GameObject::ComponentPair& pair : list)
+        kept.push_back(pair.second.GetInstanceID());
+    EXPECT_EQ(std::vector<int>({recording->GetInstanceID(), derivedStored, 99996}), kept);
+    EXPECT_EQ(0, StoredClassTable::s_Reads);
+    list.clear();
+    list.push_back(GameObject::ComponentPair(200, ImmediatePtr<Torvu::Component>(recording)));
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -51,6 +52,17 @@ public:
 };
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new DataBuilderEnvironment());
+} // namespace
+
+// The builds start the script runtime in this process; it keeps allocations
+// until the process ends and never frees some of them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
+namespace
+{
 
 class DataBuilderTest : public ::testing::Test
 {
@@ -73,6 +85,7 @@ protected:
         options.assemblyFolder = TORVU_ASSEMBLY_FOLDER;
         options.shaderFolder = TORVU_BUILTIN_SHADER_DIR;
         options.contentFolder = TORVU_CONTENT_DIR;
+        options.sceneList = TORVU_DEMO_SCENE_LIST;
         return options;
     }
 
@@ -92,9 +105,10 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
     return contents;
 }
 
+// The builder on the demonstration scenes' list.
 ProcessResult RunBuilder(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> command = {TORVU_DATABUILDER_PATH};
+    std::vector<std::string> command = {TORVU_DATABUILDER_PATH, "--scene-list=" TORVU_DEMO_SCENE_LIST};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProcess(command, 120.0);
 }
@@ -104,7 +118,7 @@ TEST_F(DataBuilderTest, WritesEveryFileOfTheDataFolder)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
     for (const char* file : {"mainData", "level0", "level1", "level2", "level3", "level4", "torvu default resources",
-                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+                             "TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
         EXPECT_EQ(0, access((m_Root + "/Data/" + file).c_str(), R_OK)) << file;
     EXPECT_NE(0, access((m_Root + "/Data/level5").c_str(), F_OK));
 }
@@ -113,8 +127,14 @@ TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
     std::string expected;
-    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+    for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameSupport.dll"})
+    {
         expected += AssemblyDigestLine(file, TempFolder::ReadFile(m_Root + "/Data/" + file));
+        // The debug symbols, which the runtime reads as well.
+        const std::string symbols = std::string(file) + ".mdb";
+        ASSERT_EQ(0, access((m_Root + "/Data/" + symbols).c_str(), R_OK)) << symbols;
+        expected += AssemblyDigestLine(symbols, TempFolder::ReadFile(m_Root + "/Data/" + symbols));
+    }
     EXPECT_EQ(expected, TempFolder::ReadFile(m_Root + "/Data/AssemblyDigests.txt"));
     // The player's reader takes what the builder wrote.
     AssemblyDigests digests;
@@ -300,7 +320,9 @@ TEST(BuiltinTextureRecipes, EveryRecipeIsATextureOfTheCatalogue)
 TEST_F(DataBuilderTest, FailedBuildLeavesTheOldFolderAsItWas)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));
-    TempFolder::WriteFile(m_Root + "/Data/notes.txt", "kept until a build succeeds");
+    // A level of an earlier build with more scenes: the builder's own file,
+    // kept until a build succeeds.
+    TempFolder::WriteFile(m_Root + "/Data/level9", "kept until a build succeeds");
     const std::map<std::string, std::string> before = FolderContents(m_Root + "/Data");
     ASSERT_GE(before.size(), 8u);
 
@@ -328,8 +350,267 @@ TEST_F(DataBuilderTest, FailedBuildLeavesTheOldFolderAsItWas)
         RunBuilder({"--assemblies=" TORVU_ASSEMBLY_FOLDER, "--first-scene=Bench", m_Root + "/Data"});
     ASSERT_EQ(0, run.exitStatus) << run.errors;
     EXPECT_EQ("Data", TempFolder::ListFolder(m_Root));
-    EXPECT_NE(0, access((m_Root + "/Data/notes.txt").c_str(), F_OK));
+    EXPECT_NE(0, access((m_Root + "/Data/level9").c_str(), F_OK));
     EXPECT_NE(std::string::npos, Dump("mainData").find("m_Name (string) = \"Spinner 299\""));
+}
+
+namespace
+{
+// Runs the builder from `folder`, so that relative paths are taken from there.
+ProcessResult RunBuilderIn(const std::string& folder, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {"/bin/sh",
+                                        "-c",
+                                        "cd \"$0\" && exec \"$@\"",
+                                        folder,
+                                        TORVU_DATABUILDER_PATH,
+                                        "--shaders",
+                                        TORVU_BUILTIN_SHADER_DIR};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProcess(command, 120.0);
+}
+
+// Writes `path` with the folders leading to it.
+void WriteFileAndFolders(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    TempFolder::WriteFile(path, text);
+}
+
+// A content folder of one small scene at `folder`.
+void WriteSmallContent(const std::string& folder)
+{
+    std::filesystem::create_directories(folder + "/Scenes");
+    TempFolder::WriteFile(folder + "/Scenes.json", "{\"scenes\": [\"Small\"]}");
+    TempFolder::WriteFile(folder + "/Scenes/Small.json", R"({"objects": [{"name": "Root"}]})");
+}
+
+// The tree under `folder`, links shown as links (never followed).
+std::map<std::string, std::string> TreeWithLinks(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    {
+        const std::string relative = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            tree[relative] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            tree[relative] = TempFolder::ReadFile(entry.path().string());
+        else
+            tree[relative] = "<folder>";
+    }
+    return tree;
+}
+} // namespace
+
+// The output folder is replaced as a whole, so anything the builder did not
+// write is refused, whatever path leads to it; nothing is deleted.
+TEST_F(DataBuilderTest, RefusesAnOutputFolderItDidNotWriteAndDeletesNothing)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* name;
+        // Makes the tree under the case's folder, which the builder runs in.
+        std::function<void(const std::string&)> make;
+        std::vector<std::string> arguments;
+        std::string message;
+        // Where the builder runs, under the case's folder.
+        std::string from;
+    };
+    const auto game = [](const std::string& root)
+    {
+        WriteSmallContent(root + "/mygame/Content");
+        WriteFileAndFolders(root + "/mygame/Scripts/Player.cs", "class Player {}");
+    };
+    const auto built = [](const std::string& root, const std::string& folder)
+    {
+        fs::create_directories(root + "/" + folder);
+        TempFolder::WriteFile(root + "/" + folder + "/mainData", "an earlier build");
+        TempFolder::WriteFile(root + "/" + folder + "/level0", "an earlier build");
+    };
+    const std::vector<Case> cases = {
+        {"the content folder itself",
+         [](const std::string& root) { WriteSmallContent(root + "/victim"); },
+         {"--content", "victim", "victim"},
+         "Will not replace the folder victim: it is the content folder",
+         ""},
+        {"the project holding the content",
+         game,
+         {"--content", "mygame/Content", "mygame"},
+         "Will not replace the folder mygame: it holds the content folder mygame/Content",
+         ""},
+        {"the project as .",
+         game,
+         {"--content", "Content/.", "."},
+         "Will not replace the folder .: it holds the content folder Content/.",
+         "mygame"},
+        {"the project as ../..",
+         game,
+         {"--content", "..", "../.."},
+         "Will not replace the folder ../..: it holds the content folder ..",
+         "mygame/Content/Scenes"},
+        {"a link to the project",
+         [&](const std::string& root)
+         {
+             game(root);
+             fs::create_directory_symlink("mygame", root + "/link");
+         },
+         {"--content", "mygame/Content", "link/"},
+         "Will not replace the folder link/: it holds the content folder mygame/Content",
+         ""},
+        {"the content through a link",
+         [&](const std::string& root)
+         {
+             game(root);
+             fs::create_directory_symlink("mygame/Content", root + "/content-link");
+         },
+         {"--content", "content-link", "mygame"},
+         "Will not replace the folder mygame: it holds the content folder content-link",
+         ""},
+        {"the project holding the assemblies",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             built(root, "mygame");
+             fs::create_directories(root + "/mygame/bin");
+             for (const char* file : {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll"})
+                 fs::copy_file(std::string(TORVU_ASSEMBLY_FOLDER) + "/" + file, root + "/mygame/bin/" + file);
+         },
+         {"--content", "Content", "--assemblies", "mygame/bin", "mygame"},
+         "Will not replace the folder mygame: it holds the assemblies folder mygame/bin",
+         ""},
+        {"a data folder with notes",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             built(root, "Data");
+             TempFolder::WriteFile(root + "/Data/notes.txt", "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds notes.txt, which the data builder does not write",
+         ""},
+        {"a folder under a builder file's name",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             built(root, "Data");
+             WriteFileAndFolders(root + "/Data/level1/keep.txt", "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds level1/, which the data builder does not write",
+         ""},
+        {"a link under a builder file's name",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             built(root, "Data");
+             TempFolder::WriteFile(root + "/mine.txt", "mine");
+             fs::create_symlink("../mine.txt", root + "/Data/level2");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds level2, which the data builder does not write",
+         ""},
+        {"many files of the user's",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             for (const char* file : {"e", "d", "c", "b", "a"})
+                 WriteFileAndFolders(root + "/Data/" + file, "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds a, b, c and 2 more, which the data builder does not write",
+         ""},
+        {"assemblies without mainData",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             WriteFileAndFolders(root + "/Data/TorvuEngine.dll", "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it holds no mainData, so it is not a data folder the builder wrote",
+         ""},
+        {"a file",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             TempFolder::WriteFile(root + "/Data", "mine");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it is not a folder",
+         ""},
+        {"a link to nothing",
+         [&](const std::string& root)
+         {
+             WriteSmallContent(root + "/Content");
+             fs::create_directory_symlink("Gone", root + "/Data");
+         },
+         {"--content", "Content", "Data"},
+         "Will not replace the folder Data: it is a link to nothing",
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string root = m_Temp.MakeFolder(c.name);
+        c.make(root);
+        const std::map<std::string, std::string> before = TreeWithLinks(root);
+        const ProcessResult run = RunBuilderIn(root + "/" + c.from, c.arguments);
+        EXPECT_EQ(1, run.exitStatus) << run.errors;
+        EXPECT_NE(std::string::npos, run.errors.find(c.message)) << run.errors;
+        EXPECT_EQ("", run.output);
+        // Every file survives, and nothing is left beside.
+        EXPECT_TRUE(before == TreeWithLinks(root));
+    }
+}
+
+// A folder the builder may replace: missing, empty, one it wrote (through a
+// link too), or the assemblies folder holding the assemblies, as the build's
+// own data folder is before its first data build.
+TEST_F(DataBuilderTest, ReplacesAMissingOrEmptyFolderOrOneItWrote)
+{
+    namespace fs = std::filesystem;
+    WriteSmallContent(m_Root + "/Content");
+    m_Temp.MakeFolder("Empty");
+    m_Temp.MakeFolder("Real");
+    fs::create_directory_symlink("Real", m_Root + "/Link");
+    m_Temp.MakeFolder("Assemblies");
+    for (const char* file :
+         {"TorvuEngine.dll", "TorvuDomainLoad.exe", "GameScripts.dll", "GameScripts.dll.mdb", "GameSupport.dll"})
+        fs::copy_file(std::string(TORVU_ASSEMBLY_FOLDER) + "/" + file, m_Root + "/Assemblies/" + file);
+    const std::string engine = TempFolder::ReadFile(m_Root + "/Assemblies/TorvuEngine.dll");
+
+    const std::vector<std::vector<std::string>> runs = {
+        {"Missing/Data"},
+        {"Empty"},
+        {"./Empty/"},
+        {"Link"},
+        {"Link"},
+        {"Real"},
+        {"--assemblies", "Assemblies", "Assemblies"},
+        {"--assemblies", "Assemblies", "Assemblies"},
+    };
+    for (const std::vector<std::string>& arguments : runs)
+    {
+        SCOPED_TRACE(arguments.back());
+        std::vector<std::string> withContent = {"--content", "Content"};
+        withContent.insert(withContent.end(), arguments.begin(), arguments.end());
+        const ProcessResult run = RunBuilderIn(m_Root, withContent);
+        ASSERT_EQ(0, run.exitStatus) << run.errors;
+        EXPECT_EQ("", run.errors);
+        const std::string folder = m_Root + "/" + arguments.back();
+        EXPECT_EQ(0, access((folder + "/mainData").c_str(), R_OK));
+        EXPECT_EQ(0, access((folder + "/AssemblyDigests.txt").c_str(), R_OK));
+        // Readable as any folder made here is, not private to its maker.
+        EXPECT_EQ(fs::status(m_Root + "/Content").permissions(), fs::status(folder).permissions());
+    }
+    // The link still leads to the new folder, and the assemblies survived
+    // their own folder's replacement.
+    EXPECT_TRUE(fs::is_symlink(m_Root + "/Link"));
+    EXPECT_EQ(0, access((m_Root + "/Real/mainData").c_str(), R_OK));
+    EXPECT_EQ(engine, TempFolder::ReadFile(m_Root + "/Assemblies/TorvuEngine.dll"));
+    EXPECT_EQ("Assemblies Content Empty Link Missing Real", TempFolder::ListFolder(m_Root));
 }
 
 TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
@@ -351,6 +632,7 @@ TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
         {{"--first-scene=", out}, "torvu-databuilder: --first-scene needs a value"},
         {{out, "--assemblies"}, "torvu-databuilder: --assemblies needs a value"},
         {{"--shaders=", out}, "torvu-databuilder: --shaders needs a value"},
+        {{"--scene-list=", out}, "torvu-databuilder: --scene-list needs a value"},
         {{"--version=2"}, "torvu-databuilder: --version takes no value"},
         {{out, m_Root + "/Other"},
          "torvu-databuilder: one output folder only, not both " + out + " and " + m_Root + "/Other"},
@@ -370,6 +652,50 @@ TEST_F(DataBuilderTest, CommandLineMistakesAreUsageErrors)
     EXPECT_EQ(0, version.exitStatus);
     EXPECT_EQ(std::string("torvu-databuilder ") + kTorvuVersionString + "\n", version.output);
     EXPECT_EQ("0.3.0", std::string(kTorvuVersionString));
+}
+
+// Another list of the content folder's scenes: its scenes in its order and
+// its tags, the content folder's own list unread.
+TEST_F(DataBuilderTest, AnotherSceneListBuildsTheContentFoldersScenesInItsOrder)
+{
+    const std::string list = m_Root + "/Other.json";
+    TempFolder::WriteFile(list, R"({"scenes": ["Second", "First"], "tags": ["Coin"]})");
+    DataBuilderOptions options = Options();
+    options.sceneList = list;
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(options)) << log.Dump();
+    }
+    const std::string mainData = Dump("mainData");
+    const size_t second = mainData.find("\"Scenes/Second.scene\"");
+    EXPECT_NE(std::string::npos, second);
+    EXPECT_LT(second, mainData.find("\"Scenes/First.scene\""));
+    EXPECT_EQ(std::string::npos, mainData.find("\"Scenes/Bench.scene\""));
+    EXPECT_NE(std::string::npos, mainData.find("m_Name (string) = \"Second\""));
+    EXPECT_NE(std::string::npos, mainData.find("\"Coin\""));
+    EXPECT_NE(std::string::npos, Dump("level0").find("m_Name (string) = \"First\""));
+    EXPECT_NE(0, access((m_Root + "/Data/level1").c_str(), F_OK));
+
+    // Its mistakes and the first scene the program is given are the list's.
+    TempFolder::WriteFile(list, R"({"scenes": ["Second", "Nowhere"]})");
+    {
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(options));
+        EXPECT_TRUE(log.Contains("Nowhere.json: can't be read")) << log.Dump();
+    }
+    TempFolder::WriteFile(list, R"({"scenes": ["Second", "First"]})");
+    ProcessResult run =
+        RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", list, "--first-scene=Bench", m_Root + "/Out"}, 120.0);
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(0u, run.errors.rfind("torvu-databuilder: unknown scene Bench; the scenes are Second, First\n", 0))
+        << run.errors;
+    run = RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", m_Root + "/Missing.json", m_Root + "/Out"}, 120.0);
+    EXPECT_EQ(1, run.exitStatus);
+    EXPECT_EQ(0u, run.errors.rfind(m_Root + "/Missing.json: can't be read: No such file or directory", 0))
+        << run.errors;
+    run = RunProcess({TORVU_DATABUILDER_PATH, "--scene-list=" + list, "--first-scene=first", m_Root + "/Out"}, 120.0);
+    EXPECT_EQ(0, run.exitStatus) << run.errors;
+    EXPECT_EQ("Data Other.json Out", TempFolder::ListFolder(m_Root));
 }
 
 namespace
@@ -576,6 +902,7 @@ TEST_F(DataBuilderTest, ParticleSystemsReadBackWithEveryFieldTheSceneGives)
     TempFolder::WriteFile(m_Root + "/Content/Scenes/Sparks.json", kParticleScene);
     DataBuilderOptions options = Options();
     options.contentFolder = m_Root + "/Content";
+    options.sceneList.clear();
     {
         LogCapture log;
         ASSERT_TRUE(BuildDataFolder(options)) << log.Dump();
@@ -701,6 +1028,7 @@ TEST_F(DataBuilderTest, ColourKeysThatAreNotFourBytesFailTheBuildNamingTheKey)
     const std::string file = m_Root + "/Content/Scenes/Sparks.json";
     DataBuilderOptions options = Options();
     options.contentFolder = m_Root + "/Content";
+    options.sceneList.clear();
     struct Case
     {
         const char* value;
@@ -1001,10 +1329,12 @@ TEST_F(DataBuilderTest, BuiltinReferencesPickTheResourceOfTheFieldsClassAmongTho
       {"name": "Picture", "components": [{"class": "GUITexture", "fields": {
         "m_Texture": {"builtin": "Arial Rounded Bold.ttf"}}}]},
       {"name": "Box", "components": [{"class": "MeshRenderer", "fields": {
-        "m_Materials": [{"builtin": "Arial Rounded Bold.ttf"}]}}]}
+        "m_Materials": [{"builtin": "Arial Rounded Bold.ttf"}]}}]},
+      {"name": "Eye", "components": [{"class": "Camera"}, {"class": "GUILayer"}]}
     ]})");
     DataBuilderOptions options = Options();
     options.contentFolder = m_Root + "/Content";
+    options.sceneList.clear();
     {
         LogCapture log;
         ASSERT_TRUE(BuildDataFolder(options)) << log.Dump();
@@ -1087,5 +1417,47 @@ TEST(BuiltinSkinTextureRecipes, EverySkinImageOfTheCatalogueHasARecipe)
         {
             EXPECT_EQ(1u, made.count(entry.second.fileID)) << entry.first;
         }
+    }
+}
+
+// A scene running a script of the list's "requires" must hold the objects it
+// names: the game's level set-up looks its previews up by name.
+TEST_F(DataBuilderTest, AScriptsRequiredObjectsMustBeInItsScene)
+{
+    const std::string content = m_Root + "/Content";
+    std::filesystem::create_directories(content + "/Scenes");
+    TempFolder::WriteFile(content + "/Scenes/Level.json", R"({"objects": [
+        {"name": "Setup", "components": [{"script": "Spinner"}]}, {"name": "Deck"}]})");
+    TempFolder::WriteFile(content + "/Scenes/Plain.json", R"({"objects": [{"name": "Root"}]})");
+    DataBuilderOptions options = Options();
+    options.contentFolder = content;
+    options.sceneList.clear();
+
+    struct Case
+    {
+        const char* list;
+        const char* error; // empty: the build succeeds
+    };
+    const Case cases[] = {
+        {R"({"scenes": ["Level", "Plain"], "requires": {"Spinner": ["Deck"]}})", ""},
+        // A scene that does not run the script needs nothing.
+        {R"({"scenes": ["Plain", "Level"], "requires": {"Bobber": ["Deck", "Rider"]}})", ""},
+        {R"({"scenes": ["Plain", "Level"], "requires": {"Spinner": ["Deck", "Rider"]}})",
+         "Scenes/Level.json: the scene runs Spinner, which needs an object named \"Rider\" (the scene list's "
+         "\"requires\"), and has none"},
+        {R"({"scenes": ["Level"], "requires": ["Spinner"]})",
+         "field \"requires\": expected {SCRIPT: [OBJECT, ...], ...}, got a list"},
+        {R"({"scenes": ["Level"], "requires": {"Spinner": ["Deck", 3]}})",
+         "field \"requires.Spinner\": 3 is no object name"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.list);
+        TempFolder::WriteFile(content + "/Scenes.json", c.list);
+        LogCapture log;
+        const bool built = BuildDataFolder(options);
+        EXPECT_EQ(c.error[0] == '\0', built) << log.Dump();
+        if (c.error[0] != '\0')
+            EXPECT_TRUE(log.Contains(c.error)) << log.Dump();
     }
 }

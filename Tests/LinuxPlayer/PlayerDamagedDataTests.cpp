@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Tests/LinuxPlayer/ProcessRunner.h"
+#include "Tests/TestSupport/NamedPipe.h"
 #include "Tests/TestSupport/TempFolder.h"
 
 // The player run on copies of a built data folder whose assemblies, their
@@ -28,7 +29,9 @@ protected:
     static void SetUpTestSuite()
     {
         s_Temp.reset(new TempFolder("torvu-assemblies"));
-        s_Built = RunProcess({TORVU_DATABUILDER_PATH, s_Temp->Path() + "/built/Data"}, kTimeoutSeconds);
+        s_Built =
+            RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", TORVU_DEMO_SCENE_LIST, s_Temp->Path() + "/built/Data"},
+                       kTimeoutSeconds);
     }
 
     static void TearDownTestSuite() { s_Temp.reset(); }
@@ -84,6 +87,17 @@ void FlipByteInMiddle(const fs::path& file)
     stream.get(byte);
     stream.seekp(middle);
     stream.put(static_cast<char>(byte ^ 0x5a));
+}
+
+// Lists `name` in the digest file with the digest recorded for `listed`.
+void AppendDigestUnderAnotherName(const fs::path& data, const std::string& listed, const std::string& name)
+{
+    const std::string digests = TempFolder::ReadFile(data / "AssemblyDigests.txt");
+    const size_t line = digests.find("  " + listed + "\n");
+    ASSERT_NE(std::string::npos, line);
+    const size_t start = digests.rfind('\n', line);
+    const std::string digest = digests.substr(start == std::string::npos ? 0 : start + 1, 64);
+    TempFolder::WriteFile(data / "AssemblyDigests.txt", digests + digest + "  " + name + "\n");
 }
 
 void TruncateTo(const fs::path& file, std::uintmax_t length)
@@ -183,6 +197,41 @@ std::function<void(const fs::path&)> PatchLevelGameObject(size_t field, std::uin
     };
 }
 
+// A level's game object with a Transform and a script behaviour stored right
+// after it, as the data builder writes every game object: the object table
+// entries of the three.
+struct StoredGameObject
+{
+    ObjectEntry gameObject;
+    ObjectEntry transform;
+    ObjectEntry behaviour;
+};
+
+const std::int16_t kTransformClassID = 4;
+const std::int16_t kMonoBehaviourClassID = 114;
+
+// The first game object of the level whose first component is a Transform
+// that the Spinner script on it turns every frame ("Spinner 0").
+StoredGameObject FindSpinner(const fs::path& file)
+{
+    const std::vector<ObjectEntry> table = FindObjectTable(TempFolder::ReadFile(file));
+    for (size_t i = 0; i + 2 < table.size(); i++)
+    {
+        if (table[i].classID == kGameObjectClassID && table[i + 1].classID == kTransformClassID &&
+            table[i + 2].classID == kMonoBehaviourClassID &&
+            (i + 3 == table.size() || table[i + 3].classID == kGameObjectClassID))
+            return {table[i], table[i + 1], table[i + 2]};
+    }
+    return {};
+}
+
+void WriteInt32At(const fs::path& file, size_t offset, std::int32_t value)
+{
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(static_cast<std::streamoff>(offset));
+    stream.write(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
 struct DamageCase
 {
     const char* name;
@@ -280,6 +329,48 @@ TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
           "Loading script assembly \"GameScripts.dll\" failed! (Filename: Runtime/Mono/MonoManager.cpp Line: ",
           kScriptAssemblyMissing + " (Filename: Runtime/Mono/MonoScript.cpp Line: "},
          {kBlamesScript, kMonoFailed}},
+        // Any assembly opens as an image: without the engine's classes no
+        // script could run, and the player would go on without them.
+        {"engine assembly without the engine's classes, no digests",
+         [](const fs::path& data)
+         {
+             fs::remove(data / "AssemblyDigests.txt");
+             fs::copy_file(data / "TorvuDomainLoad.exe", data / "TorvuEngine.dll",
+                           fs::copy_options::overwrite_existing);
+         },
+         1,
+         {"TorvuEngine.dll: it lacks ", " of the engine's ", " classes (TorvuEngine.Object, TorvuEngine.Component, ",
+          kMonoFailed},
+         {kScriptAssemblyMissing}},
+        // The script language's library is opened from the data folder when
+        // it is there: it must be listed like the rest.
+        {"script language library altered",
+         [](const fs::path& data)
+         {
+             AppendDigestUnderAnotherName(data, "GameScripts.dll", "Boo.Lang.dll");
+             fs::copy_file(data / "GameScripts.dll", data / "Boo.Lang.dll");
+             FlipByteInMiddle(data / "Boo.Lang.dll");
+         },
+         0,
+         {"Boo.Lang.dll: " + kDigestMismatch},
+         {kMonoFailed, kBlamesScript}},
+        {"script language library not listed",
+         [](const fs::path& data) { fs::copy_file(data / "GameScripts.dll", data / "TorvuScript.Lang.dll"); },
+         0,
+         {"TorvuScript.Lang.dll: no digest recorded in AssemblyDigests.txt"},
+         {kMonoFailed, kBlamesScript}},
+        // Every assembly refers to the class library by name; the runtime
+        // takes it from its own installation, never from the data folder.
+        {"class library in the data folder",
+         [](const fs::path& data) { TempFolder::WriteFile(data / "mscorlib.dll", "MZ not the class library"); },
+         0,
+         {},
+         {"Failed loading assembly", kMonoFailed, kBlamesScript}},
+        {"debug symbols altered",
+         [](const fs::path& data) { FlipByteInMiddle(data / "GameScripts.dll.mdb"); },
+         0,
+         {"Failed loading the debug symbols GameScripts.dll.mdb: " + kDigestMismatch},
+         {"Failed loading assembly", kMonoFailed, kBlamesScript}},
         {"game assembly not listed",
          [](const fs::path& data)
          {
@@ -298,6 +389,27 @@ TEST_F(PlayerDamagedData, DamagedAssembliesAreRefusedByName)
          {kBlamesScript}},
     };
     RunCases(cases, "case", std::string());
+}
+
+// An assembly compiled again after its data folder was built: the refusal
+// says the folder is stale and names the command that rebuilds it, and that
+// command does.
+TEST_F(PlayerDamagedData, AStaleAssemblyNamesTheCommandThatRebuildsTheFolder)
+{
+    const fs::path data = CopyBundle("stale bundle");
+    FlipByteInMiddle(data / "GameScripts.dll");
+    const ProcessResult stale = RunPlayer(data);
+    EXPECT_NE(std::string::npos, stale.output.find("Failed loading assembly GameScripts.dll: its contents do not match "
+                                                   "the digest recorded in AssemblyDigests.txt; the data folder " +
+                                                   data.string() + " is stale: rebuild it with torvu-databuilder '" +
+                                                   data.string() + "'\n"))
+        << stale.output;
+
+    const ProcessResult rebuilt = RunProcess({TORVU_DATABUILDER_PATH, data.string()}, kTimeoutSeconds);
+    ASSERT_EQ(0, rebuilt.exitStatus) << rebuilt.errors;
+    const ProcessResult fresh = RunPlayer(data);
+    EXPECT_EQ(0, fresh.exitStatus) << fresh.output << fresh.errors;
+    EXPECT_EQ(std::string::npos, fresh.output.find("Failed loading assembly")) << fresh.output;
 }
 
 // Damaged serialized files: the first level's file (mainData), the second
@@ -386,6 +498,49 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
          0,
          {"level0' could not be loaded: the file marks it destroyed"},
          {kSecondLoaded}},
+        // One flipped bit of a file ID makes two entries share it; the second
+        // would take the first's place, and the game object would take its
+        // script for its Transform.
+        {"level file repeating a file ID",
+         [](const fs::path& data)
+         {
+             const StoredGameObject spinner = FindSpinner(data / "level0");
+             ASSERT_NE(0, spinner.gameObject.fileID);
+             WriteInt32At(data / "level0", spinner.behaviour.offset, spinner.transform.fileID);
+         },
+         0,
+         {kTapLoads, "level0': the object table repeats file ID ", kSceneFailed},
+         {kSecondLoaded}},
+        {"level file with its object table out of order",
+         [](const fs::path& data)
+         {
+             const StoredGameObject spinner = FindSpinner(data / "level0");
+             ASSERT_NE(0, spinner.gameObject.fileID);
+             WriteInt32At(data / "level0", spinner.transform.offset, spinner.behaviour.fileID);
+             WriteInt32At(data / "level0", spinner.behaviour.offset, spinner.transform.fileID);
+         },
+         0,
+         {kTapLoads, "level0': the object table is not in ascending order: file ID ", kSceneFailed},
+         {kSecondLoaded}},
+        // The game object's list: a count, then (class ID, file index, file
+        // ID) per component. Its Transform slot names the script instead.
+        {"level game object's Transform slot naming its script",
+         [](const fs::path& data)
+         {
+             const StoredGameObject spinner = FindSpinner(data / "level0");
+             ASSERT_NE(0, spinner.gameObject.fileID);
+             const std::string bytes = TempFolder::ReadFile(data / "level0");
+             const size_t start = static_cast<size_t>(ReadInt32(bytes, spinner.gameObject.offset + 4));
+             ASSERT_EQ(2, ReadInt32(bytes, start));
+             ASSERT_EQ(kTransformClassID, ReadInt32(bytes, start + 4));
+             ASSERT_EQ(spinner.transform.fileID, ReadInt32(bytes, start + 12));
+             WriteInt32At(data / "level0", start + 12, spinner.behaviour.fileID);
+         },
+         0,
+         {kTapLoads,
+          "Component 0 of the game object 'Spinner 0' is of class MonoBehaviour, not of class Transform. Removing it!",
+          kSecondLoaded},
+         {kSceneFailed}},
         {"built-in resource file cut short",
          [](const fs::path& data) { TruncateTo(data / "torvu default resources", 1000); },
          0,
@@ -403,4 +558,44 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
                                   "0.040 touch 1 began 160 240\n"
                                   "0.080 touch 1 ended 160 240\n");
     RunCases(cases, "file", replay.string());
+}
+
+// Named pipes in place of files the runtime would read beside the assemblies,
+// or by the names the assemblies refer to. Opening one would wait for a writer
+// that never comes; the player must start and run as if they were absent,
+// naming those it was asked to read. Should it wait, the pipe is opened for
+// writing after a while and the case fails instead of hanging.
+TEST_F(PlayerDamagedData, NamedPipesInTheDataFolderAreNeverOpened)
+{
+    struct PipeCase
+    {
+        const char* file;
+        std::string expected;
+    };
+    const std::vector<PipeCase> cases = {
+        {"GameScripts.dll.mdb", "Failed loading the debug symbols GameScripts.dll.mdb: it is not a regular file"},
+        {"TorvuEngine.dll.mdb", "TorvuEngine.dll.mdb: it is not a regular file"},
+        {"TorvuScript.Lang.dll", "TorvuScript.Lang.dll: it is not a regular file"},
+        {"mscorlib.dll", ""},
+        {"GameScripts.dll.so", ""},
+        {"TorvuEngine.dll.config", ""},
+    };
+    int index = 0;
+    for (const PipeCase& pipeCase : cases)
+    {
+        SCOPED_TRACE(pipeCase.file);
+        const fs::path data = CopyBundle("pipe" + std::to_string(index++));
+        fs::remove(data / pipeCase.file);
+        ASSERT_TRUE(MakeNamedPipe((data / pipeCase.file).string()));
+        ProcessResult result;
+        EXPECT_TRUE(RunWithoutWaitingOnPipe((data / pipeCase.file).string(), [&] { result = RunPlayer(data); }))
+            << "the player waited on the pipe";
+        const std::string output = result.output + result.errors;
+        EXPECT_EQ(0, result.exitStatus) << output;
+        EXPECT_NE(std::string::npos, output.find("LevelAnnouncer: First started")) << output;
+        if (!pipeCase.expected.empty())
+            EXPECT_NE(std::string::npos, output.find(pipeCase.expected)) << output;
+        else
+            EXPECT_EQ(std::string::npos, output.find(pipeCase.file)) << output;
+    }
 }

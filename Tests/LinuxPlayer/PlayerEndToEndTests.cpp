@@ -33,7 +33,8 @@ protected:
         s_Temp.reset(new TempFolder("torvu-player"));
         s_Bundle = s_Temp->Path();
         ASSERT_FALSE(s_Bundle.empty());
-        s_Built = RunProcess({TORVU_DATABUILDER_PATH, s_Bundle + "/Data"}, kTimeoutSeconds);
+        s_Built = RunProcess({TORVU_DATABUILDER_PATH, "--scene-list", TORVU_DEMO_SCENE_LIST, s_Bundle + "/Data"},
+                             kTimeoutSeconds);
     }
 
     static void TearDownTestSuite() { s_Temp.reset(); }
@@ -113,18 +114,47 @@ TEST_F(PlayerEndToEnd, UnknownOptionIsAUsageError)
     EXPECT_NE(std::string::npos, result.errors.find("unknown option --frobnicate")) << Describe(result);
 }
 
-TEST_F(PlayerEndToEnd, FolderWithoutMainDataQuits)
+// Mistakes in what the options name are reported with the options', on
+// standard error, before the engine prints anything.
+TEST_F(PlayerEndToEnd, FoldersAndFilesTheOptionsNameAreCheckedBeforeStartUp)
 {
-    TempFolder bundle("torvu-empty-bundle");
-    const std::string empty = bundle.Path();
-    ASSERT_FALSE(empty.empty());
-    bundle.MakeFolder("Data");
-
-    const ProcessResult result = RunPlayer({"--data", empty, "--headless", "--frames", "5", "--unpaced"});
-    EXPECT_EQ(1, result.exitStatus) << Describe(result);
-    EXPECT_NE(std::string::npos, result.output.find("No mainData file was found, quitting player!"))
-        << Describe(result);
-    EXPECT_EQ(std::string::npos, result.output.find("-> applicationWillTerminate()")) << Describe(result);
+    TempFolder temp("torvu-player-paths");
+    ASSERT_FALSE(temp.Path().empty());
+    temp.MakeFolder("no-data");
+    temp.MakeFolder("empty-data/Data");
+    TempFolder::WriteFile(temp / "a-file", "x");
+    TempFolder::WriteFile(temp / "broken.replay", "not a replay\n");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--data", temp / "missing"}, "--data " + (temp / "missing") + ": no such folder"},
+        {{"--data", temp / "a-file"}, "--data " + (temp / "a-file") + " is not a folder"},
+        {{"--data", temp / "no-data"},
+         "--data " + (temp / "no-data") + " holds no Data folder; pass the folder that holds Data (torvu-databuilder " +
+             (temp / "no-data/Data") + " writes one there)"},
+        {{"--data", temp / "empty-data"},
+         "--data " + (temp / "empty-data") + " holds a Data folder without mainData; build it with torvu-databuilder " +
+             (temp / "empty-data/Data")},
+        {{"--data", s_Bundle, "--replay", temp / "missing.replay"},
+         "The input replay '" + (temp / "missing.replay") + "' does not exist."},
+        {{"--data", s_Bundle, "--replay", temp / "broken.replay"},
+         "The input replay '" + (temp / "broken.replay") + "' is not valid: line 1: "},
+        {{"--data", s_Bundle, "--dump-frames", "1", "--dump-dir", temp / "a-file/dumps"},
+         "cannot make " + (temp / "a-file/dumps") + ": "},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.error);
+        std::vector<std::string> arguments = {"--headless", "--frames", "1", "--unpaced"};
+        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+        const ProcessResult result = RunPlayer(arguments);
+        EXPECT_EQ(2, result.exitStatus) << Describe(result);
+        EXPECT_EQ(0u, result.errors.rfind("torvu-player: " + test.error, 0)) << Describe(result);
+        EXPECT_EQ(1, std::count(result.errors.begin(), result.errors.end(), '\n')) << Describe(result);
+        EXPECT_EQ("", result.output) << Describe(result);
+    }
 }
 
 TEST_F(PlayerEndToEnd, HeadlessRunGoesThroughTheLifeCycle)
@@ -335,9 +365,8 @@ TEST_F(PlayerEndToEnd, TheSecondLevelsMenuButtonTakesItsTap)
     const ProcessResult result =
         RunPlayer({"--data", s_Bundle, "--headless", "--frames", "40", "--unpaced", "--replay", replay});
     ASSERT_EQ(0, result.exitStatus) << Describe(result);
-    EXPECT_TRUE(InOrder(result.output,
-                        {"LevelAnnouncer: Second started", "LevelMenu: back to the first level",
-                         "LevelAnnouncer: level 0 was loaded", "LevelAnnouncer: First started"}))
+    EXPECT_TRUE(InOrder(result.output, {"LevelAnnouncer: Second started", "LevelMenu: back to the first level",
+                                        "LevelAnnouncer: level 0 was loaded", "LevelAnnouncer: First started"}))
         << Describe(result);
     EXPECT_EQ(std::string::npos, result.output.find("LevelSwitcher: tap at (160, 274)")) << Describe(result);
     EXPECT_EQ(std::string::npos, result.output.find("rror")) << Describe(result);

@@ -60,33 +60,71 @@ public:
 
     Frame Draw(const std::string& json, int frames)
     {
-        Frame frame;
+        std::vector<Frame> dumped = DrawFrames(json, frames, {frames});
+        return dumped.empty() ? Frame() : dumped[0];
+    }
+
+    // Draws `frames` frames and gives the ones listed in `dumps`, in their
+    // order (none when something failed; the test has failed too).
+    std::vector<Frame> DrawFrames(const std::string& json, int frames, const std::vector<int>& dumps)
+    {
+        std::vector<Frame> result;
         m_Temp.MakeFolder("Content/Scenes");
         TempFolder::WriteFile(Content() + "/Scenes.json", "{\"scenes\": [\"Probe\"]}");
         TempFolder::WriteFile(Content() + "/Scenes/Probe.json", json);
-        const ProcessResult built = RunProcess({TORVU_DATABUILDER_PATH, "--content", Content(), "--shaders",
-                                                TORVU_BUILTIN_SHADER_DIR, m_Temp / "Bundle/Data"},
-                                               kTimeoutSeconds);
+        std::vector<std::string> build = {TORVU_DATABUILDER_PATH, "--content", Content(), "--shaders",
+                                          TORVU_BUILTIN_SHADER_DIR};
+        if (!m_Assemblies.empty())
+            build.insert(build.end(), {"--assemblies", m_Assemblies});
+        build.push_back(m_Temp / "Bundle/Data");
+        const ProcessResult built = RunProcess(build, kTimeoutSeconds);
         EXPECT_EQ(0, built.exitStatus) << Describe(built);
         if (built.exitStatus != 0)
-            return frame;
-        const std::string count = std::to_string(frames);
+            return result;
+        std::string dumpList;
+        for (int dump : dumps)
+            dumpList += (dumpList.empty() ? "" : ",") + std::to_string(dump);
         const ProcessResult run = RunProcess(
-            {TORVU_PLAYER_PATH, "--data", m_Temp / "Bundle", "--headless", "--unpaced", "--frames", count,
-             "--dump-frames", count, "--dump-dir", m_Temp / "dumps"},
+            {TORVU_PLAYER_PATH, "--data", m_Temp / "Bundle", "--headless", "--unpaced", "--frames",
+             std::to_string(frames), "--dump-frames", dumpList, "--dump-dir", m_Temp / "dumps"},
             kTimeoutSeconds, {"DISPLAY=", "WAYLAND_DISPLAY=", "TORVU_PREFS_DIR=" + (m_Temp / "prefs"), LeaksOff()});
         EXPECT_EQ(0, run.exitStatus) << Describe(run);
         // The scene must draw without complaint.
         EXPECT_EQ(std::string::npos, run.output.find("rror")) << Describe(run);
-        char name[32];
-        snprintf(name, sizeof(name), "frame-%06d.png", frames);
-        m_DumpPath = m_Temp / ("dumps/" + std::string(name));
-        EXPECT_TRUE(ReadPNGAsRGBA(m_DumpPath, frame.width, frame.height, frame.pixels)) << m_DumpPath;
-        EXPECT_EQ(kSurfaceWidth, frame.width);
-        EXPECT_EQ(kSurfaceHeight, frame.height);
-        if (frame.width != kSurfaceWidth || frame.height != kSurfaceHeight)
-            frame.pixels.clear();
-        return frame;
+        for (int dump : dumps)
+        {
+            Frame frame;
+            char name[32];
+            snprintf(name, sizeof(name), "frame-%06d.png", dump);
+            m_DumpPath = m_Temp / ("dumps/" + std::string(name));
+            EXPECT_TRUE(ReadPNGAsRGBA(m_DumpPath, frame.width, frame.height, frame.pixels)) << m_DumpPath;
+            EXPECT_EQ(kSurfaceWidth, frame.width);
+            EXPECT_EQ(kSurfaceHeight, frame.height);
+            if (frame.width != kSurfaceWidth || frame.height != kSurfaceHeight)
+                return {};
+            result.push_back(frame);
+        }
+        return result;
+    }
+
+    // Builds with the build's own assemblies, except that the tests' probe
+    // scripts stand in for the game's.
+    void UseProbeScripts()
+    {
+        namespace fs = std::filesystem;
+        m_Assemblies = m_Temp.MakeFolder("Assemblies");
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(TORVU_ASSEMBLY_FOLDER, error))
+        {
+            const std::string name = entry.path().filename().string();
+            const std::string extension = entry.path().extension().string();
+            if ((extension == ".dll" || extension == ".exe" || extension == ".mdb") &&
+                name.rfind("GameScripts.", 0) != 0)
+                fs::copy_file(entry.path(), fs::path(m_Assemblies) / name, error);
+            ASSERT_FALSE(error) << name << ": " << error.message();
+        }
+        fs::copy_file(TORVU_PROBE_SCRIPTS, fs::path(m_Assemblies) / "GameScripts.dll", error);
+        ASSERT_FALSE(error) << error.message();
     }
 
     const std::string& DumpPath() const { return m_DumpPath; }
@@ -102,6 +140,7 @@ private:
     }
 
     TempFolder m_Temp;
+    std::string m_Assemblies;
     std::string m_DumpPath;
 };
 
@@ -430,4 +469,97 @@ TEST(PlayerFrame, BuiltSceneMatchesItsGoldenFrame)
     {
         std::filesystem::remove_all(output, error);
     }
+}
+
+namespace
+{
+// A camera at the origin looking down +z, a white light shining the same
+// way and no ambient light; the object named `probeCase` carries the probe
+// script that swaps a script-built mesh in on its fourth frame.
+std::string MeshChannelScene(const std::string& probeCase)
+{
+    return R"({
+      "managers": {"RenderSettings": {"m_AmbientLight": [0, 0, 0, 1]}},
+      "objects": [
+        {"name": "Main Camera", "fields": {"m_Tag": 5},
+         "components": [{"class": "Camera", "fields": {"field of view": 40, "m_ClearFlags": 2,
+                                                      "m_BackGroundColor": [0, 0, 0, 1]}}]},
+        {"name": "Sun", "rotation": [20, -25, 0],
+         "components": [{"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 1, 1, 1]}}]},
+        {"name": ")" +
+           probeCase + R"(", "components": [{"script": "MeshChannelProbe"}]}
+      ]})";
+}
+
+// The largest difference of any channel of any pixel.
+int LargestDifference(const Frame& a, const Frame& b, int& x, int& y)
+{
+    int largest = 0;
+    for (int row = 0; row < a.height; row++)
+        for (int column = 0; column < a.width; column++)
+            for (int c = 0; c < 3; c++)
+            {
+                const int delta = std::abs(int(a.At(column, row)[c]) - int(b.At(column, row)[c]));
+                if (delta > largest)
+                {
+                    largest = delta;
+                    x = column;
+                    y = row;
+                }
+            }
+    return largest;
+}
+} // namespace
+
+TEST(PlayerFrame, AMeshAScriptBuildsDrawsLikeTheBuiltInMeshItCopies)
+{
+    // Frame 2 shows the built-in sphere, frames 5 and 9 the copy; a channel
+    // that never reached the device (normals lit as nothing, coordinates
+    // reading one texel) would change the picture.
+    struct Case
+    {
+        const char* name;
+        int comparedFrame;
+    };
+    const Case cases[] = {
+        {"vertices, normals, triangles", 5},
+        {"vertices, triangles, normals", 5},
+        // The normals set again after the copy was drawn with them reversed.
+        {"normals set again after a draw", 9},
+        {"uv", 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SceneFrame scene;
+        scene.UseProbeScripts();
+        const std::vector<Frame> frames = scene.DrawFrames(MeshChannelScene(c.name), 9, {2, c.comparedFrame});
+        ASSERT_EQ(2u, frames.size());
+        // The sphere is lit: its lit side is bright.
+        const uint8_t* centre = frames[0].At(160, 240);
+        EXPECT_GT(centre[0] + centre[1] + centre[2], 3 * 60) << Hex(centre) << "; dump " << scene.DumpPath();
+        int x = 0;
+        int y = 0;
+        const int largest = LargestDifference(frames[0], frames[1], x, y);
+        EXPECT_LE(largest, 2 * kSurfaceTolerance)
+            << "at " << x << "," << y << ": " << Hex(frames[0].At(x, y)) << " before, " << Hex(frames[1].At(x, y))
+            << " after; dump " << scene.DumpPath();
+    }
+}
+
+TEST(PlayerFrame, ColoursAScriptGivesAMeshReachTheDevice)
+{
+    SceneFrame scene;
+    scene.UseProbeScripts();
+    const std::vector<Frame> frames = scene.DrawFrames(MeshChannelScene("colors"), 5, {2, 5});
+    ASSERT_EQ(2u, frames.size());
+    // Without colours of its own the mesh draws white through the particle
+    // shader; with the script's red ones, red.
+    const uint8_t* before = frames[0].At(160, 240);
+    const uint8_t* after = frames[1].At(160, 240);
+    EXPECT_NEAR(before[0], before[1], kSurfaceTolerance) << Hex(before);
+    EXPECT_GT(before[1], 40) << Hex(before);
+    EXPECT_GT(after[0], 40) << Hex(after) << "; dump " << scene.DumpPath();
+    EXPECT_LT(after[1], after[0] / 4) << Hex(after);
+    EXPECT_LT(after[2], after[0] / 4) << Hex(after);
 }

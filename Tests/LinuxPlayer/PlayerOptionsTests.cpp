@@ -217,3 +217,40 @@ TEST(PlayerOptions, DataMayNameTheDataFolderItself)
         }
     }
 }
+
+TEST(PlayerOptions, BundleFolderMustHoldMainData)
+{
+    TempFolder temp("torvu-bundle-check");
+    ASSERT_FALSE(temp.Path().empty());
+    temp.MakeFolder("bundle/Data");
+    TempFolder::WriteFile(temp / "bundle/Data/mainData", "x");
+    // Damaged, but there: the engine names what is wrong with it.
+    temp.MakeFolder("odd/Data/mainData");
+    temp.MakeFolder("empty/Data");
+    temp.MakeFolder("plain");
+    TempFolder::WriteFile(temp / "file", "x");
+    const struct
+    {
+        std::string folder;
+        std::string error; // empty: accepted
+    } cases[] = {
+        {temp / "bundle", ""},
+        {temp / "odd", ""},
+        {temp / "missing", "--data " + (temp / "missing") + ": no such folder"},
+        {temp / "file", "--data " + (temp / "file") + " is not a folder"},
+        {temp / "plain", "--data " + (temp / "plain") +
+                             " holds no Data folder; pass the folder that holds Data "
+                             "(torvu-databuilder " +
+                             (temp / "plain/Data") + " writes one there)"},
+        {temp / "empty", "--data " + (temp / "empty") +
+                             " holds a Data folder without mainData; build it with "
+                             "torvu-databuilder " +
+                             (temp / "empty/Data")},
+    };
+    for (const auto& test : cases)
+    {
+        std::string error;
+        EXPECT_EQ(test.error.empty(), CheckBundleFolder(test.folder, error)) << test.folder;
+        EXPECT_EQ(test.error, error);
+    }
+}

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -177,9 +178,10 @@ T* At(std::map<int, ObjectHolder>& objects, int fileID)
 
 TEST(SceneList, FirstSceneLeadsAndTheOthersKeepTheirOrder)
 {
-    std::vector<std::string> names;
+    SceneList list;
     std::string error;
-    ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, names, error)) << error;
+    ASSERT_TRUE(ReadSceneList(TORVU_CONTENT_DIR, TORVU_DEMO_SCENE_LIST, list, error)) << error;
+    const std::vector<std::string>& names = list.scenes;
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(names));
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "")));
     EXPECT_EQ("First Second Bench BenchHeavy BenchPhysics100 BenchPhysics500", Join(OrderScenes(names, "first")));
@@ -342,7 +344,52 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
     };
     const std::vector<Case> cases = {
         {R"({"class": "Camra"})", "", "",
-         file + ": object \"Root\", component \"Camra\", field \"components[0].class\": unknown class \"Camra\""},
+         file + ": object \"Root\", component \"Camra\", field \"components[0].class\": unknown class \"Camra\" (did "
+                "you mean Camera?)"},
+        // A script class the assemblies lack: the message names those they
+        // have with a close name, when there are any.
+        {R"({"script": "Spiner"})", "", "",
+         file +
+             ": object \"Root\", component \"Spiner\", field \"components[0].script\": no script class \"Spiner\" in "
+             "GameScripts.dll or GameSupport.dll (did you mean Spinner?)"},
+        {R"({"script": "orbitcamera"})", "", "",
+         file + ": object \"Root\", component \"orbitcamera\", field \"components[0].script\": no script class "
+                "\"orbitcamera\" in GameScripts.dll or GameSupport.dll (did you mean OrbitCamera?)"},
+        {R"({"script": "FrameRate"})", "", "",
+         file + ": object \"Root\", component \"FrameRate\", field \"components[0].script\": no script class "
+                "\"FrameRate\" in GameScripts.dll or GameSupport.dll (did you mean FrameRateLimiter?)"},
+        {R"({"script": "Xyzzy"})", "", "",
+         file + ": object \"Root\", component \"Xyzzy\", field \"components[0].script\": no script class \"Xyzzy\" in "
+                "GameScripts.dll or GameSupport.dll"},
+        // Enumerated fields take only their values, wherever they are set.
+        {R"({"class": "Light", "fields": {"m_Type": 7}})", "", "",
+         file + ": object \"Root\", component \"Light\", field \"m_Type\": 7 is not one of the field's values (0 Spot, "
+                "1 Directional, 2 Point)"},
+        {R"({"class": "Light", "fields": {"m_Shadows": {"m_Type": -1}}})", "", "",
+         file + ": object \"Root\", component \"Light\", field \"m_Shadows.m_Type\": -1 is not one of the field's "
+                "values (0 None, 1 Hard, 2 Soft)"},
+        {R"({"class": "GUIText", "fields": {"m_Anchor": 42}})", "", "",
+         file + ": object \"Root\", component \"GUIText\", field \"m_Anchor\": 42 is not one of the field's values (0 "
+                "UpperLeft, 1 UpperCenter, 2 UpperRight, 3 MiddleLeft, 4 MiddleCenter, 5 MiddleRight, 6 LowerLeft, 7 "
+                "LowerCenter, 8 LowerRight)"},
+        {R"({"class": "Camera", "fields": {"m_ClearFlags": 0}})", "", "",
+         file + ": object \"Root\", component \"Camera\", field \"m_ClearFlags\": 0 is not one of the field's values "
+                "(1 Skybox, 2 SolidColor, 3 DepthOnly, 4 DontClear)"},
+        {R"({"class": "ParticleRenderer", "fields": {"m_WidthCurve": {"m_PostInfinity": 3}}})", "", "",
+         file + ": object \"Root\", component \"ParticleRenderer\", field \"m_WidthCurve.m_PostInfinity\": 3 is not "
+                "one of the field's values (0 PingPong, 1 Repeat, 2 Clamp)"},
+        {R"({"script": "Spinner"})", R"(, "fields": {"m_Layer": 32})", "",
+         file + ": object \"Root\", field \"m_Layer\": 32 is not one of the field's values (0 to 31)"},
+        {R"({"script": "Spinner"})", "", R"("Rubber": {"class": "PhysicMaterial", "fields": {"frictionCombine": 4}})",
+         file + ": asset \"Rubber\", field \"frictionCombine\": 4 is not one of the field's values (0 Average, 1 "
+                "Minimum, 2 Multiply, 3 Maximum)"},
+        {R"({"script": "Spinner"})", "",
+         R"("Target": {"class": "RenderTexture", "fields": {"m_TextureSettings": {"m_WrapMode": 2}}})",
+         file + ": asset \"Target\", field \"m_TextureSettings.m_WrapMode\": 2 is not one of the field's values (0 "
+                "Repeat, 1 Clamp)"},
+        {R"({"script": "Spinner"})", "", R"("Glare": {"class": "Flare", "fields": {"m_TextureLayout": -1}})",
+         file + ": asset \"Glare\", field \"m_TextureLayout\": -1 is not one of the field's values (0 "
+                "LargeAndFourSmall, 1 LargeTwoMediumEightSmall, 2 and up a grid of (n - 1) x (n - 1) images)"},
         {R"({"class": "Transform", "fields": {"m_Position": [0, 1, 0]}})", "", "",
          file + ": object \"Root\", component \"Transform\", field \"m_Position\": unknown field (the fields of "
                 "Transform are m_GameObject, m_LocalRotation, m_LocalPosition, m_LocalScale, m_Children, m_Father)"},
@@ -366,7 +413,21 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
          file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": expected a reference to a Mesh, got "
                 "a GameObject"},
         {R"({"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Nope.mb"}}})", "", "",
-         file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": no built-in resource \"Nope.mb\""},
+         file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": no built-in resource \"Nope.mb\" "
+                "(docs/SceneReference.md lists them)"},
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Cube.mesh"}}})", "", "",
+         file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": no built-in resource \"Cube.mesh\" "
+                "(did you mean Cube.mb?)"},
+        {R"({"class": "MeshRenderer", "fields": {"m_Materials": [{"builtin": "default-diffuse.mat"}]}})", "", "",
+         file + ": object \"Root\", component \"MeshRenderer\", field \"m_Materials[0]\": no built-in resource "
+                "\"default-diffuse.mat\" (did you mean Default-Diffuse.mat?)"},
+        {R"({"class": "MeshRenderer", "fields": {"m_Materials": [{"asset": "red"}]}})", "",
+         R"("Red": {"class": "Material"})",
+         file + ": object \"Root\", component \"MeshRenderer\", field \"m_Materials[0]\": no asset \"red\" in the "
+                "scene (did you mean Red?)"},
+        {R"({"class": "MeshFilter", "fields": {"m_Mesh": {"object": "Rot"}}})", "", "",
+         file + ": object \"Root\", component \"MeshFilter\", field \"m_Mesh\": no object \"Rot\" in the scene (did "
+                "you mean Root?)"},
         {R"({"class": "Material"})", "", "",
          file + ": object \"Root\", component \"Material\", field \"components[0].class\": \"Material\" is not a "
                 "component"},
@@ -375,8 +436,8 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
         {R"({"script": "Spinner"})", R"(, "parent": "Nowhere")", "",
          file + ": object \"Root\", field \"parent\": no object \"Nowhere\" in the scene"},
         {R"({"script": "Spinner"})", R"(, "colour": "red")", "",
-         file + ": object \"Root\", field \"colour\": unknown key (the keys are name, layer, active, position, "
-                "rotation, scale, parent, fields, components, grid)"},
+         file + ": object \"Root\", field \"colour\": unknown key (the keys are name, layer, tag, active, "
+                "position, rotation, scale, parent, fields, components, grid)"},
         {R"({"script": "Spin ner"})", "", "",
          file + ": object \"Root\", field \"components[0].script\": \"Spin ner\" is not a script class name"},
         {R"({"script": "Spinner"})", "", R"("Stripes": {"texture": "Textures/missing.png"})",
@@ -394,6 +455,9 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
          file + ": asset \"Thing\", field \"class\": \"GameObject\" belongs in \"objects\", not in \"assets\""},
         {R"({"script": "Spinner"},)", "", "", file + ": not valid JSON: parse error at line 1, column"},
         {R"({"script": "Spinner"})", "", "", file + ": manager \"Fog\": unknown class \"Fog\"", R"({"Fog": {}})"},
+        {R"({"script": "Spinner"})", "", "",
+         file + ": manager \"RenderSetings\": unknown class \"RenderSetings\" (did you mean RenderSettings?)",
+         R"({"RenderSetings": {}})"},
         {R"({"script": "Spinner"})", "", "", file + ": manager \"TimeManager\": \"TimeManager\" is not a level manager",
          R"({"TimeManager": {}})"},
         {R"({"script": "Spinner"})", "", "", file + ": manager \"Camera\": \"Camera\" is not a level manager",
@@ -732,6 +796,125 @@ TEST_F(SceneDescriptionTest, ALevelListingItsHaloManagerGetsNoSecondOne)
     EXPECT_EQ(1, halos);
 }
 
+// The scene list's tags join the built-in ones in the tag settings that
+// mainData stores; objects carry them by name.
+TEST_F(SceneDescriptionTest, ObjectsCarryTheListsTagsWhichTheTagSettingsHold)
+{
+    WriteScene(R"({"objects": [{"name": "Root", "tag": "Pickup"}, {"name": "Eye", "tag": "MainCamera"},
+                               {"name": "Plain"}, {"name": "Numbered", "fields": {"m_Tag": 20000}}]})");
+    TempFolder::WriteFile(Content() + "/Scenes.json", R"({"scenes": ["Tiny"], "tags": ["Board", "Pickup"]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    // The build's tags leave with it.
+    EXPECT_EQ(-1, StringToTag("Pickup"));
+
+    std::map<int, ObjectHolder> objects = ReadMainData();
+    Torvu::GameObject* root = Find<Torvu::GameObject>(objects, "Root");
+    Torvu::GameObject* eye = Find<Torvu::GameObject>(objects, "Eye");
+    Torvu::GameObject* plain = Find<Torvu::GameObject>(objects, "Plain");
+    Torvu::GameObject* numbered = Find<Torvu::GameObject>(objects, "Numbered");
+    ASSERT_TRUE(root && eye && plain && numbered);
+    EXPECT_EQ(static_cast<uint32_t>(kFirstUserTag + 1), root->GetTag());
+    EXPECT_EQ(static_cast<uint32_t>(kMainCameraTag), eye->GetTag());
+    EXPECT_EQ(0u, plain->GetTag());
+    EXPECT_EQ(static_cast<uint32_t>(kFirstUserTag), numbered->GetTag());
+
+    // Reading the stored tag settings registers the game's tags as the
+    // player's start-up does.
+    {
+        SerializedFile file;
+        ASSERT_TRUE(file.Initialize(m_Root + "/Data/mainData", 4096, 4, true, 0)) << file.GetLastError();
+        ObjectHolder settings(file.ReadObject(ManagerContext::kTagManager + 1, 300000, kCreateObjectDefault));
+        ASSERT_NE(nullptr, settings);
+        EXPECT_EQ(kFirstUserTag, StringToTag("Board"));
+        EXPECT_EQ(kFirstUserTag + 1, StringToTag("Pickup"));
+        EXPECT_EQ("Pickup", TagToString(root->GetTag()));
+        EXPECT_EQ(kMainCameraTag, StringToTag("MainCamera"));
+    }
+    RegisterDefaultTagsAndLayerMasks();
+
+    // A tag no one declared, and a declared one that is built in.
+    struct Case
+    {
+        std::string list;
+        std::string scene;
+        std::string error;
+    };
+    const std::string scene = Content() + "/Scenes/Tiny.json";
+    const std::vector<Case> cases = {
+        {R"({"scenes": ["Tiny"], "tags": ["Board"]})", R"({"objects": [{"name": "Root", "tag": "Pickup"}]})",
+         scene + ": object \"Root\", field \"tag\": unknown tag \"Pickup\" (the tags are Untagged, Respawn, Finish, "
+                 "EditorOnly, MainCamera, Player, GameController, Board)"},
+        {R"({"scenes": ["Tiny"], "tags": ["Board", "Player"]})", R"({"objects": [{"name": "Root"}]})",
+         Content() + "/Scenes.json: field \"tags\": \"Player\" is a built-in tag"},
+        {R"({"scenes": ["Tiny"]})", R"({"objects": [{"name": "Root", "tag": ""}]})",
+         scene + ": object \"Root\", field \"tag\": the name is empty"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        TempFolder::WriteFile(Content() + "/Scenes.json", c.list);
+        TempFolder::WriteFile(scene, c.scene);
+        LogCapture log;
+        EXPECT_FALSE(BuildDataFolder(Options()));
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ(0u, log.Entries()[0].message.rfind(c.error, 0)) << log.Dump();
+        EXPECT_EQ(-1, StringToTag("Board"));
+    }
+}
+
+TEST(SceneList, EachMistakeInTheListIsOneErrorNamingIt)
+{
+    TempFolder temp("torvu-scene-list");
+    ASSERT_FALSE(temp.Path().empty());
+    const std::string path = temp / "Scenes.json";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"scenes\": [\"A\"], \"tags\": [\"x\"], \"layers\": []}",
+         path + ": field \"layers\": unknown key (the keys are scenes, tags, requires)"},
+        {"{\"tags\": [\"x\"]}",
+         path + ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally \"tags\": [TAG, ...] "
+                "and \"requires\": {SCRIPT: [OBJECT, ...], ...}"},
+        {"{\"scenes\": [\"A\", \"a\"]}", path + ": field \"scenes\": \"a\" is listed twice"},
+        {"{\"scenes\": [\"A/B\"]}",
+         path + ": field \"scenes\": \"A/B\" is no scene name (letters, digits, spaces, '_' and '-')"},
+        {"{\"scenes\": [\"A\"], \"tags\": \"x\"}",
+         path + ": field \"tags\": expected a list of tag names, got a string"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"x\", \"x\"]}", path + ": field \"tags\": \"x\" is listed twice"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"\"]}",
+         path + ": field \"tags\": \"\" is no tag name (a string of 1 to 256 bytes without NUL)"},
+        {"{\"scenes\": [\"A\"], \"tags\": [3]}",
+         path + ": field \"tags\": 3 is no tag name (a string of 1 to 256 bytes without NUL)"},
+        {"{\"scenes\": [\"A\"], \"tags\": [\"" + std::string(257, 't') + "\"]}",
+         path + ": field \"tags\": \"" + std::string(257, 't') +
+             "\" is no tag name (a string of 1 to 256 bytes without NUL)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TempFolder::WriteFile(path, c.first);
+        SceneList list;
+        std::string error;
+        EXPECT_FALSE(ReadSceneList(temp.Path(), list, error));
+        EXPECT_EQ(c.second, error);
+    }
+    std::string tags = "[";
+    for (size_t i = 0; i <= kMaxSceneListTags; i++)
+        tags += (i == 0 ? "\"t" : ", \"t") + std::to_string(i) + "\"";
+    TempFolder::WriteFile(path, "{\"scenes\": [\"A\"], \"tags\": " + tags + "]}");
+    SceneList list;
+    std::string error;
+    EXPECT_FALSE(ReadSceneList(temp.Path(), list, error));
+    EXPECT_EQ(path + ": field \"tags\": more than 10001 tags", error);
+
+    TempFolder::WriteFile(path, R"({"tags": ["Board", "Pickup"], "scenes": ["B", "A"]})");
+    ASSERT_TRUE(ReadSceneList(temp.Path(), list, error)) << error;
+    EXPECT_EQ("B A", Join(list.scenes));
+    EXPECT_EQ("Board Pickup", Join(list.tags));
+}
+
 TEST(SceneDescription, ParsesGridsAndRotationsAndRefusesDeepNesting)
 {
     SceneDescription scene;
@@ -920,6 +1103,150 @@ TEST_F(SceneDescriptionTest, CamerasAndRenderersTakeTheirFieldsByTheirStoredName
                              "b (float) = 0.75", "m_Mesh (PPtr<Mesh>) = {file 1, id 10202}",
                              "[0] (PPtr<Material>) = {file 1, id 10302}", "1: \"Library/torvu default resources\""})
         EXPECT_NE(std::string::npos, dump.find(line)) << line << "\n" << dump.substr(dump.find("Object 18 "));
+}
+
+// Enumerated fields at the ends of their values build and are stored as
+// given: the check refuses only what lies outside them.
+TEST_F(SceneDescriptionTest, EnumeratedFieldsAtTheEndsOfTheirValuesAreStored)
+{
+    WriteScene(R"({
+      "assets": {"Glare": {"class": "Flare", "fields": {"m_TextureLayout": 9}},
+                 "Rubber": {"class": "PhysicMaterial", "fields": {"frictionCombine": 3, "bounceCombine": 0}}},
+      "objects": [
+        {"name": "Lamp", "layer": 31,
+         "components": [{"class": "Light", "fields": {"m_Type": 2, "m_RenderMode": 0, "m_Shadows": {"m_Type": 2}}}]},
+        {"name": "Eye", "fields": {"m_Layer": 0},
+         "components": [{"class": "Camera", "fields": {"m_ClearFlags": 4}}, {"class": "GUILayer"}]},
+        {"name": "Title", "components": [{"class": "GUIText", "fields": {"m_Anchor": 8, "m_Alignment": 0}}]}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    FileDumperOptions options;
+    options.printTypeTrees = false;
+    std::ostringstream out;
+    ASSERT_EQ(kDumpOK, DumpSerializedFile(m_Root + "/Data/mainData", options, out));
+    const std::string dump = out.str();
+    for (const char* line : {"m_TextureLayout (int) = 9", "frictionCombine (int) = 3", "m_Layer (UInt32) = 31",
+                             "m_Type (int) = 2", "m_RenderMode (int) = 0", "m_ClearFlags (unsigned int) = 4",
+                             "m_Anchor (SInt16) = 8", "m_Alignment (SInt16) = 0"})
+        EXPECT_NE(std::string::npos, dump.find(line)) << line;
+}
+
+// GUI texts and textures are drawn by the GUI layer of a camera: a scene whose
+// cameras have none still builds, with one warning naming the first of them.
+TEST_F(SceneDescriptionTest, GUIThatNoCameraDrawsIsWarnedOfAndTheSceneBuilds)
+{
+    const std::string file = Content() + "/Scenes/Tiny.json";
+    const std::string notDrawn = "no camera of the scene has a GUILayer, so its GUI texts and textures are not drawn";
+    struct Case
+    {
+        std::string objects;
+        // Empty: no warning.
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {R"({"name": "Eye", "components": [{"class": "Camera"}]},
+            {"name": "Title", "components": [{"class": "GUIText"}]},
+            {"name": "Panel", "components": [{"class": "GUITexture"}]})",
+         file + ": object \"Title\", component \"GUIText\": " + notDrawn},
+        // A GUI layer beside no camera draws nothing.
+        {R"({"name": "Eye", "components": [{"class": "Camera"}]},
+            {"name": "Layer", "components": [{"class": "GUILayer"}]},
+            {"name": "Panel", "components": [{"class": "GUITexture"}]})",
+         file + ": object \"Panel\", component \"GUITexture\": " + notDrawn},
+        {R"({"name": "Panel", "components": [{"class": "GUITexture"}]})",
+         file + ": object \"Panel\", component \"GUITexture\": " + notDrawn},
+        {R"({"name": "Eye", "components": [{"class": "Camera"}]},
+            {"name": "Eye 2", "components": [{"class": "Camera"}, {"class": "GUILayer"}]},
+            {"name": "Title", "components": [{"class": "GUIText"}]})",
+         ""},
+        {R"({"name": "Eye", "components": [{"class": "Camera"}]})", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.objects);
+        WriteScene("{\"objects\": [" + c.objects + "]}");
+        LogCapture log;
+        EXPECT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ("Content Data", TempFolder::ListFolder(m_Root));
+        if (c.warning.empty())
+        {
+            EXPECT_EQ(0u, log.Count()) << log.Dump();
+            continue;
+        }
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ(1, log.CountExact(c.warning, kWarning)) << log.Dump();
+    }
+
+    // The program says so on standard error and exits 0.
+    WriteScene(R"({"objects": [{"name": "Panel", "components": [{"class": "GUITexture"}]}]})");
+    const ProcessResult run =
+        RunProcess({TORVU_DATABUILDER_PATH, "--content", Content(), "--shaders", TORVU_BUILTIN_SHADER_DIR,
+                    "--assemblies", TORVU_ASSEMBLY_FOLDER, m_Root + "/Data"},
+                   120.0);
+    EXPECT_EQ(0, run.exitStatus) << run.errors;
+    EXPECT_EQ(0u,
+              run.errors.rfind(file + ": object \"Panel\", component \"GUITexture\": " + notDrawn + " (Filename:", 0))
+        << run.errors;
+    EXPECT_EQ(1, std::count(run.errors.begin(), run.errors.end(), '\n')) << run.errors;
+    EXPECT_EQ("", run.output);
+}
+
+// The runtime the builder reads the script classes through starts once per
+// process and serves every build after it; a script's own fields are stored
+// after the behaviour's, only where the scene sets them.
+TEST_F(SceneDescriptionTest, ScriptFieldsAreStoredAfterTheBehavioursOwnInEveryBuildOfAProcess)
+{
+    for (int build = 0; build < 2; build++)
+    {
+        SCOPED_TRACE(build);
+        const std::string speed = std::to_string(45 + build);
+        WriteScene(R"({"objects": [
+            {"name": "Set", "components": [{"script": "Spinner", "fields": {"degreesPerSecond": )" +
+                   speed + R"(, "m_Enabled": false}}]},
+            {"name": "Unset", "components": [{"script": "Spinner"}]}]})");
+        {
+            LogCapture log;
+            ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+            EXPECT_EQ(0u, log.Count()) << log.Dump();
+        }
+        FileDumperOptions options;
+        options.printTypeTrees = false;
+        std::ostringstream out;
+        ASSERT_EQ(kDumpOK, DumpSerializedFile(m_Root + "/Data/mainData", options, out));
+        const std::string dump = out.str();
+        const size_t enabled = dump.find("m_Enabled (bool) = false");
+        const size_t name = dump.find("m_Name (string) = \"\"", enabled);
+        const size_t field = dump.find("degreesPerSecond (float) = " + speed);
+        ASSERT_NE(std::string::npos, enabled) << dump;
+        EXPECT_LT(name, field) << dump;
+        EXPECT_NE(std::string::npos, field) << dump;
+        EXPECT_EQ(field, dump.rfind("degreesPerSecond")) << dump;
+    }
+}
+
+// A script asset names the assembly its class was found in.
+TEST_F(SceneDescriptionTest, ScriptsOfTheSupportAssemblyAreFoundThereWithTheirFields)
+{
+    WriteScene(R"({"objects": [{"name": "Root", "components": [
+        {"script": "FrameRateLimiter", "fields": {"targetRate": 60}}, {"script": "Spinner"}]}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+        EXPECT_EQ(0u, log.Count()) << log.Dump();
+    }
+    FileDumperOptions options;
+    options.printTypeTrees = false;
+    std::ostringstream out;
+    ASSERT_EQ(kDumpOK, DumpSerializedFile(m_Root + "/Data/mainData", options, out));
+    const std::string dump = out.str();
+    for (const char* line :
+         {"m_ClassName (string) = \"FrameRateLimiter\"\n    m_AssemblyIdentifier (string) = \"GameSupport.dll\"",
+          "m_ClassName (string) = \"Spinner\"\n    m_AssemblyIdentifier (string) = \"GameScripts.dll\"",
+          "targetRate (int) = 60"})
+        EXPECT_NE(std::string::npos, dump.find(line)) << line << "\n" << dump;
 }
 
 TEST_F(SceneDescriptionTest, GeneratedAndLoadedMeshesHaveTheirShapes)

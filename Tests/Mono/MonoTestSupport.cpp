@@ -13,13 +13,18 @@
 #undef TORVU_AOT_MODULE
 #endif
 
-bool StartTestRuntime(const std::string& dataFolder)
+bool StartTestRuntime(const std::string& dataFolder, TestAssemblyModules modules)
 {
     RegisterMonoModules();
 #if TORVU_MONO_AOT
+    if (modules == kWithTestAssemblyModules)
+    {
 #define TORVU_AOT_MODULE(symbol) RegisterExtraMonoModule(symbol);
 #include "MonoTestAotModules.h"
 #undef TORVU_AOT_MODULE
+    }
+#else
+    (void)modules;
 #endif
 #if TORVU_TEST_HAVE_EXPORT
     InstallInternalCallRegistration();

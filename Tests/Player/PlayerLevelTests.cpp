@@ -258,6 +258,26 @@ TEST_F(PlayerTest, KeptObjectSurvivesAndIsParkedDuringTheLoad)
     EXPECT_EQ(nullptr, FindGameObject("Level1"));
 }
 
+TEST_F(PlayerTest, AKeptComponentKeepsItsWholeGameObject)
+{
+    WriteStandardData(2);
+    ASSERT_TRUE(StartPlayer());
+    Torvu::GameObject* first = FindGameObject("First");
+    ASSERT_NE(nullptr, first);
+    const int firstID = first->GetInstanceID();
+    const int probeID = first->GetComponentAtIndex(0).GetInstanceID();
+    // Kept through its component alone, as a script keeps itself.
+    DontDestroyOnLoad(first->GetComponentAtIndex(0));
+
+    PlayerLoadLevel(1, false);
+    GetLevelLoading().LoadLevelIfWanted();
+
+    ASSERT_EQ(first, Object::IDToPointer(firstID)) << "the component's game object survives";
+    EXPECT_NE(nullptr, Object::IDToPointer(probeID));
+    EXPECT_TRUE(first->IsActive());
+    ASSERT_NE(nullptr, FindGameObject("Level1"));
+}
+
 TEST_F(PlayerTest, ObjectMarkedBeforeTheLoadKeepsItsMark)
 {
     WriteStandardData(2);

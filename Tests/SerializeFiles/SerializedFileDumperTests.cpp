@@ -104,6 +104,14 @@ std::vector<std::uint8_t> WriteSampleFile(SerializedFileWriter::ByteOrder order)
     return bytes;
 }
 
+// Where the second object entry of WriteSampleFile's file starts.
+size_t SecondObjectEntry(const std::vector<std::uint8_t>& bytes)
+{
+    const size_t trailingName = sizeof("sample");
+    const size_t external = 1 + 16 + 4 + sizeof("library/torvu default resources");
+    return bytes.size() - trailingName - external - 4 - 20;
+}
+
 class SerializedFileDumper : public testing::Test
 {
 protected:
@@ -221,6 +229,14 @@ TEST_F(SerializedFileDumper, ReportsDamagedFilesWithoutCrashing)
          "!! the file can't be read: The metadata's byte-order byte is 9"},
         {"huge type count", [=](std::vector<std::uint8_t>& b) { b[metadataOffset + 4] = 0x7f; }, 1,
          "!! the file can't be read: Invalid metadata: the type count 2130706434 does not fit in the metadata"},
+        // The second object entry (file ID 5) ends the table, before the
+        // external count, the one external entry (empty extra name, GUID,
+        // type, path) and the trailing name.
+        {"repeated file ID", [](std::vector<std::uint8_t>& b) { b[SecondObjectEntry(b)] = 1; }, 1,
+         "!! the file can't be read: Invalid metadata: the object table repeats file ID 1 (entries 0 and 1)"},
+        {"file IDs out of order", [](std::vector<std::uint8_t>& b) { b[SecondObjectEntry(b)] = 0; }, 1,
+         "!! the file can't be read: Invalid metadata: the object table is not in ascending order: file ID 0 (entry "
+         "1) follows file ID 1"},
         // m_Values' count: after m_Count, the two bools and their padding,
         // and the label's count and 10 characters with their padding.
         {"array count in object data", [](std::vector<std::uint8_t>& b) { b[16 + 24 + 3] = 0x7f; }, 2,

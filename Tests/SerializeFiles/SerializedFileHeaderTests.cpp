@@ -248,6 +248,28 @@ std::vector<RefusalCase> RefusalCases()
                      },
                      "Invalid metadata: the object count 1 does not fit in the metadata",
                      InvalidMetadata("the object count 1 does not fit in the metadata")});
+    cases.push_back({"object table repeating a file ID",
+                     []
+                     {
+                         HandMadeFile file = SmallFile();
+                         file.AddObject(2, 230, 230, std::vector<std::uint8_t>(4, 0));
+                         file.AddObject(2, 231, 230, std::vector<std::uint8_t>(8, 0));
+                         return file.Build();
+                     },
+                     "Invalid metadata: the object table repeats file ID 2 (entries 1 and 2)",
+                     InvalidMetadata("the object table repeats file ID 2 (entries 1 and 2)")});
+    cases.push_back({"object table out of order",
+                     []
+                     {
+                         HandMadeFile file = SmallFile();
+                         file.AddObject(7, 230, 230, std::vector<std::uint8_t>(4, 0));
+                         file.AddObject(5, 230, 230, std::vector<std::uint8_t>(4, 0));
+                         return file.Build();
+                     },
+                     "Invalid metadata: the object table is not in ascending order: file ID 5 (entry 2) follows "
+                     "file ID 7",
+                     InvalidMetadata("the object table is not in ascending order: file ID 5 (entry 2) follows file "
+                                     "ID 7")});
     cases.push_back({"huge external count",
                      []
                      {
@@ -447,7 +469,9 @@ TEST(SerializedFileHeader, ClassIDIsASignedSixteenBitValue)
     EXPECT_EQ(-2, file.GetClassID(1));
 }
 
-TEST(SerializedFileHeader, LaterEntriesReplaceEarlierOnes)
+// A repeated type entry replaces the earlier one; a repeated object entry is
+// refused (see RefusesEachDamagedHeaderWithItsReason).
+TEST(SerializedFileHeader, LaterTypeEntriesReplaceEarlierOnes)
 {
     HandMadeFile made;
     TypeTree first = SmallTree();
@@ -456,15 +480,46 @@ TEST(SerializedFileHeader, LaterEntriesReplaceEarlierOnes)
     made.types.push_back(std::make_pair(230, first));
     made.types.push_back(std::make_pair(230, second));
     made.AddObject(3, 230, 230, std::vector<std::uint8_t>(4, 0));
-    made.AddObject(3, 231, 230, std::vector<std::uint8_t>(8, 0));
+    made.AddObject(4, 231, 230, std::vector<std::uint8_t>(8, 0));
     const std::vector<std::uint8_t> bytes = made.Build();
 
     SerializedFile file;
     ASSERT_TRUE(Open(bytes, file).opened);
     EXPECT_EQ("m_Other", file.GetStoredTypeTree(230)->m_Children.front().m_FieldName);
-    EXPECT_EQ(1u, file.GetObjects().size());
-    EXPECT_EQ(231, file.GetClassID(3));
-    EXPECT_EQ(8, file.GetObjects().find(3)->second.byteSize);
+    EXPECT_EQ(2u, file.GetObjects().size());
+    EXPECT_EQ(231, file.GetClassID(4));
+    EXPECT_EQ(8, file.GetObjects().find(4)->second.byteSize);
+}
+
+// A damaged ID in the middle of an otherwise sound table: each neighbour it
+// can collide with or pass is caught, and an ascending table with gaps opens.
+TEST(SerializedFileHeader, ObjectTableMustAscend)
+{
+    struct Case
+    {
+        std::vector<int> fileIDs;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 3}, true},  {{-5, 0, 9, 1000}, true}, {{1, 1, 3}, false},
+        {{1, 3, 3}, false}, {{1, 3, 2}, false},       {{3, 1, 2}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.fileIDs));
+        HandMadeFile made;
+        made.types.push_back(std::make_pair(230, SmallTree()));
+        for (int fileID : c.fileIDs)
+            made.AddObject(fileID, 230, 230, std::vector<std::uint8_t>(4, 0));
+        const std::vector<std::uint8_t> bytes = made.Build();
+        LogCapture log;
+        SerializedFile file;
+        EXPECT_EQ(c.opens, Open(bytes, file).opened) << file.GetLastError();
+        if (c.opens)
+            EXPECT_EQ(c.fileIDs.size(), file.GetObjects().size());
+        else
+            EXPECT_EQ(1u, log.Count()) << log.Dump();
+    }
 }
 
 TEST(SerializedFileHeader, FinalizeDefaultsBeforeTheHeaderIsRead)

@@ -106,10 +106,10 @@ TEST_F(SerializedFileObjects, AllFileIDsLeaveOutWhatCannotBeProduced)
 {
     HandMadeFile made;
     made.types.push_back(std::make_pair(kSFItemClassID, m_Item.tree));
-    made.AddObject(9, kSFItemClassID, kSFItemClassID, m_Item.data);
     made.AddObject(2, kSFItemClassID, kSFItemClassID, m_Item.data);
     made.AddObject(5, kSFUnregisteredClassID, kSFItemClassID, m_Item.data);
     made.AddObject(6, kSFAbstractClassID, kSFItemClassID, m_Item.data);
+    made.AddObject(9, kSFItemClassID, kSFItemClassID, m_Item.data);
     made.AddObject(20, kSFItemClassID, kSFItemClassID, m_Item.data);
     made.objects.back().isDestroyed = 1;
     SerializedFile& file = Open(made);

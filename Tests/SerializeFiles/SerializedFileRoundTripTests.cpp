@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
@@ -17,6 +19,7 @@
 #include "Tests/SerializeFiles/SerializedFileTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
+#include "Tools/FileDumper/FileDumper.h"
 
 namespace
 {
@@ -271,6 +274,74 @@ TEST_P(SerializedFileRoundTrip, AChangedLayoutIsReadByNameOnTheSafePath)
     EXPECT_FALSE(type.IsCompatible());
 }
 
+// Fields a tool stores after an object's own (a script's, for a behaviour
+// whose script does not run): their references are converted like the
+// object's, and a reader that does not know them passes over them.
+TEST_P(SerializedFileRoundTrip, AppendedFieldsFollowTheObjectsOwnWithTheirReferencesConverted)
+{
+    std::unique_ptr<SFItem> item = Make<SFItem>();
+    item->m_Count = 12;
+    item->m_Label = "own";
+    std::unique_ptr<SFItem> near = Make<SFItem>();
+    std::unique_ptr<SFItem> far = Make<SFItem>();
+
+    TypeTree fields = MakeNode("SFItem", "Base", -1);
+    AddChild(fields, MakeNode("int", "m_Extra", 4));
+    for (const char* name : {"m_Near", "m_Far"})
+    {
+        TypeTree& reference = AddChild(fields, MakeNode("PPtr<Object>", name, 8));
+        AddChild(reference, MakeNode("SInt32", "m_FileID", 4));
+        AddChild(reference, MakeNode("SInt32", "m_PathID", 4));
+    }
+    TypeTree& list = AddChild(fields, MakeNode("vector", "m_More", -1));
+    TypeTree& array = AddChild(list, MakeNode("Array", "Array", -1, 0, 1));
+    AddChild(array, MakeNode("SInt32", "size", 4));
+    AddChild(array, MakeNode("UInt8", "data", 1));
+    list.m_MetaFlags |= kAlignBytesFlag;
+    // In memory form: references are instance IDs.
+    const std::int32_t words[] = {77, near->GetInstanceID(), 0, far->GetInstanceID(), 0, 3};
+    std::vector<std::uint8_t> data(sizeof(words) + 4, 0);
+    std::memcpy(data.data(), words, sizeof(words));
+    data[sizeof(words)] = 9;
+    data[sizeof(words) + 1] = 8;
+    data[sizeof(words) + 2] = 7;
+
+    LogCapture log;
+    SerializedFileWriter writer;
+    writer.AddObject(*item, 3);
+    writer.AddObject(*near, 5);
+    writer.MapExternalObject(far->GetInstanceID(), FileIdentifier("level2"), 9);
+    ASSERT_TRUE(writer.AppendFields(*item, fields, data));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(writer.WriteToMemory(bytes, GetParam()));
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
+
+    FileDumperOptions options;
+    options.printTypeTrees = false;
+    std::ostringstream dump;
+    ASSERT_EQ(kDumpOK,
+              DumpSerializedFileMemory("appended", bytes.data(), static_cast<int>(bytes.size()), options, dump));
+    const std::string text = dump.str();
+    const size_t object = text.find("Object 3 (class 230");
+    ASSERT_NE(std::string::npos, object) << text;
+    const size_t own = text.find("m_Label (string) = \"own\"", object);
+    const size_t extra = text.find("m_Extra (int) = 77", object);
+    EXPECT_NE(std::string::npos, own) << text;
+    EXPECT_LT(own, extra) << text;
+    EXPECT_NE(std::string::npos, text.find("m_Near (PPtr<Object>) = {file 0, id 5}", extra)) << text;
+    EXPECT_NE(std::string::npos, text.find("m_Far (PPtr<Object>) = {file 1, id 9}", extra)) << text;
+    EXPECT_NE(std::string::npos, text.find("Array (Array) size 3", extra)) << text;
+
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeMemory("appended", bytes.data(), static_cast<int>(bytes.size()), 0));
+    ObjectHolder read = ReadBack(file, 3);
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ("safe", LastReadKind());
+    EXPECT_EQ(12, static_cast<SFItem&>(*read).m_Count);
+    EXPECT_EQ("own", static_cast<SFItem&>(*read).m_Label);
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, SerializedFileRoundTrip,
                          testing::Values(SerializedFileWriter::kLittleEndian, SerializedFileWriter::kBigEndian),
                          [](const testing::TestParamInfo<SerializedFileWriter::ByteOrder>& info) {
@@ -331,6 +402,34 @@ TEST(SerializedFileWriter, RefusesDataThatDoesNotMatchItsTree)
     EXPECT_FALSE(writer.WriteToMemory(bytes, SerializedFileWriter::kBigEndian));
     EXPECT_FALSE(writer.WriteToMemory(bytes, SerializedFileWriter::kLittleEndian));
     EXPECT_EQ(2, log.CountExact("The data of the object with file ID 1 does not match its type tree", kError));
+}
+
+TEST(SerializedFileWriter, AppendedFieldsNeedTheirObjectAndDataOfTheirShape)
+{
+    std::unique_ptr<SFItem> item = Make<SFItem>();
+    std::unique_ptr<SFItem> absent = Make<SFItem>();
+    TypeTree fields = MakeNode("SFItem", "Base", 8);
+    AddChild(fields, MakeNode("int", "m_Extra", 4));
+    AddChild(fields, MakeNode("float", "m_More", 4));
+    SerializedFileWriter writer;
+    writer.AddObject(*item);
+    LogCapture log;
+    EXPECT_FALSE(writer.AppendFields(*absent, fields, std::vector<std::uint8_t>(8, 0)));
+    EXPECT_FALSE(writer.AppendFields(*item, fields, std::vector<std::uint8_t>(4, 0)));
+    EXPECT_FALSE(writer.AppendFields(*item, fields, std::vector<std::uint8_t>(12, 0)));
+    EXPECT_EQ(1, log.CountExact("Can't append fields to the object with instance ID " +
+                                    std::to_string(absent->GetInstanceID()) + ": it is not in the file",
+                                kError));
+    EXPECT_EQ(1, log.CountExact("The fields appended to the object with file ID 1 do not match their nodes", kError));
+    EXPECT_EQ(1, log.CountExact("The fields appended to the object with file ID 1 leave data over", kError));
+    // Nothing was appended: the object is written as it is.
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(writer.WriteToMemory(bytes, SerializedFileWriter::kLittleEndian));
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeMemory("not appended", bytes.data(), static_cast<int>(bytes.size()), 0));
+    TypeTree expected;
+    GenerateTypeTree(*item, expected, kSerializedFileTypeTree);
+    EXPECT_EQ(expected.DebugString(), file.GetStoredTypeTree(kSFItemClassID)->DebugString());
 }
 
 TEST(SerializedFileWriter, ObjectsSharingATypeMustShareTheirTree)

@@ -1,20 +1,28 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "Runtime/Animation/RegisterAnimationClasses.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
+#include "Runtime/BaseClasses/Tags/TagManager.h"
+#include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
@@ -50,12 +58,15 @@
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/BuiltinResourceSkin.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
+#include "Tools/DataBuilder/EnumeratedFields.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/SceneBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
+#include "Tools/DataBuilder/ScriptClasses.h"
 
 const char* const kGameScriptsAssembly = "GameScripts.dll";
+const char* const kGameSupportAssembly = "GameSupport.dll";
 const char* const kBuiltinResourceFileName = "torvu default resources";
 
 namespace
@@ -63,6 +74,10 @@ namespace
 const char* const kEngineAssemblyFile = "TorvuEngine.dll";
 const char* const kEngineAssemblyIdentifierName = "Torvu Engine Special";
 const char* const kMainDataFile = "mainData";
+// The assemblies copied into the data folder, each with its debug symbols
+// (name + ".mdb") when there are any.
+const char* const kAssemblyFiles[] = {kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly,
+                                      kGameSupportAssembly};
 
 // The script assets, one per script class the scenes run, all stored in
 // "mainData" (the other levels refer to them there), in name order.
@@ -104,6 +119,7 @@ void ConfigureManager(Object& manager, int slot, const std::vector<BuiltLevel>& 
         MonoManager& monoManager = static_cast<MonoManager&>(manager);
         monoManager.SetAssemblyName(MonoManager::kEngineAssembly, kEngineAssemblyFile, kEngineAssemblyIdentifierName);
         monoManager.SetAssemblyName(MonoManager::kScriptAssemblies, kGameScriptsAssembly, kGameScriptsAssembly);
+        monoManager.SetAssemblyName(MonoManager::kScriptAssemblies + 1, kGameSupportAssembly, kGameSupportAssembly);
         for (MonoScript* script : scripts.scripts)
             monoManager.GetScripts().insert(PPtr<MonoScript>(script));
     }
@@ -153,6 +169,19 @@ bool AddObjects(SerializedFileWriter& writer, const std::vector<Object*>& object
     return true;
 }
 
+// A scene's objects, then its scripts' own fields after their behaviours'.
+bool AddSceneObjects(SerializedFileWriter& writer, const BuiltScene& built, int& fileID)
+{
+    if (!AddObjects(writer, built.objects, fileID))
+        return false;
+    for (const BuiltScriptFields& fields : built.scriptFields)
+    {
+        if (!writer.AppendFields(*fields.behaviour, fields.values.fields, fields.values.data))
+            return false;
+    }
+    return true;
+}
+
 // The global managers, made before the scenes: some components look theirs
 // up while they are made. Each is written at its slot + 1.
 struct GlobalManagers
@@ -172,6 +201,16 @@ void MakeGlobalManagers(MadeObjects& made, GlobalManagers& managers)
         if (manager != nullptr)
             managers.bySlot.push_back(std::make_pair(slot, manager));
     }
+}
+
+bool IsBuilderManager(const GlobalManagers& managers, const Object& manager)
+{
+    for (const std::pair<int, Object*>& entry : managers.bySlot)
+    {
+        if (entry.second == &manager)
+            return true;
+    }
+    return false;
 }
 
 // Puts the managers into the manager context while the scenes are made, and
@@ -227,7 +266,7 @@ bool WriteMainData(const std::string& folder, const std::vector<BuiltLevel>& lev
         writer.AddObject(*script, fileID++);
     }
 
-    return AddObjects(writer, levels[0].built.objects, fileID) && WriteFile(writer, folder, kMainDataFile);
+    return AddSceneObjects(writer, levels[0].built, fileID) && WriteFile(writer, folder, kMainDataFile);
 }
 
 bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, const SceneScripts& scripts,
@@ -247,7 +286,7 @@ bool WriteLevel(const std::string& folder, int level, const BuiltLevel& built, c
     char name[32];
     snprintf(name, sizeof(name), "level%d", level - 1);
     int fileID = 1;
-    return AddObjects(writer, built.built.managers, fileID) && AddObjects(writer, built.built.objects, fileID) &&
+    return AddObjects(writer, built.built.managers, fileID) && AddSceneObjects(writer, built.built, fileID) &&
            WriteFile(writer, folder, name);
 }
 
@@ -374,10 +413,10 @@ bool WriteBuiltinResources(const std::string& folder, const BuiltinAssets& built
 }
 
 // The digests are taken from the copies, the bytes the player will read.
-bool WriteAssemblyDigests(const std::string& folder, const char* const* files, size_t count)
+bool WriteAssemblyDigests(const std::string& folder, const std::vector<std::string>& files)
 {
     std::string text;
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < files.size(); i++)
     {
         std::string bytes;
         const std::string path = AppendPathName(folder, files[i]);
@@ -404,8 +443,10 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const char* const files[] = {kEngineAssemblyFile, "TorvuDomainLoad.exe", kGameScriptsAssembly};
-    for (const char* file : files)
+    // The runtime reads the debug symbols too: they are listed beside their
+    // assemblies.
+    std::vector<std::string> copied;
+    for (const char* file : kAssemblyFiles)
     {
         for (const std::string& name : {std::string(file), std::string(file) + ".mdb"})
         {
@@ -431,11 +472,17 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
                 ErrorString("Could not copy " + source.string() + ": " + error.message());
                 return false;
             }
+            copied.push_back(name);
         }
     }
-    return WriteAssemblyDigests(to, files, sizeof(files) / sizeof(files[0]));
+    return WriteAssemblyDigests(to, copied);
 }
 } // namespace
+
+const char* ScriptAssemblyOf(const std::string& className)
+{
+    return className == "FrameRateLimiter" ? kGameSupportAssembly : kGameScriptsAssembly;
+}
 
 void InitializeDataBuilderClasses()
 {
@@ -444,7 +491,8 @@ void InitializeDataBuilderClasses()
     InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                            &RegisterMiscClasses, &RegisterInputClasses, &RegisterMonoClasses, &RegisterShadersClasses,
                            &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses,
-                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses, &RegisterGUIClasses},
+                           &RegisterAudioClasses, &RegisterParticleClasses, &RegisterTextClasses, &RegisterGUIClasses,
+                           &RegisterAnimationClasses},
                           kObjectModelLoading);
     // The physics settings (manager slot 10) and physic materials keep their
     // values in the physics kit, so the kit starts although nothing else
@@ -478,11 +526,62 @@ std::multimap<std::string, Object*> BuiltinsByName(const BuiltinAssets& builtins
     return byName;
 }
 
+// The tag settings are the process's tag tables, which the tag manager writes:
+// for the build they hold the built-in tags and the game's, numbered from the
+// first user tag in list order; afterwards they are as they were.
+class ScopedGameTags
+{
+public:
+    ScopedGameTags()
+    {
+        TagManager::GetTagsForWriting(m_PreviousTags);
+        TagManager::GetLayerNames(m_PreviousLayers);
+    }
+    ~ScopedGameTags() { TagManager::RegisterReadTagsAndLayers(m_PreviousTags, m_PreviousLayers); }
+    ScopedGameTags(const ScopedGameTags&) = delete;
+    ScopedGameTags& operator=(const ScopedGameTags&) = delete;
+
+    // False, with `error` naming the list, when a tag is a built-in one.
+    bool Register(const std::vector<std::string>& tags, const std::string& listPath, std::string& error) const
+    {
+        TagManager::LayerNames layers;
+        TagManager::GetLayerNames(layers);
+        TagManager::RegisterReadTagsAndLayers(std::vector<std::string>(), layers);
+        for (const std::string& tag : tags)
+        {
+            if (StringToTag(tag) >= 0)
+            {
+                error = DescriptionError(listPath, "", "tags", "\"" + tag + "\" is a built-in tag");
+                return false;
+            }
+        }
+        TagManager::RegisterReadTagsAndLayers(tags, layers);
+        return true;
+    }
+
+    // Every registered tag with its number, in number order.
+    std::vector<std::pair<std::string, int>> Names() const
+    {
+        std::vector<std::pair<std::string, int>> names;
+        for (int tag = 0; tag <= kLastUserTag; tag++)
+        {
+            const std::string& name = TagToString(static_cast<uint32_t>(tag));
+            if (!name.empty())
+                names.push_back(std::make_pair(name, tag));
+        }
+        return names;
+    }
+
+private:
+    std::vector<std::string> m_PreviousTags;
+    TagManager::LayerNames m_PreviousLayers;
+};
+
 // Everything is written into a hidden folder beside the output, which takes
 // the output's place only once every file is there: a failed build leaves the
 // previous folder as it was.
 bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDescription>& scenes,
-                    const std::string& folder)
+                    const std::vector<std::pair<std::string, int>>& tags, const std::string& folder)
 {
     MadeObjects made;
     BuiltinAssets builtins;
@@ -495,6 +594,7 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
     SceneBuildInputs inputs;
     inputs.contentFolder = options.contentFolder;
     inputs.builtins = BuiltinsByName(builtins);
+    inputs.tags = tags;
     std::set<std::string> scriptClasses;
     for (const SceneDescription& scene : scenes)
     {
@@ -507,19 +607,49 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
             }
         }
     }
-    SceneScripts scripts;
-    for (const std::string& className : scriptClasses)
-    {
-        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
-        script->Init("", 0, className, kGameScriptsAssembly, false);
-        script->SetName(className.c_str());
-        scripts.scripts.push_back(script);
-        inputs.scripts[className] = script;
-    }
 
     GlobalManagers managers;
     MakeGlobalManagers(made, managers);
     const ScopedManagersInContext inContext(managers);
+
+    // The assemblies first, so that the data files written after them are the
+    // newer ones, and so that the scripts are checked against the copies
+    // whose digests the folder records.
+    if (!options.assemblyFolder.empty() && !CopyAssemblies(options.assemblyFolder, folder))
+        return false;
+    ScriptClasses classes;
+    if (!scriptClasses.empty() && !options.assemblyFolder.empty())
+    {
+        MonoManager* monoManager = GetMonoManagerPtr();
+        std::string error;
+        if (monoManager == nullptr || !IsBuilderManager(managers, *monoManager))
+        {
+            ErrorString("The script manager's slot is taken; the scripts can't be checked");
+            return false;
+        }
+        if (!classes.Load(*monoManager, folder, {kGameScriptsAssembly, kGameSupportAssembly}, error))
+        {
+            ErrorString(error);
+            return false;
+        }
+        inputs.scriptClasses = &classes;
+    }
+
+    // Made after the assemblies loaded: a script asset bound to its class
+    // would give every behaviour made from it a live script instance.
+    SceneScripts scripts;
+    for (const std::string& className : scriptClasses)
+    {
+        std::string assembly = ScriptAssemblyOf(className);
+        std::string ignored;
+        if (inputs.scriptClasses != nullptr)
+            inputs.scriptClasses->Find(className, assembly, ignored);
+        MonoScript* script = made.Make<MonoScript>(made.m_Assets);
+        script->Init("", 0, className, assembly, false);
+        script->SetName(className.c_str());
+        scripts.scripts.push_back(script);
+        inputs.scripts[className] = script;
+    }
 
     // Every scene is made before anything is written, so that a mistake in
     // any description fails the build as a whole.
@@ -533,12 +663,10 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
             ErrorString(error);
             return false;
         }
+        for (const std::string& warning : levels[i].built.warnings)
+            WarningString(warning);
     }
 
-    // The assemblies first, so that the data files written after them are the
-    // newer ones.
-    if (!options.assemblyFolder.empty() && !CopyAssemblies(options.assemblyFolder, folder))
-        return false;
     if (!WriteMainData(folder, levels, managers, scripts, builtins))
         return false;
     for (size_t level = 1; level < levels.size(); level++)
@@ -549,28 +677,165 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
     return WriteBuiltinResources(folder, builtins);
 }
 
+// The names the builder writes into a data folder: a folder holding only
+// these (as plain files) is one it may replace.
+bool IsBuilderFileName(const std::string& name)
+{
+    if (name == kMainDataFile || name == kBuiltinResourceFileName || name == kAssemblyDigestsFileName)
+        return true;
+    const std::string level = "level";
+    if (name.size() > level.size() && name.compare(0, level.size(), level) == 0 &&
+        name.find_first_not_of("0123456789", level.size()) == std::string::npos)
+        return true;
+    for (const char* file : kAssemblyFiles)
+    {
+        if (name == file || name == std::string(file) + ".mdb")
+            return true;
+    }
+    return false;
+}
+
+// Absolute, with every link and "." or ".." of the part that exists resolved,
+// and no trailing separator.
+std::filesystem::path ResolvedPath(const std::string& path, std::error_code& error)
+{
+    namespace fs = std::filesystem;
+    fs::path resolved = fs::absolute(path, error);
+    if (!error)
+        resolved = fs::weakly_canonical(resolved, error);
+    if (!error && !resolved.has_filename())
+        resolved = resolved.parent_path();
+    return resolved;
+}
+
+// Whether `inner` is `outer` or a folder somewhere below it; both resolved.
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& outer)
+{
+    std::filesystem::path::const_iterator i = inner.begin();
+    for (std::filesystem::path::const_iterator o = outer.begin(); o != outer.end(); ++o, ++i)
+    {
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
+}
+
+// The builder replaces its output folder as a whole, so it only ever replaces
+// a folder that is missing, empty or one it wrote: mainData with the other
+// files it writes, or the assemblies folder holding the assemblies it copies
+// (the build compiles them into its own data folder before the first data
+// build). Anything else there, the content folder above all, is refused with
+// the reason and nothing is deleted. `resolved` is the folder to replace,
+// found through any link.
+bool CheckOutputFolder(const DataBuilderOptions& options, std::filesystem::path& resolved)
+{
+    namespace fs = std::filesystem;
+    const std::string& given = options.outputFolder;
+    const auto refuse = [&](const std::string& reason)
+    {
+        ErrorString("Will not replace the folder " + given + ": " + reason);
+        return false;
+    };
+    std::error_code error;
+    resolved = ResolvedPath(given, error);
+    if (error)
+        return refuse(error.message());
+    if (!resolved.has_filename())
+        return refuse("it is the root folder");
+    const fs::file_status status = fs::symlink_status(resolved, error);
+    if (fs::is_symlink(status))
+        return refuse("it is a link to nothing");
+    if (!fs::exists(status))
+        return true;
+    if (!fs::is_directory(status))
+        return refuse("it is not a folder");
+
+    const fs::path content = ResolvedPath(options.contentFolder, error);
+    if (!error && content == resolved)
+        return refuse("it is the content folder");
+    if (!error && IsWithin(content, resolved))
+        return refuse("it holds the content folder " + options.contentFolder);
+    fs::path assemblies;
+    if (!options.assemblyFolder.empty())
+    {
+        assemblies = ResolvedPath(options.assemblyFolder, error);
+        if (!error && assemblies != resolved && IsWithin(assemblies, resolved))
+            return refuse("it holds the assemblies folder " + options.assemblyFolder);
+    }
+
+    std::vector<std::string> foreign;
+    bool hasMainData = false;
+    bool empty = true;
+    for (fs::directory_iterator entry(resolved, error), end; !error && entry != end; entry.increment(error))
+    {
+        empty = false;
+        const std::string name = entry->path().filename().string();
+        const bool isFile = entry->symlink_status().type() == fs::file_type::regular;
+        if (isFile && IsBuilderFileName(name))
+            hasMainData = hasMainData || name == kMainDataFile;
+        else
+            foreign.push_back(name + (entry->symlink_status().type() == fs::file_type::directory ? "/" : ""));
+    }
+    if (error)
+        return refuse("its files cannot be listed: " + error.message());
+    if (!foreign.empty())
+    {
+        std::sort(foreign.begin(), foreign.end());
+        const size_t shown = std::min<size_t>(foreign.size(), 3);
+        std::string names;
+        for (size_t i = 0; i < shown; i++)
+            names += (i == 0 ? "" : ", ") + foreign[i];
+        if (foreign.size() > shown)
+            names += " and " + std::to_string(foreign.size() - shown) + " more";
+        return refuse("it holds " + names + ", which the data builder does not write");
+    }
+    if (empty || hasMainData || (!assemblies.empty() && assemblies == resolved))
+        return true;
+    return refuse("it holds no mainData, so it is not a data folder the builder wrote");
+}
+
+// A new folder beside `output` under a hidden name of its own ("." + name +
+// "." + purpose + "-XXXXXX"); empty when it could not be made.
+std::filesystem::path MakeFolderBeside(const std::filesystem::path& output, const char* purpose)
+{
+    std::string name = (output.parent_path() / ("." + output.filename().string() + "." + purpose + "-XXXXXX")).string();
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr)
+        return std::filesystem::path();
+    return std::filesystem::path(buffer.data());
+}
+
 // Puts `staged` where `output` is. An existing output is swapped with it in
 // one step where the file system can, so that the folder never goes missing
 // for a reader (the build reads assemblies from it while the builder runs);
 // otherwise it is moved aside first. The old folder is removed once the new
 // one is in place.
-bool ReplaceFolder(const std::filesystem::path& staged, const std::filesystem::path& output,
-                   const std::filesystem::path& aside)
+bool ReplaceFolder(const std::filesystem::path& staged, const std::filesystem::path& output)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const bool hadOutput = fs::exists(output, error);
+    const bool hadOutput = fs::exists(fs::symlink_status(output, error));
     if (hadOutput && renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, output.c_str(), RENAME_EXCHANGE) == 0)
     {
         fs::remove_all(staged, error);
         return true;
     }
+    fs::path aside;
     if (hadOutput)
     {
-        fs::rename(output, aside, error);
+        // Renamed over an empty folder of its own, so that nothing of the
+        // same name is taken.
+        aside = MakeFolderBeside(output, "old");
+        if (aside.empty())
+            error = std::error_code(errno, std::generic_category());
+        else
+            fs::rename(output, aside, error);
         if (error)
         {
             ErrorString("Could not move " + output.string() + " aside: " + error.message());
+            if (!aside.empty())
+                fs::remove(aside, error);
             return false;
         }
     }
@@ -592,14 +857,21 @@ bool ReplaceFolder(const std::filesystem::path& staged, const std::filesystem::p
 bool BuildDataFolder(const DataBuilderOptions& options)
 {
     namespace fs = std::filesystem;
-    std::vector<std::string> names;
+    SceneList list;
     std::string error;
-    if (!ReadSceneList(options.contentFolder, names, error))
+    if (!ReadSceneList(options.contentFolder, options.sceneList, list, error))
     {
         ErrorString(error);
         return false;
     }
-    names = OrderScenes(names, options.firstScene);
+    // The tag settings the level files are written with.
+    const ScopedGameTags tags;
+    if (!tags.Register(list.tags, SceneListPath(options.contentFolder, options.sceneList), error))
+    {
+        ErrorString(error);
+        return false;
+    }
+    std::vector<std::string> names = OrderScenes(list.scenes, options.firstScene);
     if (names.empty())
     {
         ErrorString("Unknown scene " + options.firstScene);
@@ -609,40 +881,95 @@ bool BuildDataFolder(const DataBuilderOptions& options)
     std::vector<SceneDescription> scenes(names.size());
     for (size_t i = 0; i < names.size(); i++)
     {
-        if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error))
+        if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error) ||
+            !CheckRequiredObjects(list, scenes[i], error))
         {
             ErrorString(error);
             return false;
         }
     }
 
-    // A trailing separator would leave the folder's name empty.
-    fs::path output = fs::path(options.outputFolder).lexically_normal();
-    if (!output.has_filename())
-        output = output.parent_path();
-    fs::path parent = output.parent_path();
-    if (parent.empty())
-        parent = ".";
-    const std::string suffix = std::to_string(static_cast<long>(getpid()));
-    const fs::path staged = parent / ("." + output.filename().string() + ".building-" + suffix);
-    const fs::path aside = parent / ("." + output.filename().string() + ".old-" + suffix);
-
+    // Checked before anything is made beside it, and again just before it is
+    // replaced.
+    fs::path output;
+    if (!CheckOutputFolder(options, output))
+        return false;
     std::error_code code;
-    fs::create_directories(parent, code);
-    if (!code)
+    fs::create_directories(output.parent_path(), code);
+    const fs::path staged = code ? fs::path() : MakeFolderBeside(output, "building");
+    if (!staged.empty())
     {
-        fs::remove_all(staged, code);
-        if (!code)
-            fs::create_directory(staged, code);
+        // It becomes the data folder: the access of a folder made as usual,
+        // not the private one of a temporary folder.
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (chmod(staged.c_str(), 0777 & ~mask) != 0)
+            code = std::error_code(errno, std::generic_category());
     }
-    if (code)
+    if (staged.empty() || code)
     {
-        ErrorString("Could not make " + staged.string() + ": " + code.message());
+        ErrorString("Could not make a folder beside " + output.string() + ": " +
+                    (code ? code.message() : std::string(strerror(errno))));
+        std::error_code ignored;
+        if (!staged.empty())
+            fs::remove(staged, ignored);
         return false;
     }
 
-    if (FillDataFolder(options, scenes, staged.string()) && ReplaceFolder(staged, output, aside))
+    fs::path checked;
+    if (FillDataFolder(options, scenes, tags.Names(), staged.string()) && CheckOutputFolder(options, checked) &&
+        checked == output && ReplaceFolder(staged, output))
         return true;
     fs::remove_all(staged, code);
     return false;
+}
+
+bool WriteSceneReference(const DataBuilderOptions& options, std::string& text)
+{
+    MadeObjects made;
+    BuiltinAssets builtins;
+    const std::string shaderFolder =
+        options.shaderFolder.empty() ? AppendPathName(options.contentFolder, "BuiltinShaders") : options.shaderFolder;
+    const std::string fontFile = options.fontFile.empty() ? GetDefaultBuiltinFontFile() : options.fontFile;
+    if (!MakeBuiltinAssets(shaderFolder, fontFile, made, builtins))
+        return false;
+
+    text = R"(# Scene reference
+
+The built-in resources a scene description (`Content/Scenes/<Name>.json`) can refer to, and the engine fields that
+take only some values. Written by `torvu-databuilder --list-reference FILE`; `cmake --build build --target
+UpdateSceneReference` rewrites this file, and the test `SceneReference.CommittedFileIsUpToDate` fails when it is out
+of date.
+
+## Built-in resources
+
+A field refers to one with `{"builtin": NAME}`; where several share a name, to the one the field can hold.
+
+| name | class |
+|---|---|
+)";
+    const std::multimap<std::string, Object*> byName = BuiltinsByName(builtins);
+    for (auto it = byName.begin(); it != byName.end(); it = byName.upper_bound(it->first))
+    {
+        std::string classes;
+        const auto range = byName.equal_range(it->first);
+        for (auto entry = range.first; entry != range.second; ++entry)
+            classes += (classes.empty() ? "" : ", ") + entry->second->GetClassName();
+        text += "| `" + it->first + "` | " + classes + " |\n";
+    }
+    text += R"(
+## Enumerated fields
+
+These fields take a value by its number, and only one of those listed: `{"class": "Light", "fields": {"m_Type": 1}}`
+is a directional light, and `"m_Type": 7` fails the build. A row of a class holds for the classes derived from it
+too (`Texture`: every kind of texture), and a field below a list is that of each element (`m_Events.messageOptions`:
+`"m_Events": [{"messageOptions": 1}]`).
+
+| class | field | values |
+|---|---|---|
+)";
+    for (const EnumeratedField& field : GetEnumeratedFields())
+        text += std::string("| ") + field.className + " | `" + field.path + "` | " +
+                DescribeEnumeratedFieldValues(field) + " |\n";
+    return true;
 }

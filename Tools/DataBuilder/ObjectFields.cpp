@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tools/DataBuilder/EnumeratedFields.h"
 
 namespace
 {
@@ -42,16 +43,6 @@ std::string ChildNames(const TypeTree& node)
     return names;
 }
 
-// The class a reference node points at: "PPtr<Camera>" -> Camera's ID, -1
-// when the name is not a registered class.
-int ReferencedClassID(const TypeTree& node)
-{
-    const std::string& type = node.m_TypeName;
-    if (type.size() < 6 || type.back() != '>')
-        return -1;
-    return Object::StringToClassID(type.substr(5, type.size() - 6));
-}
-
 bool IsReferenceNode(const TypeTree& node)
 {
     return StartsWith(node.m_TypeName, "PPtr<") && node.m_Children.size() == 2 && node.m_IsArray == 0;
@@ -69,9 +60,10 @@ bool IsPackedColorNode(const TypeTree& node)
 class Rewriter
 {
 public:
-    Rewriter(FieldReferenceResolver& resolver, FieldError& error)
+    Rewriter(FieldReferenceResolver& resolver, FieldError& error, int classID = -1)
         : m_Resolver(resolver)
         , m_Error(error)
+        , m_ClassID(classID)
     {
     }
 
@@ -205,13 +197,9 @@ private:
             if (!value->is_null())
             {
                 std::string message;
-                const int wanted = ReferencedClassID(node);
-                Object* target = m_Resolver.ResolveReference(*value, wanted, message);
-                if (target == nullptr)
+                Object* target = m_Resolver.ResolveReference(*value, ReferencedClassID(node.m_TypeName), message);
+                if (target == nullptr || !m_Resolver.AcceptsTarget(node.m_TypeName, *target, message))
                     return Fail(path, message);
-                if (wanted >= 0 && !target->IsDerivedFrom(wanted))
-                    return Fail(path, "expected a reference to a " + Object::ClassIDToString(wanted) + ", got a " +
-                                          target->GetClassName());
                 words[0] = target->GetInstanceID();
             }
         }
@@ -228,11 +216,29 @@ private:
         std::uint8_t bytes[8];
         if (!Take(in, bytes, static_cast<size_t>(size), path))
             return false;
-        if (value != nullptr && !Encode(node, *value, bytes, path))
+        // The values an enumerated field takes say more than its type's range.
+        if (value != nullptr && (!EnumeratedValue(*value, path) || !Encode(node, *value, bytes, path)))
             return false;
         if (write)
             Put(bytes, static_cast<size_t>(size));
         return true;
+    }
+
+    // A field of the engine's that takes a few values takes no other.
+    bool EnumeratedValue(const nlohmann::json& value, const std::string& path)
+    {
+        if (!value.is_number_integer())
+            return true;
+        const EnumeratedField* field = FindEnumeratedField(m_ClassID, path);
+        if (field == nullptr)
+            return true;
+        const bool fits =
+            !value.is_number_unsigned() ||
+            value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (fits && IsEnumeratedFieldValue(*field, value.get<std::int64_t>()))
+            return true;
+        return Fail(path,
+                    value.dump() + " is not one of the field's values (" + DescribeEnumeratedFieldValues(*field) + ")");
     }
 
     bool Encode(const TypeTree& node, const nlohmann::json& value, std::uint8_t* bytes, const std::string& path)
@@ -392,8 +398,38 @@ private:
 
     FieldReferenceResolver& m_Resolver;
     FieldError& m_Error;
+    // The class of the object whose fields are set; -1 for a script's own.
+    int m_ClassID;
 };
 } // namespace
+
+int ReferencedClassID(const std::string& typeName)
+{
+    if (typeName.size() < 6 || typeName.compare(0, 5, "PPtr<") != 0 || typeName.back() != '>')
+        return -1;
+    // A script's field names its engine class after a '$'.
+    const size_t start = typeName[5] == '$' ? 6 : 5;
+    return Object::StringToClassID(typeName.substr(start, typeName.size() - 1 - start));
+}
+
+bool FieldReferenceResolver::AcceptsTarget(const std::string& typeName, Object& target, std::string& message)
+{
+    const int wanted = ReferencedClassID(typeName);
+    if (wanted < 0 || target.IsDerivedFrom(wanted))
+        return true;
+    message = "expected a reference to a " + Object::ClassIDToString(wanted) + ", got a " + target.GetClassName();
+    return false;
+}
+
+bool EncodeFieldValue(const TypeTree& node, const nlohmann::json& value, FieldReferenceResolver& resolver,
+                      const std::string& path, std::vector<std::uint8_t>& data, FieldError& error)
+{
+    Rewriter rewriter(resolver, error);
+    if (!rewriter.Node(node, &value, nullptr, true, path, 0))
+        return false;
+    data.insert(data.end(), rewriter.m_Output.begin(), rewriter.m_Output.end());
+    return true;
+}
 
 std::string DescribeJsonType(const nlohmann::json& value)
 {
@@ -414,7 +450,7 @@ std::string DescribeJsonType(const nlohmann::json& value)
 bool SetObjectFields(Object& object, const nlohmann::json& fields, FieldReferenceResolver& resolver,
                      const std::set<std::string>& builderOwned, FieldError& error)
 {
-    Rewriter rewriter(resolver, error);
+    Rewriter rewriter(resolver, error, object.GetClassID());
     if (!fields.is_object())
         return rewriter.Fail("", "expected an object of field values, got " + DescribeJsonType(fields));
     for (const auto& item : fields.items())

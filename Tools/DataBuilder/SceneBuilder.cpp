@@ -1,16 +1,20 @@
 #include "Tools/DataBuilder/SceneBuilder.h"
 
+#include <algorithm>
 #include <set>
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Tools/DataBuilder/CloseNames.h"
 #include "Tools/DataBuilder/ContentAssets.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/ObjectFields.h"
@@ -28,6 +32,20 @@ const std::set<std::string> kTransformOwned = {"m_GameObject", "m_Father", "m_Ch
 const std::set<std::string> kBehaviourOwned = {"m_GameObject", "m_Script"};
 const std::set<std::string> kAssetOwned = {};
 const std::set<std::string> kManagerOwned = {};
+
+// The classes, derived from `baseClassID`, that can be made; for the names a
+// mistyped class name may have meant.
+std::vector<std::string> MadeClassNames(int baseClassID)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : Object::GetRTTIMap())
+    {
+        if (!entry.second.isAbstract && entry.second.factory != nullptr &&
+            Object::IsDerivedFromClassID(entry.first, baseClassID))
+            names.push_back(Object::ClassIDToString(entry.first));
+    }
+    return names;
+}
 
 class SceneReferences : public FieldReferenceResolver
 {
@@ -73,7 +91,10 @@ public:
             const auto found = m_Assets.find(name);
             if (found != m_Assets.end())
                 return found->second;
-            message = "no asset \"" + name + "\" in the scene";
+            std::vector<std::string> names;
+            for (const auto& asset : m_Assets)
+                names.push_back(asset.first);
+            message = "no asset \"" + name + "\" in the scene" + DidYouMean(CloseNames(name, names));
             return nullptr;
         }
         if (value.contains("builtin"))
@@ -96,15 +117,28 @@ public:
                 m_RefersToBuiltins = true;
                 return found;
             }
-            message = "no built-in resource \"" + name + "\"";
+            std::vector<std::string> names;
+            for (auto it = m_Inputs.builtins.begin(); it != m_Inputs.builtins.end();
+                 it = m_Inputs.builtins.upper_bound(it->first))
+                names.push_back(it->first);
+            const std::vector<std::string> close = CloseNames(name, names);
+            message = "no built-in resource \"" + name + "\"" +
+                      (close.empty() ? std::string(" (docs/SceneReference.md lists them)") : DidYouMean(close));
             return nullptr;
         }
         const std::string name = value["object"].get<std::string>();
         const size_t count = m_GameObjects.count(name);
         if (count != 1)
         {
-            message = count == 0 ? "no object \"" + name + "\" in the scene"
-                                 : "\"" + name + "\" names " + std::to_string(count) + " objects";
+            if (count != 0)
+            {
+                message = "\"" + name + "\" names " + std::to_string(count) + " objects";
+                return nullptr;
+            }
+            std::vector<std::string> names;
+            for (auto it = m_GameObjects.begin(); it != m_GameObjects.end(); it = m_GameObjects.upper_bound(it->first))
+                names.push_back(it->first);
+            message = "no object \"" + name + "\" in the scene" + DidYouMean(CloseNames(name, names));
             return nullptr;
         }
         Torvu::GameObject* gameObject = m_GameObjects.find(name)->second;
@@ -114,12 +148,32 @@ public:
         const int classID = Object::StringToClassID(className);
         if (classID < 0)
         {
-            message = "unknown class \"" + className + "\"";
+            // A script the object runs, by its class name.
+            if (Torvu::Component* behaviour = FindScriptComponent(*gameObject, className))
+                return behaviour;
+            if (m_Inputs.scripts.count(className) != 0)
+                message = "the object \"" + name + "\" has no " + className;
+            else
+                message = "unknown class or script \"" + className + "\"";
             return nullptr;
         }
         if (Torvu::Component* component = gameObject->QueryComponentImplementation(classID))
             return component;
         message = "the object \"" + name + "\" has no " + className;
+        return nullptr;
+    }
+
+    static Torvu::Component* FindScriptComponent(Torvu::GameObject& gameObject, const std::string& script)
+    {
+        for (const Torvu::GameObject::ComponentPair& pair : gameObject.GetComponentContainerInternal())
+        {
+            Torvu::Component* component = pair.second;
+            if (component == nullptr || !component->IsDerivedFrom(ClassID(MonoBehaviour)))
+                continue;
+            MonoScript* asset = static_cast<MonoBehaviour*>(component)->GetScript();
+            if (asset != nullptr && asset->GetScriptClassName() == script)
+                return component;
+        }
         return nullptr;
     }
 
@@ -143,6 +197,8 @@ public:
         , m_Error(error)
         , m_References(inputs)
     {
+        for (const std::pair<std::string, int>& tag : inputs.tags)
+            m_TagNumbers.insert(tag);
     }
 
     bool Build()
@@ -182,10 +238,13 @@ public:
         }
         for (const Pending& pending : m_Pending)
         {
-            if (!SetFields(*pending.object, *pending.fields, *pending.owned, pending.place))
+            if (pending.scriptClass != nullptr
+                    ? !SetBehaviourFields(pending)
+                    : !SetFields(*pending.object, *pending.fields, *pending.owned, pending.place))
                 return false;
         }
         m_Built.refersToBuiltins = m_References.m_RefersToBuiltins;
+        WarnOfUndrawnGUI();
         return true;
     }
 
@@ -196,6 +255,8 @@ private:
         const Json* fields;
         const std::set<std::string>* owned;
         std::string place;
+        // A script behaviour's class, when the assemblies are loaded.
+        MonoClass* scriptClass = nullptr;
     };
 
     bool Fail(const std::string& place, const std::string& field, const std::string& message)
@@ -214,6 +275,39 @@ private:
         return Fail(place, error.field, error.message);
     }
 
+    // A script behaviour's fields: those the behaviour stores itself (its
+    // enabled flag) go through its own serialization, the others are the
+    // script's, checked against its class and stored after them.
+    bool SetBehaviourFields(const Pending& pending)
+    {
+        if (pending.fields->empty())
+            return true;
+        TypeTree tree;
+        GenerateTypeTree(*pending.object, tree);
+        std::vector<std::string> engineFields;
+        for (const TypeTree& child : tree.m_Children)
+            engineFields.push_back(child.m_FieldName);
+        Json own = Json::object();
+        Json script = Json::object();
+        for (const auto& item : pending.fields->items())
+        {
+            const bool engine = std::find(engineFields.begin(), engineFields.end(), item.key()) != engineFields.end();
+            (engine ? own : script)[item.key()] = item.value();
+        }
+        if (!SetFields(*pending.object, own, *pending.owned, pending.place))
+            return false;
+        if (script.empty())
+            return true;
+        BuiltScriptFields stored;
+        stored.behaviour = pending.object;
+        FieldError error;
+        if (!EncodeScriptFields(*m_Inputs.scriptClasses, pending.scriptClass, script, engineFields, m_References,
+                                stored.values, error))
+            return Fail(pending.place, error.field, error.message);
+        m_Built.scriptFields.push_back(std::move(stored));
+        return true;
+    }
+
     // A registered class that can be made on its own; `component` says
     // whether it must be a component or must not be one.
     bool ClassFor(const std::string& name, bool component, const std::string& place, const std::string& field,
@@ -222,7 +316,10 @@ private:
         classID = Object::StringToClassID(name);
         Object::RTTI* rtti = classID < 0 ? nullptr : Object::ClassIDToRTTI(classID);
         if (rtti == nullptr)
-            return Fail(place, field, "unknown class \"" + name + "\"");
+            return Fail(
+                place, field,
+                "unknown class \"" + name + "\"" +
+                    DidYouMean(CloseNames(name, MadeClassNames(component ? ClassID(Component) : ClassID(Object)))));
         if (rtti->isAbstract || rtti->factory == nullptr)
             return Fail(place, field, "the class \"" + name + "\" can't be made (it is abstract)");
         const bool isComponent = Object::IsDerivedFromClassID(classID, ClassID(Component));
@@ -245,7 +342,9 @@ private:
         const int classID = Object::StringToClassID(manager.className);
         Object::RTTI* rtti = classID < 0 ? nullptr : Object::ClassIDToRTTI(classID);
         if (rtti == nullptr)
-            return Fail(place, "", "unknown class \"" + manager.className + "\"");
+            return Fail(place, "",
+                        "unknown class \"" + manager.className + "\"" +
+                            DidYouMean(CloseNames(manager.className, MadeClassNames(ClassID(LevelGameManager)))));
         if (!Object::IsDerivedFromClassID(classID, ClassID(LevelGameManager)) || rtti->isAbstract ||
             rtti->factory == nullptr)
             return Fail(place, "", "\"" + manager.className + "\" is not a level manager");
@@ -329,13 +428,27 @@ private:
         gameObject->SetName(description.name.c_str());
         gameObject->SetActiveBitInternal(description.active);
         m_Built.objects.push_back(gameObject);
+        m_MadeGameObjects.push_back(gameObject);
         m_References.m_GameObjects.emplace(description.name, gameObject);
-        if (description.layer != 0 || !description.fields.empty())
+        if (description.layer != 0 || !description.tag.empty() || !description.fields.empty())
         {
             Json& fields = m_GameObjectFields[gameObject];
             fields = description.fields;
             if (description.layer != 0 && !fields.contains("m_Layer"))
                 fields["m_Layer"] = description.layer;
+            if (!description.tag.empty())
+            {
+                const auto tag = m_TagNumbers.find(description.tag);
+                if (tag == m_TagNumbers.end())
+                {
+                    std::string names;
+                    for (const std::pair<std::string, int>& entry : m_Inputs.tags)
+                        names += (names.empty() ? "" : ", ") + entry.first;
+                    return Fail(place, "tag", "unknown tag \"" + description.tag + "\" (the tags are " + names + ")");
+                }
+                if (!fields.contains("m_Tag"))
+                    fields["m_Tag"] = tag->second;
+            }
             m_Pending.push_back({gameObject, &fields, &kGameObjectOwned, place});
         }
 
@@ -359,10 +472,18 @@ private:
                 const auto script = m_Inputs.scripts.find(component.script);
                 if (script == m_Inputs.scripts.end())
                     return Fail(componentPlace, field + ".script", "the script is not among the game's scripts");
+                MonoClass* scriptClass = nullptr;
+                if (m_Inputs.scriptClasses != nullptr)
+                {
+                    std::string assembly, message;
+                    scriptClass = m_Inputs.scriptClasses->Find(component.script, assembly, message);
+                    if (scriptClass == nullptr)
+                        return Fail(componentPlace, field + ".script", message);
+                }
                 MonoBehaviour* behaviour = m_Made.Make<MonoBehaviour>(m_Made.m_Components);
                 behaviour->SetScript(PPtr<MonoScript>(script->second));
                 Attach(*gameObject, *behaviour);
-                m_Pending.push_back({behaviour, &component.fields, &kBehaviourOwned, componentPlace});
+                m_Pending.push_back({behaviour, &component.fields, &kBehaviourOwned, componentPlace, scriptClass});
                 continue;
             }
             int classID;
@@ -383,6 +504,38 @@ private:
             m_Pending.push_back({made, &component.fields, &kComponentOwned, componentPlace});
         }
         return true;
+    }
+
+    // GUI texts and textures are drawn by the GUI layer of a camera: in a scene
+    // whose cameras have none they are not seen.
+    void WarnOfUndrawnGUI()
+    {
+        const SceneObjectDescription* guiObject = nullptr;
+        std::string guiClass;
+        bool drawn = false;
+        for (size_t i = 0; i < m_MadeGameObjects.size(); i++)
+        {
+            bool camera = false;
+            bool guiLayer = false;
+            for (const Torvu::GameObject::ComponentPair& pair : m_MadeGameObjects[i]->GetComponentContainerInternal())
+            {
+                Torvu::Component* component = pair.second;
+                if (component == nullptr)
+                    continue;
+                camera = camera || component->IsDerivedFrom(ClassID(Camera));
+                guiLayer = guiLayer || component->IsDerivedFrom(ClassID(GUILayer));
+                if (guiObject == nullptr && component->IsDerivedFrom(ClassID(GUIElement)))
+                {
+                    guiObject = &m_Scene.objects[i];
+                    guiClass = component->GetClassName();
+                }
+            }
+            drawn = drawn || (camera && guiLayer);
+        }
+        if (guiObject != nullptr && !drawn)
+            m_Built.warnings.push_back(
+                DescriptionError(m_Scene.file, ObjectPlace(guiObject->name, guiClass), "",
+                                 "no camera of the scene has a GUILayer, so its GUI texts and textures are not drawn"));
     }
 
     // The description was checked: every parent names one object, and no
@@ -412,6 +565,9 @@ private:
     std::vector<Transform*> m_Transforms;
     std::map<std::string, Transform*> m_TransformsByName;
     std::map<Object*, Json> m_GameObjectFields;
+    // Parallel to the scene's objects.
+    std::vector<Torvu::GameObject*> m_MadeGameObjects;
+    std::map<std::string, int> m_TagNumbers;
     std::vector<Pending> m_Pending;
 };
 } // namespace

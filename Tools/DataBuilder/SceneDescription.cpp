@@ -228,10 +228,10 @@ public:
         if (!Name(value["name"], place, "name", object.name))
             return false;
         place = ObjectPlace(object.name);
-        if (!KnownKeys(
-                value,
-                {"name", "layer", "active", "position", "rotation", "scale", "parent", "fields", "components", "grid"},
-                place, ""))
+        if (!KnownKeys(value,
+                       {"name", "layer", "tag", "active", "position", "rotation", "scale", "parent", "fields",
+                        "components", "grid"},
+                       place, ""))
             return false;
         if (value.contains("layer"))
         {
@@ -241,6 +241,8 @@ public:
                 return Fail(place, "layer", "expected a layer from 0 to 31, got " + Describe(layer));
             object.layer = layer.get<int>();
         }
+        if (value.contains("tag") && !Name(value["tag"], place, "tag", object.tag))
+            return false;
         if (value.contains("active"))
         {
             if (!value["active"].is_boolean())

@@ -25,7 +25,7 @@
 //       "objects": [
 //         {"name": "Main Camera", "position": [0, 1, -10], "rotation": [10, 0, 0],
 //          "components": [{"class": "Camera", "fields": {"field of view": 60}}]},
-//         {"name": "Spinner", "grid": {"count": 9, "spacing": 2}, "parent": "Main Camera",
+//         {"name": "Spinner", "grid": {"count": 9, "spacing": 2}, "parent": "Main Camera", "tag": "Player",
 //          "components": [{"script": "Spinner"},
 //                         {"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Rock"}}}]}
 //       ]
@@ -37,6 +37,7 @@ struct SceneComponentDescription
     // The script class a MonoBehaviour runs; empty for other components.
     std::string script;
     // Serialized field name -> value; an empty object when none are given.
+    // A script's are the behaviour's own (m_Enabled) and the script's.
     nlohmann::json fields = nlohmann::json::object();
 };
 
@@ -44,6 +45,8 @@ struct SceneObjectDescription
 {
     std::string name;
     int layer = 0;
+    // A tag by name, built-in or the scene list's; empty for none.
+    std::string tag;
     bool active = true;
     Vector3f position = Vector3f(0.0F, 0.0F, 0.0F);
     Quaternionf rotation = Quaternionf(0.0F, 0.0F, 0.0F, 1.0F);

@@ -44,28 +44,117 @@ bool IsSceneName(const std::string& name)
     }
     return true;
 }
+// A name of at most 256 bytes, without NUL.
+bool IsShortName(const nlohmann::json& entry)
+{
+    return entry.is_string() && !entry.get<std::string>().empty() && entry.get<std::string>().size() <= 256 &&
+           entry.get<std::string>().find('\0') == std::string::npos;
+}
+
+bool ReadRequires(const std::string& path, const nlohmann::json& requires, SceneList& list, std::string& error)
+{
+    const char* const kForm = "expected {SCRIPT: [OBJECT, ...], ...}";
+    if (!requires.is_object())
+    {
+        error = DescriptionError(path, "", "requires", std::string(kForm) + ", got " + DescribeJsonType(requires));
+        return false;
+    }
+    if (requires.size() > kMaxRequiredEntries)
+    {
+        error = DescriptionError(path, "", "requires", "more than " + std::to_string(kMaxRequiredEntries) + " scripts");
+        return false;
+    }
+    for (const auto& item : requires.items())
+    {
+        const std::string field = "requires." + item.key();
+        if (item.key().empty() || item.key().size() > 256 || !item.value().is_array() ||
+            item.value().size() > kMaxRequiredEntries)
+        {
+            error = DescriptionError(path, "", field,
+                                     std::string(kForm) + " with at most " + std::to_string(kMaxRequiredEntries) +
+                                         " object names per script");
+            return false;
+        }
+        std::vector<std::string> names;
+        for (const nlohmann::json& entry : item.value())
+        {
+            if (!IsShortName(entry))
+            {
+                error = DescriptionError(path, "", field,
+                                         entry.dump() + " is no object name (a string of 1 to 256 bytes without NUL)");
+                return false;
+            }
+            names.push_back(entry.get<std::string>());
+        }
+        list.requires.emplace_back(item.key(), names);
+    }
+    return true;
+}
 } // namespace
 
-bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& names, std::string& error)
+bool CheckRequiredObjects(const SceneList& list, const SceneDescription& scene, std::string& error)
 {
-    names.clear();
-    const std::string path = AppendPathName(contentFolder, "Scenes.json");
+    for (const auto& rule : list.requires)
+    {
+        bool runs = false;
+        for (const SceneObjectDescription& object : scene.objects)
+        {
+            for (const SceneComponentDescription& component : object.components)
+                runs = runs || component.script == rule.first;
+        }
+        if (!runs)
+            continue;
+        for (const std::string& name : rule.second)
+        {
+            bool held = false;
+            for (const SceneObjectDescription& object : scene.objects)
+                held = held || object.name == name;
+            if (!held)
+            {
+                error = scene.file + ": the scene runs " + rule.first + ", which needs an object named \"" + name +
+                        "\" (the scene list's \"requires\"), and has none";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string SceneListPath(const std::string& contentFolder, const std::string& listFile)
+{
+    return listFile.empty() ? AppendPathName(contentFolder, "Scenes.json") : listFile;
+}
+
+bool ReadSceneList(const std::string& contentFolder, const std::string& listFile, SceneList& list, std::string& error)
+{
+    list = SceneList();
+    const std::string path = SceneListPath(contentFolder, listFile);
     std::string text;
     if (!ReadText(path, text, error))
         return false;
-    const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
-    if (list.is_discarded())
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded())
     {
         error = path + ": not valid JSON";
         return false;
     }
-    if (!list.is_object() || list.size() != 1 || !list.contains("scenes") || !list["scenes"].is_array() ||
-        list["scenes"].empty())
+    const char* const kForm = ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally "
+                              "\"tags\": [TAG, ...] and \"requires\": {SCRIPT: [OBJECT, ...], ...}";
+    if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array() ||
+        document["scenes"].empty())
     {
-        error = path + ": expected {\"scenes\": [NAME, ...]} with at least one name";
+        error = path + kForm;
         return false;
     }
-    for (const nlohmann::json& entry : list["scenes"])
+    for (const auto& item : document.items())
+    {
+        if (item.key() != "scenes" && item.key() != "tags" && item.key() != "requires")
+        {
+            error = DescriptionError(path, "", item.key(), "unknown key (the keys are scenes, tags, requires)");
+            return false;
+        }
+    }
+    for (const nlohmann::json& entry : document["scenes"])
     {
         if (!entry.is_string() || !IsSceneName(entry.get<std::string>()))
         {
@@ -74,7 +163,7 @@ bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& n
             return false;
         }
         const std::string name = entry.get<std::string>();
-        for (const std::string& other : names)
+        for (const std::string& other : list.scenes)
         {
             if (strcasecmp(other.c_str(), name.c_str()) == 0)
             {
@@ -82,9 +171,57 @@ bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& n
                 return false;
             }
         }
-        names.push_back(name);
+        list.scenes.push_back(name);
+    }
+    if (document.contains("requires") && !ReadRequires(path, document["requires"], list, error))
+        return false;
+    if (!document.contains("tags"))
+        return true;
+    const nlohmann::json& tags = document["tags"];
+    if (!tags.is_array())
+    {
+        error = DescriptionError(path, "", "tags", "expected a list of tag names, got " + DescribeJsonType(tags));
+        return false;
+    }
+    if (tags.size() > kMaxSceneListTags)
+    {
+        error = DescriptionError(path, "", "tags", "more than " + std::to_string(kMaxSceneListTags) + " tags");
+        return false;
+    }
+    for (const nlohmann::json& entry : tags)
+    {
+        if (!entry.is_string() || entry.get<std::string>().empty() || entry.get<std::string>().size() > 256 ||
+            entry.get<std::string>().find('\0') != std::string::npos)
+        {
+            error = DescriptionError(path, "", "tags",
+                                     entry.dump() + " is no tag name (a string of 1 to 256 bytes without NUL)");
+            return false;
+        }
+        const std::string tag = entry.get<std::string>();
+        for (const std::string& other : list.tags)
+        {
+            if (other == tag)
+            {
+                error = DescriptionError(path, "", "tags", "\"" + tag + "\" is listed twice");
+                return false;
+            }
+        }
+        list.tags.push_back(tag);
     }
     return true;
+}
+
+bool ReadSceneList(const std::string& contentFolder, SceneList& list, std::string& error)
+{
+    return ReadSceneList(contentFolder, std::string(), list, error);
+}
+
+bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& names, std::string& error)
+{
+    SceneList list;
+    const bool read = ReadSceneList(contentFolder, list, error);
+    names = list.scenes;
+    return read;
 }
 
 std::vector<std::string> OrderScenes(const std::vector<std::string>& names, const std::string& firstScene)

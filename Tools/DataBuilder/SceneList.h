@@ -1,18 +1,56 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SceneDescription;
 
 // The game's scenes in level order, as the content folder's "Scenes.json"
-// lists them, each described by "Scenes/<Name>.json" beside it:
+// lists them, each described by "Scenes/<Name>.json" beside it, and the
+// game's own tags, which join the built-in ones in the tag settings (numbered
+// in list order from the first user tag):
 //
-//     {"scenes": ["First", "Second", "Bench"]}
+//     {"scenes": ["First", "Second", "Bench"], "tags": ["Board", "Pickup"]}
 //
-// False, with `error` naming the file, when the list can't be read or names
-// a scene twice or in a form that is no file name.
+// It may also say which objects a scene must hold when one of its objects
+// runs a given script, for scripts that look objects up by name:
+//
+//     "requires": {"LevelSetup": ["PreviewDeck", "Rider", "PreviewRider"]}
+struct SceneList
+{
+    std::vector<std::string> scenes;
+    std::vector<std::string> tags;
+    // Script class -> the names of the objects a scene running it must hold.
+    std::vector<std::pair<std::string, std::vector<std::string>>> requires;
+};
+
+// Most scripts a list's "requires" may name, and most objects per script.
+const size_t kMaxRequiredEntries = 1000;
+
+// Most tags a list may declare: the numbers the tag settings keep for them.
+const size_t kMaxSceneListTags = 10001;
+
+// Reads the list file `listFile`, another list of the content folder's
+// scenes (the player's tests keep one of the demonstration scenes), or the
+// content folder's "Scenes.json" when it is empty. False, with `error` naming
+// the file, when the list can't be read, names a scene twice or in a form
+// that is no file name, or declares a tag twice, an empty one or one longer
+// than 256 bytes. Whether a tag is a built-in one is the builder's to judge.
+bool ReadSceneList(const std::string& contentFolder, const std::string& listFile, SceneList& list, std::string& error);
+// The content folder's "Scenes.json".
+bool ReadSceneList(const std::string& contentFolder, SceneList& list, std::string& error);
+// Its scene names alone.
 bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& names, std::string& error);
+
+// False, with `error` naming the scene's file, the script and the missing
+// object, when `scene` runs a script of the list's "requires" without holding
+// every object it names.
+bool CheckRequiredObjects(const SceneList& list, const SceneDescription& scene, std::string& error);
+
+// The list file a build reads: `listFile`, or the content folder's
+// "Scenes.json" when it is empty.
+std::string SceneListPath(const std::string& contentFolder, const std::string& listFile);
 
 // `names` with `firstScene` (matched without regard to case; empty: the
 // list's first) moved to the front, the others in list order. Empty when no

@@ -1,0 +1,14 @@
+using TorvuEngine;
+
+// The player's board in a level. So far only what the game state reads: the
+// board's state, whose Air and Trick values keep a timed-out run going until
+// the board is back on the ground. Steering, jumps, tricks, scoring and the
+// sounds join this class with the ride; its fields keep their order.
+public class BoardController : MonoBehaviour
+{
+    public AudioClip loopSound;
+    public AudioClip crashSound;
+    public AudioClip landSound;
+    public string contactName = "";
+    public string state = GameTexts.BoardIdle;
+}

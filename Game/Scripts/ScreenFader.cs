@@ -1,0 +1,61 @@
+using TorvuEngine;
+
+// Fades the screen in when the menu scene starts, and out before a level
+// loads from the menu: a texture drawn over the whole screen with a changing
+// alpha, one step per GUI event.
+public class ScreenFader : MonoBehaviour
+{
+    public Texture fadeTexture;
+    public string targetLevel = GameTexts.FaderTargetDefault;
+    public float speed = 0.3F;
+    public int depth = 1;
+    public float alpha = 1.0F;
+    public int direction = -1;
+    // 1 while the fader draws (hides the component's active flag, which the
+    // fader does not use).
+    public new int active = 1;
+
+    void Awake()
+    {
+        FadeIn();
+    }
+
+    void OnGUI()
+    {
+        DrawFade();
+    }
+
+    public void FadeIn()
+    {
+        active = 1;
+        direction = -1;
+        alpha = 1.0F;
+    }
+
+    // Loads the named scene once the screen is opaque.
+    public void FadeOut(string name)
+    {
+        targetLevel = name;
+        direction = 1;
+        alpha = 0.0F;
+        active = 1;
+    }
+
+    public void DrawFade()
+    {
+        if (active != 1)
+            return;
+        alpha = Mathf.ClampToUnit(alpha + direction * speed * 0.1F);
+        Color tint = GUI.GetTintColor();
+        tint.a = alpha;
+        GUI.SetTintColor(tint);
+        GUI.depth = depth;
+        if (fadeTexture != null)
+            GUI.PaintTexture(new Rect(0, 0, Screen.width, Screen.height), fadeTexture);
+        if (direction == 1 && !(alpha < 1.0F))
+        {
+            direction = -1;
+            Application.LoadLevel(targetLevel);
+        }
+    }
+}

@@ -1,0 +1,128 @@
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+
+namespace TorvuTests
+{
+    // Every text of GameTexts: the fixed ones at their lengths, the shared
+    // ones the same, the ones compared by value distinct.
+    public static class GameTextTests
+    {
+        // The texts whose length the game is made for.
+        static readonly object[] s_Lengths = {
+            "PageReset", 5, "PageMedalStage", 8, "PageNewBestStage", 10, "PageUnlockStage", 11,
+            "BoardIdle", 5, "BoardAir", 5, "BoardTrick", 4, "BoardCrash", 7, "BoardLanded", 4, "BoardCharge", 5,
+            "InAirWord", 4, "PauseButton", 5,
+            "BriefingPlaceholder", 9, "GateWordDefault", 5, "DuplicateKeeper", 24, "MenuTag", 11,
+            "ScoreShortPrefix", 19, "ScoreShortMiddle", 13, "RunMessageEnd", 2,
+            "GateShortPrefix", 9, "GateShortSpace", 1, "GateShortMiddle", 10,
+            "GoldHint", 14, "SilverHint", 16,
+            "RewardRiderTexture", 5, "RewardBoard", 4, "RewardTrick", 4, "LetterGateNoun", 7, "GateLabelDefault", 7,
+            "BriefingLevelPrefix", 8, "BriefingLevelSuffix", 2, "BriefingScorePrefix", 11, "BriefingScoreSuffix", 8,
+            "BriefingGateSpace", 1, "BriefingGateEnd", 1, "BriefingTimeLimit", 20,
+            "RewardPrefix", 5, "RewardSeparator", 1, "TrainingLevelName", 8, "TrainingBriefing", 56,
+            "PreviewBoardObject", 11, "PreviewRiderObject", 5, "PreviewAnimatedRider", 12,
+            "TimerPlaceholder", 4, "FaderTargetDefault", 5,
+            "SaveFolder", 9, "SaveIndexFile", 13, "SaveSlotPrefix", 10, "SaveSlotSuffix", 4,
+            "MarkerPoints", 8, "MarkerUnlocked", 10, "MarkerBestScores", 8, "MarkerMedals", 8,
+            "MarkerRiderTextures", 8, "MarkerBoards", 9, "MarkerAnimations", 7,
+            "FlightToggleButton", 4, "FlightForwardButton", 5, "FlightBackwardButton", 5, "FlightYawAxis", 7,
+            "FlightPitchAxis", 7, "FlightSpeedAxis", 8, "FlightSuspended", 41, "FlightDriving", 27, "SceneryTag", 4,
+        };
+
+        // Texts of free length: the other page identifiers, names of our
+        // own, and the errors and warnings.
+        static readonly string[] s_FreeLength = {
+            "PageSplash", "PageBriefing", "PageAllGold", "PageRewardNotice", "PageHowToPlay", "PageCredits",
+            "PageHelp1", "PageHelp2", "PageHelp3", "PageHelp4", "PageHelp5", "PageHelp6", "PageLinks",
+            "PageMainMenu", "MenuSceneName", "PageOptions", "PageCustomise", "PageMoveShop", "PageMoveSlots",
+            "PageMoveAssign", "PageRiderShop", "PageBoardShop", "PagePicture", "PagePlay", "PageLevelList",
+            "PagePause", "PageRunFailed", "PageRetryChoice", "PageResults", "PageAfterRun",
+            "GateWordTextDefault", "SaveProductFolder", "SaveFolderVariable", "TemporarySuffix",
+            "MenuTagMissing", "PreviewMissing", "PreviewIncomplete", "SaveIndexUnreadable", "SaveLineUnreadable",
+            "SaveSectionTooLong", "SaveMedalOutOfRange", "SaveReadFailed", "SaveWriteFailed", "SaveFolderUnusable",
+            "AtLine",
+        };
+
+        static Dictionary<string, string> Texts()
+        {
+            Dictionary<string, string> texts = new Dictionary<string, string>();
+            foreach (FieldInfo field in typeof(GameTexts).GetFields(BindingFlags.Public | BindingFlags.Static))
+            {
+                Check.IsTrue(field.IsLiteral && field.FieldType == typeof(string), field.Name + " is a text constant");
+                texts[field.Name] = (string)field.GetValue(null);
+            }
+            return texts;
+        }
+
+        public static void EveryTextHasItsLength()
+        {
+            Dictionary<string, string> texts = Texts();
+            Dictionary<string, bool> listed = new Dictionary<string, bool>();
+            for (int i = 0; i < s_Lengths.Length; i += 2)
+            {
+                string name = (string)s_Lengths[i];
+                int length = (int)s_Lengths[i + 1];
+                Check.IsTrue(texts.ContainsKey(name), name + " is a text");
+                Check.AreEqual(length, texts[name].Length, name + " <" + texts[name] + ">");
+                Check.IsFalse(listed.ContainsKey(name), name + " listed once");
+                listed[name] = true;
+            }
+            foreach (string name in s_FreeLength)
+            {
+                Check.IsTrue(texts.ContainsKey(name), name + " is a text");
+                Check.IsTrue(texts[name].Length > 0, name + " is not empty");
+                Check.IsFalse(listed.ContainsKey(name), name + " listed once");
+                listed[name] = true;
+            }
+            foreach (string name in texts.Keys)
+                Check.IsTrue(listed.ContainsKey(name), name + " is listed with its length or as free");
+        }
+
+        public static void SharedRolesAreOneText()
+        {
+            Check.AreEqual(GameTexts.PageMainMenu, GameTexts.MenuSceneName, "the hub page names the menu scene");
+            Check.AreEqual(GameTexts.BoardTrick, GameTexts.RewardTrick, "the trick state is the trick reward kind");
+            Check.AreEqual(GameTexts.InAirWord, GameTexts.FlightToggleButton, "the in-air word is the toggle button");
+            Check.AreEqual(GameTexts.PauseButton, GameTexts.FlightForwardButton, "the pause button is the forward button");
+        }
+
+        static void Distinct(string what, params string[] texts)
+        {
+            Dictionary<string, bool> seen = new Dictionary<string, bool>();
+            foreach (string text in texts)
+                {
+                Check.IsFalse(seen.ContainsKey(text), what + ": <" + text + "> twice");
+                seen[text] = true;
+            }
+        }
+
+        public static void TextsComparedByValueAreDistinct()
+        {
+            List<string> pages = new List<string>();
+            foreach (KeyValuePair<string, string> text in Texts())
+            {
+                if (text.Key.StartsWith("Page"))
+                    pages.Add(text.Value);
+            }
+            Check.AreEqual(33, pages.Count, "every page");
+            Distinct("pages", pages.ToArray());
+            Distinct("board states", GameTexts.BoardIdle, GameTexts.BoardAir, GameTexts.BoardTrick, GameTexts.BoardCrash,
+                     GameTexts.BoardLanded, GameTexts.BoardCharge);
+            Distinct("reward kinds", GameTexts.RewardTrick, GameTexts.RewardRiderTexture, GameTexts.RewardBoard);
+            Distinct("preview objects", GameTexts.PreviewBoardObject, GameTexts.PreviewRiderObject,
+                     GameTexts.PreviewAnimatedRider);
+            Distinct("tags", GameTexts.MenuTag, GameTexts.SceneryTag);
+            string[] markers = { GameTexts.MarkerPoints, GameTexts.MarkerUnlocked, GameTexts.MarkerBestScores,
+                                 GameTexts.MarkerMedals, GameTexts.MarkerRiderTextures, GameTexts.MarkerBoards,
+                                 GameTexts.MarkerAnimations };
+            Distinct("markers", markers);
+            foreach (string marker in markers)
+            {
+                int value;
+                Check.IsFalse(GameNumber.TryParse(marker, out value), marker + " is no number");
+            }
+            Check.IsTrue(GameTexts.SaveFolder.EndsWith("/"), "the folder ends with a separator");
+        }
+    }
+}
