@@ -5,8 +5,9 @@ namespace TorvuEngine
     // The automatic layout's passes. The layout pass of an owner (a script or
     // a GUI window) builds a fresh tree of nodes under its top-level group; at
     // the end of that pass the tree is measured and placed; the other passes
-    // of the owner read the cached tree and its rects. Main thread only; the
-    // caches live for the rest of the process.
+    // of the owner read the cached tree and its rects. Main thread only; a
+    // script's cache lives until the level load after the script's
+    // destruction, a window's for the rest of the process.
     public sealed partial class GUILayoutUtility
     {
         // The layout state of one script or window.
@@ -66,6 +67,14 @@ namespace TorvuEngine
             s_TopLevel = cache.m_TopLevel;
             s_FreeGroups = cache.m_FreeGroups;
             return cache;
+        }
+
+        // A destroyed script's cache (GUIUtility.ReleaseScriptStates). The
+        // current tree stays reachable through the statics until the next
+        // pass selects another owner's.
+        internal static void ReleaseScriptCache(int scriptID)
+        {
+            s_ScriptCaches.Remove(scriptID);
         }
 
         internal static void StartLayout(int scriptID)

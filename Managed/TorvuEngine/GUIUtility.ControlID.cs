@@ -88,6 +88,44 @@ namespace TorvuEngine
             list.BeginPass(isLayoutPass);
         }
 
+        // Called by the engine at a level load's clean-up with the instance
+        // IDs of destroyed scripts that had OnGUI: their control-ID lists,
+        // their controls' state objects and names, and their layout caches go.
+        // Every load makes new scripts under new IDs, which would otherwise
+        // leave all of this behind for the rest of the process.
+        internal static void ReleaseScriptStates(int[] scriptIDs)
+        {
+            if (scriptIDs == null)
+                return;
+            List<string> names = null;
+            foreach (int scriptID in scriptIDs)
+            {
+                IDList list;
+                if (s_ControlLists.TryGetValue(scriptID, out list))
+                {
+                    foreach (IDList.Contents entry in list.m_Entries)
+                        IDList.s_StateObjects.Remove(entry.id);
+                    s_ControlLists.Remove(scriptID);
+                    if (ReferenceEquals(s_CurrentList, list))
+                        s_CurrentList = null;
+                }
+                GUILayoutUtility.ReleaseScriptCache(scriptID);
+            }
+            foreach (KeyValuePair<string, NamedControl> named in IDList.s_NamedControls)
+            {
+                if (Array.IndexOf(scriptIDs, named.Value.scriptID) < 0)
+                    continue;
+                if (names == null)
+                    names = new List<string>();
+                names.Add(named.Key);
+            }
+            if (names != null)
+            {
+                foreach (string name in names)
+                    IDList.s_NamedControls.Remove(name);
+            }
+        }
+
         // The next control that takes an ID gets this name.
         public static void NameNextControl(string name)
         {
@@ -162,7 +200,7 @@ namespace TorvuEngine
             // The next fresh ID, shared by all lists: IDs are unique in the
             // process and never reused.
             internal static int s_NextID = 1;
-            // State objects by control ID; they live as long as the process.
+            // State objects by control ID; they live as long as their owner.
             internal static readonly Dictionary<int, object> s_StateObjects = new Dictionary<int, object>();
             internal static readonly Dictionary<string, NamedControl> s_NamedControls =
                 new Dictionary<string, NamedControl>();

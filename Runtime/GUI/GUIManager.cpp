@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/Hooks.h"
 
@@ -129,6 +130,23 @@ void GUIManager::RemoveGUIScript(MonoBehaviour& script)
 void GUIManager::ForgetGUIScript(MonoBehaviour& script)
 {
     m_GUIScripts.erase_now(PPtr<MonoBehaviour>(&script));
+    if (m_ScriptsWithGUIState.erase(script.GetInstanceID()) != 0)
+        m_DestroyedGUIScriptIDs.push_back(script.GetInstanceID());
+}
+
+void GUIManager::ReleaseDestroyedScriptStates()
+{
+    std::vector<int> destroyed;
+    destroyed.swap(m_DestroyedGUIScriptIDs);
+    MonoManager* manager = GetMonoManagerPtr();
+    if (destroyed.empty() || !IsMonoInitialized() || manager == nullptr || manager->GetCommonClasses().int32 == nullptr)
+        return;
+    MonoArray* ids =
+        CreateStructArray(destroyed.data(), static_cast<int>(destroyed.size()), manager->GetCommonClasses().int32);
+    if (ids == nullptr)
+        return;
+    void* arguments[1] = {ids};
+    CallStaticMonoMethod("GUIUtility", "ReleaseScriptStates", arguments);
 }
 
 void GUIManager::QueueEvent(InputEvent& event)
@@ -326,6 +344,7 @@ bool GUIManager::CallGUI(SortedScripts::iterator script, InputEvent& event, bool
     MonoBehaviour* behaviour = script->script;
     if (behaviour == nullptr)
         return false;
+    m_ScriptsWithGUIState.insert(behaviour->GetInstanceID());
     return behaviour->DoGUI(event, true, true, endWindows, 0);
 }
 
@@ -453,6 +472,11 @@ void UninstallGUIManagerHooks()
     if (GetInstalledHooks<InputEventQueueHooks>() == &kQueueHooks)
         InstallHooks(gHookState.previousQueue);
     gHookState = GUIManagerHookState();
+}
+
+void GUIManagerReleaseDestroyedScriptStates()
+{
+    GetGUIManager().ReleaseDestroyedScriptStates();
 }
 
 void GUIManagerSendQueuedEvents()

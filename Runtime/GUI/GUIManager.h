@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <list>
+#include <unordered_set>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseBehaviourManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -37,6 +39,12 @@ public:
     // Out of the set at once, and out of every queued change (a destroyed
     // script).
     void ForgetGUIScript(MonoBehaviour& script);
+    // The managed GUI keeps, per script that has OnGUI, a control-ID list and
+    // a layout cache under the script's instance ID. A destroyed script's
+    // entries are released here, in one call, at the clean-up of a level
+    // load: every load makes new scripts with new IDs.
+    void ReleaseDestroyedScriptStates();
+    const std::vector<int>& GetDestroyedGUIScriptIDs() const { return m_DestroyedGUIScriptIDs; }
 
     // Queues a copy of the event (type ignore is dropped); mouse down, mouse
     // up and key down stamp the input time.
@@ -90,6 +98,10 @@ private:
     float m_LastInputEventTime;
     int m_KeyboardScriptInstanceID;
     PPtr<MonoBehaviour> m_CurrentScript;
+    // Scripts whose OnGUI ran, so that the managed GUI holds state for them;
+    // those destroyed since the last release.
+    std::unordered_set<int> m_ScriptsWithGUIState;
+    std::vector<int> m_DestroyedGUIScriptIDs;
 };
 
 GUIManager& GetGUIManager();
@@ -108,3 +120,5 @@ void InstallGUIManagerHooks();
 void UninstallGUIManagerHooks();
 void GUIManagerSendQueuedEvents();
 void GUIManagerRepaint();
+// GUIManager::ReleaseDestroyedScriptStates, for the level load's clean-up.
+void GUIManagerReleaseDestroyedScriptStates();

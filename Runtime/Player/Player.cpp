@@ -144,6 +144,15 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     static const LoadTimingHooks kLoadTiming = {&GetTimeSinceStartup};
     InstallHooks(&kLoadTiming);
 
+    // The data builder lists the digest of every serialized file it writes;
+    // a damaged file is then refused by name instead of loading wrong values.
+    std::string digestError;
+    if (!persistent->LoadFileDigests(dataFolder, digestError))
+    {
+        printf_console("Failed reading the file digests: %s\n", digestError.c_str());
+        return false;
+    }
+
     File::SetCurrentDirectory(dataFolder);
     const std::string resourcePath = AppendPathName(applicationFolder, "Data/torvu default resources");
     persistent->SetPathRemap(kResourcePath, resourcePath);

@@ -88,6 +88,7 @@ bool InitializeMonoWithBindings(const std::string& runtimeDirectory, const std::
     loopHooks.textMeshFlush = &TextMeshGenerator2::Flush;
     loopHooks.guiSendQueuedEvents = &GUIManagerSendQueuedEvents;
     loopHooks.guiRepaint = &GUIManagerRepaint;
+    loopHooks.guiReleaseDestroyedScriptStates = &GUIManagerReleaseDestroyedScriptStates;
     InstallHooks(&loopHooks);
     // Playing sources of native clips and the audio clean-up reach the music
     // track through its table.

@@ -50,6 +50,9 @@ struct PlayerLoopHooks
     // Filled by the GUI manager.
     void (*guiSendQueuedEvents)() = nullptr;
     void (*guiRepaint)() = nullptr;
+    // At a level load's clean-up, before the script heap's collection: the
+    // managed GUI state of the scripts the load destroyed goes.
+    void (*guiReleaseDestroyedScriptStates)() = nullptr;
 
     // Filled by the shader system: starts the shader language and makes the
     // default shader. False fails the graphics start-up.

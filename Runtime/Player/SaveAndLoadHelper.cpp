@@ -447,6 +447,7 @@ void CleanupAfterLoad()
     CallHook(&PlayerLoopHooks::renderTextureReleaseAll);
     if (GfxDevice* device = GetGfxDevicePtr())
         device->InvalidateState();
+    CallHook(&PlayerLoopHooks::guiReleaseDestroyedScriptStates);
     CallHook(&PlayerLoopHooks::collectScriptHeap);
     CallHook(&PlayerLoopHooks::updateAllParticleSystems);
     CallHook(&PlayerLoopHooks::updateAllRenderers);

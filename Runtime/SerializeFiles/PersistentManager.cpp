@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
 
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -101,9 +105,12 @@ void AwakeObject(Object& object, AwakeFromLoadMode mode, int options)
     object.ClearDirtyMarksInternal();
 }
 
+const char* const kFileDigestsFileName = "FileDigests.txt";
+
 PersistentManager::PersistentManager(int options, int cacheBlockCount)
     : m_Remapper(new Remapper())
     , m_CacheBlockCount(cacheBlockCount)
+    , m_FileDigests(kFileDigestsFileName)
     , m_Options(options)
 {
     gPersistentManager = this;
@@ -143,6 +150,33 @@ void PersistentManager::SetPathRemap(const std::string& from, const std::string&
     m_RemapToPath = to;
 }
 
+bool PersistentManager::LoadFileDigests(const std::string& folder, std::string& error)
+{
+    std::error_code pathError;
+    m_DigestFolder = std::filesystem::absolute(folder, pathError).string();
+    return m_FileDigests.Load(folder, error);
+}
+
+bool PersistentManager::CheckFileDigest(const std::string& absolutePath, std::string& reason) const
+{
+    namespace fs = std::filesystem;
+    if (!m_FileDigests.IsPresent())
+        return true;
+    std::error_code error;
+    const fs::path path(absolutePath);
+    if (!fs::equivalent(path.parent_path(), m_DigestFolder, error))
+        return true;
+    // What is not a readable regular file of a size the reader takes is left
+    // for the file's own open to refuse, in its own words.
+    const FileReadCheck check = CheckFileReadable(absolutePath);
+    if (check.problem != kFileReadable || check.size > std::numeric_limits<std::int32_t>::max())
+        return true;
+    std::string bytes;
+    if (!ReadStringFromFile(&bytes, absolutePath))
+        return true;
+    return m_FileDigests.Check(path.filename().string(), bytes, reason);
+}
+
 std::string PersistentManager::RemapToAbsolutePath(const std::string& path) const
 {
     if (!m_RemapFromPath.empty() && stricmp(m_RemapFromPath.c_str(), path.c_str()) == 0)
@@ -170,6 +204,17 @@ StreamNameSpace& PersistentManager::GetStreamNameSpace(int pathID)
     if (absolutePath.empty() || !IsFileCreated(absolutePath))
         return slot;
 
+    std::string digestReason;
+    if (slot.digestRefused)
+        return slot;
+    if (!CheckFileDigest(absolutePath, digestReason))
+    {
+        if (!slot.refusalReported)
+            ErrorString("The serialized file '" + absolutePath + "' could not be opened: " + digestReason);
+        slot.refusalReported = true;
+        slot.digestRefused = true;
+        return slot;
+    }
     SerializedFile* file = new SerializedFile();
     if (!file->Initialize(absolutePath, 16384, m_CacheBlockCount, true, 0))
     {

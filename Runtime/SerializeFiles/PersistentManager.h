@@ -9,9 +9,13 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Utilities/DigestList.h"
 
 class Remapper;
 class SerializedFile;
+
+// The data builder's list of the digests of the serialized files it writes.
+extern const char* const kFileDigestsFileName; // "FileDigests.txt"
 
 // What MakeObjectUnpersistent does besides unbinding the instance ID.
 enum UnpersistMode
@@ -34,6 +38,7 @@ struct StreamNameSpace
         : stream(nullptr)
         , highestID(0)
         , refusalReported(false)
+        , digestRefused(false)
     {
     }
 
@@ -42,6 +47,9 @@ struct StreamNameSpace
     // The file was refused and the reason logged; opening is still tried again
     // at the next request, but the reason is logged only once.
     bool refusalReported;
+    // The file's contents did not match the digest list: it is not read
+    // again for the rest of the run.
+    bool digestRefused;
 };
 
 // Owns every opened serialized file and turns file identities into run-time
@@ -79,6 +87,13 @@ public:
 
     // Paths and files.
     void SetPathRemap(const std::string& from, const std::string& to);
+    // Reads the data folder's digest list (kFileDigestsFileName, see
+    // DigestList): from then on a file of that folder opens only when its
+    // contents match the list, and is refused with the reason logged
+    // otherwise. Without the list nothing is checked. False with the reason
+    // for a list that cannot be read; every file of the folder is then
+    // refused.
+    bool LoadFileDigests(const std::string& folder, std::string& error);
     // The redirected path when `path` equals the redirection's source ignoring
     // case; otherwise the path's absolute place in the data folder, or "" for
     // a path that may not be opened (absolute, or escaping with "..").
@@ -148,6 +163,9 @@ private:
     // Reads one object of the pushed file and awakes it; null when unreadable.
     Object* ProduceAndAwake(SerializedFile& file, int fileID, int instanceID);
     SerializedFile* GetOpenStream(int pathID);
+    // Whether the file at the absolute path may be opened as far as the digest
+    // list is concerned; otherwise false with the reason.
+    bool CheckFileDigest(const std::string& absolutePath, std::string& reason) const;
 
     std::vector<StreamNameSpace> m_Streams;
     std::vector<IndexMap> m_GlobalToLocal;
@@ -156,6 +174,8 @@ private:
     std::string m_RemapFromPath;
     std::string m_RemapToPath;
     int m_CacheBlockCount;
+    DigestList m_FileDigests;
+    std::string m_DigestFolder;
     std::deque<int> m_ActiveNameSpace;
     int m_Options;
 };

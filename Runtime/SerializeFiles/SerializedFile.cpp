@@ -454,16 +454,26 @@ Object* SerializedFile::ReadObject(int fileID, int instanceID, ObjectCreationMod
     {
         const int position = ReadObjectStreamed(*object, *m_Cache, info.byteStart, info.byteSize, options, m_SwapBytes);
         if (position - info.byteStart != info.byteSize)
-            ErrorString("position - info.byteStart != info.byteSize");
+            ErrorString("position - info.byteStart != info.byteSize" + DescribeObject(fileID, *object));
     }
     else
     {
         const int position =
             ReadObjectSafe(*object, *m_Cache, *type.GetOldType(), info.byteStart, info.byteSize, options);
         if (position - info.byteStart > info.byteSize)
-            ErrorString("position - info.byteStart > info.byteSize");
+            ErrorString("position - info.byteStart > info.byteSize" + DescribeObject(fileID, *object));
     }
     return object;
+}
+
+std::string SerializedFile::DescribeObject(int fileID, const Object& object) const
+{
+    std::string text = FormatString(" in the object with file ID %d (", fileID) + object.GetClassName();
+    // A component's name is its game object's, which asking for would load.
+    const char* name = object.IsDerivedFrom(ClassID(Component)) ? nullptr : object.GetName();
+    if (name != nullptr && *name != '\0')
+        text += std::string(" '") + name + "'";
+    return text + ") of '" + m_PathName + "'";
 }
 
 void SerializedFile::ReportUnloadableObject(int fileID, const std::string& reason)

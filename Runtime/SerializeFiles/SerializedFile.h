@@ -120,6 +120,9 @@ private:
     bool ReadHeader();
     bool ReadMetadata(int metadataSize);
     bool Refuse(const std::string& reason);
+    // " in the object with file ID <id> (<class> '<name>') of '<path>'", which
+    // follows the size-mismatch messages.
+    std::string DescribeObject(int fileID, const Object& object) const;
     // Logs, once per file ID, that the object stored under it cannot be loaded.
     void ReportUnloadableObject(int fileID, const std::string& reason);
 

@@ -63,6 +63,12 @@ int32_t KeyboardScript()
     return GUIManager::GetKeyboardScriptInstanceID();
 }
 
+// What a level load's clean-up does for the GUI.
+void ReleaseDestroyedScriptStates()
+{
+    GUIManagerReleaseDestroyedScriptStates();
+}
+
 ScriptTestAssembly& TestsAssembly()
 {
     static bool registered = []
@@ -71,6 +77,8 @@ ScriptTestAssembly& TestsAssembly()
         mono_add_internal_call("TorvuTests.GUIPasses::Dispatch", reinterpret_cast<const void*>(&Dispatch));
         mono_add_internal_call("TorvuTests.GUIPasses::Repaint", reinterpret_cast<const void*>(&Repaint));
         mono_add_internal_call("TorvuTests.GUIPasses::KeyboardScript", reinterpret_cast<const void*>(&KeyboardScript));
+        mono_add_internal_call("TorvuTests.GUIPasses::ReleaseDestroyedScriptStates",
+                               reinterpret_cast<const void*>(&ReleaseDestroyedScriptStates));
         return true;
     }();
     (void)registered;
@@ -98,6 +106,7 @@ const ScriptCase kScriptCases[] = {
     {"AnAbortWrappedInAnotherExceptionEndsThePass", {}},
     {"BuiltinSkinsInThePlayer", {}},
     {"PointsAndTheMatrixAboutAPivot", {}},
+    {"ADestroyedScriptsStateGoesAtTheLoadsCleanUp", {}},
 };
 
 class GUIUtilityScript : public ::testing::TestWithParam<ScriptCase>

@@ -403,3 +403,106 @@ TEST(Transform, IsRegisteredAsComponentClassFour)
     EXPECT_EQ(kNoScaleTransform, transform->GetTransformType());
     DestroyObject(produced);
 }
+
+namespace
+{
+// The world matrix composed from scratch up the father chain, as the kept one
+// must equal it: the same products in the same order.
+Matrix4x4f ComposedWorldMatrix(const Transform& transform)
+{
+    Matrix4x4f matrix;
+    if (IsScaledTransformType(transform.GetTransformType()))
+        matrix.SetTRS(transform.GetLocalPosition(), transform.GetLocalRotation(), transform.GetLocalScale());
+    else
+        matrix.SetTR(transform.GetLocalPosition(), transform.GetLocalRotation());
+    if (const Transform* father = transform.GetParent())
+        matrix = ComposedWorldMatrix(*father) * matrix;
+    return matrix;
+}
+
+void ExpectKeptMatricesExact(const std::vector<Transform*>& transforms)
+{
+    for (size_t i = 0; i < transforms.size(); i++)
+    {
+        SCOPED_TRACE("transform " + std::to_string(i));
+        const Matrix4x4f kept = transforms[i]->GetLocalToWorldMatrix();
+        const Matrix4x4f composed = ComposedWorldMatrix(*transforms[i]);
+        for (int element = 0; element < 16; element++)
+            ASSERT_EQ(composed.GetPtr()[element], kept.GetPtr()[element]) << "element " << element;
+    }
+}
+} // namespace
+
+// The world matrix is kept once worked out. Each way a transform's world can
+// change, through its own values, an ancestor's, its father or values written
+// directly, leaves no kept matrix out of date.
+TEST(Transform, KeptWorldMatricesFollowEveryChange)
+{
+    HierarchyScope scope;
+    std::vector<Transform*> chain;
+    Transform* father = nullptr;
+    for (int i = 0; i < 6; i++)
+    {
+        father = scope.Make("link" + std::to_string(i), father, HierarchyScope::kDeaf);
+        father->SetLocalPosition(Vector3f(1.0F, 0.5F * i, 0.0F));
+        father->SetLocalRotationSafe(AxisAngleDegrees(kYAxis, 10.0F * i));
+        chain.push_back(father);
+    }
+    Transform* other = scope.Make("other", nullptr, HierarchyScope::kDeaf);
+    other->SetLocalPosition(Vector3f(0.0F, 0.0F, 7.0F));
+    chain.push_back(other);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"the root moves", [&] { chain[0]->SetLocalPosition(Vector3f(3.0F, 0.0F, 0.0F)); }},
+        {"a middle link turns", [&] { chain[2]->SetLocalRotationSafe(AxisAngleDegrees(kZAxis, 30.0F)); }},
+        {"a middle link is stretched", [&] { chain[3]->SetLocalScale(Vector3f(1.0F, 2.0F, 0.5F)); }},
+        {"a link is mirrored", [&] { chain[1]->SetLocalScale(Vector3f(-1.0F, 1.0F, 1.0F)); }},
+        {"a world position is set", [&] { chain[4]->SetPosition(Vector3f(0.0F, 1.0F, 2.0F)); }},
+        {"physics writes a pose back", [&]
+         { chain[1]->SetPositionAndRotationSafeWithoutNotification(Vector3f(5, 5, 5), AxisAngleDegrees(kXAxis, 45)); }},
+        {"a link moves under another father", [&] { chain[3]->SetParent(other, 0); }},
+        {"and back, keeping its world pose", [&] { chain[3]->SetParent(chain[2], Transform::kWorldPositionStays); }},
+        {"a value written directly, then announced",
+         [&]
+         {
+             const_cast<Vector3f&>(chain[0]->GetLocalPosition()) = Vector3f(-4.0F, 0.0F, 1.0F);
+             chain[0]->SendTransformChanged(Transform::kPositionChanged);
+         }},
+        {"a scale written directly, then classified",
+         [&]
+         {
+             const_cast<Vector3f&>(chain[2]->GetLocalScale()) = Vector3f(3.0F, 3.0F, 3.0F);
+             chain[2]->RecalculateTransformType();
+         }},
+        {"a link leaves its father", [&] { chain[2]->SetParent(nullptr, 0); }},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.first);
+        // Kept before the change, so that a stale matrix would show.
+        for (Transform* transform : chain)
+            transform->GetLocalToWorldMatrix();
+        change.second();
+        ExpectKeptMatricesExact(chain);
+    }
+}
+
+// A deep chain is worked out from the top down, each link once, without
+// recursing through it.
+TEST(Transform, AVeryDeepChainHasItsWorldMatrices)
+{
+    HierarchyScope scope;
+    const int kDepth = 20000;
+    Transform* root = scope.Make("root", nullptr, HierarchyScope::kDeaf);
+    Transform* leaf = root;
+    for (int i = 1; i < kDepth; i++)
+    {
+        leaf = scope.Make("link", leaf, HierarchyScope::kDeaf);
+        leaf->SetLocalPosition(Vector3f(0.0F, 1.0F, 0.0F));
+    }
+    EXPECT_TRUE(VectorNear(Vector3f(0.0F, kDepth - 1.0F, 0.0F), leaf->GetLocalToWorldMatrix().GetPosition(), 1.0F));
+    // Without the message, which would walk the whole chain.
+    root->SetPositionWithoutNotification(Vector3f(5.0F, 0.0F, 0.0F));
+    EXPECT_TRUE(VectorNear(Vector3f(5.0F, kDepth - 1.0F, 0.0F), leaf->GetLocalToWorldMatrix().GetPosition(), 1.0F));
+}

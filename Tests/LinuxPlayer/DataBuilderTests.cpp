@@ -146,6 +146,15 @@ TEST_F(DataBuilderTest, RecordsTheDigestOfEveryAssemblyBesideThem)
     EXPECT_FALSE(digests.Check("Other.dll", "", reason));
 }
 
+TEST_F(DataBuilderTest, RecordsTheDigestOfEverySerializedFileItWrites)
+{
+    ASSERT_TRUE(BuildDataFolder(Options()));
+    std::string expected;
+    for (const char* file : {"mainData", "level0", "level1", "level2", "level3", "level4", "torvu default resources"})
+        expected += DigestLine(file, TempFolder::ReadFile(m_Root + "/Data/" + file));
+    EXPECT_EQ(expected, TempFolder::ReadFile(m_Root + "/Data/FileDigests.txt"));
+}
+
 TEST_F(DataBuilderTest, GlobalManagersSitAtTheirSlotPlusOne)
 {
     ASSERT_TRUE(BuildDataFolder(Options()));

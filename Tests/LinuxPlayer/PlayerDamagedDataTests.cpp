@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,30 @@ TEST_F(PlayerDamagedData, AStaleAssemblyNamesTheCommandThatRebuildsTheFolder)
     EXPECT_EQ(std::string::npos, fresh.output.find("Failed loading assembly")) << fresh.output;
 }
 
+namespace
+{
+const char* const kTapReplay = "torvu-input-replay 1\n"
+                               "0.000 tilt 0 0 -1\n"
+                               "0.040 touch 1 began 160 240\n"
+                               "0.080 touch 1 ended 160 240\n";
+
+// The cases without the data folder's digest list, which would refuse every
+// damaged file before its own checks could say what is wrong with it.
+std::vector<DamageCase> WithoutFileDigests(std::vector<DamageCase> cases)
+{
+    for (DamageCase& damage : cases)
+    {
+        const std::function<void(const fs::path&)> apply = damage.damage;
+        damage.damage = [apply](const fs::path& data)
+        {
+            fs::remove(data / "FileDigests.txt");
+            apply(data);
+        };
+    }
+    return cases;
+}
+} // namespace
+
 // Damaged serialized files: the first level's file (mainData), the second
 // level's (level0, loaded by a replayed tap) and the built-in resource file.
 // Each is refused or skipped with the file, the object and the reason named;
@@ -541,6 +566,23 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
           "Component 0 of the game object 'Spinner 0' is of class MonoBehaviour, not of class Transform. Removing it!",
           kSecondLoaded},
          {kSceneFailed}},
+        // Still valid data, read to a different end: the message says which
+        // object of which file.
+        {"level game object's name cut short",
+         [](const fs::path& data)
+         {
+             const StoredGameObject spinner = FindSpinner(data / "level0");
+             ASSERT_NE(0, spinner.gameObject.fileID);
+             const std::string bytes = TempFolder::ReadFile(data / "level0");
+             const size_t start = static_cast<size_t>(ReadInt32(bytes, spinner.gameObject.offset + 4));
+             // After the two components and the layer: the name's length.
+             ASSERT_EQ(9, ReadInt32(bytes, start + 32));
+             WriteInt32At(data / "level0", start + 32, 5);
+         },
+         0,
+         {kTapLoads, "position - info.byteStart != info.byteSize in the object with file ID ",
+          " (GameObject 'Spinn') of '", "/level0'"},
+         {kSceneFailed}},
         {"built-in resource file cut short",
          [](const fs::path& data) { TruncateTo(data / "torvu default resources", 1000); },
          0,
@@ -553,11 +595,79 @@ TEST_F(PlayerDamagedData, DamagedSerializedFilesAreReportedByName)
          {kEngineFailed}},
     };
     const fs::path replay = fs::path(s_Temp->Path()) / "tap.replay";
-    TempFolder::WriteFile(replay, "torvu-input-replay 1\n"
-                                  "0.000 tilt 0 0 -1\n"
-                                  "0.040 touch 1 began 160 240\n"
-                                  "0.080 touch 1 ended 160 240\n");
-    RunCases(cases, "file", replay.string());
+    TempFolder::WriteFile(replay, kTapReplay);
+    RunCases(WithoutFileDigests(cases), "file", replay.string());
+}
+
+// With the data builder's digest list every serialized file is checked when
+// it is first opened, so that damage which is still valid data (a flipped
+// value inside an object) is refused by name instead of loading silently.
+TEST_F(PlayerDamagedData, SerializedFilesUnderADigestListAreCheckedWhenOpened)
+{
+    const std::string kMismatch = "' could not be opened: its contents do not match the digest recorded in "
+                                  "FileDigests.txt";
+    const std::string kFirstStarted = "LevelAnnouncer: First started";
+    const std::string kSecondLoaded = "LevelAnnouncer: level 1 was loaded";
+    const std::string kSceneFailed = "couldn't load scene: level0";
+    // A Transform's local position: a float anywhere is a valid float.
+    const auto moveSpinner = [](const fs::path& data)
+    {
+        const StoredGameObject spinner = FindSpinner(data / "level0");
+        ASSERT_NE(0, spinner.gameObject.fileID);
+        const std::string bytes = TempFolder::ReadFile(data / "level0");
+        const size_t start = static_cast<size_t>(ReadInt32(bytes, spinner.transform.offset + 4));
+        WriteInt32At(data / "level0", start + 24, ReadInt32(bytes, start + 24) ^ 0x00400000);
+    };
+    const std::vector<DamageCase> cases = {
+        {"intact", [](const fs::path&) {}, 0, {kFirstStarted, kSecondLoaded}, {"could not be", kSceneFailed}},
+        {"a value inside a level object changed, no digest list",
+         [moveSpinner](const fs::path& data)
+         {
+             fs::remove(data / "FileDigests.txt");
+             moveSpinner(data);
+         },
+         0,
+         {kSecondLoaded},
+         {"could not be", kSceneFailed}},
+        {"a value inside a level object changed",
+         moveSpinner,
+         0,
+         {"/level0" + kMismatch, kSceneFailed},
+         {kSecondLoaded}},
+        {"mainData changed",
+         [](const fs::path& data) { FlipByteInMiddle(data / "mainData"); },
+         1,
+         {"/mainData" + kMismatch, "Could not preload global game manager #0", "   engine intialization failed"},
+         {kFirstStarted}},
+        {"built-in resource file changed",
+         [](const fs::path& data) { FlipByteInMiddle(data / "torvu default resources"); },
+         0,
+         {"/torvu default resources" + kMismatch, kFirstStarted, kSecondLoaded},
+         {}},
+        {"level file not listed",
+         [](const fs::path& data)
+         {
+             std::string kept;
+             std::istringstream lines(TempFolder::ReadFile(data / "FileDigests.txt"));
+             for (std::string line; std::getline(lines, line);)
+             {
+                 if (line.size() < 6 || line.compare(line.size() - 6, 6, "level0") != 0)
+                     kept += line + "\n";
+             }
+             TempFolder::WriteFile(data / "FileDigests.txt", kept);
+         },
+         0,
+         {"/level0' could not be opened: no digest recorded in FileDigests.txt", kSceneFailed},
+         {kSecondLoaded}},
+        {"digest list damaged",
+         [](const fs::path& data) { TempFolder::WriteFile(data / "FileDigests.txt", "not a digest\n"); },
+         1,
+         {"Failed reading the file digests: ", "FileDigests.txt line 1 is not a digest and a file name"},
+         {kFirstStarted}},
+    };
+    const fs::path replay = fs::path(s_Temp->Path()) / "tap.replay";
+    TempFolder::WriteFile(replay, kTapReplay);
+    RunCases(cases, "digest", replay.string());
 }
 
 // Named pipes in place of files the runtime would read beside the assemblies,

@@ -938,6 +938,54 @@ TEST(SceneDescription, ParsesGridsAndRotationsAndRefusesDeepNesting)
     EXPECT_EQ("S.json: object \"A\", field \"parent\": the object would be its own ancestor", error);
 }
 
+// The first object in the scene's order that leads into a loop is named; a
+// tree of any depth passes, in time linear in its size.
+TEST(SceneDescription, ParentLoopsAreFoundAndNamed)
+{
+    struct Case
+    {
+        const char* objects;
+        const char* named; // "" when the scene is sound
+    };
+    const Case cases[] = {
+        {R"({"name": "A", "parent": "A"})", "A"},
+        {R"({"name": "A"}, {"name": "B", "parent": "C"}, {"name": "C", "parent": "D"}, {"name": "D", "parent": "B"})",
+         "B"},
+        {R"({"name": "T", "parent": "B"}, {"name": "B", "parent": "C"}, {"name": "C", "parent": "B"})", "T"},
+        {R"({"name": "R"}, {"name": "A", "parent": "R"}, {"name": "B", "parent": "A"}, {"name": "C", "parent": "A"})",
+         ""},
+        {R"({"name": "C", "parent": "B"}, {"name": "B", "parent": "A"}, {"name": "A"})", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.objects);
+        SceneDescription scene;
+        std::string error;
+        const bool parsed =
+            ParseSceneDescription(std::string("{\"objects\": [") + c.objects + "]}", "S", "S.json", scene, error);
+        if (*c.named == '\0')
+            EXPECT_TRUE(parsed) << error;
+        else
+        {
+            EXPECT_FALSE(parsed);
+            EXPECT_EQ(std::string("S.json: object \"") + c.named +
+                          "\", field \"parent\": the object would be its own "
+                          "ancestor",
+                      error);
+        }
+    }
+
+    std::string chain = "{\"objects\": [{\"name\": \"L0\"}";
+    const int kDepth = 20000;
+    for (int i = 1; i < kDepth; i++)
+        chain += ", {\"name\": \"L" + std::to_string(i) + "\", \"parent\": \"L" + std::to_string(i - 1) + "\"}";
+    chain += "]}";
+    SceneDescription scene;
+    std::string error;
+    ASSERT_TRUE(ParseSceneDescription(chain, "S", "S.json", scene, error)) << error;
+    EXPECT_EQ(static_cast<size_t>(kDepth), scene.objects.size());
+}
+
 TEST(SceneDescription, GridsClimbTheirSlopeAndJitterByTheirSeed)
 {
     SceneDescription scene;

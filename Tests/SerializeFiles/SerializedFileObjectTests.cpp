@@ -250,7 +250,10 @@ TEST_F(SerializedFileObjects, StreamedSizeMismatchIsLoggedAndTheObjectKept)
     ObjectHolder object(file.ReadObject(1, NextInstanceID(), kCreateObjectDefault));
     ASSERT_NE(nullptr, object);
     EXPECT_EQ("stored", static_cast<SFItem&>(*object).m_Label);
-    EXPECT_EQ(1, log.CountExact("position - info.byteStart != info.byteSize", kError));
+    // The system's words, then which object of which file.
+    EXPECT_EQ(1, log.CountExact("position - info.byteStart != info.byteSize in the object with file ID 1 (SFItem) of "
+                                "'objects'",
+                                kError));
     EXPECT_EQ(1u, log.Count()) << log.Dump();
 }
 

@@ -42,6 +42,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
+#include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
@@ -413,7 +414,7 @@ bool WriteBuiltinResources(const std::string& folder, const BuiltinAssets& built
 }
 
 // The digests are taken from the copies, the bytes the player will read.
-bool WriteAssemblyDigests(const std::string& folder, const std::vector<std::string>& files)
+bool WriteDigestList(const std::string& folder, const std::string& listName, const std::vector<std::string>& files)
 {
     std::string text;
     for (size_t i = 0; i < files.size(); i++)
@@ -425,9 +426,9 @@ bool WriteAssemblyDigests(const std::string& folder, const std::vector<std::stri
             ErrorString("Could not read " + path);
             return false;
         }
-        text += AssemblyDigestLine(files[i], bytes);
+        text += DigestLine(files[i], bytes);
     }
-    const std::string path = AppendPathName(folder, kAssemblyDigestsFileName);
+    const std::string path = AppendPathName(folder, listName);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
@@ -475,7 +476,7 @@ bool CopyAssemblies(const std::string& from, const std::string& to)
             copied.push_back(name);
         }
     }
-    return WriteAssemblyDigests(to, copied);
+    return WriteDigestList(to, kAssemblyDigestsFileName, copied);
 }
 } // namespace
 
@@ -669,19 +670,25 @@ bool FillDataFolder(const DataBuilderOptions& options, const std::vector<SceneDe
 
     if (!WriteMainData(folder, levels, managers, scripts, builtins))
         return false;
+    std::vector<std::string> written = {kMainDataFile};
     for (size_t level = 1; level < levels.size(); level++)
     {
         if (!WriteLevel(folder, static_cast<int>(level), levels[level], scripts, builtins))
             return false;
+        written.push_back("level" + std::to_string(level - 1));
     }
-    return WriteBuiltinResources(folder, builtins);
+    if (!WriteBuiltinResources(folder, builtins))
+        return false;
+    written.push_back(kBuiltinResourceFileName);
+    return WriteDigestList(folder, kFileDigestsFileName, written);
 }
 
 // The names the builder writes into a data folder: a folder holding only
 // these (as plain files) is one it may replace.
 bool IsBuilderFileName(const std::string& name)
 {
-    if (name == kMainDataFile || name == kBuiltinResourceFileName || name == kAssemblyDigestsFileName)
+    if (name == kMainDataFile || name == kBuiltinResourceFileName || name == kAssemblyDigestsFileName ||
+        name == kFileDigestsFileName)
         return true;
     const std::string level = "level";
     if (name.size() > level.size() && name.compare(0, level.size(), level) == 0 &&

@@ -465,15 +465,32 @@ public:
                 return Fail(ObjectPlace(object.name), "parent",
                             "\"" + object.parent + "\" names " + std::to_string(found->second) + " objects");
         }
-        for (const SceneObjectDescription& object : objects)
+        // Each object is walked over once: a walk stops at an object already
+        // known to lead to a root, and meeting its own trail again is a loop,
+        // named after the object the walk started from (the first in the
+        // scene's order that leads into the loop).
+        std::vector<size_t> parentOf(objects.size(), objects.size());
+        for (size_t i = 0; i < objects.size(); i++)
         {
-            const SceneObjectDescription* walk = &object;
-            for (size_t steps = 0; !walk->parent.empty(); steps++)
+            if (!objects[i].parent.empty())
+                parentOf[i] = indices[objects[i].parent];
+        }
+        const size_t kUnvisited = 0;
+        const size_t kLeadsToRoot = 1;
+        // Otherwise 2 + the index of the object whose walk passed here.
+        std::vector<size_t> state(objects.size(), kUnvisited);
+        for (size_t start = 0; start < objects.size(); start++)
+        {
+            size_t walk = start;
+            while (walk != objects.size() && state[walk] == kUnvisited)
             {
-                walk = &objects[indices[walk->parent]];
-                if (walk == &object || steps > objects.size())
-                    return Fail(ObjectPlace(object.name), "parent", "the object would be its own ancestor");
+                state[walk] = 2 + start;
+                walk = parentOf[walk];
             }
+            if (walk != objects.size() && state[walk] == 2 + start)
+                return Fail(ObjectPlace(objects[start].name), "parent", "the object would be its own ancestor");
+            for (walk = start; walk != objects.size() && state[walk] == 2 + start; walk = parentOf[walk])
+                state[walk] = kLeadsToRoot;
         }
         return true;
     }

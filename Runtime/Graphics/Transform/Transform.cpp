@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
@@ -25,6 +27,10 @@ void ZeroIfNotFinite(float& f)
     if (!IsFiniteFloat(f))
         f = 0.0F;
 }
+
+// Raised by every change of any transform; a kept world matrix stamped with an
+// older value is out of date. Kept matrices start out stamped 0.
+uint64_t gWorldGeneration = 1;
 
 Matrix3x3f RotationAndScaleMatrix(const Quaternionf& rotation, const Vector3f& scale)
 {
@@ -73,16 +79,25 @@ Transform::~Transform()
                 Transform* survivor = static_cast<Transform*>(Object::IDToPointer(childID));
                 if (survivor != nullptr &&
                     survivor->m_Father.GetTargetWordInternal() == reinterpret_cast<uintptr_t>(this))
+                {
                     survivor->m_Father = nullptr;
+                    WorldChanged();
+                }
             }
         }
         RemoveFromParent();
     }
 }
 
+void Transform::WorldChanged()
+{
+    gWorldGeneration++;
+}
+
 void Transform::Reset()
 {
     Super::Reset();
+    WorldChanged();
     m_LocalRotation = Quaternionf::identity();
     m_LocalPosition = Vector3f(0.0F, 0.0F, 0.0F);
     m_LocalScale = Vector3f(1.0F, 1.0F, 1.0F);
@@ -116,6 +131,8 @@ int Transform::CalculateSupportedMessages()
 
 void Transform::RecalculateTransformType()
 {
+    // Called after the local values were read or written directly.
+    WorldChanged();
     const float x = m_LocalScale.x;
     const float y = m_LocalScale.y;
     const float z = m_LocalScale.z;
@@ -223,6 +240,7 @@ void Transform::SetPosition(const Vector3f& position)
 
 void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
+    WorldChanged();
     Transform* father = m_Father;
     m_LocalPosition = father != nullptr ? father->InverseTransformPoint(position) : position;
 }
@@ -249,6 +267,7 @@ void Transform::SetPositionAndRotationSafe(const Vector3f& position, const Quate
 
 void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
 {
+    WorldChanged();
     Transform* father = m_Father;
     if (father != nullptr)
     {
@@ -307,30 +326,73 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const
 
 TransformType Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
 {
-    TransformType ownType = GetTransformType();
-    if (IsScaledTransformType(ownType))
-        matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
-    else
-        matrix.SetTR(m_LocalPosition, m_LocalRotation);
+    if (m_WorldStamp != gWorldGeneration)
+        UpdateWorldMatrix();
+    matrix = m_WorldMatrix;
+    return static_cast<TransformType>(m_WorldType);
+}
 
-    TransformType type = ownType;
-    Transform* father = m_Father;
-    if (father != nullptr)
+void Transform::UpdateWorldMatrix() const
+{
+    // The chain up to the first father whose matrix holds. Following a father
+    // may load it, and loading may change the hierarchy: then the chain is
+    // collected again. A chain longer than there are objects loops back
+    // (damaged data): its top is then taken as a root.
+    std::vector<const Transform*> chain;
+    uint64_t generation;
+    bool loopsBack;
+    do
     {
-        Matrix4x4f fatherMatrix;
-        type = type | father->CalculateTransformMatrix(fatherMatrix);
-        matrix = fatherMatrix * matrix;
-    }
+        chain.clear();
+        generation = gWorldGeneration;
+        loopsBack = false;
+        const size_t limit = Object::GetIDToPointerMap().size();
+        for (const Transform* node = this; node != nullptr; node = node->m_Father)
+        {
+            if (node != this && node->m_WorldStamp == generation)
+                break;
+            if (chain.size() > limit)
+            {
+                loopsBack = true;
+                break;
+            }
+            chain.push_back(node);
+        }
+    } while (generation != gWorldGeneration);
 
-    // Two mirrored axes make a rotation, not a mirror.
-    if ((type & kOddNegativeScaleTransform) != 0)
+    // From the top down, each from its father's, as composing the whole chain
+    // would: the same products in the same order.
+    for (size_t i = chain.size(); i-- > 0;)
     {
-        Vector3f scale = GetWorldScaleLossy();
-        int negatives = (scale.x < 0.0F ? 1 : 0) + (scale.y < 0.0F ? 1 : 0) + (scale.z < 0.0F ? 1 : 0);
-        if (negatives % 2 == 0)
-            type = static_cast<TransformType>(type & ~kOddNegativeScaleTransform);
+        const Transform& node = *chain[i];
+        Matrix4x4f matrix;
+        const TransformType ownType = node.GetTransformType();
+        if (IsScaledTransformType(ownType))
+            matrix.SetTRS(node.m_LocalPosition, node.m_LocalRotation, node.m_LocalScale);
+        else
+            matrix.SetTR(node.m_LocalPosition, node.m_LocalRotation);
+
+        TransformType type = ownType;
+        const Transform* father = loopsBack && i + 1 == chain.size() ? nullptr : static_cast<Transform*>(node.m_Father);
+        if (father != nullptr)
+        {
+            type = type | static_cast<TransformType>(father->m_WorldType);
+            matrix = father->m_WorldMatrix * matrix;
+        }
+
+        // Two mirrored axes make a rotation, not a mirror.
+        if (!loopsBack && (type & kOddNegativeScaleTransform) != 0)
+        {
+            Vector3f scale = node.GetWorldScaleLossy();
+            int negatives = (scale.x < 0.0F ? 1 : 0) + (scale.y < 0.0F ? 1 : 0) + (scale.z < 0.0F ? 1 : 0);
+            if (negatives % 2 == 0)
+                type = static_cast<TransformType>(type & ~kOddNegativeScaleTransform);
+        }
+        node.m_WorldMatrix = matrix;
+        node.m_WorldType = static_cast<int8_t>(type);
+        // What a loop gave is not kept.
+        node.m_WorldStamp = loopsBack ? 0 : generation;
     }
-    return type;
 }
 
 Matrix4x4f Transform::GetWorldToLocalMatrix() const
@@ -458,6 +520,7 @@ bool Transform::SetParent(Transform* newFather, int options)
     }
 
     m_Father = newFather;
+    WorldChanged();
 
     if (keepWorldPose)
     {
@@ -539,6 +602,7 @@ bool IsChildOrSameTransform(const Transform& transform, const Transform& parent)
 
 void Transform::SendTransformChanged(int mask)
 {
+    WorldChanged();
     Torvu::GameObject* go = GetGameObjectPtr();
     if (go != nullptr && (go->GetSupportedMessages() & Torvu::kTransformChangedMessage) != 0)
     {
@@ -607,6 +671,7 @@ void Transform::CheckConsistency()
         ZeroIfNotFinite(*value);
 
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    WorldChanged();
 
     // Every world query walks the father chain; a loop in stored data would
     // never end.

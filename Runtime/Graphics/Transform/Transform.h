@@ -18,9 +18,12 @@
 extern MessageIdentifier kTransformChanged;
 
 // Places a game object: local rotation, position and scale relative to the
-// father, and the ordered children. Only local values are stored; every world
-// value is composed on the spot by walking up the father chain, so nothing can
-// go stale when an ancestor moves.
+// father, and the ordered children. Only local values are stored; world values
+// are composed by walking up the father chain. The world matrix alone is kept
+// once worked out (renderers ask for it every frame, and deep hierarchies
+// would pay for the walk at every level): it holds until any transform
+// anywhere changes, so nothing can go stale when an ancestor moves, and each
+// transform's matrix is then worked out again at most once, from its father's.
 class Transform : public Torvu::Component
 {
     REGISTER_DERIVED_CLASS(Transform, Torvu::Component)
@@ -145,7 +148,15 @@ public:
     const TransformComList& GetChildrenInternal() const { return m_Children; }
     TransformComList& GetChildrenInternal() { return m_Children; }
     const ImmediatePtr<Transform>& GetFatherReferenceInternal() const { return m_Father; }
-    void SetFatherInternal(Transform* father) { m_Father = father; }
+    void SetFatherInternal(Transform* father)
+    {
+        m_Father = father;
+        WorldChanged();
+    }
+    // Every kept world matrix is out of date from now on. The setters and
+    // SendTransformChanged call it; code that writes local values directly
+    // (animation) sends the change afterwards.
+    static void WorldChanged();
 
     // Scratch mark for one walk over a hierarchy (the animation binder marks
     // the transforms its curves drive); the walker clears it first.
@@ -157,6 +168,9 @@ private:
     // Removes every entry of `child` from this transform's list.
     void EraseChildEntries(const Transform& child);
     bool IsFatherChainLoopingBack() const;
+    // Works out the kept world matrix of this transform and of the ancestors
+    // whose matrices are out of date, from the top down.
+    void UpdateWorldMatrix() const;
 
     // Serialized fields.
     Quaternionf m_LocalRotation;      // "m_LocalRotation"
@@ -166,6 +180,12 @@ private:
     bool m_TemporaryFlag = false;     // not stored
     TransformComList m_Children;      // "m_Children"
     ImmediatePtr<Transform> m_Father; // "m_Father"
+
+    // What CalculateTransformMatrix last worked out, good while m_WorldStamp is
+    // the current generation of the hierarchy (not stored).
+    mutable Matrix4x4f m_WorldMatrix;
+    mutable uint64_t m_WorldStamp = 0;
+    mutable int8_t m_WorldType = kNoScaleTransform;
 };
 
 // The world-scale part alone (translation and rotation removed), for baking

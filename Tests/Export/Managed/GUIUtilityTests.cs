@@ -28,6 +28,11 @@ namespace TorvuTests
         // The script the GUI manager sends keystrokes to.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int KeyboardScript();
+
+        // What a level load's clean-up does for the GUI: the managed state of
+        // the scripts destroyed since goes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ReleaseDestroyedScriptStates();
     }
 
     // GUIUtility's internal control lists and keyboard members, reached by
@@ -680,6 +685,50 @@ namespace TorvuTests
                        "every slot holds a style, found by name");
             Check.True(plain.LookUpStyle("scrollbarhknob") == plain.scrollKnobH, "scrollbar parts by name");
             Check.True(plain.settings != null, "with the default settings");
+        }
+
+        // Every level load makes new scripts under new instance IDs: the
+        // control list, the layout cache, the controls' state objects and
+        // names of a destroyed script must not stay behind.
+        public static void ADestroyedScriptsStateGoesAtTheLoadsCleanUp()
+        {
+            IdentityScript gone = IdentityScript.Make("Gone");
+            IdentityScript kept = IdentityScript.Make("Kept");
+            foreach (IdentityScript s in new[] { gone, kept })
+            {
+                IdentityScript script = s;
+                script.gui = () => {
+                    GUIUtility.NameNextControl("field of " + script.name);
+                    int id = script.Ask(0, FocusType.Direct);
+                    GUIUtility.FetchStateObject(typeof(PlainState), id);
+                };
+            }
+            GUIPasses.Dispatch(kPointerDown, 0, 0);
+            int goneID = gone.GetInstanceID();
+            int keptID = kept.GetInstanceID();
+            int goneControl = gone.ids[0];
+            int keptControl = kept.ids[0];
+            IDictionary lists = (IDictionary)GUITestInternals.GetStatic(typeof(GUIUtility), "s_ControlLists");
+            IDictionary caches = (IDictionary)GUITestInternals.GetStatic(typeof(GUILayoutUtility), "s_ScriptCaches");
+            IDictionary names = (IDictionary)GUITestInternals.GetStatic(Internals.Nested("IDList"), "s_NamedControls");
+            Check.True(lists.Contains(goneID) && caches.Contains(goneID), "the pass made the script's list and cache");
+            Check.True(names.Contains("field of Gone"), "and named its control");
+
+            TorvuEngine.Object.DestroyImmediate(gone.gameObject);
+            // Nothing goes before the clean-up.
+            Check.True(lists.Contains(goneID), "kept until the clean-up");
+            GUIPasses.ReleaseDestroyedScriptStates();
+            Check.True(!lists.Contains(goneID), "the list is gone");
+            Check.True(!caches.Contains(goneID), "the layout cache is gone");
+            Check.True(GUIUtility.PeekStateObject(typeof(PlainState), goneControl) == null, "the state object is gone");
+            Check.True(!names.Contains("field of Gone"), "the name is gone");
+
+            // A live script keeps everything.
+            Check.True(lists.Contains(keptID) && caches.Contains(keptID), "the other script keeps its own");
+            Check.True(GUIUtility.PeekStateObject(typeof(PlainState), keptControl) != null, "and its state object");
+            Check.True(names.Contains("field of Kept"), "and its name");
+            TorvuEngine.Object.DestroyImmediate(kept.gameObject);
+            GUIPasses.ReleaseDestroyedScriptStates();
         }
 
         public static void PointsAndTheMatrixAboutAPivot()
