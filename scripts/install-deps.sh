@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   # the build, the tests and the benchmarks
-  build-essential cmake ninja-build ccache pkg-config git python3
+  build-essential cmake ninja-build ccache mold pkg-config git python3
   libgtest-dev libbenchmark-dev
   # the engine and the player
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

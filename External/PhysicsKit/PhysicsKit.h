@@ -1142,6 +1142,9 @@ public:
     // a trigger shape on its own.
     btCollisionShape* getBulletShape() const { return m_Shape; }
     btCollisionObject* getTriggerObject() const { return m_TriggerObject; }
+    // Kit-internal: tells this shape from any other made in the process,
+    // including a later one at the same address.
+    uint64_t getSerial() const { return m_Serial; }
 
 protected:
     friend class NxActor;
@@ -1154,6 +1157,7 @@ protected:
     bool replaceBulletShape(btCollisionShape* shape, const char* refusal);
 
     NxActor* m_Actor;
+    uint64_t m_Serial;
     NxShapeType m_Type;
     btCollisionShape* m_Shape;                    // owned
     btCollisionObject* m_TriggerObject = nullptr; // owned; exactly while the shape is a trigger
@@ -1519,6 +1523,9 @@ public:
 
     // Kit-internal.
     btRigidBody* getBulletBody() const { return m_Body; }
+    // Tells this actor from any other made in the process, including a later
+    // one at the same address.
+    uint64_t getSerial() const { return m_Serial; }
     // Drops every broadphase pair of the body and of the trigger objects and
     // lets the broadphase find them again, so that the overlap filter judges
     // them anew (after a change of anything the filter reads).
@@ -1577,6 +1584,7 @@ private:
     void reinsertBody();
 
     NxScene* m_Scene;
+    uint64_t m_Serial;
     bool m_Dynamic;
     btRigidBody* m_Body = nullptr;         // owned; static actors have one of mass 0
     btCompoundShape* m_Compound = nullptr; // owned

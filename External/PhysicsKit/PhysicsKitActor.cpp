@@ -1,6 +1,7 @@
 #include "External/PhysicsKit/PhysicsKitBullet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -37,11 +38,18 @@ btMatrix3x3 WorldInertia(const btMatrix3x3& rotation, const NxVec3& diagonal)
 {
     return rotation.scaled(NxToBt(diagonal)) * rotation.transpose();
 }
+
+uint64_t NextActorSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 } // namespace
 
 NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
     : userData(desc.userData)
     , m_Scene(&scene)
+    , m_Serial(NextActorSerial())
     , m_Dynamic(desc.body != nullptr)
     , m_Group(desc.group)
     , m_ActorFlags(desc.flags)

@@ -452,9 +452,7 @@ bool NxController::Mover::canStandOn(const SweepHit& hit) const
 
 void NxController::Mover::forgetAddresses(const void* keep)
 {
-    // What is met anew is reported anew; at worst a new object at the kept
-    // address goes unreported, and then it stops the controller like any
-    // obstacle already reported.
+    // What is met anew is reported anew.
     m_Pushed.clear();
     m_Reported.clear();
     if (keep != nullptr)
@@ -494,6 +492,8 @@ bool NxController::Mover::report(const SweepHit& hit)
     shapeHit.dir = NxFromBt(m_MoveDirection);
     shapeHit.length = m_MoveLength;
     NxActor* actor = &hit.shape->getActor();
+    const uint64_t actorSerial = actor->getSerial();
+    const uint64_t shapeSerial = hit.shape->getSerial();
     const NxControllerAction action = callback->onShapeHit(shapeHit);
     if (stopped())
         return false;
@@ -501,8 +501,11 @@ bool NxController::Mover::report(const SweepHit& hit)
     {
         // The report released actors or shapes, maybe the one it was told
         // about, and what it created since may sit at their addresses: the
-        // hit is not trusted and the motion sweeps again.
-        forgetAddresses(ActorIsInScene(scene, actor) && ShapeIsOnActor(*actor, hit.shape) ? key : nullptr);
+        // hit is not trusted and the motion sweeps again. The shape stays
+        // reported only when it is the very one, not a new one in its place.
+        const bool same = ActorIsInScene(scene, actor) && actor->getSerial() == actorSerial &&
+                          ShapeIsOnActor(*actor, hit.shape) && hit.shape->getSerial() == shapeSerial;
+        forgetAddresses(same ? key : nullptr);
         return true;
     }
     if (action != NX_ACTION_PUSH)

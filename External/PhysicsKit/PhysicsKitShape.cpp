@@ -1,6 +1,7 @@
 #include "External/PhysicsKit/PhysicsKitBullet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -144,9 +145,19 @@ NxShape* NxActor::makeShape(const NxShapeDesc& desc)
     return nullptr;
 }
 
+namespace
+{
+uint64_t NextShapeSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+} // namespace
+
 NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* shape)
     : userData(desc.userData)
     , m_Actor(&actor)
+    , m_Serial(NextShapeSerial())
     , m_Type(desc.type)
     , m_Shape(shape)
     , m_LocalPose(desc.localPose)

@@ -51,6 +51,9 @@ protected:
         Facetlang::InitFacetlang();
         m_PreviousHooks = GetInstalledHooks<Facetlang::RenderToTexturePassHooks>();
         InstallSpecialPassHooks();
+        // The pool's counts below start from an empty pool, whatever earlier
+        // tests in this process left in it.
+        RenderBufferManager::Cleanup();
         CleanupSpecialPasses();
         // A 480 x 320 screen: the surface turned on its side.
         GetScreenManager().SetResolution(480, 320, false);

@@ -67,11 +67,14 @@ bool PrepareGuiShaders()
 }
 
 // The built-in font, with a material of its own, bound where the built-in
-// resource file holds it; unbound and destroyed afterwards.
+// resource file holds it; unbound and destroyed afterwards, and the catalogue
+// left as it was found (a name without an object behind it would be reported
+// by every later lookup in the process).
 class BuiltinFontBinding
 {
 public:
     BuiltinFontBinding()
+        : m_CatalogueBefore(GetBuiltinResourceManager())
     {
         BuiltinResourceManager& builtins = GetBuiltinResourceManager();
         if (builtins.GetResources().count(kBuiltinFontName) == 0)
@@ -96,11 +99,13 @@ public:
         if (Object* material = Object::IDToPointer(m_MaterialID))
             DestroyObject(material);
         m_OwnPersistentManager.reset();
+        GetBuiltinResourceManager() = m_CatalogueBefore;
     }
 
     Font* GetFont() const { return m_Font; }
 
 private:
+    BuiltinResourceManager m_CatalogueBefore;
     std::unique_ptr<PathNamePersistentManager> m_OwnPersistentManager;
     Font* m_Font = nullptr;
     int m_FontID = 0;
