@@ -7,6 +7,7 @@
 #include "Runtime/Export/Generated/Animations.h"
 #include "Runtime/Export/Generated/BaseClass.h"
 #include "Runtime/Export/Generated/Graphics.h"
+#include "Runtime/Export/RecordResolvers.h"
 
 #include <string>
 
@@ -44,6 +45,8 @@ MonoObject* StateToMono(AnimationState* state)
     return RefCountedToMonoObjectImpl(state, GetMonoManagerPtr()->GetCommonClasses().animationState);
 }
 
+} // namespace
+
 // The state behind a wrapper; a null wrapper or a released one raises.
 AnimationState& GetStateThrow(MonoObject* self)
 {
@@ -52,7 +55,6 @@ AnimationState& GetStateThrow(MonoObject* self)
         RaiseNullException();
     return *static_cast<AnimationState*>(static_cast<RefCounted*>(record));
 }
-} // namespace
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.Animation
@@ -165,117 +167,6 @@ int Animation_CUSTOM_GetStateCount(Reference<Animation> self)
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.AnimationState
-
-ScriptingBoolResult AnimationState_GetEnabled(MonoObject* self)
-{
-    return GetStateThrow(self).GetEnabled() ? 1 : 0;
-}
-
-void AnimationState_SetEnabled(MonoObject* self, ScriptingBool value)
-{
-    GetStateThrow(self).SetEnabled(value != 0);
-}
-
-float AnimationState_GetWeight(MonoObject* self)
-{
-    return GetStateThrow(self).GetWeight();
-}
-
-void AnimationState_SetWeight(MonoObject* self, float value)
-{
-    GetStateThrow(self).SetWeight(value);
-}
-
-int AnimationState_GetWrapMode(MonoObject* self)
-{
-    return GetStateThrow(self).GetWrapMode();
-}
-
-void AnimationState_SetWrapMode(MonoObject* self, int value)
-{
-    GetStateThrow(self).SetWrapMode(value);
-}
-
-float AnimationState_GetTime(MonoObject* self)
-{
-    return GetStateThrow(self).GetTime();
-}
-
-void AnimationState_SetTime(MonoObject* self, float value)
-{
-    GetStateThrow(self).SetTime(value);
-}
-
-float AnimationState_GetNormalizedTime(MonoObject* self)
-{
-    return GetStateThrow(self).GetNormalizedTime();
-}
-
-void AnimationState_SetNormalizedTime(MonoObject* self, float value)
-{
-    GetStateThrow(self).SetNormalizedTime(value);
-}
-
-float AnimationState_GetSpeed(MonoObject* self)
-{
-    return GetStateThrow(self).GetSpeed();
-}
-
-void AnimationState_SetSpeed(MonoObject* self, float value)
-{
-    GetStateThrow(self).SetSpeed(value);
-}
-
-float AnimationState_GetNormalizedSpeed(MonoObject* self)
-{
-    return GetStateThrow(self).GetNormalizedSpeed();
-}
-
-void AnimationState_SetNormalizedSpeed(MonoObject* self, float value)
-{
-    GetStateThrow(self).SetNormalizedSpeed(value);
-}
-
-float AnimationState_GetLength(MonoObject* self)
-{
-    return GetStateThrow(self).GetLength();
-}
-
-int AnimationState_GetLayer(MonoObject* self)
-{
-    return GetStateThrow(self).GetLayer();
-}
-
-void AnimationState_SetLayer(MonoObject* self, int value)
-{
-    GetStateThrow(self).SetLayer(value);
-}
-
-int AnimationState_GetBlendMode(MonoObject* self)
-{
-    return GetStateThrow(self).GetBlendMode();
-}
-
-void AnimationState_SetBlendMode(MonoObject* self, int value)
-{
-    GetStateThrow(self).SetBlendMode(value);
-}
-
-MonoObject* AnimationState_GetClip(MonoObject* self)
-{
-    return ObjectToMonoObjectImpl(GetStateThrow(self).GetClip());
-}
-
-MonoString* AnimationState_Get_Custom_PropName(MonoObject* self)
-{
-    return MonoStringNew(GetStateThrow(self).GetName());
-}
-
-void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value)
-{
-    AnimationState& state = GetStateThrow(self);
-    state.SetName(MonoStringToCpp(value));
-}
 
 void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive)
 {

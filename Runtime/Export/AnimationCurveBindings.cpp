@@ -1,6 +1,7 @@
 // Hand-written internal calls of TorvuEngine.AnimationCurve.
 
 #include "Runtime/Export/Generated/Animations.h"
+#include "Runtime/Export/RecordResolvers.h"
 
 #include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
@@ -17,15 +18,6 @@ namespace
 void DeleteCurve(void* curve)
 {
     delete static_cast<AnimationCurve*>(curve);
-}
-
-// The native curve of a live managed curve; one already cleaned up raises.
-AnimationCurve& GetCurve(MonoObject* self)
-{
-    AnimationCurve* curve = static_cast<AnimationCurve*>(LoadManagedRecord(self));
-    if (curve == nullptr)
-        RaiseNullException();
-    return *curve;
 }
 
 void CheckKeyIndex(const AnimationCurve& curve, int index)
@@ -48,6 +40,15 @@ void AssignKeys(AnimationCurve& curve, MonoArray* keys)
     curve.Sort();
 }
 } // namespace
+
+// The native curve of a live managed curve; one already cleaned up raises.
+AnimationCurve& GetCurve(MonoObject* self)
+{
+    AnimationCurve* curve = static_cast<AnimationCurve*>(LoadManagedRecord(self));
+    if (curve == nullptr)
+        RaiseNullException();
+    return *curve;
+}
 
 void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys)
 {
@@ -72,19 +73,9 @@ void AnimationCurve_CUSTOM_Cleanup(MonoObject* self)
         QueueMainThreadCleanup(&DeleteCurve, curve);
 }
 
-float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)
-{
-    return GetCurve(self).Evaluate(time);
-}
-
 int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value)
 {
     return AddKeySmoothTangents(GetCurve(self), time, value);
-}
-
-int AnimationCurve_CUSTOM_AddKey_Internal(MonoObject* self, const Keyframe& key)
-{
-    return GetCurve(self).AddKey(key);
 }
 
 int AnimationCurve_CUSTOM_MoveKey(MonoObject* self, int index, const Keyframe& key)
@@ -99,11 +90,6 @@ void AnimationCurve_CUSTOM_RemoveKey(MonoObject* self, int index)
     AnimationCurve& curve = GetCurve(self);
     CheckKeyIndex(curve, index);
     curve.RemoveKeys(curve.begin() + index, curve.begin() + index + 1);
-}
-
-int AnimationCurve_Get_Custom_PropLength(MonoObject* self)
-{
-    return GetCurve(self).GetKeyCount();
 }
 
 void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys)
@@ -131,24 +117,4 @@ void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float wei
     AnimationCurve& curve = GetCurve(self);
     CheckKeyIndex(curve, index);
     RecalculateSplineSlope(curve, index, weight);
-}
-
-int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self)
-{
-    return GetCurve(self).GetPreInfinity();
-}
-
-void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value)
-{
-    GetCurve(self).SetPreInfinity(value);
-}
-
-int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self)
-{
-    return GetCurve(self).GetPostInfinity();
-}
-
-void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value)
-{
-    GetCurve(self).SetPostInfinity(value);
 }

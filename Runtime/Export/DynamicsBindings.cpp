@@ -336,85 +336,10 @@ const bool kControllerHitHooksInstalled = (InstallHooks(&kControllerHitHooks), t
 // ---------------------------------------------------------------------------
 // TorvuEngine.Physics
 
-Vector3f Physics_Get_Custom_PropGravity()
-{
-    return Manager().GetGravity();
-}
-
 void Physics_Set_Custom_PropGravity(Vector3f value)
 {
     if (CheckFinite(value, nullptr))
         Manager().SetGravity(value);
-}
-
-float Physics_Get_Custom_PropMinPenetrationForPenalty()
-{
-    return Manager().GetMinPenetrationForPenalty();
-}
-
-void Physics_Set_Custom_PropMinPenetrationForPenalty(float value)
-{
-    Manager().SetMinPenetrationForPenalty(value);
-}
-
-float Physics_Get_Custom_PropBounceThreshold()
-{
-    return Manager().GetBounceThreshold();
-}
-
-void Physics_Set_Custom_PropBounceThreshold(float value)
-{
-    Manager().SetBounceThreshold(value);
-}
-
-float Physics_Get_Custom_PropSleepVelocity()
-{
-    return Manager().GetSleepVelocity();
-}
-
-void Physics_Set_Custom_PropSleepVelocity(float value)
-{
-    Manager().SetSleepVelocity(value);
-}
-
-float Physics_Get_Custom_PropSleepAngularVelocity()
-{
-    return Manager().GetSleepAngularVelocity();
-}
-
-void Physics_Set_Custom_PropSleepAngularVelocity(float value)
-{
-    Manager().SetSleepAngularVelocity(value);
-}
-
-float Physics_Get_Custom_PropMaxAngularVelocity()
-{
-    return Manager().GetMaxAngularVelocity();
-}
-
-void Physics_Set_Custom_PropMaxAngularVelocity(float value)
-{
-    Manager().SetMaxAngularVelocity(value);
-}
-
-int Physics_Get_Custom_PropSolverIterationCount()
-{
-    return Manager().GetSolverIterationCount();
-}
-
-void Physics_Set_Custom_PropSolverIterationCount(int value)
-{
-    Manager().SetSolverIterationCount(value);
-}
-
-// The kit has no penalty force: the property is accepted and ignored.
-float Physics_Get_Custom_PropPenetrationPenaltyForce()
-{
-    return 0.0F;
-}
-
-void Physics_Set_Custom_PropPenetrationPenaltyForce(float)
-{
 }
 
 ScriptingBoolResult Physics_CUSTOM_Internal_Raycast(const Vector3f& origin, const Vector3f& direction,

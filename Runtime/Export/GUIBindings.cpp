@@ -106,28 +106,8 @@ void GUI_CUSTOM_Internal_UpdateColors(const ColorRGBAf& color, const ColorRGBAf&
     GUIStyle::SetContentColor(contentColor);
 }
 
-void GUI_CUSTOM_Internal_SetEnabled(ScriptingBool enabled)
-{
-    GUIStyle::SetEnabled(enabled != 0);
-}
-
-int GUI_Get_Custom_PropDepth()
-{
-    return GUIManager::GetCurrentDepth();
-}
-
-void GUI_Set_Custom_PropDepth(int value)
-{
-    GUIManager::SetCurrentDepth(value);
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.GUIUtility
-
-void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(ScriptingBool value)
-{
-    GUIManager::SetDidGUIWindowsEatLastEvent(value != 0);
-}
 
 MonoString* GUIUtility_Get_Custom_PropSystemCopyBuffer()
 {
@@ -152,45 +132,5 @@ MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int skinMode, MonoReflectionType
     return skin != nullptr ? ObjectToMonoObjectImpl(skin) : nullptr;
 }
 
-void GUIUtility_CUSTOM_SetHasKeyboardControl(ScriptingBool value)
-{
-    GUIManager::SetHasKeyboardControl(value != 0);
-}
-
-void GUIUtility_CUSTOM_SetKeyboardDirection(int direction)
-{
-    GUIManager::SetKeyboardDirection(direction);
-}
-
-int GUIUtility_CUSTOM_GetKeyboardDirection()
-{
-    return GUIManager::GetKeyboardDirection();
-}
-
-ScriptingBoolResult GUIUtility_CUSTOM_CurrentScriptHasKeyboardFocus()
-{
-    return GUIManager::CurrentScriptHasKeyboardFocus() ? 1 : 0;
-}
-
-ScriptingBoolResult GUIUtility_CUSTOM_GetMouseUsed()
-{
-    return GUIManager::GetMouseUsed() ? 1 : 0;
-}
-
-void GUIUtility_CUSTOM_SetMouseUsed(ScriptingBool value)
-{
-    GUIManager::SetMouseUsed(value != 0);
-}
-
-void GUIUtility_CUSTOM_SetKeyboardScriptInstanceID(int instanceID)
-{
-    GUIManager::SetKeyboardScriptInstanceID(instanceID);
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.GUISettings
-
-float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
-{
-    return kDefaultCursorFlashSpeed;
-}

@@ -1,6 +1,7 @@
 // Hand-written internal calls of TorvuEngine.GUIStyle and TorvuEngine.GUIClip.
 
 #include "Runtime/Export/Generated/GUIUtility.h"
+#include "Runtime/Export/RecordResolvers.h"
 
 #include <cstdint>
 #include <string>
@@ -43,14 +44,6 @@ UTF16String BorrowText(MonoString* text)
     if (text == nullptr)
         return UTF16String();
     return UTF16String(mono_string_chars(text), mono_string_length(text));
-}
-
-// The InputEvent record a managed Event holds right after the object header.
-InputEvent& GetEvent(MonoObject* managedEvent)
-{
-    if (managedEvent == nullptr)
-        RaiseNullException();
-    return *reinterpret_cast<InputEvent*>(reinterpret_cast<char*>(managedEvent) + kManagedRecordFieldOffset);
 }
 
 // The instance fields of a managed class that Internal_ApplyToCache reads,
@@ -114,6 +107,14 @@ void ReadRectOffset(MonoObject* managedOffset, RectOffset& offset)
     mono_field_get_value(managedOffset, lookup.fields[3], &offset.bottom);
 }
 } // namespace
+
+// The InputEvent record a managed Event holds right after the object header.
+InputEvent& GetInputEvent(MonoObject* managedEvent)
+{
+    if (managedEvent == nullptr)
+        RaiseNullException();
+    return *reinterpret_cast<InputEvent*>(reinterpret_cast<char*>(managedEvent) + kManagedRecordFieldOffset);
+}
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.GUIStyle
@@ -244,99 +245,3 @@ void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, MonoString* text, Mo
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.GUIClip
-
-void GUIClip_CUSTOM_Push(MonoObject* e, int type, const Rectf& screenRect, const Vector2f& scrollOffset,
-                         const Vector2f& renderOffset, ScriptingBool resetOffset)
-{
-    GUIClip::Push(GetEvent(e), type, screenRect, scrollOffset, renderOffset, resetOffset != 0);
-}
-
-void GUIClip_CUSTOM_Pop(MonoObject* e, int type)
-{
-    GUIClip::Pop(GetEvent(e), type);
-}
-
-ScriptingBoolResult GUIClip_Get_Custom_PropEnabled()
-{
-    return GUIClip::GetEnabled() ? 1 : 0;
-}
-
-void GUIClip_Set_Custom_PropEnabled(ScriptingBool value)
-{
-    GUIClip::SetEnabled(value != 0);
-}
-
-Vector2f GUIClip_CUSTOM_Unclip(const Vector2f& pos)
-{
-    return GUIClip::Unclip(pos);
-}
-
-Rectf GUIClip_CUSTOM_UnclipRect(const Rectf& rect)
-{
-    return GUIClip::Unclip(rect);
-}
-
-Vector2f GUIClip_CUSTOM_Clip(const Vector2f& absolutePos)
-{
-    return GUIClip::Clip(absolutePos);
-}
-
-Rectf GUIClip_CUSTOM_ClipRect(const Rectf& absoluteRect)
-{
-    return GUIClip::Clip(absoluteRect);
-}
-
-void GUIClip_CUSTOM_Reapply(MonoObject* e, int type)
-{
-    GUIClip::Reapply(GetEvent(e), type);
-}
-
-Matrix4x4f GUIClip_CUSTOM_GetMatrix()
-{
-    return GUIClip::GetMatrix();
-}
-
-void GUIClip_CUSTOM_SetMatrix(MonoObject* e, int type, const Matrix4x4f& m)
-{
-    GUIClip::SetMatrix(GetEvent(e), type, m);
-}
-
-Rectf GUIClip_Get_Custom_PropVisibleRect()
-{
-    return GUIClip::GetVisibleRect();
-}
-
-void GUIClip_CUSTOM_SetGUIClipRect(const Rectf& rect)
-{
-    GUIStyle::SetGUIClipRect(rect);
-}
-
-void GUIClip_CUSTOM_Begin(MonoObject* e, int type)
-{
-    GUIClip::Begin(GetEvent(e), type);
-}
-
-void GUIClip_CUSTOM_SetAbsoluteGUIScroll(const Vector2f& scroll)
-{
-    GUIClip::SetAbsoluteGUIScroll(scroll);
-}
-
-void GUIClip_CUSTOM_SetAbsoluteMousePosition(const Vector2f& position)
-{
-    GUIClip::SetAbsoluteMousePosition(position);
-}
-
-Vector2f GUIClip_CUSTOM_GetAbsoluteMousePosition()
-{
-    return GUIClip::GetAbsoluteMousePosition();
-}
-
-void GUIClip_CUSTOM_End(int type)
-{
-    GUIClip::End(type);
-}
-
-void GUIClip_CUSTOM_EndThroughException()
-{
-    GUIClip::EndThroughException();
-}

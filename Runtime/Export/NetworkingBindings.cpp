@@ -79,69 +79,13 @@ const NetworkViewID kUnassignedViewID = {0, 0, 0};
 // ---------------------------------------------------------------------------
 // TorvuEngine.NetworkPlayer
 
-MonoString* NetworkPlayer_CUSTOM_Internal_GetIPAddress(int)
-{
-    return MonoStringNew("");
-}
-
-int NetworkPlayer_CUSTOM_Internal_GetPort(int)
-{
-    return 0;
-}
-
-MonoString* NetworkPlayer_CUSTOM_Internal_GetExternalIP()
-{
-    return MonoStringNew(kLoopbackAddress);
-}
-
-int NetworkPlayer_CUSTOM_Internal_GetExternalPort()
-{
-    return 0;
-}
-
-MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP()
-{
-    return MonoStringNew(kLoopbackAddress);
-}
-
-int NetworkPlayer_CUSTOM_Internal_GetLocalPort()
-{
-    return 0;
-}
-
-int NetworkPlayer_CUSTOM_Internal_GetPlayerIndex()
-{
-    return 0;
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.NetworkViewID
-
-NetworkViewID NetworkViewID_Get_Custom_PropUnassigned()
-{
-    return kUnassignedViewID;
-}
-
-ScriptingBoolResult NetworkViewID_CUSTOM_Internal_IsMine(const NetworkViewID&)
-{
-    return 0;
-}
 
 void NetworkViewID_CUSTOM_Internal_GetOwner(const NetworkViewID&, NetworkPlayer* player)
 {
     if (player != nullptr)
         player->index = 0;
-}
-
-MonoString* NetworkViewID_CUSTOM_Internal_GetString(const NetworkViewID&)
-{
-    return MonoStringNew("");
-}
-
-// No view ID is ever assigned, so none matches another, not even itself.
-ScriptingBoolResult NetworkViewID_CUSTOM_Internal_Compare(const NetworkViewID&, const NetworkViewID&)
-{
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,40 +151,6 @@ void Ping_CUSTOM_DestroyPing(MonoObject* self)
 // ---------------------------------------------------------------------------
 // TorvuEngine.NetworkView
 
-void NetworkView_CUSTOM_Internal_RPC(Reference<Object> self, MonoString* name, int, MonoArray*)
-{
-    self.GetReference();
-    DropString(name);
-}
-
-void NetworkView_CUSTOM_Internal_RPC_Target(Reference<Object> self, MonoString* name, const NetworkPlayer&, MonoArray*)
-{
-    self.GetReference();
-    DropString(name);
-}
-
-MonoObject* NetworkView_Get_Custom_PropObserved(Reference<Object> self)
-{
-    self.GetReference();
-    return nullptr;
-}
-
-void NetworkView_Set_Custom_PropObserved(Reference<Object> self, MonoObject*)
-{
-    self.GetReference();
-}
-
-int NetworkView_Get_Custom_PropStateSynchronization(Reference<Object> self)
-{
-    self.GetReference();
-    return 0;
-}
-
-void NetworkView_Set_Custom_PropStateSynchronization(Reference<Object> self, int)
-{
-    self.GetReference();
-}
-
 void NetworkView_CUSTOM_Internal_GetViewID(Reference<Object> self, NetworkViewID* viewID)
 {
     self.GetReference();
@@ -248,42 +158,8 @@ void NetworkView_CUSTOM_Internal_GetViewID(Reference<Object> self, NetworkViewID
         *viewID = kUnassignedViewID;
 }
 
-void NetworkView_CUSTOM_Internal_SetViewID(Reference<Object> self, const NetworkViewID&)
-{
-    self.GetReference();
-}
-
-int NetworkView_Get_Custom_PropGroup(Reference<Object> self)
-{
-    self.GetReference();
-    return 0;
-}
-
-void NetworkView_Set_Custom_PropGroup(Reference<Object> self, int)
-{
-    self.GetReference();
-}
-
-MonoObject* NetworkView_CUSTOM_Find(const NetworkViewID&)
-{
-    return nullptr;
-}
-
-void NetworkView_CUSTOM_SetScope(Reference<Object> self, const NetworkPlayer&, ScriptingBool)
-{
-    self.GetReference();
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.Network
-
-void Network_CUSTOM_InitializeServer(int, int)
-{
-}
-
-void Network_CUSTOM_InitializeSecurity()
-{
-}
 
 int Network_CUSTOM_Internal_ConnectToSingleIP(MonoString* IP, int, int, MonoString* password)
 {
@@ -292,28 +168,9 @@ int Network_CUSTOM_Internal_ConnectToSingleIP(MonoString* IP, int, int, MonoStri
     return 0;
 }
 
-int Network_CUSTOM_Internal_ConnectToIPs(MonoArray*, int, int, MonoString* password)
-{
-    DropString(password);
-    return 0;
-}
-
-void Network_CUSTOM_Disconnect(int)
-{
-}
-
-void Network_CUSTOM_CloseConnection(const NetworkPlayer&, ScriptingBool)
-{
-}
-
 MonoArray* Network_Get_Custom_PropConnections()
 {
     return EmptyArrayOf(&CommonMonoClasses::networkPlayer, "NetworkPlayer");
-}
-
-int Network_CUSTOM_Internal_GetPlayer()
-{
-    return 0;
 }
 
 void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID* viewID)
@@ -322,215 +179,10 @@ void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID* viewID)
         *viewID = kUnassignedViewID;
 }
 
-MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, const Vector3f&, const Quaternionf&, int)
-{
-    prefab.GetReference();
-    return nullptr;
-}
-
-void Network_CUSTOM_Destroy(const NetworkViewID&)
-{
-}
-
-void Network_CUSTOM_DestroyPlayerObjects(const NetworkPlayer&)
-{
-}
-
-void Network_CUSTOM_Internal_RemoveRPCs(const NetworkPlayer&, const NetworkViewID&, uint32_t)
-{
-}
-
-ScriptingBoolResult Network_Get_Custom_PropIsClient()
-{
-    return 0;
-}
-
-ScriptingBoolResult Network_Get_Custom_PropIsServer()
-{
-    return 0;
-}
-
-int Network_Get_Custom_PropPeerType()
-{
-    return 0;
-}
-
-void Network_CUSTOM_SetLevelPrefix(int)
-{
-}
-
-int Network_CUSTOM_GetLastPing(const NetworkPlayer&)
-{
-    return 0;
-}
-
-int Network_CUSTOM_GetAveragePing(const NetworkPlayer&)
-{
-    return 0;
-}
-
-float Network_Get_Custom_PropSendRate()
-{
-    return 0.0F;
-}
-
-void Network_Set_Custom_PropSendRate(float)
-{
-}
-
-ScriptingBoolResult Network_Get_Custom_PropIsMessageQueueRunning()
-{
-    return 0;
-}
-
-void Network_Set_Custom_PropIsMessageQueueRunning(ScriptingBool)
-{
-}
-
-void Network_CUSTOM_SetReceivingEnabled(const NetworkPlayer&, int, ScriptingBool)
-{
-}
-
-void Network_CUSTOM_Internal_SetSendingGlobal(int, ScriptingBool)
-{
-}
-
-void Network_CUSTOM_Internal_SetSendingSpecific(const NetworkPlayer&, int, ScriptingBool)
-{
-}
-
 void Network_CUSTOM_Internal_GetTime(double* t)
 {
     if (t != nullptr)
         *t = 0.0;
-}
-
-int Network_Get_Custom_PropMinimumAllocatableViewIDs()
-{
-    return 0;
-}
-
-void Network_Set_Custom_PropMinimumAllocatableViewIDs(int)
-{
-}
-
-ScriptingBoolResult Network_Get_Custom_PropUseNat()
-{
-    return 0;
-}
-
-void Network_Set_Custom_PropUseNat(ScriptingBool)
-{
-}
-
-MonoString* Network_Get_Custom_PropNatFacilitatorIP()
-{
-    return MonoStringNew(kDummySystemAddress);
-}
-
-void Network_Set_Custom_PropNatFacilitatorIP(MonoString* value)
-{
-    DropString(value);
-}
-
-int Network_Get_Custom_PropNatFacilitatorPort()
-{
-    return 0;
-}
-
-void Network_Set_Custom_PropNatFacilitatorPort(int)
-{
-}
-
-MonoString* Network_Get_Custom_PropConnectionTesterIP()
-{
-    return MonoStringNew(kDummySystemAddress);
-}
-
-void Network_Set_Custom_PropConnectionTesterIP(MonoString* value)
-{
-    DropString(value);
-}
-
-int Network_Get_Custom_PropConnectionTesterPort()
-{
-    return 0;
-}
-
-void Network_Set_Custom_PropConnectionTesterPort(int)
-{
-}
-
-ScriptingBoolResult Network_CUSTOM_HavePublicAddress()
-{
-    return 0;
-}
-
-int Network_Get_Custom_PropMaxConnections()
-{
-    return 0;
-}
-
-void Network_Set_Custom_PropMaxConnections(int)
-{
-}
-
-int Network_CUSTOM_TestConnection(ScriptingBool)
-{
-    return 0;
-}
-
-int Network_CUSTOM_TestConnectionNAT(ScriptingBool)
-{
-    return 0;
-}
-
-MonoString* Network_Get_Custom_PropProxyIP()
-{
-    return MonoStringNew(kLoopbackAddress);
-}
-
-void Network_Set_Custom_PropProxyIP(MonoString* value)
-{
-    DropString(value);
-}
-
-int Network_Get_Custom_PropProxyPort()
-{
-    return 0;
-}
-
-void Network_Set_Custom_PropProxyPort(int)
-{
-}
-
-ScriptingBoolResult Network_Get_Custom_PropUseProxy()
-{
-    return 0;
-}
-
-void Network_Set_Custom_PropUseProxy(ScriptingBool)
-{
-}
-
-MonoString* Network_Get_Custom_PropProxyPassword()
-{
-    return MonoStringNew("");
-}
-
-void Network_Set_Custom_PropProxyPassword(MonoString* value)
-{
-    DropString(value);
-}
-
-MonoString* Network_Get_Custom_PropIncomingPassword()
-{
-    return MonoStringNew("");
-}
-
-void Network_Set_Custom_PropIncomingPassword(MonoString* value)
-{
-    DropString(value);
 }
 
 // ---------------------------------------------------------------------------
@@ -597,30 +249,6 @@ ScriptingBoolResult BitStream_Get_Custom_PropIsWriting(MonoObject* self)
 // ---------------------------------------------------------------------------
 // TorvuEngine.MasterServer
 
-MonoString* MasterServer_Get_Custom_PropIpAddress()
-{
-    return MonoStringNew(kLoopbackAddress);
-}
-
-void MasterServer_Set_Custom_PropIpAddress(MonoString* value)
-{
-    DropString(value);
-}
-
-int MasterServer_Get_Custom_PropPort()
-{
-    return 0;
-}
-
-void MasterServer_Set_Custom_PropPort(int)
-{
-}
-
-void MasterServer_CUSTOM_RequestHostList(MonoString* gameTypeName)
-{
-    DropString(gameTypeName);
-}
-
 MonoArray* MasterServer_CUSTOM_PollHostList()
 {
     return EmptyArrayOf(&CommonMonoClasses::hostData, "HostData");
@@ -631,30 +259,4 @@ void MasterServer_CUSTOM_RegisterHost(MonoString* gameTypeName, MonoString* game
     DropString(gameTypeName);
     DropString(gameName);
     DropString(comment);
-}
-
-void MasterServer_CUSTOM_UnregisterHost()
-{
-}
-
-void MasterServer_CUSTOM_ClearHostList()
-{
-}
-
-int MasterServer_Get_Custom_PropUpdateRate()
-{
-    return 0;
-}
-
-void MasterServer_Set_Custom_PropUpdateRate(int)
-{
-}
-
-ScriptingBoolResult MasterServer_Get_Custom_PropDedicatedServer()
-{
-    return 0;
-}
-
-void MasterServer_Set_Custom_PropDedicatedServer(ScriptingBool)
-{
 }

@@ -72,16 +72,6 @@ void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, int value
     self.GetReference()->SetDepthFormat(DepthBitsToFormat(value));
 }
 
-int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self)
-{
-    return self.GetReference()->GetColorFormat();
-}
-
-void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, int value)
-{
-    self.GetReference()->SetColorFormat(value);
-}
-
 void RenderTexture_CUSTOM_SetBorderColor(Reference<RenderTexture> self, const ColorRGBAf& color)
 {
     RenderTexture* texture = self.GetReference();
@@ -105,34 +95,9 @@ void RenderTexture_CUSTOM_Internal_GetTexelOffset(Reference<RenderTexture> self,
         *output = Vector2f(0.0F, 0.0F);
 }
 
-MonoObject* RenderTexture_Get_Custom_PropActive()
-{
-    return ObjectToMonoObjectImpl(RenderTexture::GetActive());
-}
-
-void RenderTexture_Set_Custom_PropActive(MonoObject* value)
-{
-    RenderTexture::SetActive(GetOptionalReference<RenderTexture>(value));
-}
-
-ScriptingBoolResult RenderTexture_Get_Custom_PropEnabled()
-{
-    return RenderTexture::IsEnabled() ? 1 : 0;
-}
-
-void RenderTexture_Set_Custom_PropEnabled(ScriptingBool value)
-{
-    RenderTexture::SetEnabled(value != 0);
-}
-
 MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format)
 {
     RenderTexture* texture =
         RenderBufferManager::GetTempBuffer(width, height, DepthBitsToFormat(depthBuffer), format, false, false);
     return ObjectToMonoObjectImpl(texture);
-}
-
-void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* temp)
-{
-    RenderBufferManager::ReleaseTempBuffer(GetOptionalReference<RenderTexture>(temp));
 }

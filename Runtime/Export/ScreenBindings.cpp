@@ -32,21 +32,6 @@ Plane* PlaneData(MonoArray* planes, int& count)
 }
 } // namespace
 
-int Screen_Get_Custom_PropWidth()
-{
-    return GetScreenManager().GetWidth();
-}
-
-int Screen_Get_Custom_PropHeight()
-{
-    return GetScreenManager().GetHeight();
-}
-
-ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution()
-{
-    return GetScreenManager().GetCurrentResolution();
-}
-
 MonoArray* Screen_Get_Custom_PropResolutions()
 {
     const std::vector<ScreenManager::Resolution> modes = GetScreenManager().GetResolutions();
@@ -59,37 +44,6 @@ void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen
     // The screen has one refresh rate; the preferred one is not passed on.
     static_cast<void>(preferredRefreshRate);
     GetScreenManager().SetResolution(width, height, fullscreen != 0);
-}
-
-ScriptingBoolResult Screen_Get_Custom_PropFullScreen()
-{
-    // The device screen is always used whole.
-    return 1;
-}
-
-void Screen_Set_Custom_PropFullScreen(ScriptingBool value)
-{
-    GetScreenManager().SetIsFullScreen(value != 0);
-}
-
-ScriptingBoolResult Screen_Get_Custom_PropShowCursor()
-{
-    return GetScreenManager().GetShowCursor() ? 1 : 0;
-}
-
-void Screen_Set_Custom_PropShowCursor(ScriptingBool value)
-{
-    GetScreenManager().SetShowCursor(value != 0);
-}
-
-ScriptingBoolResult Screen_Get_Custom_PropLockCursor()
-{
-    return GetScreenManager().GetLockCursor() ? 1 : 0;
-}
-
-void Screen_Set_Custom_PropLockCursor(ScriptingBool value)
-{
-    GetScreenManager().SetLockCursor(value != 0);
 }
 
 void GeometryUtility_CUSTOM_Internal_ExtractPlanes(MonoArray* planes, const Matrix4x4f& worldToProjectionMatrix)

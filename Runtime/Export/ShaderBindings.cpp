@@ -51,25 +51,10 @@ void Shader_Set_Custom_PropMaximumLOD(Reference<Shader> self, int value)
         parsed->SetMaximumShaderLOD(value);
 }
 
-int Shader_Get_Custom_PropGlobalMaximumLOD()
-{
-    return Shader::GetGlobalMaximumShaderLOD();
-}
-
-void Shader_Set_Custom_PropGlobalMaximumLOD(int value)
-{
-    Shader::SetGLobalMaximumShaderLOD(value);
-}
-
 int Shader_Get_Custom_PropRenderQueue(Reference<Shader> self)
 {
     Facetlang::IntShader* parsed = self.GetReference()->GetFacetlangShader();
     return parsed != nullptr ? parsed->GetRenderQueue() : Facetlang::kQueueGeometry;
-}
-
-void Shader_CUSTOM_ClearAll()
-{
-    Shader::ReloadAllShaders();
 }
 
 int Shader_CUSTOM_PropertyToID(MonoString* name)

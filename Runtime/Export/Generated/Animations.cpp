@@ -103,7 +103,189 @@ void Animation_SyncLayer(Reference<Animation> self, int layer)
     self_->SyncLayer(layer);
 }
 
+// TorvuEngine.AnimationState
+
+ScriptingBoolResult AnimationState_GetEnabled(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetEnabled() ? 1 : 0;
+}
+
+void AnimationState_SetEnabled(MonoObject* self, ScriptingBool value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetEnabled(value != 0);
+}
+
+float AnimationState_GetWeight(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetWeight();
+}
+
+void AnimationState_SetWeight(MonoObject* self, float value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetWeight(value);
+}
+
+int AnimationState_GetWrapMode(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetWrapMode();
+}
+
+void AnimationState_SetWrapMode(MonoObject* self, int value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetWrapMode(value);
+}
+
+float AnimationState_GetTime(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetTime();
+}
+
+void AnimationState_SetTime(MonoObject* self, float value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetTime(value);
+}
+
+float AnimationState_GetNormalizedTime(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetNormalizedTime();
+}
+
+void AnimationState_SetNormalizedTime(MonoObject* self, float value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetNormalizedTime(value);
+}
+
+float AnimationState_GetSpeed(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetSpeed();
+}
+
+void AnimationState_SetSpeed(MonoObject* self, float value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetSpeed(value);
+}
+
+float AnimationState_GetNormalizedSpeed(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetNormalizedSpeed();
+}
+
+void AnimationState_SetNormalizedSpeed(MonoObject* self, float value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetNormalizedSpeed(value);
+}
+
+float AnimationState_GetLength(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetLength();
+}
+
+int AnimationState_GetLayer(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetLayer();
+}
+
+void AnimationState_SetLayer(MonoObject* self, int value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetLayer(value);
+}
+
+int AnimationState_GetBlendMode(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return self_.GetBlendMode();
+}
+
+void AnimationState_SetBlendMode(MonoObject* self, int value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetBlendMode(value);
+}
+
+MonoObject* AnimationState_GetClip(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return ObjectToMonoObjectImpl(self_.GetClip());
+}
+
 } // namespace
+
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.AnimationCurve
+
+float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)
+{
+    auto& self_ = GetCurve(self);
+    return self_.Evaluate(time);
+}
+
+int AnimationCurve_CUSTOM_AddKey_Internal(MonoObject* self, const Keyframe& key)
+{
+    auto& self_ = GetCurve(self);
+    return self_.AddKey(key);
+}
+
+int AnimationCurve_Get_Custom_PropLength(MonoObject* self)
+{
+    auto& self_ = GetCurve(self);
+    return self_.GetKeyCount();
+}
+
+int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self)
+{
+    auto& self_ = GetCurve(self);
+    return self_.GetPreInfinity();
+}
+
+void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value)
+{
+    auto& self_ = GetCurve(self);
+    self_.SetPreInfinity(value);
+}
+
+int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self)
+{
+    auto& self_ = GetCurve(self);
+    return self_.GetPostInfinity();
+}
+
+void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value)
+{
+    auto& self_ = GetCurve(self);
+    self_.SetPostInfinity(value);
+}
+
+// TorvuEngine.AnimationState
+
+MonoString* AnimationState_Get_Custom_PropName(MonoObject* self)
+{
+    auto& self_ = GetStateThrow(self);
+    return MonoStringNew(self_.GetName());
+}
+
+void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value)
+{
+    auto& self_ = GetStateThrow(self);
+    self_.SetName(ICallString(value));
+}
 
 namespace
 {

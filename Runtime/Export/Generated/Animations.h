@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Export/RecordResolvers.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
 
@@ -38,20 +39,13 @@ void AnimationClip_CUSTOM_AddEvent(Reference<AnimationClip> self, MonoObject* ev
 // TorvuEngine.AnimationCurve
 void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys);
 void AnimationCurve_CUSTOM_Cleanup(MonoObject* self);
-float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time);
 int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value);
-int AnimationCurve_CUSTOM_AddKey_Internal(MonoObject* self, const Keyframe& key);
 int AnimationCurve_CUSTOM_MoveKey(MonoObject* self, int index, const Keyframe& key);
 void AnimationCurve_CUSTOM_RemoveKey(MonoObject* self, int index);
-int AnimationCurve_Get_Custom_PropLength(MonoObject* self);
 void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys);
 Keyframe AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int index);
 MonoArray* AnimationCurve_CUSTOM_GetKeys(MonoObject* self);
 void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float weight);
-int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self);
-void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value);
-int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self);
-void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value);
 
 // TorvuEngine.Animation
 void Animation_SetClip(Reference<Animation> self, MonoObject* value);
@@ -73,26 +67,15 @@ MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, int inde
 int Animation_CUSTOM_GetStateCount(Reference<Animation> self);
 
 // TorvuEngine.AnimationState
-ScriptingBoolResult AnimationState_GetEnabled(MonoObject* self);
-void AnimationState_SetEnabled(MonoObject* self, ScriptingBool value);
-float AnimationState_GetWeight(MonoObject* self);
-void AnimationState_SetWeight(MonoObject* self, float value);
-int AnimationState_GetWrapMode(MonoObject* self);
-void AnimationState_SetWrapMode(MonoObject* self, int value);
-float AnimationState_GetTime(MonoObject* self);
-void AnimationState_SetTime(MonoObject* self, float value);
-float AnimationState_GetNormalizedTime(MonoObject* self);
-void AnimationState_SetNormalizedTime(MonoObject* self, float value);
-float AnimationState_GetSpeed(MonoObject* self);
-void AnimationState_SetSpeed(MonoObject* self, float value);
-float AnimationState_GetNormalizedSpeed(MonoObject* self);
-void AnimationState_SetNormalizedSpeed(MonoObject* self, float value);
-float AnimationState_GetLength(MonoObject* self);
-int AnimationState_GetLayer(MonoObject* self);
-void AnimationState_SetLayer(MonoObject* self, int value);
-int AnimationState_GetBlendMode(MonoObject* self);
-void AnimationState_SetBlendMode(MonoObject* self, int value);
-MonoObject* AnimationState_GetClip(MonoObject* self);
+void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive);
+
+// Named like hand-written rows, written by the generator.
+float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time);
+int AnimationCurve_CUSTOM_AddKey_Internal(MonoObject* self, const Keyframe& key);
+int AnimationCurve_Get_Custom_PropLength(MonoObject* self);
+int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self);
+void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value);
+int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self);
+void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value);
 MonoString* AnimationState_Get_Custom_PropName(MonoObject* self);
 void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value);
-void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive);

@@ -818,6 +818,30 @@ void ScriptableObject_SetDirty(Reference<MonoBehaviour> self)
 
 } // namespace
 
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.AudioListener
+
+float AudioListener_Get_Custom_PropVolume()
+{
+    return GetAudioManager().GetVolume();
+}
+
+void AudioListener_Set_Custom_PropVolume(float value)
+{
+    GetAudioManager().SetVolume(value);
+}
+
+ScriptingBoolResult AudioListener_Get_Custom_PropPause()
+{
+    return GetAudioManager().IsPaused() ? 1 : 0;
+}
+
+void AudioListener_Set_Custom_PropPause(ScriptingBool value)
+{
+    GetAudioManager().SetPause(value != 0);
+}
+
 namespace
 {
 const InternalCallEntry kEntryPoints[] = {

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Math/Random.h"
@@ -160,12 +161,6 @@ MonoString* Application_Get_Custom_PropTorvuVersion();
 int Application_CUSTOM_GetBuildTorvuVersion();
 void Application_CUSTOM_CommitSuicide(int mode);
 
-// TorvuEngine.AudioListener
-float AudioListener_Get_Custom_PropVolume();
-void AudioListener_Set_Custom_PropVolume(float value);
-ScriptingBoolResult AudioListener_Get_Custom_PropPause();
-void AudioListener_Set_Custom_PropPause(ScriptingBool value);
-
 // TorvuEngine.AudioSource
 void AudioSource_CUSTOM_PlayOneShot(Reference<AudioSource> self, Reference<AudioClip> clip, float volumeScale);
 
@@ -223,3 +218,9 @@ MonoObject* AssetBundle_CUSTOM_Load(Reference<AssetBundle> self, MonoString* nam
 MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type);
 void AssetBundle_CUSTOM_Preload(Reference<AssetBundle> self, MonoString* name);
 void AssetBundle_CUSTOM_Unload(Reference<AssetBundle> self, ScriptingBool unloadAllLoadedObjects);
+
+// Named like hand-written rows, written by the generator.
+float AudioListener_Get_Custom_PropVolume();
+void AudioListener_Set_Custom_PropVolume(float value);
+ScriptingBoolResult AudioListener_Get_Custom_PropPause();
+void AudioListener_Set_Custom_PropPause(ScriptingBool value);

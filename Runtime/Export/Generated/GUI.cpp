@@ -5,6 +5,26 @@
 
 #include "Runtime/Export/InternalCallTable.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/Export/ScriptingConversions.h"
+
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.GUI
+
+void GUI_CUSTOM_Internal_SetEnabled(ScriptingBool enabled)
+{
+    GUIStyle::SetEnabled(enabled != 0);
+}
+
+int GUI_Get_Custom_PropDepth()
+{
+    return GUIManager::GetCurrentDepth();
+}
+
+void GUI_Set_Custom_PropDepth(int value)
+{
+    GUIManager::SetCurrentDepth(value);
+}
 
 namespace
 {

@@ -4,6 +4,8 @@
 // The entry points of ExportGUI whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Math/Color.h"
 
 #include <type_traits>
@@ -14,6 +16,8 @@ static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>
 
 // TorvuEngine.GUI
 void GUI_CUSTOM_Internal_UpdateColors(const ColorRGBAf& color, const ColorRGBAf& backgroundColor, const ColorRGBAf& contentColor);
+
+// Named like hand-written rows, written by the generator.
 void GUI_CUSTOM_Internal_SetEnabled(ScriptingBool enabled);
 int GUI_Get_Custom_PropDepth();
 void GUI_Set_Custom_PropDepth(int value);

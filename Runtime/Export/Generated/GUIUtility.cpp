@@ -5,6 +5,160 @@
 
 #include "Runtime/Export/InternalCallTable.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/Export/ScriptingConversions.h"
+
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.GUIUtility
+
+void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(ScriptingBool value)
+{
+    GUIManager::SetDidGUIWindowsEatLastEvent(value != 0);
+}
+
+void GUIUtility_CUSTOM_SetHasKeyboardControl(ScriptingBool value)
+{
+    GUIManager::SetHasKeyboardControl(value != 0);
+}
+
+void GUIUtility_CUSTOM_SetKeyboardDirection(int direction)
+{
+    GUIManager::SetKeyboardDirection(direction);
+}
+
+int GUIUtility_CUSTOM_GetKeyboardDirection()
+{
+    return GUIManager::GetKeyboardDirection();
+}
+
+ScriptingBoolResult GUIUtility_CUSTOM_CurrentScriptHasKeyboardFocus()
+{
+    return GUIManager::CurrentScriptHasKeyboardFocus() ? 1 : 0;
+}
+
+ScriptingBoolResult GUIUtility_CUSTOM_GetMouseUsed()
+{
+    return GUIManager::GetMouseUsed() ? 1 : 0;
+}
+
+void GUIUtility_CUSTOM_SetMouseUsed(ScriptingBool value)
+{
+    GUIManager::SetMouseUsed(value != 0);
+}
+
+void GUIUtility_CUSTOM_SetKeyboardScriptInstanceID(int instanceID)
+{
+    GUIManager::SetKeyboardScriptInstanceID(instanceID);
+}
+
+// TorvuEngine.GUISettings
+
+float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()
+{
+    return 1.0F;
+}
+
+// TorvuEngine.GUIClip
+
+void GUIClip_CUSTOM_Push(MonoObject* e, int type, const Rectf& screenRect, const Vector2f& scrollOffset, const Vector2f& renderOffset, ScriptingBool resetOffset)
+{
+    auto& e_ = GetInputEvent(e);
+    GUIClip::Push(e_, type, screenRect, scrollOffset, renderOffset, resetOffset != 0);
+}
+
+void GUIClip_CUSTOM_Pop(MonoObject* e, int type)
+{
+    auto& e_ = GetInputEvent(e);
+    GUIClip::Pop(e_, type);
+}
+
+ScriptingBoolResult GUIClip_Get_Custom_PropEnabled()
+{
+    return GUIClip::GetEnabled() ? 1 : 0;
+}
+
+void GUIClip_Set_Custom_PropEnabled(ScriptingBool value)
+{
+    GUIClip::SetEnabled(value != 0);
+}
+
+Vector2f GUIClip_CUSTOM_Unclip(const Vector2f& pos)
+{
+    return GUIClip::Unclip(pos);
+}
+
+Rectf GUIClip_CUSTOM_UnclipRect(const Rectf& rect)
+{
+    return GUIClip::Unclip(rect);
+}
+
+Vector2f GUIClip_CUSTOM_Clip(const Vector2f& absolutePos)
+{
+    return GUIClip::Clip(absolutePos);
+}
+
+Rectf GUIClip_CUSTOM_ClipRect(const Rectf& absoluteRect)
+{
+    return GUIClip::Clip(absoluteRect);
+}
+
+void GUIClip_CUSTOM_Reapply(MonoObject* e, int type)
+{
+    auto& e_ = GetInputEvent(e);
+    GUIClip::Reapply(e_, type);
+}
+
+Matrix4x4f GUIClip_CUSTOM_GetMatrix()
+{
+    return GUIClip::GetMatrix();
+}
+
+void GUIClip_CUSTOM_SetMatrix(MonoObject* e, int type, const Matrix4x4f& m)
+{
+    auto& e_ = GetInputEvent(e);
+    GUIClip::SetMatrix(e_, type, m);
+}
+
+Rectf GUIClip_Get_Custom_PropVisibleRect()
+{
+    return GUIClip::GetVisibleRect();
+}
+
+void GUIClip_CUSTOM_SetGUIClipRect(const Rectf& rect)
+{
+    GUIStyle::SetGUIClipRect(rect);
+}
+
+void GUIClip_CUSTOM_Begin(MonoObject* e, int type)
+{
+    auto& e_ = GetInputEvent(e);
+    GUIClip::Begin(e_, type);
+}
+
+void GUIClip_CUSTOM_SetAbsoluteGUIScroll(const Vector2f& scroll)
+{
+    GUIClip::SetAbsoluteGUIScroll(scroll);
+}
+
+void GUIClip_CUSTOM_SetAbsoluteMousePosition(const Vector2f& position)
+{
+    GUIClip::SetAbsoluteMousePosition(position);
+}
+
+Vector2f GUIClip_CUSTOM_GetAbsoluteMousePosition()
+{
+    return GUIClip::GetAbsoluteMousePosition();
+}
+
+void GUIClip_CUSTOM_End(int type)
+{
+    GUIClip::End(type);
+}
+
+void GUIClip_CUSTOM_EndThroughException()
+{
+    GUIClip::EndThroughException();
+}
 
 namespace
 {

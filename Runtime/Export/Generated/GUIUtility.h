@@ -4,6 +4,10 @@
 // The entry points of ExportGUIUtility whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/Export/RecordResolvers.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Color.h"
@@ -22,17 +26,9 @@ static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>
               "Matrix4x4f must match the managed Matrix4x4");
 
 // TorvuEngine.GUIUtility
-void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(ScriptingBool value);
 MonoString* GUIUtility_Get_Custom_PropSystemCopyBuffer();
 void GUIUtility_Set_Custom_PropSystemCopyBuffer(MonoString* value);
 MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int skinMode, MonoReflectionType* type);
-void GUIUtility_CUSTOM_SetHasKeyboardControl(ScriptingBool value);
-void GUIUtility_CUSTOM_SetKeyboardDirection(int direction);
-int GUIUtility_CUSTOM_GetKeyboardDirection();
-ScriptingBoolResult GUIUtility_CUSTOM_CurrentScriptHasKeyboardFocus();
-ScriptingBoolResult GUIUtility_CUSTOM_GetMouseUsed();
-void GUIUtility_CUSTOM_SetMouseUsed(ScriptingBool value);
-void GUIUtility_CUSTOM_SetKeyboardScriptInstanceID(int instanceID);
 
 // TorvuEngine.GUIStyle
 void GUIStyle_CUSTOM_Init(MonoObject* self);
@@ -49,10 +45,16 @@ void GUIStyle_CUSTOM_Internal_CalcSize(void* target, MonoString* text, MonoObjec
 float GUIStyle_CUSTOM_Internal_CalcHeight(void* target, MonoString* text, MonoObject* image, float width);
 void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, MonoString* text, MonoObject* image, float* minWidth, float* maxWidth);
 
-// TorvuEngine.GUISettings
+// Named like hand-written rows, written by the generator.
+void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(ScriptingBool value);
+void GUIUtility_CUSTOM_SetHasKeyboardControl(ScriptingBool value);
+void GUIUtility_CUSTOM_SetKeyboardDirection(int direction);
+int GUIUtility_CUSTOM_GetKeyboardDirection();
+ScriptingBoolResult GUIUtility_CUSTOM_CurrentScriptHasKeyboardFocus();
+ScriptingBoolResult GUIUtility_CUSTOM_GetMouseUsed();
+void GUIUtility_CUSTOM_SetMouseUsed(ScriptingBool value);
+void GUIUtility_CUSTOM_SetKeyboardScriptInstanceID(int instanceID);
 float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed();
-
-// TorvuEngine.GUIClip
 void GUIClip_CUSTOM_Push(MonoObject* e, int type, const Rectf& screenRect, const Vector2f& scrollOffset, const Vector2f& renderOffset, ScriptingBool resetOffset);
 void GUIClip_CUSTOM_Pop(MonoObject* e, int type);
 ScriptingBoolResult GUIClip_Get_Custom_PropEnabled();

@@ -1264,6 +1264,135 @@ MonoObject* Font_GetMaterial(Reference<Font> self)
 
 } // namespace
 
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.Shader
+
+int Shader_Get_Custom_PropGlobalMaximumLOD()
+{
+    return Shader::GetGlobalMaximumShaderLOD();
+}
+
+void Shader_Set_Custom_PropGlobalMaximumLOD(int value)
+{
+    Shader::SetGLobalMaximumShaderLOD(value);
+}
+
+void Shader_CUSTOM_ClearAll()
+{
+    Shader::ReloadAllShaders();
+}
+
+// TorvuEngine.Texture
+
+int Texture_Get_Custom_PropMasterTextureLimit()
+{
+    return Texture::GetMasterTextureLimit();
+}
+
+void Texture_Set_Custom_PropMasterTextureLimit(int value)
+{
+    Texture::SetMasterTextureLimit(value);
+}
+
+int Texture_Get_Custom_PropAnisotropicFiltering()
+{
+    return Texture::GetAnisoLimit();
+}
+
+void Texture_Set_Custom_PropAnisotropicFiltering(int value)
+{
+    Texture::SetAnisoLimit(value);
+}
+
+// TorvuEngine.Screen
+
+int Screen_Get_Custom_PropWidth()
+{
+    return GetScreenManager().GetWidth();
+}
+
+int Screen_Get_Custom_PropHeight()
+{
+    return GetScreenManager().GetHeight();
+}
+
+ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution()
+{
+    return GetScreenManager().GetCurrentResolution();
+}
+
+ScriptingBoolResult Screen_Get_Custom_PropFullScreen()
+{
+    return 1;
+}
+
+void Screen_Set_Custom_PropFullScreen(ScriptingBool value)
+{
+    GetScreenManager().SetIsFullScreen(value != 0);
+}
+
+ScriptingBoolResult Screen_Get_Custom_PropShowCursor()
+{
+    return GetScreenManager().GetShowCursor() ? 1 : 0;
+}
+
+void Screen_Set_Custom_PropShowCursor(ScriptingBool value)
+{
+    GetScreenManager().SetShowCursor(value != 0);
+}
+
+ScriptingBoolResult Screen_Get_Custom_PropLockCursor()
+{
+    return GetScreenManager().GetLockCursor() ? 1 : 0;
+}
+
+void Screen_Set_Custom_PropLockCursor(ScriptingBool value)
+{
+    GetScreenManager().SetLockCursor(value != 0);
+}
+
+// TorvuEngine.RenderTexture
+
+int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self)
+{
+    RenderTexture* self_ = self.GetReference();
+    return self_->GetColorFormat();
+}
+
+void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, int value)
+{
+    RenderTexture* self_ = self.GetReference();
+    self_->SetColorFormat(value);
+}
+
+MonoObject* RenderTexture_Get_Custom_PropActive()
+{
+    return ObjectToMonoObjectImpl(RenderTexture::GetActive());
+}
+
+void RenderTexture_Set_Custom_PropActive(MonoObject* value)
+{
+    RenderTexture* value_ = GetOptionalReference<RenderTexture>(value);
+    RenderTexture::SetActive(value_);
+}
+
+ScriptingBoolResult RenderTexture_Get_Custom_PropEnabled()
+{
+    return RenderTexture::IsEnabled() ? 1 : 0;
+}
+
+void RenderTexture_Set_Custom_PropEnabled(ScriptingBool value)
+{
+    RenderTexture::SetEnabled(value != 0);
+}
+
+void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* temp)
+{
+    RenderTexture* temp_ = GetOptionalReference<RenderTexture>(temp);
+    RenderBufferManager::ReleaseTempBuffer(temp_);
+}
+
 namespace
 {
 const InternalCallEntry kEntryPoints[] = {

@@ -32,6 +32,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Camera/RenderTexture.h"
+#include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GUI/GUIElement.h"
 #include "Runtime/GUI/GUITexture.h"
@@ -146,10 +147,7 @@ MonoArray* Camera_Get_Custom_PropAllCameras();
 MonoObject* Shader_CUSTOM_Find(MonoString* name);
 int Shader_Get_Custom_PropMaximumLOD(Reference<Shader> self);
 void Shader_Set_Custom_PropMaximumLOD(Reference<Shader> self, int value);
-int Shader_Get_Custom_PropGlobalMaximumLOD();
-void Shader_Set_Custom_PropGlobalMaximumLOD(int value);
 int Shader_Get_Custom_PropRenderQueue(Reference<Shader> self);
-void Shader_CUSTOM_ClearAll();
 int Shader_CUSTOM_PropertyToID(MonoString* name);
 float Shader_CUSTOM_GetStaticFloat(Reference<Shader> self, MonoString* propertyName);
 void Shader_CUSTOM_SetStaticFloat(Reference<Shader> self, MonoString* propertyName, float value);
@@ -169,10 +167,6 @@ void Shader_CUSTOM_DisableKeyword(MonoString* keyword);
 // TorvuEngine.Texture
 int Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono);
 int Texture_CUSTOM_Internal_GetHeight(Reference<Texture> mono);
-int Texture_Get_Custom_PropMasterTextureLimit();
-void Texture_Set_Custom_PropMasterTextureLimit(int value);
-int Texture_Get_Custom_PropAnisotropicFiltering();
-void Texture_Set_Custom_PropAnisotropicFiltering(int value);
 
 // TorvuEngine.Texture2D
 void Texture2D_CUSTOM_Internal_Create(MonoObject* mono, int width, int height, int format, ScriptingBool mipmap);
@@ -336,17 +330,8 @@ void GeometryUtility_CUSTOM_Internal_ExtractPlanes(MonoArray* planes, const Matr
 ScriptingBoolResult GeometryUtility_CUSTOM_TestPlanesAABB(MonoArray* planes, const AABB& bounds);
 
 // TorvuEngine.Screen
-int Screen_Get_Custom_PropWidth();
-int Screen_Get_Custom_PropHeight();
-ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution();
 MonoArray* Screen_Get_Custom_PropResolutions();
 void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate);
-ScriptingBoolResult Screen_Get_Custom_PropFullScreen();
-void Screen_Set_Custom_PropFullScreen(ScriptingBool value);
-ScriptingBoolResult Screen_Get_Custom_PropShowCursor();
-void Screen_Set_Custom_PropShowCursor(ScriptingBool value);
-ScriptingBoolResult Screen_Get_Custom_PropLockCursor();
-void Screen_Set_Custom_PropLockCursor(ScriptingBool value);
 
 // TorvuEngine.RenderTexture
 void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt);
@@ -356,17 +341,10 @@ int RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono);
 void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, int height);
 int RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self);
 void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, int value);
-int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self);
-void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, int value);
 void RenderTexture_CUSTOM_SetBorderColor(Reference<RenderTexture> self, const ColorRGBAf& color);
 void RenderTexture_CUSTOM_SetGlobalShaderProperty(Reference<RenderTexture> self, MonoString* propertyName);
 void RenderTexture_CUSTOM_Internal_GetTexelOffset(Reference<RenderTexture> self, Vector2f* output);
-MonoObject* RenderTexture_Get_Custom_PropActive();
-void RenderTexture_Set_Custom_PropActive(MonoObject* value);
-ScriptingBoolResult RenderTexture_Get_Custom_PropEnabled();
-void RenderTexture_Set_Custom_PropEnabled(ScriptingBool value);
 MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format);
-void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* temp);
 
 // TorvuEngine.MovieTexture
 void MovieTexture_Play(Reference<Texture> self);
@@ -433,3 +411,28 @@ void Font_SetHackedOffset(Reference<Font> self, Vector2f value);
 
 // TorvuEngine.GUILayer
 MonoObject* GUILayer_CUSTOM_HitTest(Reference<GUILayer> self, const Vector3f& screenPosition);
+
+// Named like hand-written rows, written by the generator.
+int Shader_Get_Custom_PropGlobalMaximumLOD();
+void Shader_Set_Custom_PropGlobalMaximumLOD(int value);
+void Shader_CUSTOM_ClearAll();
+int Texture_Get_Custom_PropMasterTextureLimit();
+void Texture_Set_Custom_PropMasterTextureLimit(int value);
+int Texture_Get_Custom_PropAnisotropicFiltering();
+void Texture_Set_Custom_PropAnisotropicFiltering(int value);
+int Screen_Get_Custom_PropWidth();
+int Screen_Get_Custom_PropHeight();
+ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution();
+ScriptingBoolResult Screen_Get_Custom_PropFullScreen();
+void Screen_Set_Custom_PropFullScreen(ScriptingBool value);
+ScriptingBoolResult Screen_Get_Custom_PropShowCursor();
+void Screen_Set_Custom_PropShowCursor(ScriptingBool value);
+ScriptingBoolResult Screen_Get_Custom_PropLockCursor();
+void Screen_Set_Custom_PropLockCursor(ScriptingBool value);
+int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self);
+void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, int value);
+MonoObject* RenderTexture_Get_Custom_PropActive();
+void RenderTexture_Set_Custom_PropActive(MonoObject* value);
+ScriptingBoolResult RenderTexture_Get_Custom_PropEnabled();
+void RenderTexture_Set_Custom_PropEnabled(ScriptingBool value);
+void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* temp);

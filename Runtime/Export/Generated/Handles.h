@@ -4,6 +4,7 @@
 // The entry points of ExportHandles whose bodies are written by hand.
 
 #include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Export/RecordResolvers.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Color.h"

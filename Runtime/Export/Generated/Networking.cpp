@@ -5,6 +5,406 @@
 
 #include "Runtime/Export/InternalCallTable.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/Export/ScriptingConversions.h"
+
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.NetworkPlayer
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetIPAddress(int index)
+{
+    return MonoStringNew("");
+}
+
+int NetworkPlayer_CUSTOM_Internal_GetPort(int index)
+{
+    return 0;
+}
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetExternalIP()
+{
+    return MonoStringNew("127.0.0.1");
+}
+
+int NetworkPlayer_CUSTOM_Internal_GetExternalPort()
+{
+    return 0;
+}
+
+MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP()
+{
+    return MonoStringNew("127.0.0.1");
+}
+
+int NetworkPlayer_CUSTOM_Internal_GetLocalPort()
+{
+    return 0;
+}
+
+int NetworkPlayer_CUSTOM_Internal_GetPlayerIndex()
+{
+    return 0;
+}
+
+// TorvuEngine.NetworkViewID
+
+NetworkViewID NetworkViewID_Get_Custom_PropUnassigned()
+{
+    return NetworkViewID();
+}
+
+ScriptingBoolResult NetworkViewID_CUSTOM_Internal_IsMine(const NetworkViewID& value)
+{
+    return 0;
+}
+
+MonoString* NetworkViewID_CUSTOM_Internal_GetString(const NetworkViewID& value)
+{
+    return MonoStringNew("");
+}
+
+ScriptingBoolResult NetworkViewID_CUSTOM_Internal_Compare(const NetworkViewID& lhs, const NetworkViewID& rhs)
+{
+    return 0;
+}
+
+// TorvuEngine.NetworkView
+
+void NetworkView_CUSTOM_Internal_RPC(Reference<Object> self, MonoString* name, int mode, MonoArray* args)
+{
+    self.GetReference();
+}
+
+void NetworkView_CUSTOM_Internal_RPC_Target(Reference<Object> self, MonoString* name, const NetworkPlayer& target, MonoArray* args)
+{
+    self.GetReference();
+}
+
+MonoObject* NetworkView_Get_Custom_PropObserved(Reference<Object> self)
+{
+    self.GetReference();
+    return nullptr;
+}
+
+void NetworkView_Set_Custom_PropObserved(Reference<Object> self, MonoObject* value)
+{
+    self.GetReference();
+}
+
+int NetworkView_Get_Custom_PropStateSynchronization(Reference<Object> self)
+{
+    self.GetReference();
+    return 0;
+}
+
+void NetworkView_Set_Custom_PropStateSynchronization(Reference<Object> self, int value)
+{
+    self.GetReference();
+}
+
+void NetworkView_CUSTOM_Internal_SetViewID(Reference<Object> self, const NetworkViewID& viewID)
+{
+    self.GetReference();
+}
+
+int NetworkView_Get_Custom_PropGroup(Reference<Object> self)
+{
+    self.GetReference();
+    return 0;
+}
+
+void NetworkView_Set_Custom_PropGroup(Reference<Object> self, int value)
+{
+    self.GetReference();
+}
+
+MonoObject* NetworkView_CUSTOM_Find(const NetworkViewID& viewID)
+{
+    return nullptr;
+}
+
+void NetworkView_CUSTOM_SetScope(Reference<Object> self, const NetworkPlayer& player, ScriptingBool relevancy)
+{
+    self.GetReference();
+}
+
+// TorvuEngine.Network
+
+void Network_CUSTOM_InitializeServer(int connections, int listenPort)
+{
+}
+
+void Network_CUSTOM_InitializeSecurity()
+{
+}
+
+int Network_CUSTOM_Internal_ConnectToIPs(MonoArray* IPs, int remotePort, int localPort, MonoString* password)
+{
+    return 0;
+}
+
+void Network_CUSTOM_Disconnect(int timeout)
+{
+}
+
+void Network_CUSTOM_CloseConnection(const NetworkPlayer& target, ScriptingBool sendDisconnectionNotification)
+{
+}
+
+int Network_CUSTOM_Internal_GetPlayer()
+{
+    return 0;
+}
+
+MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, const Vector3f& position, const Quaternionf& rotation, int group)
+{
+    prefab.GetReference();
+    return nullptr;
+}
+
+void Network_CUSTOM_Destroy(const NetworkViewID& viewID)
+{
+}
+
+void Network_CUSTOM_DestroyPlayerObjects(const NetworkPlayer& playerID)
+{
+}
+
+void Network_CUSTOM_Internal_RemoveRPCs(const NetworkPlayer& playerID, const NetworkViewID& viewID, uint32_t channelMask)
+{
+}
+
+ScriptingBoolResult Network_Get_Custom_PropIsClient()
+{
+    return 0;
+}
+
+ScriptingBoolResult Network_Get_Custom_PropIsServer()
+{
+    return 0;
+}
+
+int Network_Get_Custom_PropPeerType()
+{
+    return 0;
+}
+
+void Network_CUSTOM_SetLevelPrefix(int prefix)
+{
+}
+
+int Network_CUSTOM_GetLastPing(const NetworkPlayer& player)
+{
+    return 0;
+}
+
+int Network_CUSTOM_GetAveragePing(const NetworkPlayer& player)
+{
+    return 0;
+}
+
+float Network_Get_Custom_PropSendRate()
+{
+    return 0.0F;
+}
+
+void Network_Set_Custom_PropSendRate(float value)
+{
+}
+
+ScriptingBoolResult Network_Get_Custom_PropIsMessageQueueRunning()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropIsMessageQueueRunning(ScriptingBool value)
+{
+}
+
+void Network_CUSTOM_SetReceivingEnabled(const NetworkPlayer& player, int group, ScriptingBool enabled)
+{
+}
+
+void Network_CUSTOM_Internal_SetSendingGlobal(int group, ScriptingBool enabled)
+{
+}
+
+void Network_CUSTOM_Internal_SetSendingSpecific(const NetworkPlayer& player, int group, ScriptingBool enabled)
+{
+}
+
+int Network_Get_Custom_PropMinimumAllocatableViewIDs()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropMinimumAllocatableViewIDs(int value)
+{
+}
+
+ScriptingBoolResult Network_Get_Custom_PropUseNat()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropUseNat(ScriptingBool value)
+{
+}
+
+MonoString* Network_Get_Custom_PropNatFacilitatorIP()
+{
+    return MonoStringNew("dummy-system-address");
+}
+
+void Network_Set_Custom_PropNatFacilitatorIP(MonoString* value)
+{
+}
+
+int Network_Get_Custom_PropNatFacilitatorPort()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropNatFacilitatorPort(int value)
+{
+}
+
+MonoString* Network_Get_Custom_PropConnectionTesterIP()
+{
+    return MonoStringNew("dummy-system-address");
+}
+
+void Network_Set_Custom_PropConnectionTesterIP(MonoString* value)
+{
+}
+
+int Network_Get_Custom_PropConnectionTesterPort()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropConnectionTesterPort(int value)
+{
+}
+
+ScriptingBoolResult Network_CUSTOM_HavePublicAddress()
+{
+    return 0;
+}
+
+int Network_Get_Custom_PropMaxConnections()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropMaxConnections(int value)
+{
+}
+
+int Network_CUSTOM_TestConnection(ScriptingBool forceTest)
+{
+    return 0;
+}
+
+int Network_CUSTOM_TestConnectionNAT(ScriptingBool forceTest)
+{
+    return 0;
+}
+
+MonoString* Network_Get_Custom_PropProxyIP()
+{
+    return MonoStringNew("127.0.0.1");
+}
+
+void Network_Set_Custom_PropProxyIP(MonoString* value)
+{
+}
+
+int Network_Get_Custom_PropProxyPort()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropProxyPort(int value)
+{
+}
+
+ScriptingBoolResult Network_Get_Custom_PropUseProxy()
+{
+    return 0;
+}
+
+void Network_Set_Custom_PropUseProxy(ScriptingBool value)
+{
+}
+
+MonoString* Network_Get_Custom_PropProxyPassword()
+{
+    return MonoStringNew("");
+}
+
+void Network_Set_Custom_PropProxyPassword(MonoString* value)
+{
+}
+
+MonoString* Network_Get_Custom_PropIncomingPassword()
+{
+    return MonoStringNew("");
+}
+
+void Network_Set_Custom_PropIncomingPassword(MonoString* value)
+{
+}
+
+// TorvuEngine.MasterServer
+
+MonoString* MasterServer_Get_Custom_PropIpAddress()
+{
+    return MonoStringNew("127.0.0.1");
+}
+
+void MasterServer_Set_Custom_PropIpAddress(MonoString* value)
+{
+}
+
+int MasterServer_Get_Custom_PropPort()
+{
+    return 0;
+}
+
+void MasterServer_Set_Custom_PropPort(int value)
+{
+}
+
+void MasterServer_CUSTOM_RequestHostList(MonoString* gameTypeName)
+{
+}
+
+void MasterServer_CUSTOM_UnregisterHost()
+{
+}
+
+void MasterServer_CUSTOM_ClearHostList()
+{
+}
+
+int MasterServer_Get_Custom_PropUpdateRate()
+{
+    return 0;
+}
+
+void MasterServer_Set_Custom_PropUpdateRate(int value)
+{
+}
+
+ScriptingBoolResult MasterServer_Get_Custom_PropDedicatedServer()
+{
+    return 0;
+}
+
+void MasterServer_Set_Custom_PropDedicatedServer(ScriptingBool value)
+{
+}
 
 namespace
 {

@@ -20,21 +20,8 @@ static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable<Vector3f>::va
 static_assert(sizeof(Quaternionf) == 16 && std::is_trivially_copyable<Quaternionf>::value,
               "Quaternionf must match the managed Quaternion");
 
-// TorvuEngine.NetworkPlayer
-MonoString* NetworkPlayer_CUSTOM_Internal_GetIPAddress(int index);
-int NetworkPlayer_CUSTOM_Internal_GetPort(int index);
-MonoString* NetworkPlayer_CUSTOM_Internal_GetExternalIP();
-int NetworkPlayer_CUSTOM_Internal_GetExternalPort();
-MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP();
-int NetworkPlayer_CUSTOM_Internal_GetLocalPort();
-int NetworkPlayer_CUSTOM_Internal_GetPlayerIndex();
-
 // TorvuEngine.NetworkViewID
-NetworkViewID NetworkViewID_Get_Custom_PropUnassigned();
-ScriptingBoolResult NetworkViewID_CUSTOM_Internal_IsMine(const NetworkViewID& value);
 void NetworkViewID_CUSTOM_Internal_GetOwner(const NetworkViewID& value, NetworkPlayer* player);
-MonoString* NetworkViewID_CUSTOM_Internal_GetString(const NetworkViewID& value);
-ScriptingBoolResult NetworkViewID_CUSTOM_Internal_Compare(const NetworkViewID& lhs, const NetworkViewID& rhs);
 
 // TorvuEngine.Ping
 void Ping_CUSTOM_Ping(MonoObject* self, MonoString* address);
@@ -44,29 +31,60 @@ MonoString* Ping_Get_Custom_PropIp(MonoObject* self);
 void Ping_CUSTOM_DestroyPing(MonoObject* self);
 
 // TorvuEngine.NetworkView
+void NetworkView_CUSTOM_Internal_GetViewID(Reference<Object> self, NetworkViewID* viewID);
+
+// TorvuEngine.Network
+int Network_CUSTOM_Internal_ConnectToSingleIP(MonoString* IP, int remotePort, int localPort, MonoString* password);
+MonoArray* Network_Get_Custom_PropConnections();
+void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID* viewID);
+void Network_CUSTOM_Internal_GetTime(double* t);
+
+// TorvuEngine.BitStream
+void BitStream_CUSTOM_Serializeb(MonoObject* self, int& value);
+void BitStream_CUSTOM_Serializec(MonoObject* self, int16_t& value);
+void BitStream_CUSTOM_Serializes(MonoObject* self, int16_t& value);
+void BitStream_CUSTOM_Serializei(MonoObject* self, int& value);
+void BitStream_CUSTOM_Serializef(MonoObject* self, float& value, float maxDelta);
+void BitStream_CUSTOM_Serializeq(MonoObject* self, Quaternionf& value, float maxDelta);
+void BitStream_CUSTOM_Serializev(MonoObject* self, Vector3f& value, float maxDelta);
+void BitStream_CUSTOM_Serializen(MonoObject* self, NetworkViewID& value);
+void BitStream_CUSTOM_Serialize(MonoObject* self, NetworkPlayer& value);
+ScriptingBoolResult BitStream_Get_Custom_PropIsReading(MonoObject* self);
+ScriptingBoolResult BitStream_Get_Custom_PropIsWriting(MonoObject* self);
+
+// TorvuEngine.MasterServer
+MonoArray* MasterServer_CUSTOM_PollHostList();
+void MasterServer_CUSTOM_RegisterHost(MonoString* gameTypeName, MonoString* gameName, MonoString* comment);
+
+// Named like hand-written rows, written by the generator.
+MonoString* NetworkPlayer_CUSTOM_Internal_GetIPAddress(int index);
+int NetworkPlayer_CUSTOM_Internal_GetPort(int index);
+MonoString* NetworkPlayer_CUSTOM_Internal_GetExternalIP();
+int NetworkPlayer_CUSTOM_Internal_GetExternalPort();
+MonoString* NetworkPlayer_CUSTOM_Internal_GetLocalIP();
+int NetworkPlayer_CUSTOM_Internal_GetLocalPort();
+int NetworkPlayer_CUSTOM_Internal_GetPlayerIndex();
+NetworkViewID NetworkViewID_Get_Custom_PropUnassigned();
+ScriptingBoolResult NetworkViewID_CUSTOM_Internal_IsMine(const NetworkViewID& value);
+MonoString* NetworkViewID_CUSTOM_Internal_GetString(const NetworkViewID& value);
+ScriptingBoolResult NetworkViewID_CUSTOM_Internal_Compare(const NetworkViewID& lhs, const NetworkViewID& rhs);
 void NetworkView_CUSTOM_Internal_RPC(Reference<Object> self, MonoString* name, int mode, MonoArray* args);
 void NetworkView_CUSTOM_Internal_RPC_Target(Reference<Object> self, MonoString* name, const NetworkPlayer& target, MonoArray* args);
 MonoObject* NetworkView_Get_Custom_PropObserved(Reference<Object> self);
 void NetworkView_Set_Custom_PropObserved(Reference<Object> self, MonoObject* value);
 int NetworkView_Get_Custom_PropStateSynchronization(Reference<Object> self);
 void NetworkView_Set_Custom_PropStateSynchronization(Reference<Object> self, int value);
-void NetworkView_CUSTOM_Internal_GetViewID(Reference<Object> self, NetworkViewID* viewID);
 void NetworkView_CUSTOM_Internal_SetViewID(Reference<Object> self, const NetworkViewID& viewID);
 int NetworkView_Get_Custom_PropGroup(Reference<Object> self);
 void NetworkView_Set_Custom_PropGroup(Reference<Object> self, int value);
 MonoObject* NetworkView_CUSTOM_Find(const NetworkViewID& viewID);
 void NetworkView_CUSTOM_SetScope(Reference<Object> self, const NetworkPlayer& player, ScriptingBool relevancy);
-
-// TorvuEngine.Network
 void Network_CUSTOM_InitializeServer(int connections, int listenPort);
 void Network_CUSTOM_InitializeSecurity();
-int Network_CUSTOM_Internal_ConnectToSingleIP(MonoString* IP, int remotePort, int localPort, MonoString* password);
 int Network_CUSTOM_Internal_ConnectToIPs(MonoArray* IPs, int remotePort, int localPort, MonoString* password);
 void Network_CUSTOM_Disconnect(int timeout);
 void Network_CUSTOM_CloseConnection(const NetworkPlayer& target, ScriptingBool sendDisconnectionNotification);
-MonoArray* Network_Get_Custom_PropConnections();
 int Network_CUSTOM_Internal_GetPlayer();
-void Network_CUSTOM_Internal_AllocateViewID(NetworkViewID* viewID);
 MonoObject* Network_CUSTOM_Instantiate(Reference<Object> prefab, const Vector3f& position, const Quaternionf& rotation, int group);
 void Network_CUSTOM_Destroy(const NetworkViewID& viewID);
 void Network_CUSTOM_DestroyPlayerObjects(const NetworkPlayer& playerID);
@@ -84,7 +102,6 @@ void Network_Set_Custom_PropIsMessageQueueRunning(ScriptingBool value);
 void Network_CUSTOM_SetReceivingEnabled(const NetworkPlayer& player, int group, ScriptingBool enabled);
 void Network_CUSTOM_Internal_SetSendingGlobal(int group, ScriptingBool enabled);
 void Network_CUSTOM_Internal_SetSendingSpecific(const NetworkPlayer& player, int group, ScriptingBool enabled);
-void Network_CUSTOM_Internal_GetTime(double* t);
 int Network_Get_Custom_PropMinimumAllocatableViewIDs();
 void Network_Set_Custom_PropMinimumAllocatableViewIDs(int value);
 ScriptingBoolResult Network_Get_Custom_PropUseNat();
@@ -112,28 +129,11 @@ MonoString* Network_Get_Custom_PropProxyPassword();
 void Network_Set_Custom_PropProxyPassword(MonoString* value);
 MonoString* Network_Get_Custom_PropIncomingPassword();
 void Network_Set_Custom_PropIncomingPassword(MonoString* value);
-
-// TorvuEngine.BitStream
-void BitStream_CUSTOM_Serializeb(MonoObject* self, int& value);
-void BitStream_CUSTOM_Serializec(MonoObject* self, int16_t& value);
-void BitStream_CUSTOM_Serializes(MonoObject* self, int16_t& value);
-void BitStream_CUSTOM_Serializei(MonoObject* self, int& value);
-void BitStream_CUSTOM_Serializef(MonoObject* self, float& value, float maxDelta);
-void BitStream_CUSTOM_Serializeq(MonoObject* self, Quaternionf& value, float maxDelta);
-void BitStream_CUSTOM_Serializev(MonoObject* self, Vector3f& value, float maxDelta);
-void BitStream_CUSTOM_Serializen(MonoObject* self, NetworkViewID& value);
-void BitStream_CUSTOM_Serialize(MonoObject* self, NetworkPlayer& value);
-ScriptingBoolResult BitStream_Get_Custom_PropIsReading(MonoObject* self);
-ScriptingBoolResult BitStream_Get_Custom_PropIsWriting(MonoObject* self);
-
-// TorvuEngine.MasterServer
 MonoString* MasterServer_Get_Custom_PropIpAddress();
 void MasterServer_Set_Custom_PropIpAddress(MonoString* value);
 int MasterServer_Get_Custom_PropPort();
 void MasterServer_Set_Custom_PropPort(int value);
 void MasterServer_CUSTOM_RequestHostList(MonoString* gameTypeName);
-MonoArray* MasterServer_CUSTOM_PollHostList();
-void MasterServer_CUSTOM_RegisterHost(MonoString* gameTypeName, MonoString* gameName, MonoString* comment);
 void MasterServer_CUSTOM_UnregisterHost();
 void MasterServer_CUSTOM_ClearHostList();
 int MasterServer_Get_Custom_PropUpdateRate();

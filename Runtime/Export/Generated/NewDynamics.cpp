@@ -1409,6 +1409,84 @@ void CharacterController_SetDetectCollisions(Reference<CharacterController> self
 
 } // namespace
 
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.Physics
+
+Vector3f Physics_Get_Custom_PropGravity()
+{
+    return GetPhysicsManager()->GetGravity();
+}
+
+float Physics_Get_Custom_PropMinPenetrationForPenalty()
+{
+    return GetPhysicsManager()->GetMinPenetrationForPenalty();
+}
+
+void Physics_Set_Custom_PropMinPenetrationForPenalty(float value)
+{
+    GetPhysicsManager()->SetMinPenetrationForPenalty(value);
+}
+
+float Physics_Get_Custom_PropBounceThreshold()
+{
+    return GetPhysicsManager()->GetBounceThreshold();
+}
+
+void Physics_Set_Custom_PropBounceThreshold(float value)
+{
+    GetPhysicsManager()->SetBounceThreshold(value);
+}
+
+float Physics_Get_Custom_PropSleepVelocity()
+{
+    return GetPhysicsManager()->GetSleepVelocity();
+}
+
+void Physics_Set_Custom_PropSleepVelocity(float value)
+{
+    GetPhysicsManager()->SetSleepVelocity(value);
+}
+
+float Physics_Get_Custom_PropSleepAngularVelocity()
+{
+    return GetPhysicsManager()->GetSleepAngularVelocity();
+}
+
+void Physics_Set_Custom_PropSleepAngularVelocity(float value)
+{
+    GetPhysicsManager()->SetSleepAngularVelocity(value);
+}
+
+float Physics_Get_Custom_PropMaxAngularVelocity()
+{
+    return GetPhysicsManager()->GetMaxAngularVelocity();
+}
+
+void Physics_Set_Custom_PropMaxAngularVelocity(float value)
+{
+    GetPhysicsManager()->SetMaxAngularVelocity(value);
+}
+
+int Physics_Get_Custom_PropSolverIterationCount()
+{
+    return GetPhysicsManager()->GetSolverIterationCount();
+}
+
+void Physics_Set_Custom_PropSolverIterationCount(int value)
+{
+    GetPhysicsManager()->SetSolverIterationCount(value);
+}
+
+float Physics_Get_Custom_PropPenetrationPenaltyForce()
+{
+    return 0.0F;
+}
+
+void Physics_Set_Custom_PropPenetrationPenaltyForce(float value)
+{
+}
+
 namespace
 {
 const InternalCallEntry kEntryPoints[] = {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
@@ -62,22 +63,7 @@ static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::val
               "Vector2f must match the managed Vector2");
 
 // TorvuEngine.Physics
-Vector3f Physics_Get_Custom_PropGravity();
 void Physics_Set_Custom_PropGravity(Vector3f value);
-float Physics_Get_Custom_PropMinPenetrationForPenalty();
-void Physics_Set_Custom_PropMinPenetrationForPenalty(float value);
-float Physics_Get_Custom_PropBounceThreshold();
-void Physics_Set_Custom_PropBounceThreshold(float value);
-float Physics_Get_Custom_PropSleepVelocity();
-void Physics_Set_Custom_PropSleepVelocity(float value);
-float Physics_Get_Custom_PropSleepAngularVelocity();
-void Physics_Set_Custom_PropSleepAngularVelocity(float value);
-float Physics_Get_Custom_PropMaxAngularVelocity();
-void Physics_Set_Custom_PropMaxAngularVelocity(float value);
-int Physics_Get_Custom_PropSolverIterationCount();
-void Physics_Set_Custom_PropSolverIterationCount(int value);
-float Physics_Get_Custom_PropPenetrationPenaltyForce();
-void Physics_Set_Custom_PropPenetrationPenaltyForce(float value);
 ScriptingBoolResult Physics_CUSTOM_Internal_Raycast(const Vector3f& origin, const Vector3f& direction, RaycastHit* hitInfo, float distance, int layerMask);
 ScriptingBoolResult Physics_CUSTOM_Internal_RaycastTest(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask);
 MonoArray* Physics_CUSTOM_RaycastAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask);
@@ -133,3 +119,20 @@ void RaycastHit_CUSTOM_CalculateRaycastTexCoord(Vector2f* output, MonoObject* co
 // TorvuEngine.PhysicMaterial
 void PhysicMaterial_SetFrictionDirection2(Reference<PhysicMaterial> self, Vector3f value);
 void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(MonoObject* mat, MonoString* name);
+
+// Named like hand-written rows, written by the generator.
+Vector3f Physics_Get_Custom_PropGravity();
+float Physics_Get_Custom_PropMinPenetrationForPenalty();
+void Physics_Set_Custom_PropMinPenetrationForPenalty(float value);
+float Physics_Get_Custom_PropBounceThreshold();
+void Physics_Set_Custom_PropBounceThreshold(float value);
+float Physics_Get_Custom_PropSleepVelocity();
+void Physics_Set_Custom_PropSleepVelocity(float value);
+float Physics_Get_Custom_PropSleepAngularVelocity();
+void Physics_Set_Custom_PropSleepAngularVelocity(float value);
+float Physics_Get_Custom_PropMaxAngularVelocity();
+void Physics_Set_Custom_PropMaxAngularVelocity(float value);
+int Physics_Get_Custom_PropSolverIterationCount();
+void Physics_Set_Custom_PropSolverIterationCount(int value);
+float Physics_Get_Custom_PropPenetrationPenaltyForce();
+void Physics_Set_Custom_PropPenetrationPenaltyForce(float value);

@@ -1,5 +1,6 @@
 """The binding descriptions once read: registrations, classes, rows and types."""
 
+import re
 from dataclasses import dataclass, field
 from typing import List, Optional
 
@@ -37,9 +38,10 @@ class Member:
     params: List[Param] = field(default_factory=list)
     is_static: bool = False
     visibility: str = "public"
-    body: Optional[str] = None    # methods and constructors: "custom" or the engine member
-    getter: Optional[str] = None  # properties: "custom", the engine member, or None
+    body: Optional[str] = None    # methods and constructors: the body as written (see split_body)
+    getter: Optional[str] = None  # properties: the getter's body as written, or None
     setter: Optional[str] = None
+    receiver: Optional["Receiver"] = None   # static rows: forward to this rather than the class's receiver
     optional: bool = False        # properties: the setter accepts null (or dead) engine objects
     overloads: List[List[str]] = field(default_factory=list)   # methods: extra managed overloads, by parameter names
     shortcut: Optional["Shortcut"] = None   # properties made from the shortcut list
@@ -53,7 +55,14 @@ class Row:
     native_name: str
     member: Member
     role: str                     # "method", "get", "set" or "ctor"
-    body: str                     # "custom" or the engine member it forwards to
+    # "custom" (written by hand), "shortcut", or what the generated body does:
+    # the engine member or free function it forwards to, "=<value>" (returns
+    # the value) or "=" (does nothing).
+    body: str
+    # The entry point keeps the name of a hand-written row though the
+    # generator writes its body ("custom(...)", "custom:Name(...)"); such rows
+    # are declared in the header, so that other code can still call them.
+    named_custom: bool = False
 
 
 @dataclass
@@ -66,6 +75,9 @@ class Receiver:
     members are called, reached with '::'."""
     kind: str
     expression: str               # without the trailing '->' or '::'
+    # "?->": the pointer may be null; a row then returns its result type's
+    # zero (nothing for void rows) without calling anything.
+    nullable: bool = False
 
     def member(self, name):
         if self.kind == "pointer":
@@ -95,6 +107,10 @@ class ManagedClass:
     # object (its first field the native pointer); its instance rows are
     # custom and receive the managed object itself.
     is_record: bool = False
+    # A record class's resolver: a function taking the managed object and
+    # returning a reference to its native record (raising when there is none).
+    # With one, instance rows and parameters of the class can be generated.
+    resolver: Optional[str] = None
     members: List[Member] = field(default_factory=list)
     path: str = ""
     # Filled in once every class is known.
@@ -131,11 +147,13 @@ def member_rows(klass, member):
     if member.kind == "constructor":
         return [Row(".ctor", "%s_CUSTOM_%s" % (klass.name, klass.name), member, "ctor", CUSTOM)]
     if member.kind == "method":
-        if member.body == CUSTOM:
+        naming, target = split_body(member.body)
+        if naming == CUSTOM:
             native = "%s_CUSTOM_%s" % (klass.name, member.name)
         else:
-            native = "%s_%s" % (klass.name, _member_name(member.body))
-        return [Row("INTERNAL_CALL_" + member.name, native, member, "method", _body_kind(member.body))]
+            native = "%s_%s" % (klass.name, naming)
+        return [Row("INTERNAL_CALL_" + member.name, native, member, "method", target or CUSTOM,
+                    named_custom=target is not None and _is_custom_naming(member.body))]
     if member.shortcut is not None:
         native = "%s_Get_Shortcut%s" % (klass.name, capitalize(member.name))
         return [Row("get_" + member.name, native, member, "get", SHORTCUT)]
@@ -143,11 +161,13 @@ def member_rows(klass, member):
     for role, body in (("get", member.getter), ("set", member.setter)):
         if body is None:
             continue
-        if body == CUSTOM:
+        naming, target = split_body(body)
+        if naming == CUSTOM:
             native = "%s_%s_Custom_Prop%s" % (klass.name, capitalize(role), capitalize(member.name))
         else:
-            native = "%s_%s" % (klass.name, _member_name(body))
-        rows.append(Row("%s_%s" % (role, member.name), native, member, role, _body_kind(body)))
+            native = "%s_%s" % (klass.name, naming)
+        rows.append(Row("%s_%s" % (role, member.name), native, member, role, target or CUSTOM,
+                        named_custom=target is not None and _is_custom_naming(body)))
     return rows
 
 
@@ -165,13 +185,25 @@ def is_free_function(body):
     return "::" in body
 
 
-def _member_name(body):
-    """The part of a body that names the entry point: 'custom:Name' gives
-    Name, 'ns::Name' gives Name."""
-    if body.startswith(CUSTOM_NAMED):
-        return body[len(CUSTOM_NAMED):]
-    return body.rsplit("::", 1)[-1]
+def split_body(body):
+    """(naming, target) of a body as written.
+
+    naming is "custom" (Class_CUSTOM_Method, Class_Get_Custom_PropName) or the
+    name the entry point takes after "Class_"; target is None for a body
+    written by hand, else what the generated body does (see Row.body)."""
+    match = re.fullmatch(r"custom(?::(\w+))?(?:\((.*)\))?", body)
+    if match:
+        name, inner = match.groups()
+        if inner is not None and inner == "":
+            inner = "="
+        return (name or CUSTOM), inner
+    return body.rsplit("::", 1)[-1], body
 
 
-def _body_kind(body):
-    return CUSTOM if body.startswith(CUSTOM_NAMED) else body
+def _is_custom_naming(body):
+    return body.startswith(CUSTOM)
+
+
+def is_constant(target):
+    """A generated body that returns a value ("=<value>") or does nothing ("=")."""
+    return target.startswith("=")

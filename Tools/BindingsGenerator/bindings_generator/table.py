@@ -53,7 +53,7 @@ import os
 import re
 
 from .model import (CUSTOM, SHORTCUT, BindingError, Bindings, ManagedClass, Member, Param, Receiver,
-                    Registration, Shortcut, ValueType, is_free_function, member_rows)
+                    Registration, Shortcut, ValueType, is_constant, is_free_function, member_rows)
 
 REGISTRATIONS_FILE = "Registrations.txt"
 TYPES_FILE = "Types.txt"
@@ -64,7 +64,7 @@ _VISIBILITIES = ("public", "private", "internal", "protected")
 _TYPE = r"[A-Za-z_][A-Za-z0-9_.]*\??(?:\[\])?"
 _QUALIFIED = r"(?:::)?%s(?:::%s)*" % (_IDENT, _IDENT)
 # A receiver: a possibly qualified name, called without arguments or not.
-_RECEIVER = r"(%s(?:\(\))?)(->)?|(%s)::" % (_QUALIFIED, _QUALIFIED)
+_RECEIVER = r"(%s(?:\(\))?)(\??->)?|(%s)::" % (_QUALIFIED, _QUALIFIED)
 
 
 def _strip(line):
@@ -138,11 +138,12 @@ def read_shortcuts(path):
 def parse_receiver(text, path, number):
     match = re.fullmatch(_RECEIVER, text)
     if not match:
-        _fail(path, number, "a receiver is '<expression>', '<expression>->' or '<namespace>::', not '%s'" % text)
+        _fail(path, number, "a receiver is '<expression>', '<expression>->' or '<namespace>::', not '%s' "
+                            "('<expression>?->' for a pointer that may be null)" % text)
     expression, arrow, scope = match.groups()
     if scope is not None:
         return Receiver("scope", scope)
-    return Receiver("pointer" if arrow else "object", expression)
+    return Receiver("pointer" if arrow else "object", expression, nullable=arrow == "?->")
 
 
 def _parse_modifiers(words):
@@ -180,21 +181,39 @@ def _parse_params(text, path, number):
     return params
 
 
+# What a generated body does: an engine member or free function, "=<value>"
+# (a constant result) or nothing at all.
+_GENERATED = r"%s|=\S*" % _QUALIFIED
+
+
 def _parse_body(word, path, number):
     if word == CUSTOM or re.fullmatch(_QUALIFIED, word) or re.fullmatch(CUSTOM + ":" + _IDENT, word):
         return word
+    if re.fullmatch(r"%s(?::%s)?\((?:%s)?\)" % (CUSTOM, _IDENT, _GENERATED), word):
+        return word
     _fail(path, number, "a body is 'custom', 'custom:<Name>' or an engine member name ('Name', or "
-                        "'ns::Name' for a free function), not '%s'" % word)
+                        "'ns::Name' for a free function), not '%s'; the custom forms may add what the generator "
+                        "writes: 'custom(Name)', 'custom(ns::Name)', 'custom(=<value>)', 'custom()'" % word)
 
 
-def _parse_overloads(text, path, number):
+def _parse_options(text, path, number, allow_overloads):
+    """overload=a,b and receiver=<receiver> after a row's bodies."""
     overloads = []
+    receiver = None
     for word in text.split():
+        if word.startswith("receiver="):
+            if receiver is not None:
+                _fail(path, number, "a row has one receiver")
+            receiver = parse_receiver(word[len("receiver="):], path, number)
+            continue
         match = re.fullmatch(r"overload=(%s(?:,%s)*)" % (_IDENT, _IDENT), word)
+        if not allow_overloads:
+            _fail(path, number, "expected get=<body> or set=<body> (then receiver=<receiver>), not '%s'" % word)
         if not match:
-            _fail(path, number, "expected overload=<parameter>,<parameter>..., not '%s'" % word)
+            _fail(path, number, "expected overload=<parameter>,<parameter>... or receiver=<receiver>, not '%s'"
+                  % word)
         overloads.append(match.group(1).split(","))
-    return overloads
+    return overloads, receiver
 
 
 def parse_member(line, path, number):
@@ -218,19 +237,24 @@ def parse_member(line, path, number):
             _fail(path, number, "cannot read the property type and name")
         member = Member("property", name, type_text.replace("?", ""), is_static=is_static, visibility=visibility,
                         optional="?" in type_text, line=number)
+        options = []
         for accessor in rest[2:]:
             match = re.fullmatch(r"(get|set)=(\S+)", accessor)
             if not match:
-                _fail(path, number, "expected get=<body> or set=<body>, not '%s'" % accessor)
+                options.append(accessor)
+                continue
+            if options:
+                _fail(path, number, "get= and set= come before the options")
             role, body = match.groups()
             if getattr(member, role + "ter") is not None:
                 _fail(path, number, "%s is given twice" % role)
             setattr(member, role + "ter", _parse_body(body, path, number))
+        _, member.receiver = _parse_options(" ".join(options), path, number, allow_overloads=False)
         if member.getter is None and member.setter is None:
             _fail(path, number, "a property needs get= or set=")
         return member
     if kind == "method":
-        match = re.fullmatch(r"method\s+((?:(?:static|%s)\s+)*)(%s)\s+(%s)\s*\((.*)\)\s+(\S+)((?:\s+\S+)*)" %
+        match = re.fullmatch(r"method\s+((?:(?:static|%s)\s+)*)(%s)\s+(%s)\s*\(([^()]*)\)\s+(\S+)((?:\s+\S+)*)" %
                              ("|".join(_VISIBILITIES), _TYPE, _IDENT), line.strip())
         if not match:
             _fail(path, number, "expected 'method [static] <result> <Name>(<parameters>) <body> [overload=...]'")
@@ -238,9 +262,9 @@ def parse_member(line, path, number):
         is_static, visibility, _ = _parse_modifiers(modifiers.split())
         if "?" in result:
             _fail(path, number, "a result cannot be marked optional")
+        overloads, receiver = _parse_options(overloads, path, number, allow_overloads=True)
         return Member("method", name, result, _parse_params(params, path, number), is_static, visibility,
-                      body=_parse_body(body, path, number), overloads=_parse_overloads(overloads, path, number),
-                      line=number)
+                      body=_parse_body(body, path, number), overloads=overloads, receiver=receiver, line=number)
     _fail(path, number, "a row starts with 'method', 'property' or 'constructor'")
 
 
@@ -277,6 +301,10 @@ def read_class(path):
                 klass.members.append(Member("shortcuts", "", "", line=number))
             elif key == "record" and len(words) == 1:
                 klass.is_record = True
+            elif key == "resolver" and len(words) == 2 and re.fullmatch(_QUALIFIED, words[1]):
+                if klass.resolver is not None:
+                    _fail(path, number, "a class has one resolver")
+                klass.resolver = words[1]
             elif key in ("method", "property", "constructor"):
                 klass.members.append(parse_member(line, path, number))
             else:
@@ -360,6 +388,8 @@ def validate(bindings):
         # Checked once per class, rows or none: a record class holds its native
         # pointer in field 1, where engine objects keep their instance ID and
         # value types their data.
+        if klass.resolver is not None and not klass.is_record:
+            raise BindingError("%s: only record classes have a resolver" % klass.path)
         if klass.is_record and (klass.is_engine_object or klass.name in bindings.value_types):
             raise BindingError("%s: a record class is neither an engine-object class nor a value type" % klass.path)
         rows = member_rows_of(klass)
@@ -375,7 +405,7 @@ def validate(bindings):
             for other_class, other in native_names.get(row.native_name, []):
                 # Forwards to overloads of one engine member become overloads
                 # of one entry point; anything else is the same row twice.
-                if row.body == CUSTOM or other.body == CUSTOM or \
+                if row.body == CUSTOM or other.body == CUSTOM or row.named_custom or other.named_custom or \
                         _native_parameters(bindings, klass, row) == _native_parameters(bindings, other_class, other):
                     raise BindingError("%s:%d: the native entry point %s is used twice" %
                                        (klass.path, row.member.line, row.native_name))
@@ -418,16 +448,31 @@ def _validate_row(bindings, klass, row):
     if member.kind == "constructor" and any(param.type in bindings.value_types for param in member.params):
         # The runtime hands a constructor's value-type arguments over by value.
         raise BindingError("%s: constructor parameters cannot be value types" % where)
-    if klass.is_record and not member.is_static and row.body != CUSTOM:
-        raise BindingError("%s: the instance rows of a record class are custom" % where)
+    if klass.is_record and not member.is_static and row.body != CUSTOM and not is_constant(row.body) \
+            and klass.resolver is None:
+        raise BindingError("%s: the instance rows of a record class are custom unless the class has a 'resolver' line"
+                           % where)
+    if row.body not in (CUSTOM, SHORTCUT) and is_constant(row.body):
+        result_type = member.type if row.role in ("get", "method") else "void"
+        if result_type == "void" and row.body != "=":
+            raise BindingError("%s: a row without a result does nothing ('custom()'), it returns no %s" %
+                               (where, row.body[1:]))
+        if result_type != "void" and row.body == "=":
+            raise BindingError("%s: a row with a result needs a value ('custom(=<value>)')" % where)
+        if not row.named_custom:
+            raise BindingError("%s: a constant body is written inside custom(...)" % where)
+    if member.receiver is not None and not member.is_static:
+        raise BindingError("%s: only static rows have a receiver" % where)
     if not member.is_static and member.kind != "constructor":
         if not klass.is_engine_object and not is_value_class and not klass.is_record:
             raise BindingError("%s: instance members need an engine-object class, a record class or a value type"
                                % where)
-        if row.body != CUSTOM and not klass.native and not is_value_class:
+        if row.body != CUSTOM and not is_constant(row.body) and not klass.native and not is_value_class \
+                and klass.resolver is None:
             raise BindingError("%s: class %s needs a 'native' line for rows that forward" % (where, klass.name))
-    if row.body not in (CUSTOM, SHORTCUT):
-        if member.is_static and not is_free_function(row.body) and klass.receiver is None:
+    if row.body not in (CUSTOM, SHORTCUT) and not is_constant(row.body):
+        if member.is_static and not is_free_function(row.body) and klass.receiver is None \
+                and member.receiver is None:
             raise BindingError("%s: a static %s that forwards needs a 'receiver' line or a qualified function "
                                "name (ns::Name, ::Name)" % (where, member.kind))
         if not member.is_static and is_free_function(row.body):
@@ -446,10 +491,11 @@ def _validate_row(bindings, klass, row):
             raise BindingError("%s: only value types and numbers can be %s parameters" % (where, param.modifier))
         if param.optional and not is_engine_object_type(bindings, param.type):
             raise BindingError("%s: only engine-object parameters can be optional" % where)
-        if row.body != CUSTOM and is_engine_object_type(bindings, param.type) and not native_class_of(bindings, param.type):
+        if row.body != CUSTOM and not is_constant(row.body) and is_engine_object_type(bindings, param.type) \
+                and not native_class_of(bindings, param.type):
             raise BindingError("%s: class %s needs a 'native' line to be passed to a forwarding row" %
                                (where, param.type))
-    if row.body != CUSTOM and member.type.endswith("[]"):
+    if row.body != CUSTOM and not is_constant(row.body) and member.type.endswith("[]"):
         raise BindingError("%s: array results need a custom body" % where)
     _validate_defaults(bindings, member, where)
 

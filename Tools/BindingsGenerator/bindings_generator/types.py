@@ -69,13 +69,41 @@ def native_param(bindings, type_text, name, optional=False, by_value=False, modi
     if type_text in bindings.enums:
         return NativeParam("int %s" % name, None, name)
     if _is_wrapper_class(bindings, type_text):
-        return NativeParam("MonoObject* %s" % name, None, name)
+        return record_param(bindings.classes[type_text], name)
     native, _ = _PRIMITIVES[type_text]
     if type_text == "bool":
         return NativeParam("%s %s" % (native, name), None, "%s != 0" % name)
     if type_text == "string":
         return NativeParam("%s %s" % (native, name), None, "ICallString(%s)" % name)
     return NativeParam("%s %s" % (native, name), None, name)
+
+
+def record_param(klass, name):
+    """The managed object of a record class; forwards reach its record through the resolver."""
+    if klass.resolver is None:
+        return NativeParam("MonoObject* %s" % name, None, name)
+    return NativeParam("MonoObject* %s" % name, "auto& %s_ = %s(%s);" % (name, klass.resolver, name), "%s_" % name)
+
+
+def zero_result(bindings, type_text):
+    """What a row returns when its nullable receiver is null."""
+    if type_text == "void":
+        return None
+    if type_text == "string":
+        return 'MonoStringNew("")'
+    value_type = bindings.value_types.get(type_text)
+    if value_type is not None:
+        return "%s()" % value_type.native
+    if native_result(bindings, type_text).endswith("*"):
+        return "nullptr"
+    return "0"
+
+
+def constant_result(bindings, type_text, value):
+    """The return expression of a row that returns a constant."""
+    if type_text == "string":
+        return "MonoStringNew(%s)" % value
+    return value
 
 
 def native_result(bindings, type_text):

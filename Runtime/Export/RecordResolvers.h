@@ -1,0 +1,18 @@
+#pragma once
+
+// The native records behind managed wrappers that are no engine objects, for
+// the rows the bindings generator writes (a class table's 'resolver' line).
+// Each raises NullReferenceException when the wrapper holds no record.
+
+#include "Runtime/Export/ScriptingTypes.h"
+#include "Runtime/Math/AnimationCurve.h"
+
+class AnimationState;
+struct InputEvent;
+
+// TorvuEngine.AnimationState: the reference-counted state, null or released raises.
+AnimationState& GetStateThrow(MonoObject* self);
+// TorvuEngine.AnimationCurve: the curve, a cleaned-up one raises.
+AnimationCurve& GetCurve(MonoObject* self);
+// TorvuEngine.Event: the input event held inline in the managed object.
+InputEvent& GetInputEvent(MonoObject* managedEvent);
