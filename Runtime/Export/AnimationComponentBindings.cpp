@@ -65,48 +65,6 @@ void Animation_SetClip(Reference<Animation> self, MonoObject* value)
     animation->SetClip(PPtr<AnimationClip>(value != nullptr ? GetWrapperInstanceID(value) : 0));
 }
 
-ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name)
-{
-    Animation* animation = self.GetReference();
-    return animation->IsPlaying(MonoStringToCpp(name)) ? 1 : 0;
-}
-
-void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name)
-{
-    Animation* animation = self.GetReference();
-    animation->Stop(MonoStringToCpp(name));
-}
-
-void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name)
-{
-    Animation* animation = self.GetReference();
-    animation->Rewind(MonoStringToCpp(name));
-}
-
-ScriptingBoolResult Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, int mode)
-{
-    Animation* component = self.GetReference();
-    return component->Play(MonoStringToCpp(animation), mode) ? 1 : 0;
-}
-
-ScriptingBoolResult Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, int mode)
-{
-    Animation* component = self.GetReference();
-    return component->Play(mode) ? 1 : 0;
-}
-
-void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength, int mode)
-{
-    Animation* component = self.GetReference();
-    component->CrossFade(MonoStringToCpp(animation), fadeLength, mode);
-}
-
-void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight, float fadeLength)
-{
-    Animation* component = self.GetReference();
-    component->Blend(MonoStringToCpp(animation), targetWeight, fadeLength);
-}
-
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation, float fadeLength,
                                              int queue, int mode)
 {
@@ -135,17 +93,6 @@ void Animation_CUSTOM_RemoveClip(Reference<Animation> self, Reference<AnimationC
     component->RemoveClip(*removed);
 }
 
-void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName)
-{
-    Animation* component = self.GetReference();
-    component->RemoveClip(MonoStringToCpp(clipName));
-}
-
-int Animation_CUSTOM_GetClipCount(Reference<Animation> self)
-{
-    return self.GetReference()->GetClipCount();
-}
-
 MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name)
 {
     Animation* component = self.GetReference();
@@ -160,11 +107,6 @@ MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, int inde
     return StateToMono(component->GetStateAtIndex(index));
 }
 
-int Animation_CUSTOM_GetStateCount(Reference<Animation> self)
-{
-    return self.GetReference()->GetStateCount();
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.AnimationState
 
@@ -177,12 +119,6 @@ void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transf
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.SkinnedMeshRenderer
-
-void SkinnedMeshRenderer_SetMesh(Reference<SkinnedMeshRenderer> self, MonoObject* value)
-{
-    SkinnedMeshRenderer* renderer = self.GetReference();
-    renderer->SetMesh(GetOptionalReference<Mesh>(value));
-}
 
 MonoArray* SkinnedMeshRenderer_Get_Custom_PropBones(Reference<SkinnedMeshRenderer> self)
 {

@@ -86,39 +86,15 @@ void Application_CUSTOM_LoadLevelName(MonoString* name, ScriptingBool additive)
         loader->loadLevelNamed(levelName, additive != 0);
 }
 
-// Every level is in the build, so there is nothing to fetch ahead.
-void Application_CUSTOM_PreloadLevel(int index)
-{
-}
-
-void Application_CUSTOM_PreloadLevelName(MonoString* name)
-{
-}
-
 ScriptingBoolResult Application_Get_Custom_PropIsLoadingLevel()
 {
     const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.isLoadingLevel");
     return loader != nullptr && loader->isLoadingLevel() ? 1 : 0;
 }
 
-int Application_Get_Custom_PropLevelCount()
-{
-    return LevelCount();
-}
-
 float Application_CUSTOM_GetStreamProgressForLevel(int levelIndex)
 {
     return IsLevelInBuild(levelIndex) ? 1.0F : 0.0F;
-}
-
-float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName)
-{
-    return 1.0F;
-}
-
-int Application_Get_Custom_PropStreamedBytes()
-{
-    return 0;
 }
 
 ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
@@ -135,28 +111,6 @@ ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString
     // Levels that asset bundles brought in are known to the loader only.
     const LevelLoaderFunctions* loader = RequireLevelLoaderFunctions("Application.CanStreamedLevelBeLoaded");
     return loader != nullptr && loader->hasLateBoundLevel(name) ? 1 : 0;
-}
-
-ScriptingBoolResult Application_Get_Custom_PropIsPlayer()
-{
-    return 1;
-}
-
-int Application_Get_Custom_PropPlatform()
-{
-    return kPlatform;
-}
-
-ScriptingBoolResult Application_Get_Custom_PropRunInBackground()
-{
-    PlayerSettings* settings = GetPlayerSettings();
-    return settings != nullptr && settings->GetRunInBackground() ? 1 : 0;
-}
-
-void Application_Set_Custom_PropRunInBackground(ScriptingBool value)
-{
-    if (PlayerSettings* settings = GetPlayerSettings())
-        settings->SetRunInBackground(value != 0);
 }
 
 void Application_CUSTOM_DontDestroyOnLoad(MonoObject* target)
@@ -180,12 +134,6 @@ MonoString* Application_Get_Custom_PropSrcValue()
     return MonoStringNew(settings != nullptr ? settings->GetSrcValue() : std::string());
 }
 
-MonoString* Application_Get_Custom_PropAbsoluteURL()
-{
-    PlayerSettings* settings = GetPlayerSettings();
-    return MonoStringNew(settings != nullptr ? settings->GetAbsoluteURL() : std::string());
-}
-
 // The file is the game's own: the path is used as the script gives it. It is
 // written at the end of the frame; an empty (or null) name leaves nothing
 // queued.
@@ -197,17 +145,6 @@ void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename)
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script)
 {
     DebugStringToFile(Format("External Call: %s", MonoStringToCpp(script).c_str()), 0, __FILE__, __LINE__, kWarning);
-}
-
-MonoString* Application_Get_Custom_PropTorvuVersion()
-{
-    return MonoStringNew(kTorvuVersion);
-}
-
-int Application_CUSTOM_GetBuildTorvuVersion()
-{
-    BuildSettings* settings = GetBuildSettings();
-    return settings != nullptr ? settings->GetNumericVersion() : 0;
 }
 
 void Application_CUSTOM_CommitSuicide(int mode)

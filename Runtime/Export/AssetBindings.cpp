@@ -52,12 +52,6 @@ MonoObject* AssetUtility_CUSTOM_LoadWithPathAndFileID(MonoString* path, int inde
     return ObjectToMonoObjectImpl(static_cast<Object*>(PPtr<Object>(*i)));
 }
 
-int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path)
-{
-    PersistentManager* persistent = GetPersistentManager();
-    return persistent != nullptr ? persistent->CountObjectIDsAtPath(MonoStringToCpp(path)) : 0;
-}
-
 // Writing assets is the editor's.
 
 void AssetUtility_CUSTOM_CreateAsset(MonoObject* asset, MonoString* path, MonoReflectionType* type)

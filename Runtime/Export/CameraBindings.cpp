@@ -104,12 +104,6 @@ void Camera_CUSTOM_RenderWithShader(Reference<Camera> self, MonoObject* shader, 
     camera->StandaloneRender(0, GetOptionalReference<Shader>(shader), MonoStringToCpp(replacementTag));
 }
 
-void Camera_CUSTOM_SetReplacementShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag)
-{
-    Camera* camera = self.GetReference();
-    camera->SetReplacementShader(GetOptionalReference<Shader>(shader), MonoStringToCpp(replacementTag));
-}
-
 ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Camera> self, MonoObject* cubemap,
                                                                   int faceMask)
 {
@@ -150,12 +144,6 @@ void Camera_CUSTOM_SetupCurrent(MonoObject* cur)
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(nullptr);
     RenderTexture::SetActive(nullptr);
-}
-
-MonoObject* Camera_Get_Custom_PropCurrent()
-{
-    RenderManager* manager = GetRenderManagerPtr();
-    return manager != nullptr ? ObjectToMonoObjectImpl(manager->GetCurrentCamera()) : nullptr;
 }
 
 MonoArray* Camera_Get_Custom_PropAllCameras()

@@ -23,17 +23,6 @@ void Cubemap_CUSTOM_Internal_Create(MonoObject* mono, int size, int format, Scri
     UnlockObjectCreation();
 }
 
-void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, int face, int x, int y, const ColorRGBAf& color)
-{
-    // The face is the image index; the texture refuses one outside 0 to 5.
-    self.GetReference()->SetPixel(face, x, y, color);
-}
-
-ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int y)
-{
-    return self.GetReference()->GetPixel(face, x, y);
-}
-
 void Cubemap_CUSTOM_Apply(Reference<Cubemap> self, ScriptingBool updateMipmaps)
 {
     Cubemap* cubemap = self.GetReference();

@@ -30,19 +30,3 @@ void Debug_CUSTOM_Internal_Log(int level, MonoString* msg, MonoObject* obj)
     Object* context = GetOptionalReference<Object>(obj);
     DebugStringToFile(MonoStringToCpp(msg), 0, kScriptLogFile, kScriptLogLine, LogModeOfLevel(level), context);
 }
-
-// A player without build settings is no debug build.
-ScriptingBoolResult Debug_Get_Custom_PropIsDebugBuild()
-{
-    BuildSettings* settings = GetBuildSettings();
-    return settings != nullptr && settings->IsDebugBuild() ? 1 : 0;
-}
-
-// The player draws no debug lines.
-void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const ColorRGBAf& color)
-{
-}
-
-void Debug_CUSTOM_Break()
-{
-}

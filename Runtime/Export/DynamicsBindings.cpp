@@ -432,39 +432,6 @@ void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Col
 // ---------------------------------------------------------------------------
 // TorvuEngine.Rigidbody
 
-void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode)
-{
-    self.GetReference()->AddForce(force, mode);
-}
-
-void Rigidbody_CUSTOM_AddRelativeForce(Reference<Rigidbody> self, const Vector3f& force, int mode)
-{
-    self.GetReference()->AddRelativeForce(force, mode);
-}
-
-void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode)
-{
-    self.GetReference()->AddTorque(torque, mode);
-}
-
-void Rigidbody_CUSTOM_AddRelativeTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode)
-{
-    self.GetReference()->AddRelativeTorque(torque, mode);
-}
-
-void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, const Vector3f& force, const Vector3f& position,
-                                         int mode)
-{
-    self.GetReference()->AddForceAtPosition(force, position, mode);
-}
-
-void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce,
-                                        const Vector3f& explosionPosition, float explosionRadius, float upwardsModifier,
-                                        int mode)
-{
-    self.GetReference()->AddExplosionForce(explosionForce, explosionPosition, explosionRadius, upwardsModifier, mode);
-}
-
 Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const Vector3f& position)
 {
     Rigidbody* body = self.GetReference();
@@ -484,21 +451,11 @@ void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value)
 // ---------------------------------------------------------------------------
 // TorvuEngine.ConstantForce: the vectors as stored; the next fixed step uses them.
 
-Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self)
-{
-    return self.GetReference()->GetForce();
-}
-
 void ConstantForce_Set_Custom_PropForce(Reference<ConstantForce> self, Vector3f value)
 {
     ConstantForce* constantForce = self.GetReference();
     if (CheckFinite(value, constantForce))
         constantForce->SetForce(value);
-}
-
-Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> self)
-{
-    return self.GetReference()->GetRelativeForce();
 }
 
 void ConstantForce_Set_Custom_PropRelativeForce(Reference<ConstantForce> self, Vector3f value)
@@ -508,21 +465,11 @@ void ConstantForce_Set_Custom_PropRelativeForce(Reference<ConstantForce> self, V
         constantForce->SetRelativeForce(value);
 }
 
-Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self)
-{
-    return self.GetReference()->GetTorque();
-}
-
 void ConstantForce_Set_Custom_PropTorque(Reference<ConstantForce> self, Vector3f value)
 {
     ConstantForce* constantForce = self.GetReference();
     if (CheckFinite(value, constantForce))
         constantForce->SetTorque(value);
-}
-
-Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self)
-{
-    return self.GetReference()->GetRelativeTorque();
 }
 
 void ConstantForce_Set_Custom_PropRelativeTorque(Reference<ConstantForce> self, Vector3f value)

@@ -23,13 +23,3 @@ ScriptingBoolResult Font_CUSTOM_HasCharacter(Reference<Font> self, uint16_t c)
     Font* font = self.GetReference();
     return font->HasCharacter(static_cast<int8_t>(c & 0xFF)) ? 1 : 0;
 }
-
-Vector2f Font_GetHackedOffset(Reference<Font> self)
-{
-    return self.GetReference()->GetPixelOffset();
-}
-
-void Font_SetHackedOffset(Reference<Font> self, Vector2f value)
-{
-    self.GetReference()->SetPixelOffset(value);
-}

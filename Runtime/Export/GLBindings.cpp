@@ -45,18 +45,6 @@ void GL_CUSTOM_Begin(int mode)
         device->ImmediateBegin(deviceMode);
 }
 
-void GL_CUSTOM_End()
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateEnd();
-}
-
-void GL_CUSTOM_Vertex3(float x, float y, float z)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateVertex(x, y, z);
-}
-
 void GL_CUSTOM_Vertex(const Vector3f& v)
 {
     if (GfxDevice* device = GetGfxDevicePtr())
@@ -81,12 +69,6 @@ void GL_CUSTOM_TexCoord2(float x, float y)
         device->ImmediateTexCoordAll(x, y, 0.0F);
 }
 
-void GL_CUSTOM_TexCoord3(float x, float y, float z)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateTexCoordAll(x, y, z);
-}
-
 void GL_CUSTOM_MultiTexCoord(int unit, const Vector3f& v)
 {
     if (GfxDevice* device = GetGfxDevicePtr())
@@ -97,17 +79,6 @@ void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y)
 {
     if (GfxDevice* device = GetGfxDevicePtr())
         device->ImmediateTexCoord(unit, x, y, 0.0F);
-}
-
-void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateTexCoord(unit, x, y, z);
-}
-
-void GL_CUSTOM_LoadOrtho()
-{
-    LoadFullScreenOrthoMatrix();
 }
 
 // Outside a camera's rendering there is no pixel rectangle to map.
@@ -130,12 +101,6 @@ void GL_CUSTOM_LoadProjectionMatrix(const Matrix4x4f& mat)
         device->SetProjectionMatrix(mat.GetPtr(), false);
 }
 
-void GL_CUSTOM_LoadIdentity()
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->SetIdentityMatrix();
-}
-
 // Identity before there is a device.
 Matrix4x4f GL_Get_Custom_PropModelview()
 {
@@ -156,29 +121,6 @@ void GL_CUSTOM_MultMatrix(const Matrix4x4f& mat)
 {
     if (GfxDevice* device = GetGfxDevicePtr())
         device->MultMatrix(mat.GetPtr());
-}
-
-void GL_CUSTOM_PushMatrix()
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->PushMVPMatrices();
-}
-
-void GL_CUSTOM_PopMatrix()
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->PopMVPMatrices();
-}
-
-void GL_CUSTOM_Viewport(const Rectf& pixelRect)
-{
-    SetGLViewport(pixelRect);
-}
-
-void GL_CUSTOM_SetRevertBackfacing(ScriptingBool revertBackFaces)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->SetUserBackfaceMode(revertBackFaces != 0);
 }
 
 void GL_CUSTOM_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf& backgroundColor)

@@ -33,37 +33,9 @@ ScriptingBoolResult GUIElement_CUSTOM_HitTest(Reference<GUIElement> self, const 
     return element->HitTest(Vector2f(screenPosition.x, screenPosition.y), onCamera) ? 1 : 0;
 }
 
-Rectf GUIElement_CUSTOM_GetScreenRect(Reference<GUIElement> self, MonoObject* camera)
-{
-    GUIElement* element = self.GetReference();
-    return element->GetScreenRect(GetOptionalReference<Camera>(camera));
-}
-
 // GUITexture
 
-// The inset is stored as it is; it is not a change the object is marked for.
-Rectf GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self)
-{
-    return self.GetReference()->GetPixelInset();
-}
-
-void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf value)
-{
-    self.GetReference()->SetPixelInset(value);
-}
-
 // GUIText
-
-MonoString* GUIText_Get_Custom_PropText(Reference<GUIText> self)
-{
-    return MonoStringNew(self.GetReference()->GetText());
-}
-
-void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value)
-{
-    GUIText* text = self.GetReference();
-    text->SetText(MonoStringToCpp(value));
-}
 
 // The element's own copy of the material it draws with: its own material,
 // else its font's, else the built-in font's, else the built-in font material.

@@ -186,11 +186,6 @@ void GUIStyle_CUSTOM_Internal_Draw(void* target, const Rectf& position, MonoStri
                hasKeyboardFocus != 0);
 }
 
-float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
-{
-    return GUIManager::GetCursorFlashTime();
-}
-
 void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(void* target, const Rectf& position, MonoString* text,
                                                     MonoObject* image, ScriptingBool isHover, ScriptingBool isActive,
                                                     ScriptingBool on, ScriptingBool hasKeyboardFocus, int cursorIndex,
@@ -201,11 +196,6 @@ void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(void* target, const Rectf& p
     style.DrawWithTextSelection(position, BorrowText(text), GetOptionalReference<Texture>(image), isHover != 0,
                                 isActive != 0, on != 0, hasKeyboardFocus != 0, cursorIndex, selectIndex, cursorColor,
                                 selectionColor);
-}
-
-void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font)
-{
-    GUIStyle::SetDefaultFont(GetOptionalReference<Font>(font));
 }
 
 void GUIStyle_CUSTOM_Internal_GetCursorPixelPosition(void* target, const Rectf& position, MonoString* text,

@@ -43,11 +43,6 @@ Torvu::Component* QueryComponentShortcut(Reference<Torvu::GameObject> gameObject
     return gameObject.GetReference()->QueryComponentImplementation(classID);
 }
 
-ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self)
-{
-    return self.GetReference()->IsActive() ? 1 : 0;
-}
-
 void GameObject_Set_Custom_PropActive(Reference<Torvu::GameObject> self, ScriptingBool value)
 {
     Torvu::GameObject* gameObject = self.GetReference();

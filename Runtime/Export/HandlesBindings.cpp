@@ -11,56 +11,6 @@
 
 // Gizmos
 
-void Gizmos_CUSTOM_DrawLine(const Vector3f&, const Vector3f&)
-{
-}
-
-void Gizmos_CUSTOM_DrawWireSphere(const Vector3f&, float)
-{
-}
-
-void Gizmos_CUSTOM_DrawSphere(const Vector3f&, float)
-{
-}
-
-void Gizmos_CUSTOM_DrawWireCube(const Vector3f&, const Vector3f&)
-{
-}
-
-void Gizmos_CUSTOM_DrawCube(const Vector3f&, const Vector3f&)
-{
-}
-
-void Gizmos_CUSTOM_DrawIcon(const Vector3f&, MonoString*)
-{
-}
-
-void Gizmos_CUSTOM_DrawGUITexture(const Rectf&, MonoObject*, int, int, int, int, MonoObject*)
-{
-}
-
-void Gizmos_CUSTOM_DrawFrustum(const Vector3f&, float, float, float, float)
-{
-}
-
-ColorRGBAf Gizmos_Get_Custom_PropColor()
-{
-    return ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F);
-}
-
-void Gizmos_Set_Custom_PropColor(ColorRGBAf)
-{
-}
-
-Matrix4x4f Gizmos_Get_Custom_PropMatrix()
-{
-    return Matrix4x4f::identity;
-}
-
-void Gizmos_Set_Custom_PropMatrix(Matrix4x4f)
-{
-}
-
 // Event
 
 namespace

@@ -185,21 +185,3 @@ Vector3f Input_Get_Custom_PropMousePosition()
     const Vector2f& position = input->GetMousePosition();
     return Vector3f(position.x, position.y, 0.0F);
 }
-
-ScriptingBoolResult Input_Get_Custom_PropAnyKey()
-{
-    const InputManager* input = GetInputManager();
-    return input != nullptr && input->GetAnyKey() ? 1 : 0;
-}
-
-ScriptingBoolResult Input_Get_Custom_PropAnyKeyDown()
-{
-    const InputManager* input = GetInputManager();
-    return input != nullptr && input->GetAnyKeyDown() ? 1 : 0;
-}
-
-MonoString* Input_Get_Custom_PropInputString()
-{
-    const InputManager* input = GetInputManager();
-    return MonoStringNew(input != nullptr ? input->GetInputString() : std::string());
-}

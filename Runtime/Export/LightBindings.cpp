@@ -94,11 +94,6 @@ void Light_SetCullingMask(Reference<Light> self, int value)
     light->SetChangedAndBumpVersion();
 }
 
-MonoObject* Light_GetFlare(Reference<Light> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference()->GetFlare());
-}
-
 void Light_SetFlare(Reference<Light> self, MonoObject* value)
 {
     Light* light = self.GetReference();
@@ -109,12 +104,6 @@ int Light_Get_Custom_PropPixelLightCount()
 {
     QualitySettings* settings = GetQualitySettings();
     return settings != nullptr ? settings->GetCurrent().pixelLightCount : 0;
-}
-
-void Light_Set_Custom_PropPixelLightCount(int value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetPixelLightCount(value);
 }
 
 MonoArray* Light_CUSTOM_GetLights(int type, int layer)

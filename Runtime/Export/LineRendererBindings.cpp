@@ -4,11 +4,6 @@
 
 #include "Runtime/Effects/LineRenderer.h"
 
-void LineRenderer_SetWidth(Reference<LineRenderer> self, float start, float end)
-{
-    self.GetReference()->SetWidth(start, end);
-}
-
 void LineRenderer_SetColors(Reference<LineRenderer> self, const ColorRGBAf& start, const ColorRGBAf& end)
 {
     self.GetReference()->SetColors(ColorRGBA32(start), ColorRGBA32(end));

@@ -46,26 +46,11 @@ void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* mono, Reference<Mat
     BindNewMaterial(mono, Material::CreateMaterial(*material, 0));
 }
 
-MonoObject* Material_GetShader(Reference<Material> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference()->GetShader());
-}
-
 void Material_SetShader(Reference<Material> self, Reference<Shader> value)
 {
     Material* material = self.GetReference();
     // Null clears the shader; so does one that is gone.
     material->SetShader(GetOptionalReference<Shader>(value.GetScriptingObject()));
-}
-
-int Material_GetRenderQueue(Reference<Material> self)
-{
-    return self.GetReference()->GetRenderQueue();
-}
-
-void Material_SetRenderQueue(Reference<Material> self, int value)
-{
-    self.GetReference()->SetCustomRenderQueue(value);
 }
 
 ScriptingBoolResult Material_CUSTOM_SetPass(Reference<Material> self, int pass)

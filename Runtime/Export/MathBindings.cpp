@@ -25,12 +25,6 @@ void Vector3_CUSTOM_Internal_OrthoNormalize3(Vector3f& a, Vector3f& b, Vector3f&
     OrthoNormalize(&a, &b, &c);
 }
 
-Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadiansDelta,
-                                      float maxMagnitudeDelta)
-{
-    return RotateTowards(current, target, maxRadiansDelta, maxMagnitudeDelta);
-}
-
 int Mathf_CUSTOM_ClosestPowerOfTwo(int value)
 {
     // Negative values have no power of two. From 3 << 29 up the answer is

@@ -69,11 +69,6 @@ Matrix4x4f Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, fl
     return result;
 }
 
-ScriptingBoolResult Bounds_CUSTOM_Internal_Contains(const AABB& m, const Vector3f& point)
-{
-    return m.IsInside(point) ? 1 : 0;
-}
-
 float Bounds_CUSTOM_Internal_SqrDistance(const AABB& m, const Vector3f& point)
 {
     return CalculateSqrDistance(point, m);

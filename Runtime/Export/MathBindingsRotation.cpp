@@ -82,11 +82,6 @@ Vector3f Quaternion_CUSTOM_Internal_ToEulerRad(const Quaternionf& rotation)
     return QuaternionToEuler(NormalizeSafe(rotation));
 }
 
-Quaternionf Quaternion_CUSTOM_Internal_FromEulerRad(const Vector3f& euler)
-{
-    return EulerToQuaternion(euler);
-}
-
 void Quaternion_CUSTOM_Internal_ToAxisAngleRad(const Quaternionf& q, Vector3f* axis, float* angle)
 {
     QuaternionToAxisAngle(NormalizeSafe(q), axis, angle);

@@ -230,11 +230,6 @@ void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value)
     filter->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetWrapperInstanceID(value) : 0));
 }
 
-MonoObject* MeshFilter_GetInstantiatedMesh(Reference<MeshFilter> self)
-{
-    return ObjectToMonoObjectImpl(self.GetReference()->GetInstantiatedMesh());
-}
-
 void MeshFilter_SetInstantiatedMesh(Reference<MeshFilter> self, MonoObject* value)
 {
     MeshFilter* filter = self.GetReference();

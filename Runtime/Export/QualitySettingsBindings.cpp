@@ -5,18 +5,6 @@
 
 #include "Runtime/Misc/QualitySettings.h"
 
-int QualitySettings_Get_Custom_PropCurrentLevel()
-{
-    QualitySettings* settings = GetQualitySettings();
-    return settings != nullptr ? settings->GetCurrentIndex() : 0;
-}
-
-void QualitySettings_Set_Custom_PropCurrentLevel(int value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetCurrentIndex(value);
-}
-
 namespace
 {
 // The level in use, within the selectable ones even where loaded data left
@@ -48,22 +36,10 @@ int QualitySettings_Get_Custom_PropPixelLightCount()
     return settings != nullptr ? settings->GetCurrent().pixelLightCount : 0;
 }
 
-void QualitySettings_Set_Custom_PropPixelLightCount(int value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetPixelLightCount(value);
-}
-
 int QualitySettings_Get_Custom_PropShadowCascades()
 {
     QualitySettings* settings = GetQualitySettings();
     return settings != nullptr ? settings->GetCurrent().shadowCascades : 0;
-}
-
-void QualitySettings_Set_Custom_PropShadowCascades(int value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetShadowCascades(value);
 }
 
 float QualitySettings_Get_Custom_PropShadowDistance()
@@ -72,20 +48,8 @@ float QualitySettings_Get_Custom_PropShadowDistance()
     return settings != nullptr ? settings->GetCurrent().shadowDistance : 0.0F;
 }
 
-void QualitySettings_Set_Custom_PropShadowDistance(float value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetShadowDistance(value);
-}
-
 ScriptingBoolResult QualitySettings_Get_Custom_PropSoftVegetation()
 {
     QualitySettings* settings = GetQualitySettings();
     return settings != nullptr && settings->GetCurrent().softVegetation ? 1 : 0;
-}
-
-void QualitySettings_Set_Custom_PropSoftVegetation(ScriptingBool value)
-{
-    if (QualitySettings* settings = GetQualitySettings())
-        settings->SetSoftVegetation(value != 0);
 }

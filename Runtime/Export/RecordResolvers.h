@@ -8,6 +8,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 
 class AnimationState;
+class WWW;
 struct InputEvent;
 
 // TorvuEngine.AnimationState: the reference-counted state, null or released raises.
@@ -16,3 +17,5 @@ AnimationState& GetStateThrow(MonoObject* self);
 AnimationCurve& GetCurve(MonoObject* self);
 // TorvuEngine.Event: the input event held inline in the managed object.
 InputEvent& GetInputEvent(MonoObject* managedEvent);
+// TorvuEngine.WWW: the download, a disposed one raises.
+WWW& GetWWWThrow(MonoObject* self);

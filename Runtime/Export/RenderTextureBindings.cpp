@@ -42,26 +42,6 @@ void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt)
     UnlockObjectCreation();
 }
 
-int RenderTexture_CUSTOM_Internal_GetWidth(Reference<RenderTexture> mono)
-{
-    return mono.GetReference()->GetWidth();
-}
-
-void RenderTexture_CUSTOM_Internal_SetWidth(Reference<RenderTexture> mono, int width)
-{
-    mono.GetReference()->SetWidth(width);
-}
-
-int RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono)
-{
-    return mono.GetReference()->GetHeight();
-}
-
-void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, int height)
-{
-    mono.GetReference()->SetHeight(height);
-}
-
 int RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self)
 {
     return DepthFormatToBits(self.GetReference()->GetDepthFormat());

@@ -71,21 +71,6 @@ void Renderer_SetReceiveShadows(Reference<Renderer> self, ScriptingBool value)
     renderer->SetDirty();
 }
 
-int Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self)
-{
-    return self.GetReference()->GetLightmapIndexInt();
-}
-
-void Renderer_Set_Custom_PropLightmapIndex(Reference<Renderer> self, int value)
-{
-    self.GetReference()->SetLightmapIndexInt(value);
-}
-
-Vector4f Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self)
-{
-    return self.GetReference()->GetLightmapTilingOffset();
-}
-
 void Renderer_Set_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vector4f value)
 {
     Renderer* renderer = self.GetReference();

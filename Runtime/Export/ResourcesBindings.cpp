@@ -181,12 +181,6 @@ MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoReflectionType* type, MonoSt
     return GetMonoBuiltinResource(type, path, flag);
 }
 
-MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type)
-{
-    // Project paths exist only in the editor.
-    return nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.AssetBundle
 

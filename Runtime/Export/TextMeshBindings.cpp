@@ -8,17 +8,6 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 
-MonoString* TextMesh_Get_Custom_PropText(Reference<TextMesh> self)
-{
-    return MonoStringNew(self.GetReference()->GetText());
-}
-
-void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value)
-{
-    TextMesh* textMesh = self.GetReference();
-    textMesh->SetText(MonoStringToCpp(value));
-}
-
 void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value)
 {
     TextMesh* textMesh = self.GetReference();

@@ -132,11 +132,6 @@ void Texture2D_CUSTOM_Apply(Reference<Texture2D> self, ScriptingBool updateMipma
         texture->UpdateImageDataDontTouchMipmap();
 }
 
-ScriptingBoolResult Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, int width, int height)
-{
-    return self.GetReference()->Resize(width, height) ? 1 : 0;
-}
-
 ScriptingBoolResult Texture2D_CUSTOM_LoadImage(Reference<Texture2D> self, MonoArray* data)
 {
     Texture2D* texture = self.GetReference();

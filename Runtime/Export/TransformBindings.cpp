@@ -21,11 +21,6 @@ void Transform_SetParent(Reference<Transform> self, MonoObject* value)
     transform->SetParent(parent, Transform::kWorldPositionStays);
 }
 
-int Transform_CUSTOM_GetChildCount(Reference<Transform> self)
-{
-    return self.GetReference()->GetChildrenCount();
-}
-
 MonoObject* Transform_CUSTOM_GetChild(Reference<Transform> self, int index)
 {
     Transform* transform = self.GetReference();

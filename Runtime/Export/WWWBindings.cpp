@@ -2,6 +2,7 @@
 // coroutines wait for downloads.
 
 #include "Runtime/Export/Generated/Utils.h"
+#include "Runtime/Export/RecordResolvers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,15 +52,6 @@ WWW* GetManagedWWW(MonoObject* managed)
 WWW* ExchangeManagedWWW(MonoObject* managed, WWW* www)
 {
     return static_cast<WWW*>(ExchangeManagedRecord(managed, www));
-}
-
-// The download of a live managed WWW; a disposed one raises.
-WWW& GetWWWThrow(MonoObject* self)
-{
-    WWW* www = GetManagedWWW(self);
-    if (www == nullptr)
-        RaiseNullException(kDisposedMessage);
-    return *www;
 }
 
 const CommonMonoClasses& Common()
@@ -241,6 +233,15 @@ bool CoroutineCallWhenDone(MonoObject* download, Coroutine& coroutine)
 CoroutineDownloadHooks gCoroutineDownloadHooks = {&CoroutineCallWhenDone, nullptr};
 } // namespace
 
+// The download of a live managed WWW; a disposed one raises.
+WWW& GetWWWThrow(MonoObject* self)
+{
+    WWW* www = GetManagedWWW(self);
+    if (www == nullptr)
+        RaiseNullException(kDisposedMessage);
+    return *www;
+}
+
 void InstallDownloadHooks()
 {
     gMainThread = std::this_thread::get_id();
@@ -293,26 +294,6 @@ void WWW_CUSTOM_DestroyWWW(MonoObject* self)
         CancelAndRelease(www);
     else
         QueueMainThreadCleanup(&CancelAndRelease, www);
-}
-
-ScriptingBoolResult WWW_Get_Custom_PropIsDone(MonoObject* self)
-{
-    return GetWWWThrow(self).IsDone() ? 1 : 0;
-}
-
-float WWW_Get_Custom_PropProgress(MonoObject* self)
-{
-    return GetWWWThrow(self).GetProgress();
-}
-
-float WWW_Get_Custom_PropUploadProgress(MonoObject* self)
-{
-    return GetWWWThrow(self).GetUploadProgress();
-}
-
-MonoString* WWW_Get_Custom_PropUrl(MonoObject* self)
-{
-    return MonoStringNew(GetWWWThrow(self).GetUrl());
 }
 
 MonoString* WWW_Get_Custom_PropError(MonoObject* self)
@@ -382,11 +363,6 @@ MonoObject* WWW_Get_Custom_PropOggVorbis(MonoObject* self)
         return nullptr;
     const WholeData whole = ReadWholeData(www);
     return ObjectToMonoObjectImpl(CreateOggVorbisAudioClip(LastPathComponent(www.GetUrl()), whole.data, whole.size));
-}
-
-MonoObject* WWW_Get_Custom_PropMovie(MonoObject* /*self*/)
-{
-    return nullptr;
 }
 
 MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self)

@@ -20,7 +20,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from bindings_generator import cpp_writer, cs_writer  # noqa: E402
+from bindings_generator import cpp_writer, cs_writer, forwarders  # noqa: E402
 from bindings_generator.model import BindingError  # noqa: E402
 from bindings_generator.table import read_bindings  # noqa: E402
 
@@ -31,6 +31,7 @@ def generate(bindings_dir, namespace, include_prefix):
     """{output kind: {file name: text}}."""
     source = os.path.relpath(os.path.abspath(bindings_dir), REPO_ROOT).replace(os.sep, "/")
     bindings = read_bindings(bindings_dir, namespace, source)
+    generate.bindings = bindings
     return {
         "cpp": cpp_writer.write_all(bindings, include_prefix),
         "cs": cs_writer.write_all(bindings),
@@ -88,9 +89,16 @@ def main(argv=None):
     parser.add_argument("--namespace", default="TorvuEngine", help="namespace of the managed classes")
     parser.add_argument("--include-prefix", default=cpp_writer.DEFAULT_INCLUDE_PREFIX,
                         help="how the generated sources include their headers")
+    parser.add_argument("--sources", default=None,
+                        help="folder of the hand-written bodies that --check reads for plain forwarders "
+                             "(default: Runtime/Export for the engine's descriptions, none otherwise)")
     parser.add_argument("--check", action="store_true",
-                        help="compare with the committed files instead of writing them")
+                        help="compare with the committed files instead of writing them, and fail on "
+                             "hand-written bodies the generator would write itself")
     args = parser.parse_args(argv)
+    default_bindings = os.path.join(REPO_ROOT, "Runtime", "Export", "Bindings")
+    if args.sources is None and os.path.abspath(args.bindings) == os.path.abspath(default_bindings):
+        args.sources = os.path.join(REPO_ROOT, "Runtime", "Export")
 
     try:
         outputs = generate(args.bindings, args.namespace, args.include_prefix)
@@ -117,6 +125,13 @@ def main(argv=None):
             sys.stdout.write("\nThe generated bindings are out of date: run "
                              "Tools/BindingsGenerator/generate_bindings.py and commit the result.\n")
             return 1
+        if args.sources:
+            forwards = forwarders.plain_forwarders(generate.bindings, args.sources)
+            if forwards:
+                sys.stdout.writelines(forwards)
+                sys.stdout.write("\nThese bodies only forward: let the generator write them (the table "
+                                 "bodies above) and remove the hand-written ones.\n")
+                return 1
         return 0
 
     _write_folder(args.cpp_out, outputs["cpp"])

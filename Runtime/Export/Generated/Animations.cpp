@@ -273,6 +273,68 @@ void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value)
     self_.SetPostInfinity(value);
 }
 
+// TorvuEngine.Animation
+
+ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name)
+{
+    Animation* self_ = self.GetReference();
+    return self_->IsPlaying(ICallString(name)) ? 1 : 0;
+}
+
+void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name)
+{
+    Animation* self_ = self.GetReference();
+    self_->Stop(ICallString(name));
+}
+
+void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name)
+{
+    Animation* self_ = self.GetReference();
+    self_->Rewind(ICallString(name));
+}
+
+ScriptingBoolResult Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, int mode)
+{
+    Animation* self_ = self.GetReference();
+    return self_->Play(ICallString(animation), mode) ? 1 : 0;
+}
+
+ScriptingBoolResult Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, int mode)
+{
+    Animation* self_ = self.GetReference();
+    return self_->Play(mode) ? 1 : 0;
+}
+
+void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength, int mode)
+{
+    Animation* self_ = self.GetReference();
+    self_->CrossFade(ICallString(animation), fadeLength, mode);
+}
+
+void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight, float fadeLength)
+{
+    Animation* self_ = self.GetReference();
+    self_->Blend(ICallString(animation), targetWeight, fadeLength);
+}
+
+void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName)
+{
+    Animation* self_ = self.GetReference();
+    self_->RemoveClip(ICallString(clipName));
+}
+
+int Animation_CUSTOM_GetClipCount(Reference<Animation> self)
+{
+    Animation* self_ = self.GetReference();
+    return self_->GetClipCount();
+}
+
+int Animation_CUSTOM_GetStateCount(Reference<Animation> self)
+{
+    Animation* self_ = self.GetReference();
+    return self_->GetStateCount();
+}
+
 // TorvuEngine.AnimationState
 
 MonoString* AnimationState_Get_Custom_PropName(MonoObject* self)

@@ -49,22 +49,12 @@ void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float wei
 
 // TorvuEngine.Animation
 void Animation_SetClip(Reference<Animation> self, MonoObject* value);
-ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name);
-void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name);
-void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name);
-ScriptingBoolResult Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, int mode);
-ScriptingBoolResult Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, int mode);
-void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength, int mode);
-void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight, float fadeLength);
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation, float fadeLength, int queue, int mode);
 MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* animation, int queue, int mode);
 void Animation_CUSTOM_AddClip(Reference<Animation> self, Reference<AnimationClip> clip, MonoString* newName, int firstFrame, int lastFrame, ScriptingBool addLoopFrame);
 void Animation_CUSTOM_RemoveClip(Reference<Animation> self, Reference<AnimationClip> clip);
-void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName);
-int Animation_CUSTOM_GetClipCount(Reference<Animation> self);
 MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name);
 MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, int index);
-int Animation_CUSTOM_GetStateCount(Reference<Animation> self);
 
 // TorvuEngine.AnimationState
 void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive);
@@ -77,5 +67,15 @@ int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self);
 void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value);
 int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self);
 void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value);
+ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name);
+void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name);
+void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name);
+ScriptingBoolResult Animation_CUSTOM_Play(Reference<Animation> self, MonoString* animation, int mode);
+ScriptingBoolResult Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, int mode);
+void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength, int mode);
+void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight, float fadeLength);
+void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName);
+int Animation_CUSTOM_GetClipCount(Reference<Animation> self);
+int Animation_CUSTOM_GetStateCount(Reference<Animation> self);
 MonoString* AnimationState_Get_Custom_PropName(MonoObject* self);
 void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value);

@@ -820,6 +820,123 @@ void ScriptableObject_SetDirty(Reference<MonoBehaviour> self)
 
 // Declared in the header: named like hand-written rows.
 
+// TorvuEngine.GameObject
+
+ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self)
+{
+    Torvu::GameObject* self_ = self.GetReference();
+    return self_->IsActive() ? 1 : 0;
+}
+
+// TorvuEngine.Transform
+
+int Transform_CUSTOM_GetChildCount(Reference<Transform> self)
+{
+    Transform* self_ = self.GetReference();
+    return self_->GetChildrenCount();
+}
+
+// TorvuEngine.Input
+
+ScriptingBoolResult Input_Get_Custom_PropAnyKey()
+{
+    auto* receiver = GetInputManager();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetAnyKey() ? 1 : 0;
+}
+
+ScriptingBoolResult Input_Get_Custom_PropAnyKeyDown()
+{
+    auto* receiver = GetInputManager();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetAnyKeyDown() ? 1 : 0;
+}
+
+MonoString* Input_Get_Custom_PropInputString()
+{
+    auto* receiver = GetInputManager();
+    if (receiver == nullptr)
+        return MonoStringNew("");
+    return MonoStringNew(receiver->GetInputString());
+}
+
+// TorvuEngine.Application
+
+void Application_CUSTOM_PreloadLevel(int index)
+{
+}
+
+void Application_CUSTOM_PreloadLevelName(MonoString* name)
+{
+}
+
+int Application_Get_Custom_PropLevelCount()
+{
+    auto* receiver = GetBuildSettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetLevelCount();
+}
+
+float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName)
+{
+    return 1.0F;
+}
+
+int Application_Get_Custom_PropStreamedBytes()
+{
+    return 0;
+}
+
+ScriptingBoolResult Application_Get_Custom_PropIsPlayer()
+{
+    return 1;
+}
+
+int Application_Get_Custom_PropPlatform()
+{
+    return 8;
+}
+
+ScriptingBoolResult Application_Get_Custom_PropRunInBackground()
+{
+    auto* receiver = GetPlayerSettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetRunInBackground() ? 1 : 0;
+}
+
+void Application_Set_Custom_PropRunInBackground(ScriptingBool value)
+{
+    auto* receiver = GetPlayerSettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetRunInBackground(value != 0);
+}
+
+MonoString* Application_Get_Custom_PropAbsoluteURL()
+{
+    auto* receiver = GetPlayerSettings();
+    if (receiver == nullptr)
+        return MonoStringNew("");
+    return MonoStringNew(receiver->GetAbsoluteURL());
+}
+
+MonoString* Application_Get_Custom_PropTorvuVersion()
+{
+    return MonoStringNew("1.0.1f3");
+}
+
+int Application_CUSTOM_GetBuildTorvuVersion()
+{
+    auto* receiver = GetBuildSettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetNumericVersion();
+}
+
 // TorvuEngine.AudioListener
 
 float AudioListener_Get_Custom_PropVolume()
@@ -840,6 +957,50 @@ ScriptingBoolResult AudioListener_Get_Custom_PropPause()
 void AudioListener_Set_Custom_PropPause(ScriptingBool value)
 {
     GetAudioManager().SetPause(value != 0);
+}
+
+// TorvuEngine.AudioSource
+
+void AudioSource_CUSTOM_PlayOneShot(Reference<AudioSource> self, Reference<AudioClip> clip, float volumeScale)
+{
+    AudioSource* self_ = self.GetReference();
+    AudioClip* clip_ = clip.GetReference();
+    self_->PlayOneShot(clip_, volumeScale);
+}
+
+// TorvuEngine.Debug
+
+ScriptingBoolResult Debug_Get_Custom_PropIsDebugBuild()
+{
+    auto* receiver = GetBuildSettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->IsDebugBuild() ? 1 : 0;
+}
+
+void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const ColorRGBAf& color)
+{
+}
+
+void Debug_CUSTOM_Break()
+{
+}
+
+// TorvuEngine.AssetUtility
+
+int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path)
+{
+    auto* receiver = GetPersistentManager();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->CountObjectIDsAtPath(ICallString(path));
+}
+
+// TorvuEngine.Resources
+
+MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type)
+{
+    return nullptr;
 }
 
 namespace

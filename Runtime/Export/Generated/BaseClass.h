@@ -18,6 +18,8 @@
 #include "Runtime/Input/OpenURL.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/WorldPlaying.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -26,6 +28,7 @@
 #include "Runtime/Math/Random.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Input/SystemInfo.h"
+#include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Quaternion.h"
@@ -66,7 +69,6 @@ MonoObject* GameObject_CUSTOM_CreatePrimitive(int type);
 MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type);
-ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self);
 void GameObject_Set_Custom_PropActive(Reference<Torvu::GameObject> self, ScriptingBool value);
 MonoString* GameObject_Get_Custom_PropTag(Reference<Torvu::GameObject> self);
 void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString* value);
@@ -96,7 +98,6 @@ void Component_CUSTOM_BroadcastMessage(Reference<Torvu::Component> self, MonoStr
 
 // TorvuEngine.Transform
 void Transform_SetParent(Reference<Transform> self, MonoObject* value);
-int Transform_CUSTOM_GetChildCount(Reference<Transform> self);
 MonoObject* Transform_CUSTOM_GetChild(Reference<Transform> self, int index);
 void Transform_CUSTOM_DetachChildren(Reference<Transform> self);
 MonoObject* Transform_CUSTOM_Find(Reference<Transform> self, MonoString* name);
@@ -125,9 +126,6 @@ ScriptingBoolResult Input_CUSTOM_GetMouseButtonDown(int button);
 ScriptingBoolResult Input_CUSTOM_GetMouseButtonUp(int button);
 void Input_CUSTOM_ResetInputAxes();
 Vector3f Input_Get_Custom_PropMousePosition();
-ScriptingBoolResult Input_Get_Custom_PropAnyKey();
-ScriptingBoolResult Input_Get_Custom_PropAnyKeyDown();
-MonoString* Input_Get_Custom_PropInputString();
 
 // TorvuEngine.Application
 void Application_CUSTOM_Quit();
@@ -138,37 +136,19 @@ MonoString* Application_Get_Custom_PropLoadedLevelName();
 void Application_CUSTOM_LoadLevel(int index);
 void Application_CUSTOM_LoadLevelAdditive(int index);
 void Application_CUSTOM_LoadLevelName(MonoString* name, ScriptingBool additive);
-void Application_CUSTOM_PreloadLevel(int index);
-void Application_CUSTOM_PreloadLevelName(MonoString* name);
 ScriptingBoolResult Application_Get_Custom_PropIsLoadingLevel();
-int Application_Get_Custom_PropLevelCount();
 float Application_CUSTOM_GetStreamProgressForLevel(int levelIndex);
-float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName);
-int Application_Get_Custom_PropStreamedBytes();
 ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex);
 ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName);
-ScriptingBoolResult Application_Get_Custom_PropIsPlayer();
-int Application_Get_Custom_PropPlatform();
-ScriptingBoolResult Application_Get_Custom_PropRunInBackground();
-void Application_Set_Custom_PropRunInBackground(ScriptingBool value);
 void Application_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename);
 MonoString* Application_Get_Custom_PropDataPath();
 MonoString* Application_Get_Custom_PropSrcValue();
-MonoString* Application_Get_Custom_PropAbsoluteURL();
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script);
-MonoString* Application_Get_Custom_PropTorvuVersion();
-int Application_CUSTOM_GetBuildTorvuVersion();
 void Application_CUSTOM_CommitSuicide(int mode);
-
-// TorvuEngine.AudioSource
-void AudioSource_CUSTOM_PlayOneShot(Reference<AudioSource> self, Reference<AudioClip> clip, float volumeScale);
 
 // TorvuEngine.Debug
 void Debug_CUSTOM_Internal_Log(int level, MonoString* msg, MonoObject* obj);
-ScriptingBoolResult Debug_Get_Custom_PropIsDebugBuild();
-void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const ColorRGBAf& color);
-void Debug_CUSTOM_Break();
 
 // TorvuEngine.Random
 int Random_CUSTOM_RandomRangeInt(int min, int max);
@@ -198,7 +178,6 @@ MonoObject* ScriptableObject_CUSTOM_CreateInstance(MonoString* className);
 // TorvuEngine.AssetUtility
 MonoObject* AssetUtility_CUSTOM_CreateEngineObject(MonoString* className);
 MonoObject* AssetUtility_CUSTOM_LoadWithPathAndFileID(MonoString* path, int index);
-int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path);
 void AssetUtility_CUSTOM_CreateAsset(MonoObject* asset, MonoString* path, MonoReflectionType* type);
 void AssetUtility_CUSTOM_SaveAsset(MonoObject* asset);
 void AssetUtility_CUSTOM_AddAssetToSameFile(MonoObject* asset, MonoObject* target);
@@ -210,7 +189,6 @@ void RefCounted_CUSTOM_Internal_ReleaseRefCounted(MonoObject* self);
 MonoObject* Resources_CUSTOM_Load(MonoString* path, MonoReflectionType* type);
 MonoArray* Resources_CUSTOM_LoadAll(MonoString* path, MonoReflectionType* type);
 MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoReflectionType* type, MonoString* path, int flag);
-MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type);
 
 // TorvuEngine.AssetBundle
 MonoObject* AssetBundle_Get_Custom_PropMainAsset(Reference<AssetBundle> self);
@@ -220,7 +198,30 @@ void AssetBundle_CUSTOM_Preload(Reference<AssetBundle> self, MonoString* name);
 void AssetBundle_CUSTOM_Unload(Reference<AssetBundle> self, ScriptingBool unloadAllLoadedObjects);
 
 // Named like hand-written rows, written by the generator.
+ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self);
+int Transform_CUSTOM_GetChildCount(Reference<Transform> self);
+ScriptingBoolResult Input_Get_Custom_PropAnyKey();
+ScriptingBoolResult Input_Get_Custom_PropAnyKeyDown();
+MonoString* Input_Get_Custom_PropInputString();
+void Application_CUSTOM_PreloadLevel(int index);
+void Application_CUSTOM_PreloadLevelName(MonoString* name);
+int Application_Get_Custom_PropLevelCount();
+float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName);
+int Application_Get_Custom_PropStreamedBytes();
+ScriptingBoolResult Application_Get_Custom_PropIsPlayer();
+int Application_Get_Custom_PropPlatform();
+ScriptingBoolResult Application_Get_Custom_PropRunInBackground();
+void Application_Set_Custom_PropRunInBackground(ScriptingBool value);
+MonoString* Application_Get_Custom_PropAbsoluteURL();
+MonoString* Application_Get_Custom_PropTorvuVersion();
+int Application_CUSTOM_GetBuildTorvuVersion();
 float AudioListener_Get_Custom_PropVolume();
 void AudioListener_Set_Custom_PropVolume(float value);
 ScriptingBoolResult AudioListener_Get_Custom_PropPause();
 void AudioListener_Set_Custom_PropPause(ScriptingBool value);
+void AudioSource_CUSTOM_PlayOneShot(Reference<AudioSource> self, Reference<AudioClip> clip, float volumeScale);
+ScriptingBoolResult Debug_Get_Custom_PropIsDebugBuild();
+void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const ColorRGBAf& color);
+void Debug_CUSTOM_Break();
+int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path);
+MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type);

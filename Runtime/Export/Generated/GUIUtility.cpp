@@ -51,6 +51,19 @@ void GUIUtility_CUSTOM_SetKeyboardScriptInstanceID(int instanceID)
     GUIManager::SetKeyboardScriptInstanceID(instanceID);
 }
 
+// TorvuEngine.GUIStyle
+
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
+{
+    return GUIManager::GetCursorFlashTime();
+}
+
+void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font)
+{
+    Font* font_ = GetOptionalReference<Font>(font);
+    GUIStyle::SetDefaultFont(font_);
+}
+
 // TorvuEngine.GUISettings
 
 float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed()

@@ -5,8 +5,9 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/GUI/GUIManager.h"
-#include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/GUI/GUIClip.h"
 #include "Runtime/Export/RecordResolvers.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Rect.h"
@@ -36,9 +37,7 @@ void GUIStyle_CUSTOM_Cleanup(MonoObject* self);
 float GUIStyle_CUSTOM_Internal_GetLineHeight(void* target);
 void GUIStyle_CUSTOM_Internal_ApplyToCache(void* target, MonoObject* font, MonoObject* normal, MonoObject* hover, MonoObject* active, MonoObject* focused, MonoObject* onNormal, MonoObject* onHover, MonoObject* onActive, MonoObject* onFocused, MonoObject* border, MonoObject* padding, MonoObject* margin, MonoObject* overflow, ScriptingBool wordWrap, int alignment, int clipping, const Vector2f& contentOffset, int imagePosition, float fixedWidth, float fixedHeight);
 void GUIStyle_CUSTOM_Internal_Draw(void* target, const Rectf& position, MonoString* text, MonoObject* image, ScriptingBool isHover, ScriptingBool isActive, ScriptingBool on, ScriptingBool hasKeyboardFocus);
-float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset();
 void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(void* target, const Rectf& position, MonoString* text, MonoObject* image, ScriptingBool isHover, ScriptingBool isActive, ScriptingBool on, ScriptingBool hasKeyboardFocus, int cursorIndex, int selectIndex, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
-void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font);
 void GUIStyle_CUSTOM_Internal_GetCursorPixelPosition(void* target, const Rectf& position, MonoString* text, MonoObject* image, int cursorStringIndex, Vector2f* ret);
 int GUIStyle_CUSTOM_Internal_GetCursorStringIndex(void* target, const Rectf& position, MonoString* text, MonoObject* image, const Vector2f& cursorPixelPosition);
 void GUIStyle_CUSTOM_Internal_CalcSize(void* target, MonoString* text, MonoObject* image, Vector2f* ret);
@@ -54,6 +53,8 @@ ScriptingBoolResult GUIUtility_CUSTOM_CurrentScriptHasKeyboardFocus();
 ScriptingBoolResult GUIUtility_CUSTOM_GetMouseUsed();
 void GUIUtility_CUSTOM_SetMouseUsed(ScriptingBool value);
 void GUIUtility_CUSTOM_SetKeyboardScriptInstanceID(int instanceID);
+float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset();
+void GUIStyle_CUSTOM_SetDefaultFont(MonoObject* font);
 float GUISettings_CUSTOM_Internal_GetCursorFlashSpeed();
 void GUIClip_CUSTOM_Push(MonoObject* e, int type, const Rectf& screenRect, const Vector2f& scrollOffset, const Vector2f& renderOffset, ScriptingBool resetOffset);
 void GUIClip_CUSTOM_Pop(MonoObject* e, int type);

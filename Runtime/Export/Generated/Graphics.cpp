@@ -90,6 +90,12 @@ void Light_SetCookie(Reference<Light> self, MonoObject* value)
     self_->SetCookie(value_);
 }
 
+MonoObject* Light_GetFlare(Reference<Light> self)
+{
+    Light* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetFlare());
+}
+
 // TorvuEngine.Camera
 
 float Camera_GetFov(Reference<Camera> self)
@@ -430,6 +436,14 @@ int Cubemap_GetTextureFormat(Reference<Cubemap> self)
     return self_->GetTextureFormat();
 }
 
+// TorvuEngine.MeshFilter
+
+MonoObject* MeshFilter_GetInstantiatedMesh(Reference<MeshFilter> self)
+{
+    MeshFilter* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetInstantiatedMesh());
+}
+
 // TorvuEngine.Mesh
 
 void Mesh_Clear(Reference<Mesh> self)
@@ -494,6 +508,13 @@ MonoObject* SkinnedMeshRenderer_GetMesh(Reference<SkinnedMeshRenderer> self)
     return ObjectToMonoObjectImpl(self_->GetMesh());
 }
 
+void SkinnedMeshRenderer_SetMesh(Reference<SkinnedMeshRenderer> self, MonoObject* value)
+{
+    SkinnedMeshRenderer* self_ = self.GetReference();
+    Mesh* value_ = GetOptionalReference<Mesh>(value);
+    self_->SetMesh(value_);
+}
+
 int SkinnedMeshRenderer_GetQuality(Reference<SkinnedMeshRenderer> self)
 {
     SkinnedMeshRenderer* self_ = self.GetReference();
@@ -532,10 +553,22 @@ void SkinnedMeshRenderer_SetUpdateWhenOffscreen(Reference<SkinnedMeshRenderer> s
 
 // TorvuEngine.Material
 
+MonoObject* Material_GetShader(Reference<Torvu::Material> self)
+{
+    Torvu::Material* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetShader());
+}
+
 int Material_GetPassCount(Reference<Torvu::Material> self)
 {
     Torvu::Material* self_ = self.GetReference();
     return self_->GetPassCount();
+}
+
+int Material_GetRenderQueue(Reference<Torvu::Material> self)
+{
+    Torvu::Material* self_ = self.GetReference();
+    return self_->GetRenderQueue();
 }
 
 // TorvuEngine.LensFlare
@@ -1115,6 +1148,12 @@ void ParticleRenderer_SetUVAnimationCycles(Reference<ParticleRenderer> self, flo
 
 // TorvuEngine.LineRenderer
 
+void LineRenderer_SetWidth(Reference<LineRenderer> self, float start, float end)
+{
+    LineRenderer* self_ = self.GetReference();
+    self_->SetWidth(start, end);
+}
+
 void LineRenderer_SetVertexCount(Reference<LineRenderer> self, int count)
 {
     LineRenderer* self_ = self.GetReference();
@@ -1266,6 +1305,189 @@ MonoObject* Font_GetMaterial(Reference<Font> self)
 
 // Declared in the header: named like hand-written rows.
 
+// TorvuEngine.Light
+
+void Light_Set_Custom_PropPixelLightCount(int value)
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetPixelLightCount(value);
+}
+
+// TorvuEngine.RenderSettings
+
+ScriptingBoolResult RenderSettings_Get_Custom_PropFog()
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetUseFog() ? 1 : 0;
+}
+
+void RenderSettings_Set_Custom_PropFog(ScriptingBool value)
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetUseFog(value != 0);
+}
+
+ColorRGBAf RenderSettings_Get_Custom_PropFogColor()
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return ColorRGBAf();
+    return receiver->GetFogColor();
+}
+
+void RenderSettings_Set_Custom_PropFogColor(ColorRGBAf value)
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetFogColor(value);
+}
+
+float RenderSettings_Get_Custom_PropFogDensity()
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return 0.0F;
+    return receiver->GetFogDensity();
+}
+
+void RenderSettings_Set_Custom_PropFogDensity(float value)
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetFogDensity(value);
+}
+
+ColorRGBAf RenderSettings_Get_Custom_PropAmbientLight()
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return ColorRGBAf();
+    return receiver->GetAmbientLight();
+}
+
+void RenderSettings_Set_Custom_PropAmbientLight(ColorRGBAf value)
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetAmbientLight(value);
+}
+
+float RenderSettings_Get_Custom_PropHaloStrength()
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return 0.0F;
+    return receiver->GetHaloStrength();
+}
+
+void RenderSettings_Set_Custom_PropHaloStrength(float value)
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetHaloStrength(value);
+}
+
+float RenderSettings_Get_Custom_PropFlareStrength()
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return 0.0F;
+    return receiver->GetFlareStrength();
+}
+
+void RenderSettings_Set_Custom_PropFlareStrength(float value)
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetFlareStrength(value);
+}
+
+MonoObject* RenderSettings_Get_Custom_PropSkybox()
+{
+    auto* receiver = GetRenderSettings();
+    if (receiver == nullptr)
+        return nullptr;
+    return ObjectToMonoObjectImpl(receiver->GetSkyboxMaterial());
+}
+
+// TorvuEngine.QualitySettings
+
+int QualitySettings_Get_Custom_PropCurrentLevel()
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetCurrentIndex();
+}
+
+void QualitySettings_Set_Custom_PropCurrentLevel(int value)
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetCurrentIndex(value);
+}
+
+void QualitySettings_Set_Custom_PropPixelLightCount(int value)
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetPixelLightCount(value);
+}
+
+void QualitySettings_Set_Custom_PropShadowCascades(int value)
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetShadowCascades(value);
+}
+
+void QualitySettings_Set_Custom_PropShadowDistance(float value)
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetShadowDistance(value);
+}
+
+void QualitySettings_Set_Custom_PropSoftVegetation(ScriptingBool value)
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return;
+    receiver->SetSoftVegetation(value != 0);
+}
+
+// TorvuEngine.Camera
+
+void Camera_CUSTOM_SetReplacementShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag)
+{
+    Camera* self_ = self.GetReference();
+    Shader* shader_ = GetOptionalReference<Shader>(shader);
+    self_->SetReplacementShader(shader_, ICallString(replacementTag));
+}
+
+MonoObject* Camera_Get_Custom_PropCurrent()
+{
+    auto* receiver = GetRenderManagerPtr();
+    if (receiver == nullptr)
+        return nullptr;
+    return ObjectToMonoObjectImpl(receiver->GetCurrentCamera());
+}
+
 // TorvuEngine.Shader
 
 int Shader_Get_Custom_PropGlobalMaximumLOD()
@@ -1285,6 +1507,18 @@ void Shader_CUSTOM_ClearAll()
 
 // TorvuEngine.Texture
 
+int Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono)
+{
+    Texture* mono_ = mono.GetReference();
+    return mono_->GetDataWidth();
+}
+
+int Texture_CUSTOM_Internal_GetHeight(Reference<Texture> mono)
+{
+    Texture* mono_ = mono.GetReference();
+    return mono_->GetDataHeight();
+}
+
 int Texture_Get_Custom_PropMasterTextureLimit()
 {
     return Texture::GetMasterTextureLimit();
@@ -1303,6 +1537,85 @@ int Texture_Get_Custom_PropAnisotropicFiltering()
 void Texture_Set_Custom_PropAnisotropicFiltering(int value)
 {
     Texture::SetAnisoLimit(value);
+}
+
+// TorvuEngine.Texture2D
+
+ScriptingBoolResult Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, int width, int height)
+{
+    Texture2D* self_ = self.GetReference();
+    return self_->Resize(width, height) ? 1 : 0;
+}
+
+// TorvuEngine.Cubemap
+
+void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, int face, int x, int y, const ColorRGBAf& color)
+{
+    Cubemap* self_ = self.GetReference();
+    self_->SetPixel(face, x, y, color);
+}
+
+ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int y)
+{
+    Cubemap* self_ = self.GetReference();
+    return self_->GetPixel(face, x, y);
+}
+
+// TorvuEngine.Material
+
+void Material_SetRenderQueue(Reference<Torvu::Material> self, int value)
+{
+    Torvu::Material* self_ = self.GetReference();
+    self_->SetCustomRenderQueue(value);
+}
+
+// TorvuEngine.Renderer
+
+int Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self)
+{
+    Renderer* self_ = self.GetReference();
+    return self_->GetLightmapIndexInt();
+}
+
+void Renderer_Set_Custom_PropLightmapIndex(Reference<Renderer> self, int value)
+{
+    Renderer* self_ = self.GetReference();
+    self_->SetLightmapIndexInt(value);
+}
+
+Vector4f Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self)
+{
+    Renderer* self_ = self.GetReference();
+    return self_->GetLightmapTilingOffset();
+}
+
+// TorvuEngine.Skybox
+
+MonoObject* Skybox_Get_Custom_PropMaterial(Reference<Skybox> self)
+{
+    Skybox* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetMaterial());
+}
+
+void Skybox_Set_Custom_PropMaterial(Reference<Skybox> self, MonoObject* value)
+{
+    Skybox* self_ = self.GetReference();
+    Torvu::Material* value_ = GetOptionalReference<Torvu::Material>(value);
+    self_->SetMaterial(value_);
+}
+
+// TorvuEngine.TextMesh
+
+MonoString* TextMesh_Get_Custom_PropText(Reference<TextMesh> self)
+{
+    TextMesh* self_ = self.GetReference();
+    return MonoStringNew(self_->GetText());
+}
+
+void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value)
+{
+    TextMesh* self_ = self.GetReference();
+    self_->SetText(ICallString(value));
 }
 
 // TorvuEngine.Screen
@@ -1354,6 +1667,30 @@ void Screen_Set_Custom_PropLockCursor(ScriptingBool value)
 
 // TorvuEngine.RenderTexture
 
+int RenderTexture_CUSTOM_Internal_GetWidth(Reference<RenderTexture> mono)
+{
+    RenderTexture* mono_ = mono.GetReference();
+    return mono_->GetWidth();
+}
+
+void RenderTexture_CUSTOM_Internal_SetWidth(Reference<RenderTexture> mono, int width)
+{
+    RenderTexture* mono_ = mono.GetReference();
+    mono_->SetWidth(width);
+}
+
+int RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono)
+{
+    RenderTexture* mono_ = mono.GetReference();
+    return mono_->GetHeight();
+}
+
+void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, int height)
+{
+    RenderTexture* mono_ = mono.GetReference();
+    mono_->SetHeight(height);
+}
+
 int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self)
 {
     RenderTexture* self_ = self.GetReference();
@@ -1391,6 +1728,179 @@ void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* temp)
 {
     RenderTexture* temp_ = GetOptionalReference<RenderTexture>(temp);
     RenderBufferManager::ReleaseTempBuffer(temp_);
+}
+
+// TorvuEngine.MovieTexture
+
+void MovieTexture_Play(Reference<Texture> self)
+{
+    self.GetReference();
+}
+
+void MovieTexture_Stop(Reference<Texture> self)
+{
+    self.GetReference();
+}
+
+void MovieTexture_Pause(Reference<Texture> self)
+{
+    self.GetReference();
+}
+
+ScriptingBoolResult MovieTexture_GetLoop(Reference<Texture> self)
+{
+    self.GetReference();
+    return 0;
+}
+
+void MovieTexture_SetLoop(Reference<Texture> self, ScriptingBool value)
+{
+    self.GetReference();
+}
+
+ScriptingBoolResult MovieTexture_IsPlaying(Reference<Texture> self)
+{
+    self.GetReference();
+    return 0;
+}
+
+ScriptingBoolResult MovieTexture_ReadyToPlay(Reference<Texture> self)
+{
+    self.GetReference();
+    return 0;
+}
+
+MonoObject* MovieTexture_GetMovieAudioClip(Reference<Texture> self)
+{
+    self.GetReference();
+    return nullptr;
+}
+
+// TorvuEngine.GL
+
+void GL_CUSTOM_End()
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateEnd();
+}
+
+void GL_CUSTOM_Vertex3(float x, float y, float z)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateVertex(x, y, z);
+}
+
+void GL_CUSTOM_TexCoord3(float x, float y, float z)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateTexCoordAll(x, y, z);
+}
+
+void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateTexCoord(unit, x, y, z);
+}
+
+void GL_CUSTOM_LoadOrtho()
+{
+    ::LoadFullScreenOrthoMatrix();
+}
+
+void GL_CUSTOM_LoadIdentity()
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->SetIdentityMatrix();
+}
+
+void GL_CUSTOM_PushMatrix()
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->PushMVPMatrices();
+}
+
+void GL_CUSTOM_PopMatrix()
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->PopMVPMatrices();
+}
+
+void GL_CUSTOM_Viewport(const Rectf& pixelRect)
+{
+    ::SetGLViewport(pixelRect);
+}
+
+void GL_CUSTOM_SetRevertBackfacing(ScriptingBool revertBackFaces)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->SetUserBackfaceMode(revertBackFaces != 0);
+}
+
+// TorvuEngine.GUIElement
+
+Rectf GUIElement_CUSTOM_GetScreenRect(Reference<GUIElement> self, MonoObject* camera)
+{
+    GUIElement* self_ = self.GetReference();
+    Camera* camera_ = GetOptionalReference<Camera>(camera);
+    return self_->GetScreenRect(camera_);
+}
+
+// TorvuEngine.GUITexture
+
+Rectf GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self)
+{
+    GUITexture* self_ = self.GetReference();
+    return self_->GetPixelInset();
+}
+
+void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf value)
+{
+    GUITexture* self_ = self.GetReference();
+    self_->SetPixelInset(value);
+}
+
+// TorvuEngine.GUIText
+
+MonoString* GUIText_Get_Custom_PropText(Reference<GUIText> self)
+{
+    GUIText* self_ = self.GetReference();
+    return MonoStringNew(self_->GetText());
+}
+
+void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value)
+{
+    GUIText* self_ = self.GetReference();
+    self_->SetText(ICallString(value));
+}
+
+// TorvuEngine.Font
+
+Vector2f Font_GetHackedOffset(Reference<Font> self)
+{
+    Font* self_ = self.GetReference();
+    return self_->GetPixelOffset();
+}
+
+void Font_SetHackedOffset(Reference<Font> self, Vector2f value)
+{
+    Font* self_ = self.GetReference();
+    self_->SetPixelOffset(value);
 }
 
 namespace

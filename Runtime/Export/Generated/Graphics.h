@@ -5,9 +5,11 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -34,6 +36,7 @@
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GUI/GUIElement.h"
 #include "Runtime/GUI/GUITexture.h"
 #include "Runtime/GUI/GUIText.h"
@@ -86,41 +89,20 @@ void Light_SetObjectSizeShadowBias(Reference<Light> self, float value);
 void Light_SetRenderMode(Reference<Light> self, int value);
 int Light_GetCullingMask(Reference<Light> self);
 void Light_SetCullingMask(Reference<Light> self, int value);
-MonoObject* Light_GetFlare(Reference<Light> self);
 void Light_SetFlare(Reference<Light> self, MonoObject* value);
 int Light_Get_Custom_PropPixelLightCount();
-void Light_Set_Custom_PropPixelLightCount(int value);
 MonoArray* Light_CUSTOM_GetLights(int type, int layer);
 
 // TorvuEngine.RenderSettings
-ScriptingBoolResult RenderSettings_Get_Custom_PropFog();
-void RenderSettings_Set_Custom_PropFog(ScriptingBool value);
-ColorRGBAf RenderSettings_Get_Custom_PropFogColor();
-void RenderSettings_Set_Custom_PropFogColor(ColorRGBAf value);
-float RenderSettings_Get_Custom_PropFogDensity();
-void RenderSettings_Set_Custom_PropFogDensity(float value);
-ColorRGBAf RenderSettings_Get_Custom_PropAmbientLight();
-void RenderSettings_Set_Custom_PropAmbientLight(ColorRGBAf value);
-float RenderSettings_Get_Custom_PropHaloStrength();
-void RenderSettings_Set_Custom_PropHaloStrength(float value);
-float RenderSettings_Get_Custom_PropFlareStrength();
-void RenderSettings_Set_Custom_PropFlareStrength(float value);
-MonoObject* RenderSettings_Get_Custom_PropSkybox();
 void RenderSettings_Set_Custom_PropSkybox(MonoObject* value);
 
 // TorvuEngine.QualitySettings
-int QualitySettings_Get_Custom_PropCurrentLevel();
-void QualitySettings_Set_Custom_PropCurrentLevel(int value);
 void QualitySettings_CUSTOM_IncreaseLevel();
 void QualitySettings_CUSTOM_DecreaseLevel();
 int QualitySettings_Get_Custom_PropPixelLightCount();
-void QualitySettings_Set_Custom_PropPixelLightCount(int value);
 int QualitySettings_Get_Custom_PropShadowCascades();
-void QualitySettings_Set_Custom_PropShadowCascades(int value);
 float QualitySettings_Get_Custom_PropShadowDistance();
-void QualitySettings_Set_Custom_PropShadowDistance(float value);
 ScriptingBoolResult QualitySettings_Get_Custom_PropSoftVegetation();
-void QualitySettings_Set_Custom_PropSoftVegetation(ScriptingBool value);
 
 // TorvuEngine.Camera
 float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self);
@@ -135,12 +117,10 @@ Ray Camera_CUSTOM_ScreenPointToRay(Reference<Camera> self, const Vector3f& posit
 void Camera_CUSTOM_Render(Reference<Camera> self);
 void Camera_CUSTOM_RenderDontRestore(Reference<Camera> self);
 void Camera_CUSTOM_RenderWithShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag);
-void Camera_CUSTOM_SetReplacementShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag);
 ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Camera> self, MonoObject* cubemap, int faceMask);
 ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapRT(Reference<Camera> self, MonoObject* cubemap, int faceMask);
 void Camera_CUSTOM_CopyFrom(Reference<Camera> self, MonoObject* other);
 void Camera_CUSTOM_SetupCurrent(MonoObject* cur);
-MonoObject* Camera_Get_Custom_PropCurrent();
 MonoArray* Camera_Get_Custom_PropAllCameras();
 
 // TorvuEngine.Shader
@@ -164,10 +144,6 @@ void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString* textureName, MonoStrin
 void Shader_CUSTOM_EnableKeyword(MonoString* keyword);
 void Shader_CUSTOM_DisableKeyword(MonoString* keyword);
 
-// TorvuEngine.Texture
-int Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono);
-int Texture_CUSTOM_Internal_GetHeight(Reference<Texture> mono);
-
 // TorvuEngine.Texture2D
 void Texture2D_CUSTOM_Internal_Create(MonoObject* mono, int width, int height, int format, ScriptingBool mipmap);
 void Texture2D_CUSTOM_SetPixel(Reference<Texture2D> self, int x, int y, const ColorRGBAf& color);
@@ -176,7 +152,6 @@ ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Reference<Texture2D> self, float u,
 void Texture2D_CUSTOM_SetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight, MonoArray* colors, int miplevel);
 MonoArray* Texture2D_CUSTOM_GetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight, int miplevel);
 void Texture2D_CUSTOM_Apply(Reference<Texture2D> self, ScriptingBool updateMipmaps);
-ScriptingBoolResult Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, int width, int height);
 ScriptingBoolResult Texture2D_CUSTOM_LoadImage(Reference<Texture2D> self, MonoArray* data);
 MonoArray* Texture2D_CUSTOM_EncodeToPNG(Reference<Texture2D> self);
 void Texture2D_CUSTOM_ReadPixels(Reference<Texture2D> self, const Rectf& source, int destX, int destY, ScriptingBool recalculateMipMaps);
@@ -184,14 +159,11 @@ MonoArray* Texture2D_CUSTOM_PackTextures(Reference<Texture2D> self, MonoArray* t
 
 // TorvuEngine.Cubemap
 void Cubemap_CUSTOM_Internal_Create(MonoObject* mono, int size, int format, ScriptingBool mipmap);
-void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, int face, int x, int y, const ColorRGBAf& color);
-ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int y);
 void Cubemap_CUSTOM_Apply(Reference<Cubemap> self, ScriptingBool updateMipmaps);
 
 // TorvuEngine.MeshFilter
 MonoObject* MeshFilter_GetSharedMesh(Reference<MeshFilter> self);
 void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value);
-MonoObject* MeshFilter_GetInstantiatedMesh(Reference<MeshFilter> self);
 void MeshFilter_SetInstantiatedMesh(Reference<MeshFilter> self, MonoObject* value);
 
 // TorvuEngine.Mesh
@@ -220,7 +192,6 @@ MonoArray* Mesh_CUSTOM_GetTriangleStrip(Reference<Mesh> self, int submesh);
 void Mesh_CUSTOM_SetTriangleStrip(Reference<Mesh> self, MonoArray* triangles, int submesh);
 
 // TorvuEngine.SkinnedMeshRenderer
-void SkinnedMeshRenderer_SetMesh(Reference<SkinnedMeshRenderer> self, MonoObject* value);
 MonoArray* SkinnedMeshRenderer_Get_Custom_PropBones(Reference<SkinnedMeshRenderer> self);
 void SkinnedMeshRenderer_Set_Custom_PropBones(Reference<SkinnedMeshRenderer> self, MonoArray* value);
 
@@ -228,10 +199,7 @@ void SkinnedMeshRenderer_Set_Custom_PropBones(Reference<SkinnedMeshRenderer> sel
 void Material_CUSTOM_Internal_CreateWithString(MonoObject* mono, MonoString* contents);
 void Material_CUSTOM_Internal_CreateWithShader(MonoObject* mono, Reference<Shader> shader);
 void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* mono, Reference<Torvu::Material> source);
-MonoObject* Material_GetShader(Reference<Torvu::Material> self);
 void Material_SetShader(Reference<Torvu::Material> self, Reference<Shader> value);
-int Material_GetRenderQueue(Reference<Torvu::Material> self);
-void Material_SetRenderQueue(Reference<Torvu::Material> self, int value);
 ScriptingBoolResult Material_CUSTOM_SetPass(Reference<Torvu::Material> self, int pass);
 void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Torvu::Material> self, Reference<Torvu::Material> mat);
 void Material_CUSTOM_Lerp(Reference<Torvu::Material> self, Reference<Torvu::Material> start, Reference<Torvu::Material> end, float t);
@@ -253,9 +221,6 @@ void Material_CUSTOM_SetTextureOffset(Reference<Torvu::Material> self, MonoStrin
 // TorvuEngine.Renderer
 void Renderer_SetCastShadows(Reference<Renderer> self, ScriptingBool value);
 void Renderer_SetReceiveShadows(Reference<Renderer> self, ScriptingBool value);
-int Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self);
-void Renderer_Set_Custom_PropLightmapIndex(Reference<Renderer> self, int value);
-Vector4f Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self);
 void Renderer_Set_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vector4f value);
 AABB Renderer_Get_Custom_PropBounds(Reference<Renderer> self);
 void Renderer_CUSTOM_Render(Reference<Renderer> self, int material);
@@ -271,13 +236,7 @@ void Renderer_Set_Custom_PropMaterials(Reference<Renderer> self, MonoArray* valu
 // TorvuEngine.Projector
 void Projector_SetMaterial(Reference<Projector> self, MonoObject* value);
 
-// TorvuEngine.Skybox
-MonoObject* Skybox_Get_Custom_PropMaterial(Reference<Skybox> self);
-void Skybox_Set_Custom_PropMaterial(Reference<Skybox> self, MonoObject* value);
-
 // TorvuEngine.TextMesh
-MonoString* TextMesh_Get_Custom_PropText(Reference<TextMesh> self);
-void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value);
 void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value);
 
 // TorvuEngine.ParticleEmitter
@@ -301,7 +260,6 @@ MonoObject* ParticleRenderer_Get_Custom_PropHeightCurve(Reference<ParticleRender
 void ParticleRenderer_Set_Custom_PropHeightCurve(Reference<ParticleRenderer> self, MonoObject* value);
 
 // TorvuEngine.LineRenderer
-void LineRenderer_SetWidth(Reference<LineRenderer> self, float start, float end);
 void LineRenderer_SetColors(Reference<LineRenderer> self, const ColorRGBAf& start, const ColorRGBAf& end);
 
 // TorvuEngine.MaterialPropertyBlock
@@ -335,10 +293,6 @@ void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen
 
 // TorvuEngine.RenderTexture
 void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt);
-int RenderTexture_CUSTOM_Internal_GetWidth(Reference<RenderTexture> mono);
-void RenderTexture_CUSTOM_Internal_SetWidth(Reference<RenderTexture> mono, int width);
-int RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono);
-void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, int height);
 int RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self);
 void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, int value);
 void RenderTexture_CUSTOM_SetBorderColor(Reference<RenderTexture> self, const ColorRGBAf& color);
@@ -346,53 +300,26 @@ void RenderTexture_CUSTOM_SetGlobalShaderProperty(Reference<RenderTexture> self,
 void RenderTexture_CUSTOM_Internal_GetTexelOffset(Reference<RenderTexture> self, Vector2f* output);
 MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format);
 
-// TorvuEngine.MovieTexture
-void MovieTexture_Play(Reference<Texture> self);
-void MovieTexture_Stop(Reference<Texture> self);
-void MovieTexture_Pause(Reference<Texture> self);
-ScriptingBoolResult MovieTexture_GetLoop(Reference<Texture> self);
-void MovieTexture_SetLoop(Reference<Texture> self, ScriptingBool value);
-ScriptingBoolResult MovieTexture_IsPlaying(Reference<Texture> self);
-ScriptingBoolResult MovieTexture_ReadyToPlay(Reference<Texture> self);
-MonoObject* MovieTexture_GetMovieAudioClip(Reference<Texture> self);
-
 // TorvuEngine.GL
 void GL_CUSTOM_Begin(int mode);
-void GL_CUSTOM_End();
-void GL_CUSTOM_Vertex3(float x, float y, float z);
 void GL_CUSTOM_Vertex(const Vector3f& v);
 void GL_CUSTOM_Color(const ColorRGBAf& c);
 void GL_CUSTOM_TexCoord(const Vector3f& v);
 void GL_CUSTOM_TexCoord2(float x, float y);
-void GL_CUSTOM_TexCoord3(float x, float y, float z);
 void GL_CUSTOM_MultiTexCoord(int unit, const Vector3f& v);
 void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y);
-void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z);
-void GL_CUSTOM_LoadOrtho();
 void GL_CUSTOM_LoadPixelMatrix();
 void GL_CUSTOM_LoadPixelMatrixArgs(float left, float right, float bottom, float top);
 void GL_CUSTOM_LoadProjectionMatrix(const Matrix4x4f& mat);
-void GL_CUSTOM_LoadIdentity();
 Matrix4x4f GL_Get_Custom_PropModelview();
 void GL_Set_Custom_PropModelview(Matrix4x4f value);
 void GL_CUSTOM_MultMatrix(const Matrix4x4f& mat);
-void GL_CUSTOM_PushMatrix();
-void GL_CUSTOM_PopMatrix();
-void GL_CUSTOM_Viewport(const Rectf& pixelRect);
-void GL_CUSTOM_SetRevertBackfacing(ScriptingBool revertBackFaces);
 void GL_CUSTOM_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf& backgroundColor);
 
 // TorvuEngine.GUIElement
 ScriptingBoolResult GUIElement_CUSTOM_HitTest(Reference<GUIElement> self, const Vector3f& screenPosition, MonoObject* camera);
-Rectf GUIElement_CUSTOM_GetScreenRect(Reference<GUIElement> self, MonoObject* camera);
-
-// TorvuEngine.GUITexture
-Rectf GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self);
-void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf value);
 
 // TorvuEngine.GUIText
-MonoString* GUIText_Get_Custom_PropText(Reference<GUIText> self);
-void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value);
 MonoObject* GUIText_Get_Custom_PropMaterial(Reference<GUIText> self);
 void GUIText_Set_Custom_PropMaterial(Reference<GUIText> self, MonoObject* value);
 void GUIText_SetFont(Reference<GUIText> self, MonoObject* value);
@@ -406,20 +333,53 @@ void GUIText_SetTabSize(Reference<GUIText> self, float value);
 // TorvuEngine.Font
 void Font_SetMaterial(Reference<Font> self, MonoObject* value);
 ScriptingBoolResult Font_CUSTOM_HasCharacter(Reference<Font> self, uint16_t c);
-Vector2f Font_GetHackedOffset(Reference<Font> self);
-void Font_SetHackedOffset(Reference<Font> self, Vector2f value);
 
 // TorvuEngine.GUILayer
 MonoObject* GUILayer_CUSTOM_HitTest(Reference<GUILayer> self, const Vector3f& screenPosition);
 
 // Named like hand-written rows, written by the generator.
+void Light_Set_Custom_PropPixelLightCount(int value);
+ScriptingBoolResult RenderSettings_Get_Custom_PropFog();
+void RenderSettings_Set_Custom_PropFog(ScriptingBool value);
+ColorRGBAf RenderSettings_Get_Custom_PropFogColor();
+void RenderSettings_Set_Custom_PropFogColor(ColorRGBAf value);
+float RenderSettings_Get_Custom_PropFogDensity();
+void RenderSettings_Set_Custom_PropFogDensity(float value);
+ColorRGBAf RenderSettings_Get_Custom_PropAmbientLight();
+void RenderSettings_Set_Custom_PropAmbientLight(ColorRGBAf value);
+float RenderSettings_Get_Custom_PropHaloStrength();
+void RenderSettings_Set_Custom_PropHaloStrength(float value);
+float RenderSettings_Get_Custom_PropFlareStrength();
+void RenderSettings_Set_Custom_PropFlareStrength(float value);
+MonoObject* RenderSettings_Get_Custom_PropSkybox();
+int QualitySettings_Get_Custom_PropCurrentLevel();
+void QualitySettings_Set_Custom_PropCurrentLevel(int value);
+void QualitySettings_Set_Custom_PropPixelLightCount(int value);
+void QualitySettings_Set_Custom_PropShadowCascades(int value);
+void QualitySettings_Set_Custom_PropShadowDistance(float value);
+void QualitySettings_Set_Custom_PropSoftVegetation(ScriptingBool value);
+void Camera_CUSTOM_SetReplacementShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag);
+MonoObject* Camera_Get_Custom_PropCurrent();
 int Shader_Get_Custom_PropGlobalMaximumLOD();
 void Shader_Set_Custom_PropGlobalMaximumLOD(int value);
 void Shader_CUSTOM_ClearAll();
+int Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono);
+int Texture_CUSTOM_Internal_GetHeight(Reference<Texture> mono);
 int Texture_Get_Custom_PropMasterTextureLimit();
 void Texture_Set_Custom_PropMasterTextureLimit(int value);
 int Texture_Get_Custom_PropAnisotropicFiltering();
 void Texture_Set_Custom_PropAnisotropicFiltering(int value);
+ScriptingBoolResult Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, int width, int height);
+void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, int face, int x, int y, const ColorRGBAf& color);
+ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int y);
+void Material_SetRenderQueue(Reference<Torvu::Material> self, int value);
+int Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self);
+void Renderer_Set_Custom_PropLightmapIndex(Reference<Renderer> self, int value);
+Vector4f Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self);
+MonoObject* Skybox_Get_Custom_PropMaterial(Reference<Skybox> self);
+void Skybox_Set_Custom_PropMaterial(Reference<Skybox> self, MonoObject* value);
+MonoString* TextMesh_Get_Custom_PropText(Reference<TextMesh> self);
+void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value);
 int Screen_Get_Custom_PropWidth();
 int Screen_Get_Custom_PropHeight();
 ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution();
@@ -429,6 +389,10 @@ ScriptingBoolResult Screen_Get_Custom_PropShowCursor();
 void Screen_Set_Custom_PropShowCursor(ScriptingBool value);
 ScriptingBoolResult Screen_Get_Custom_PropLockCursor();
 void Screen_Set_Custom_PropLockCursor(ScriptingBool value);
+int RenderTexture_CUSTOM_Internal_GetWidth(Reference<RenderTexture> mono);
+void RenderTexture_CUSTOM_Internal_SetWidth(Reference<RenderTexture> mono, int width);
+int RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono);
+void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, int height);
 int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self);
 void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, int value);
 MonoObject* RenderTexture_Get_Custom_PropActive();
@@ -436,3 +400,28 @@ void RenderTexture_Set_Custom_PropActive(MonoObject* value);
 ScriptingBoolResult RenderTexture_Get_Custom_PropEnabled();
 void RenderTexture_Set_Custom_PropEnabled(ScriptingBool value);
 void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* temp);
+void MovieTexture_Play(Reference<Texture> self);
+void MovieTexture_Stop(Reference<Texture> self);
+void MovieTexture_Pause(Reference<Texture> self);
+ScriptingBoolResult MovieTexture_GetLoop(Reference<Texture> self);
+void MovieTexture_SetLoop(Reference<Texture> self, ScriptingBool value);
+ScriptingBoolResult MovieTexture_IsPlaying(Reference<Texture> self);
+ScriptingBoolResult MovieTexture_ReadyToPlay(Reference<Texture> self);
+MonoObject* MovieTexture_GetMovieAudioClip(Reference<Texture> self);
+void GL_CUSTOM_End();
+void GL_CUSTOM_Vertex3(float x, float y, float z);
+void GL_CUSTOM_TexCoord3(float x, float y, float z);
+void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z);
+void GL_CUSTOM_LoadOrtho();
+void GL_CUSTOM_LoadIdentity();
+void GL_CUSTOM_PushMatrix();
+void GL_CUSTOM_PopMatrix();
+void GL_CUSTOM_Viewport(const Rectf& pixelRect);
+void GL_CUSTOM_SetRevertBackfacing(ScriptingBool revertBackFaces);
+Rectf GUIElement_CUSTOM_GetScreenRect(Reference<GUIElement> self, MonoObject* camera);
+Rectf GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self);
+void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf value);
+MonoString* GUIText_Get_Custom_PropText(Reference<GUIText> self);
+void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value);
+Vector2f Font_GetHackedOffset(Reference<Font> self);
+void Font_SetHackedOffset(Reference<Font> self, Vector2f value);

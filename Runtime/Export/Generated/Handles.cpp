@@ -5,6 +5,61 @@
 
 #include "Runtime/Export/InternalCallTable.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/Export/ScriptingConversions.h"
+
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.Gizmos
+
+void Gizmos_CUSTOM_DrawLine(const Vector3f& from, const Vector3f& to)
+{
+}
+
+void Gizmos_CUSTOM_DrawWireSphere(const Vector3f& center, float radius)
+{
+}
+
+void Gizmos_CUSTOM_DrawSphere(const Vector3f& center, float radius)
+{
+}
+
+void Gizmos_CUSTOM_DrawWireCube(const Vector3f& center, const Vector3f& size)
+{
+}
+
+void Gizmos_CUSTOM_DrawCube(const Vector3f& center, const Vector3f& size)
+{
+}
+
+void Gizmos_CUSTOM_DrawIcon(const Vector3f& center, MonoString* name)
+{
+}
+
+void Gizmos_CUSTOM_DrawGUITexture(const Rectf& screenRect, MonoObject* texture, int leftBorder, int rightBorder, int topBorder, int bottomBorder, MonoObject* mat)
+{
+}
+
+void Gizmos_CUSTOM_DrawFrustum(const Vector3f& center, float fov, float maxRange, float minRange, float aspect)
+{
+}
+
+ColorRGBAf Gizmos_Get_Custom_PropColor()
+{
+    return ColorRGBAf(1.0F,1.0F,1.0F,1.0F);
+}
+
+void Gizmos_Set_Custom_PropColor(ColorRGBAf value)
+{
+}
+
+Matrix4x4f Gizmos_Get_Custom_PropMatrix()
+{
+    return Matrix4x4f::identity;
+}
+
+void Gizmos_Set_Custom_PropMatrix(Matrix4x4f value)
+{
+}
 
 namespace
 {

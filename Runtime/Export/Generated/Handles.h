@@ -22,7 +22,11 @@ static_assert(sizeof(ColorRGBAf) == 16 && std::is_trivially_copyable<ColorRGBAf>
 static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>::value,
               "Matrix4x4f must match the managed Matrix4x4");
 
-// TorvuEngine.Gizmos
+// TorvuEngine.Event
+MonoString* Event_CUSTOM_ConvertCStringToString(void* cstring);
+void Event_CUSTOM_CopyInternal(MonoObject* source, MonoObject* destination);
+
+// Named like hand-written rows, written by the generator.
 void Gizmos_CUSTOM_DrawLine(const Vector3f& from, const Vector3f& to);
 void Gizmos_CUSTOM_DrawWireSphere(const Vector3f& center, float radius);
 void Gizmos_CUSTOM_DrawSphere(const Vector3f& center, float radius);
@@ -35,7 +39,3 @@ ColorRGBAf Gizmos_Get_Custom_PropColor();
 void Gizmos_Set_Custom_PropColor(ColorRGBAf value);
 Matrix4x4f Gizmos_Get_Custom_PropMatrix();
 void Gizmos_Set_Custom_PropMatrix(Matrix4x4f value);
-
-// TorvuEngine.Event
-MonoString* Event_CUSTOM_ConvertCStringToString(void* cstring);
-void Event_CUSTOM_CopyInternal(MonoObject* source, MonoObject* destination);

@@ -18,6 +18,29 @@ Quaternionf Quaternion_FromToQuaternionSafe(const Vector3f& fromDirection, const
 
 } // namespace
 
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.Vector3
+
+Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadiansDelta, float maxMagnitudeDelta)
+{
+    return ::RotateTowards(current, target, maxRadiansDelta, maxMagnitudeDelta);
+}
+
+// TorvuEngine.Quaternion
+
+Quaternionf Quaternion_CUSTOM_Internal_FromEulerRad(const Vector3f& euler)
+{
+    return ::EulerToQuaternion(euler);
+}
+
+// TorvuEngine.Bounds
+
+ScriptingBoolResult Bounds_CUSTOM_Internal_Contains(const AABB& m, const Vector3f& point)
+{
+    return m.IsInside(point) ? 1 : 0;
+}
+
 namespace
 {
 const InternalCallEntry kEntryPoints[] = {

@@ -30,7 +30,6 @@ static_assert(sizeof(Ray) == 24 && std::is_trivially_copyable<Ray>::value,
 Vector3f Vector3_CUSTOM_Slerp(const Vector3f& from, const Vector3f& to, float t);
 void Vector3_CUSTOM_Internal_OrthoNormalize2(Vector3f& a, Vector3f& b);
 void Vector3_CUSTOM_Internal_OrthoNormalize3(Vector3f& a, Vector3f& b, Vector3f& c);
-Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadiansDelta, float maxMagnitudeDelta);
 
 // TorvuEngine.Quaternion
 Quaternionf Quaternion_CUSTOM_AngleAxis(float angle, const Vector3f& axis);
@@ -40,7 +39,6 @@ Quaternionf Quaternion_CUSTOM_Slerp(const Quaternionf& from, const Quaternionf& 
 Quaternionf Quaternion_CUSTOM_Lerp(const Quaternionf& from, const Quaternionf& to, float t);
 Quaternionf Quaternion_CUSTOM_Inverse(const Quaternionf& rotation);
 Vector3f Quaternion_CUSTOM_Internal_ToEulerRad(const Quaternionf& rotation);
-Quaternionf Quaternion_CUSTOM_Internal_FromEulerRad(const Vector3f& euler);
 void Quaternion_CUSTOM_Internal_ToAxisAngleRad(const Quaternionf& q, Vector3f* axis, float* angle);
 
 // TorvuEngine.Matrix4x4
@@ -53,10 +51,14 @@ Matrix4x4f Matrix4x4_CUSTOM_Ortho(float left, float right, float bottom, float t
 Matrix4x4f Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, float zFar);
 
 // TorvuEngine.Bounds
-ScriptingBoolResult Bounds_CUSTOM_Internal_Contains(const AABB& m, const Vector3f& point);
 float Bounds_CUSTOM_Internal_SqrDistance(const AABB& m, const Vector3f& point);
 ScriptingBoolResult Bounds_CUSTOM_Internal_IntersectRay(Ray& ray, AABB& bounds, float* dist);
 
 // TorvuEngine.Mathf
 int Mathf_CUSTOM_ClosestPowerOfTwo(int value);
 float Mathf_CUSTOM_PerlinNoise(float x, float y);
+
+// Named like hand-written rows, written by the generator.
+Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadiansDelta, float maxMagnitudeDelta);
+Quaternionf Quaternion_CUSTOM_Internal_FromEulerRad(const Vector3f& euler);
+ScriptingBoolResult Bounds_CUSTOM_Internal_Contains(const AABB& m, const Vector3f& point);

@@ -1487,6 +1487,70 @@ void Physics_Set_Custom_PropPenetrationPenaltyForce(float value)
 {
 }
 
+// TorvuEngine.Rigidbody
+
+void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode)
+{
+    Rigidbody* self_ = self.GetReference();
+    self_->AddForce(force, mode);
+}
+
+void Rigidbody_CUSTOM_AddRelativeForce(Reference<Rigidbody> self, const Vector3f& force, int mode)
+{
+    Rigidbody* self_ = self.GetReference();
+    self_->AddRelativeForce(force, mode);
+}
+
+void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode)
+{
+    Rigidbody* self_ = self.GetReference();
+    self_->AddTorque(torque, mode);
+}
+
+void Rigidbody_CUSTOM_AddRelativeTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode)
+{
+    Rigidbody* self_ = self.GetReference();
+    self_->AddRelativeTorque(torque, mode);
+}
+
+void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, const Vector3f& force, const Vector3f& position, int mode)
+{
+    Rigidbody* self_ = self.GetReference();
+    self_->AddForceAtPosition(force, position, mode);
+}
+
+void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce, const Vector3f& explosionPosition, float explosionRadius, float upwardsModifier, int mode)
+{
+    Rigidbody* self_ = self.GetReference();
+    self_->AddExplosionForce(explosionForce, explosionPosition, explosionRadius, upwardsModifier, mode);
+}
+
+// TorvuEngine.ConstantForce
+
+Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self)
+{
+    ConstantForce* self_ = self.GetReference();
+    return self_->GetForce();
+}
+
+Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> self)
+{
+    ConstantForce* self_ = self.GetReference();
+    return self_->GetRelativeForce();
+}
+
+Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self)
+{
+    ConstantForce* self_ = self.GetReference();
+    return self_->GetTorque();
+}
+
+Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self)
+{
+    ConstantForce* self_ = self.GetReference();
+    return self_->GetRelativeTorque();
+}
+
 namespace
 {
 const InternalCallEntry kEntryPoints[] = {

@@ -73,12 +73,6 @@ ScriptingBoolResult Physics_CUSTOM_CheckCapsule(const Vector3f& start, const Vec
 void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore);
 
 // TorvuEngine.Rigidbody
-void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
-void Rigidbody_CUSTOM_AddRelativeForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
-void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
-void Rigidbody_CUSTOM_AddRelativeTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
-void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, const Vector3f& force, const Vector3f& position, int mode);
-void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce, const Vector3f& explosionPosition, float explosionRadius, float upwardsModifier, int mode);
 Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const Vector3f& position);
 void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value);
 
@@ -90,13 +84,9 @@ MonoJointMotor HingeJoint_GetMotor(Reference<Torvu::HingeJoint> self);
 void HingeJoint_SetMotor(Reference<Torvu::HingeJoint> self, MonoJointMotor value);
 
 // TorvuEngine.ConstantForce
-Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self);
 void ConstantForce_Set_Custom_PropForce(Reference<ConstantForce> self, Vector3f value);
-Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> self);
 void ConstantForce_Set_Custom_PropRelativeForce(Reference<ConstantForce> self, Vector3f value);
-Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self);
 void ConstantForce_Set_Custom_PropTorque(Reference<ConstantForce> self, Vector3f value);
-Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self);
 void ConstantForce_Set_Custom_PropRelativeTorque(Reference<ConstantForce> self, Vector3f value);
 
 // TorvuEngine.Collider
@@ -136,3 +126,13 @@ int Physics_Get_Custom_PropSolverIterationCount();
 void Physics_Set_Custom_PropSolverIterationCount(int value);
 float Physics_Get_Custom_PropPenetrationPenaltyForce();
 void Physics_Set_Custom_PropPenetrationPenaltyForce(float value);
+void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
+void Rigidbody_CUSTOM_AddRelativeForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
+void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
+void Rigidbody_CUSTOM_AddRelativeTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
+void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, const Vector3f& force, const Vector3f& position, int mode);
+void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce, const Vector3f& explosionPosition, float explosionRadius, float upwardsModifier, int mode);
+Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self);
+Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> self);
+Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self);
+Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self);

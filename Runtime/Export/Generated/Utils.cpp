@@ -5,6 +5,40 @@
 
 #include "Runtime/Export/InternalCallTable.h"
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/Export/ScriptingConversions.h"
+
+// Declared in the header: named like hand-written rows.
+
+// TorvuEngine.WWW
+
+ScriptingBoolResult WWW_Get_Custom_PropIsDone(MonoObject* self)
+{
+    auto& self_ = GetWWWThrow(self);
+    return self_.IsDone() ? 1 : 0;
+}
+
+float WWW_Get_Custom_PropProgress(MonoObject* self)
+{
+    auto& self_ = GetWWWThrow(self);
+    return self_.GetProgress();
+}
+
+float WWW_Get_Custom_PropUploadProgress(MonoObject* self)
+{
+    auto& self_ = GetWWWThrow(self);
+    return self_.GetUploadProgress();
+}
+
+MonoString* WWW_Get_Custom_PropUrl(MonoObject* self)
+{
+    auto& self_ = GetWWWThrow(self);
+    return MonoStringNew(self_.GetUrl());
+}
+
+MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self)
+{
+    return nullptr;
+}
 
 namespace
 {

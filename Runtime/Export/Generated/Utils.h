@@ -5,14 +5,12 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Export/WWW.h"
+#include "Runtime/Export/RecordResolvers.h"
 
 // TorvuEngine.WWW
 void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headers);
 void WWW_CUSTOM_DestroyWWW(MonoObject* self);
-ScriptingBoolResult WWW_Get_Custom_PropIsDone(MonoObject* self);
-float WWW_Get_Custom_PropProgress(MonoObject* self);
-float WWW_Get_Custom_PropUploadProgress(MonoObject* self);
-MonoString* WWW_Get_Custom_PropUrl(MonoObject* self);
 MonoString* WWW_Get_Custom_PropError(MonoObject* self);
 MonoString* WWW_Get_Custom_PropData(MonoObject* self);
 MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self);
@@ -21,7 +19,13 @@ MonoObject* WWW_Get_Custom_PropTexture(MonoObject* self);
 void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, Reference<Texture2D> tex);
 MonoObject* WWW_Get_Custom_PropAudioClip(MonoObject* self);
 MonoObject* WWW_Get_Custom_PropOggVorbis(MonoObject* self);
-MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self);
 MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self);
 void WWW_CUSTOM_LoadTorvuWeb(MonoObject* self);
 MonoString* WWW_CUSTOM_GetURL(MonoString* url);
+
+// Named like hand-written rows, written by the generator.
+ScriptingBoolResult WWW_Get_Custom_PropIsDone(MonoObject* self);
+float WWW_Get_Custom_PropProgress(MonoObject* self);
+float WWW_Get_Custom_PropUploadProgress(MonoObject* self);
+MonoString* WWW_Get_Custom_PropUrl(MonoObject* self);
+MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self);

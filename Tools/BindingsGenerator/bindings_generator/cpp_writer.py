@@ -2,7 +2,7 @@
 parallel tables and the registration function) and its header (the hand-written
 entry points)."""
 
-from .model import CUSTOM, SHORTCUT, is_constant, is_free_function
+from .model import CUSTOM, SHORTCUT, Receiver, is_constant, is_free_function
 from .types import (NativeParam, constant_result, convert_result, native_param, native_result, record_param,
                     zero_result)
 
@@ -93,8 +93,14 @@ def _forward_body(bindings, klass, row):
     if member.is_static:
         arguments = [param.argument for param in params]
         receiver = member.receiver or klass.receiver
+        own = [param for param in params
+               if receiver is not None and param.declaration.rsplit(" ", 1)[-1] == receiver.expression]
         if is_free_function(row.body):
             function = row.body
+        elif own:
+            # A parameter is the receiver: the row calls a member of it.
+            function = Receiver(receiver.kind, own[0].argument).member(row.body)
+            arguments = [param.argument for param in params if param is not own[0]]
         elif receiver.nullable:
             lines.append("auto* receiver = %s;" % receiver.expression)
             zero = zero_result(bindings, result_type)

@@ -96,6 +96,8 @@ def zero_result(bindings, type_text):
         return "%s()" % value_type.native
     if native_result(bindings, type_text).endswith("*"):
         return "nullptr"
+    if type_text in ("float", "double"):
+        return "0.0F" if type_text == "float" else "0.0"
     return "0"
 
 
