@@ -4,7 +4,9 @@
     generate_bindings.py            regenerate the committed files in place
     generate_bindings.py --check    regenerate into a temporary folder and fail
                                     (exit 1, with a diff) when the committed
-                                    files differ or are missing or stale
+                                    files differ or are missing or stale, or
+                                    when a hand-written body only does what a
+                                    generated one would
 
 The defaults describe the engine itself; the options let tests run the
 generator over descriptions of their own.
@@ -27,11 +29,15 @@ from bindings_generator.table import read_bindings  # noqa: E402
 REPO_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
-def generate(bindings_dir, namespace, include_prefix):
-    """{output kind: {file name: text}}."""
+def read(bindings_dir, namespace):
     source = os.path.relpath(os.path.abspath(bindings_dir), REPO_ROOT).replace(os.sep, "/")
-    bindings = read_bindings(bindings_dir, namespace, source)
-    generate.bindings = bindings
+    return read_bindings(bindings_dir, namespace, source)
+
+
+def generate(bindings_dir, namespace, include_prefix, bindings=None):
+    """{output kind: {file name: text}}."""
+    if bindings is None:
+        bindings = read(bindings_dir, namespace)
     return {
         "cpp": cpp_writer.write_all(bindings, include_prefix),
         "cs": cs_writer.write_all(bindings),
@@ -101,7 +107,8 @@ def main(argv=None):
         args.sources = os.path.join(REPO_ROOT, "Runtime", "Export")
 
     try:
-        outputs = generate(args.bindings, args.namespace, args.include_prefix)
+        bindings = read(args.bindings, args.namespace)
+        outputs = generate(args.bindings, args.namespace, args.include_prefix, bindings)
     except BindingError as error:
         sys.stderr.write("error: %s\n" % error)
         return 2
@@ -126,7 +133,7 @@ def main(argv=None):
                              "Tools/BindingsGenerator/generate_bindings.py and commit the result.\n")
             return 1
         if args.sources:
-            forwards = forwarders.plain_forwarders(generate.bindings, args.sources)
+            forwards = forwarders.plain_forwarders(bindings, args.sources)
             if forwards:
                 sys.stdout.writelines(forwards)
                 sys.stdout.write("\nThese bodies only forward: let the generator write them (the table "

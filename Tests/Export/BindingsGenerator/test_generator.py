@@ -725,6 +725,152 @@ class TableErrorTest(TableTest):
                          registrations="ExportBaseClass\n    Object 10\nExportMath\n    Object 1\n")
 
 
+GENERATED_REGISTRATIONS = """
+ExportBaseClass
+    Object 10
+    GameObject 20
+    Time 14
+    Settings 20
+    Curve 10
+    Texture 10
+"""
+
+SETTINGS = """
+class Settings
+receiver GetSettings()?->
+property static float fogDensity get=custom(GetFogDensity) set=custom(SetFogDensity)
+property static bool fog get=custom(GetUseFog)
+property static string name get=custom(GetName)
+property static GameObject owner get=custom(GetOwner)
+property static Vector3 wind get=custom(GetWind)
+property static int port get=custom(=0) set=custom()
+property static string address get=custom(="127.0.0.1")
+method static int Level() custom(GetLevel) receiver=GetOther()
+method static float Now() custom(::NowSeconds)
+"""
+
+CURVE = """
+class Curve
+record
+resolver GetCurveThrow
+include Runtime/Curves.h
+property int length get=custom(GetKeyCount)
+method float Evaluate(float time) Evaluate
+method static void Copy(Curve source, int flags) custom(::CopyCurve)
+"""
+
+TEXTURE = """
+class Texture : Object
+native Texture
+method private static int Internal_GetWidth(Texture mono) custom(GetDataWidth) receiver=mono->
+method bool IsReadable() custom:IsReadable(=0)
+method void Play() custom()
+"""
+
+
+class GeneratedBodiesTest(TableTest):
+    def bindings(self, **extra):
+        classes = {"Object": OBJECT, "GameObject": GAMEOBJECT, "Settings": SETTINGS, "Curve": CURVE,
+                   "Texture": TEXTURE}
+        classes.update(extra)
+        return self.read(classes, registrations=GENERATED_REGISTRATIONS)
+
+    def test_rows_keep_the_names_of_hand_written_rows(self):
+        bindings = self.bindings()
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        header = cpp_writer.write_header(bindings, bindings.registrations[0])
+        # Declared in the header, defined by the generator outside the
+        # anonymous namespace, so that other code can still call them.
+        named = header[header.index("// Named like hand-written rows, written by the generator."):]
+        for declaration in ["float Settings_Get_Custom_PropFogDensity();",
+                            "int Settings_CUSTOM_Level();",
+                            "ScriptingBoolResult Texture_IsReadable(Reference<Texture> self);",
+                            "void Texture_CUSTOM_Play(Reference<Texture> self);"]:
+            self.assertIn(declaration, named)
+        self.assertIn("// Declared in the header: named like hand-written rows.", source)
+        self.assertLess(source.index("} // namespace"), source.index("float Settings_Get_Custom_PropFogDensity()"))
+        self.assertIn("reinterpret_cast<InternalCallEntry>(&Settings_Get_Custom_PropFogDensity),", source)
+
+    def test_nullable_receivers_return_the_zero_of_the_result(self):
+        bindings = self.bindings()
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        for name, zero, call in [
+            ("float Settings_Get_Custom_PropFogDensity()", "0.0F", "return receiver->GetFogDensity();"),
+            ("ScriptingBoolResult Settings_Get_Custom_PropFog()", "0", "return receiver->GetUseFog() ? 1 : 0;"),
+            ("MonoString* Settings_Get_Custom_PropName()", 'MonoStringNew("")',
+             "return MonoStringNew(receiver->GetName());"),
+            ("MonoObject* Settings_Get_Custom_PropOwner()", "nullptr",
+             "return ObjectToMonoObjectImpl(receiver->GetOwner());"),
+            ("Vector3f Settings_Get_Custom_PropWind()", "Vector3f()", "return receiver->GetWind();"),
+        ]:
+            self.assertIn("%s\n{\n    auto* receiver = GetSettings();\n    if (receiver == nullptr)\n"
+                          "        return %s;\n    %s\n}\n" % (name, zero, call), source)
+        # A setter does nothing without its receiver.
+        self.assertIn("void Settings_Set_Custom_PropFogDensity(float value)\n{\n"
+                      "    auto* receiver = GetSettings();\n    if (receiver == nullptr)\n        return;\n"
+                      "    receiver->SetFogDensity(value);\n}\n", source)
+
+    def test_row_receivers_free_functions_and_parameters(self):
+        bindings = self.bindings()
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn("int Settings_CUSTOM_Level()\n{\n    return GetOther().GetLevel();\n}\n", source)
+        self.assertIn("float Settings_CUSTOM_Now()\n{\n    return ::NowSeconds();\n}\n", source)
+        # A parameter named as the receiver: the row calls its member.
+        self.assertIn("int Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono)\n{\n"
+                      "    Texture* mono_ = mono.GetReference();\n    return mono_->GetDataWidth();\n}\n", source)
+
+    def test_constant_rows_still_check_the_engine_objects_they_require(self):
+        bindings = self.bindings()
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn("int Settings_Get_Custom_PropPort()\n{\n    return 0;\n}\n", source)
+        self.assertIn("void Settings_Set_Custom_PropPort(int value)\n{\n}\n", source)
+        self.assertIn('MonoString* Settings_Get_Custom_PropAddress()\n{\n    return MonoStringNew("127.0.0.1");\n}\n',
+                      source)
+        self.assertIn("ScriptingBoolResult Texture_IsReadable(Reference<Texture> self)\n{\n"
+                      "    self.GetReference();\n    return 0;\n}\n", source)
+        self.assertIn("void Texture_CUSTOM_Play(Reference<Texture> self)\n{\n    self.GetReference();\n}\n", source)
+
+    def test_record_resolvers_reach_the_record_of_self_and_of_parameters(self):
+        bindings = self.bindings()
+        source = cpp_writer.write_source(bindings, bindings.registrations[0])
+        self.assertIn("int Curve_Get_Custom_PropLength(MonoObject* self)\n{\n"
+                      "    auto& self_ = GetCurveThrow(self);\n    return self_.GetKeyCount();\n}\n", source)
+        self.assertIn("float Curve_Evaluate(MonoObject* self, float time)\n{\n"
+                      "    auto& self_ = GetCurveThrow(self);\n    return self_.Evaluate(time);\n}\n", source)
+        self.assertIn("void Curve_CUSTOM_Copy(MonoObject* source, int flags)\n{\n"
+                      "    auto& source_ = GetCurveThrow(source);\n    ::CopyCurve(source_, flags);\n}\n", source)
+        self.assertIn('#include "Runtime/Curves.h"', cpp_writer.write_header(bindings, bindings.registrations[0]))
+
+    def test_errors(self):
+        cases = [
+            ("class Settings\nproperty static int port set=custom(=0)\n", "it returns no 0"),
+            ("class Settings\nproperty static int port get=custom()\n", "needs a value ('custom(=<value>)')"),
+            ("class Settings\nproperty static int port get=custom(=0)\n", None),
+            ("class Settings\nproperty static int port get==0\n", "a body is 'custom'"),
+            ("class Settings\nproperty static int port get=custom(GetPort)\n", "needs a 'receiver' line"),
+            ("class Settings\nreceiver GetSettings()?\n", "a receiver is"),
+            ("class Settings\nrecord\nresolver GetA\nresolver GetB\n", "a class has one resolver"),
+            ("class Settings\nresolver GetA\n", "only record classes have a resolver"),
+            ("class Settings\nrecord\nproperty int length get=GetKeyCount\n", "unless the class has a 'resolver' line"),
+            ("class Settings\nproperty static int port get=custom(GetPort) receiver=A() receiver=B()\n",
+             "a row has one receiver"),
+            ("class Settings\nproperty static int port get=custom(GetPort) sideways=1\n",
+             "expected get=<body> or set=<body>"),
+        ]
+        for text, fragment in cases:
+            with self.subTest(text=text):
+                if fragment is None:
+                    self.bindings(Settings=text)
+                else:
+                    with self.assertRaises(BindingError) as caught:
+                        self.bindings(Settings=text)
+                    self.assertIn(fragment, str(caught.exception))
+        with self.assertRaises(BindingError) as caught:
+            self.bindings(Texture="class Texture : Object\nnative Texture\n"
+                                  "property int width get=custom(GetWidth) receiver=GetA()\n")
+        self.assertIn("only static rows have a receiver", str(caught.exception))
+
+
 class CommandLineTest(TableTest):
     def run_generator(self, *args):
         return subprocess.run([sys.executable, os.path.join(GENERATOR_DIR, "generate_bindings.py"),
@@ -766,6 +912,56 @@ class CommandLineTest(TableTest):
         self.assertIn("Transform.gen.cs is no longer generated", result.stdout)
         self.run_generator()
         self.assertFalse(os.path.exists(os.path.join(self.folder, "cs", "Transform.gen.cs")))
+
+    def test_check_fails_on_hand_written_bodies_that_only_forward(self):
+        thing = ("class Thing : Object\nnative Thing\n"
+                 "property int count get=custom\nmethod void Add(int amount) custom\n"
+                 "method static int Total() custom\nproperty static string label get=custom\n")
+        write_tables(self.folder, {"Object": OBJECT, "Thing": thing},
+                     registrations="ExportBaseClass\n    Object 10\n    Thing 10\n")
+        self.assertEqual(self.run_generator().returncode, 0)
+        sources = os.path.join(self.folder, "src")
+        os.makedirs(sources)
+        signatures = {
+            "count": "int Thing_Get_Custom_PropCount(Reference<Thing> self)",
+            "add": "void Thing_CUSTOM_Add(Reference<Thing> self, int amount)",
+            "total": "int Thing_CUSTOM_Total()",
+            "label": "MonoString* Thing_Get_Custom_PropLabel()",
+        }
+        cases = [
+            # (row, hand-written body, what the check suggests instead, or None when it is real logic)
+            ("count", "return self.GetReference()->GetCount();", "as custom(GetCount)"),
+            ("count", "Thing* thing = self.GetReference();\n    // The count.\n    return thing->GetCount();",
+             "as custom(GetCount)"),
+            ("count", "Thing* thing = self.GetReference();\n    if (thing->IsEmpty())\n"
+                      "        RaiseMonoException(\"empty\");\n    return thing->GetCount();", None),
+            ("count", "return self.GetReference()->GetCount() + 1;", None),
+            ("add", "self.GetReference()->Add(amount);", "as custom(Add)"),
+            ("add", "self.GetReference()->Add(amount * 2);", None),
+            ("add", "self.GetReference();", "as custom()"),
+            ("add", "", None),   # unlike a generated row, it does not check the thing
+            ("total", "Counters* counters = GetCounters();\n    return counters != nullptr ? counters->GetTotal() : 0;",
+             "as custom(GetTotal) receiver=GetCounters()?->"),
+            ("total", "if (Counters* counters = GetCounters())\n        return counters->GetTotal();\n    return 1;", None),
+            ("total", "return GetCounters().GetTotal();", "as custom(GetTotal) receiver=GetCounters()"),
+            ("total", "return 0;", "as custom(=0)"),
+            ("label", "return MonoStringNew(\"none\");", 'as custom(="none")'),
+            ("label", "return MonoStringNew(BuildLabel(3));", None),
+        ]
+        for row, body, suggestion in cases:
+            with self.subTest(row=row, body=body):
+                with open(os.path.join(sources, "ThingBindings.cpp"), "w") as handle:
+                    handle.write("// Hand-written rows.\n\n%s\n{\n    %s\n}\n" % (signatures[row], body))
+                result = self.run_generator("--check", "--sources", sources)
+                if suggestion is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn("ThingBindings.cpp:3: ", result.stdout)
+                    self.assertIn("is a plain forwarder written by hand; describe it in Thing.txt " + suggestion + "\n",
+                                  result.stdout)
+        # The descriptions of a test are not compared with the engine's sources unless asked.
+        self.assertEqual(self.run_generator("--check").returncode, 0)
 
     def test_a_bad_description_is_an_error_exit(self):
         write_tables(self.folder, {"Object": OBJECT + "method void Move(Vector9 v) custom\n"})
