@@ -321,3 +321,41 @@ TEST(InternalCallValueType, GeneratedForwardersCarryValuesToTheEngineMember)
     // The child's game object went with its parent's transform.
     EXPECT_EQ(Object::IDToPointer(childObjectID), nullptr);
 }
+
+TEST(InternalCallValueType, StaticRowsReachTheirEngineObjectParameter)
+{
+    Torvu::GameObject* owner = nullptr;
+    Transform* transform = NewTransform(&owner);
+    transform->SetPosition(Vector3f(4.0F, 5.0F, 6.0F));
+    MonoObject* wrapper = NewBoundWrapper(GetProbeClass("ProbeTransform"), transform);
+
+    struct Case
+    {
+        const char* method;
+        MonoObject* argument;
+        const char* exceptionClass;
+    };
+    const Case cases[] = {
+        {"PositionOf", wrapper, "(none)"},
+        {"PositionOf", nullptr, "System.NullReferenceException"},
+        // A constant row still checks the engine object it requires.
+        {"Checked", wrapper, "(none)"},
+        {"Checked", nullptr, "System.NullReferenceException"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.method) + (c.argument != nullptr ? " (live)" : " (null)"));
+        MonoObject* exception = nullptr;
+        void* arguments[1] = {c.argument};
+        MonoObject* result =
+            Invoke(FindManagedMethod(GetProbeClass("ProbeTransform"), c.method, 1), nullptr, arguments, &exception);
+        EXPECT_EQ(ExceptionClassName(exception), c.exceptionClass);
+        if (exception != nullptr || result == nullptr)
+            continue;
+        if (std::string(c.method) == "PositionOf")
+            EXPECT_EQ(Unbox<Vector3f>(result), Vector3f(4.0F, 5.0F, 6.0F));
+        else
+            EXPECT_EQ(Unbox<int32_t>(result), 7);
+    }
+    DestroyObject(owner);
+}

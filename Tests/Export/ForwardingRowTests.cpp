@@ -114,3 +114,29 @@ TEST(GeneratedForwards, DefaultsFillTheShorterOverloads)
         EXPECT_EQ(ToUtf8(reinterpret_cast<MonoString*>(result)), c.expected);
     }
 }
+
+TEST(GeneratedForwards, ANullableReceiverAnswersZeroAndChangesNothingWhileMissing)
+{
+    const char* klass = "NullableReceiverProbe";
+    int value = 9;
+    void* setArguments[1] = {&value};
+    int amount = 3;
+    void* addArguments[1] = {&amount};
+
+    SetOptionalProbeCounterPresent(true);
+    GetOptionalProbeCounter()->Set(5);
+    SetOptionalProbeCounterPresent(false);
+    EXPECT_EQ(CallInt(klass, "get_value", 0, nullptr), 0);
+    CallStatic(klass, "set_value", 1, setArguments);
+    EXPECT_EQ(CallInt(klass, "Add", 1, addArguments), 0);
+
+    SetOptionalProbeCounterPresent(true);
+    EXPECT_EQ(GetOptionalProbeCounter()->Get(), 5) << "changed while it was missing";
+    EXPECT_EQ(CallInt(klass, "get_value", 0, nullptr), 5);
+    CallStatic(klass, "set_value", 1, setArguments);
+    EXPECT_EQ(GetOptionalProbeCounter()->Get(), 9);
+    EXPECT_EQ(CallInt(klass, "Add", 1, addArguments), 12);
+    SetOptionalProbeCounterPresent(false);
+
+    EXPECT_EQ(CallInt(klass, "Answer", 0, nullptr), 42);
+}

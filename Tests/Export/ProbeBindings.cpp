@@ -201,6 +201,22 @@ ProbeCounter* GetProbeCounterPointer()
     return &counter;
 }
 
+namespace
+{
+ProbeCounter gOptionalCounter;
+bool gOptionalCounterPresent = false;
+} // namespace
+
+ProbeCounter* GetOptionalProbeCounter()
+{
+    return gOptionalCounterPresent ? &gOptionalCounter : nullptr;
+}
+
+void SetOptionalProbeCounterPresent(bool present)
+{
+    gOptionalCounterPresent = present;
+}
+
 namespace probes
 {
 namespace scoped

@@ -21,6 +21,9 @@ private:
 ProbeCounter& GetProbeCounter();
 // Reached through a pointer ('->').
 ProbeCounter* GetProbeCounterPointer();
+// Reached through a pointer that may be null ('?->'): null unless present.
+ProbeCounter* GetOptionalProbeCounter();
+void SetOptionalProbeCounterPresent(bool present);
 
 // Reached by scope ('::').
 namespace probes
