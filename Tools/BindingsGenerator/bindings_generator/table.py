@@ -45,8 +45,17 @@ enums); "overload=a,b" after a method's body writes one more overload taking
 just those parameters, the others taking their defaults. "shortcuts <Function>"
 puts the properties of Shortcuts.txt at its place in the row order; each
 getter returns <Function>(self, <class ID>). "record" marks a class that wraps
-a native record which is no engine object: its instance rows are custom and
-receive the managed object itself (MonoObject* self).
+a native record which is no engine object: its instance rows receive the
+managed object itself (MonoObject* self) and are custom unless "resolver
+<Function>" names the function that turns the managed object into a
+reference to its record.
+
+"custom(...)" and "custom:<Name>(...)" keep the entry point name of a
+hand-written row while the generator writes the body: "custom(Member)",
+"custom(ns::Function)", "custom(=<value>)" (a constant result) or "custom()"
+(nothing). "<expression>?->" is a receiver that may be null, and
+"receiver=<receiver>" after a row's bodies gives the row its own receiver
+(a parameter's name makes that parameter the receiver).
 """
 
 import os
