@@ -20,9 +20,6 @@
 
 namespace
 {
-const char kTorvuVersion[] = "1.0.1f3";
-// The platform number scripts compare against.
-const int kPlatform = 8;
 
 int LevelCount()
 {

@@ -18,10 +18,6 @@
 
 namespace
 {
-// The cursor blink period, in seconds, that text fields use while their
-// skin leaves the speed unset: half a second on, half a second off.
-const float kDefaultCursorFlashSpeed = 1.0F;
-
 const char* const kBuiltinGameSkin = "GameSkin/GameSkin.guiskin";
 
 // UTF-8, written only by SetCopyBuffer, so always whole and valid.

@@ -20,9 +20,6 @@
 
 namespace
 {
-const char kDummySystemAddress[] = "dummy-system-address";
-const char kLoopbackAddress[] = "127.0.0.1";
-
 // Made on the main thread, freed there or on the finalizer thread.
 std::atomic<int> gLivePingRecords(0);
 

@@ -24,21 +24,6 @@ int SystemInfo_Get_Custom_PropGraphicsMemorySize()
     return megabytes > 0.0F && megabytes < 2147483647.0F ? static_cast<int>(megabytes) : 0;
 }
 
-MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName()
-{
-    return MonoStringNew(gGraphicsCaps.renderer);
-}
-
-MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor()
-{
-    return MonoStringNew(gGraphicsCaps.vendor);
-}
-
-MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion()
-{
-    return MonoStringNew(gGraphicsCaps.version);
-}
-
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures()
 {
     return RenderTexturesEnabled() ? 1 : 0;
@@ -58,11 +43,6 @@ ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsImageEffects()
                    gGraphicsCaps.SupportsRenderTextureFormat(GraphicsCaps::kSupportRectangleTextures)
                ? 1
                : 0;
-}
-
-ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms()
-{
-    return gGraphicsCaps.hasVertexPrograms ? 1 : 0;
 }
 
 ScriptingBoolResult SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format)

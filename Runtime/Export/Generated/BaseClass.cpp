@@ -986,6 +986,28 @@ void Debug_CUSTOM_Break()
 {
 }
 
+// TorvuEngine.SystemInfo
+
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName()
+{
+    return MonoStringNew(gGraphicsCaps.renderer);
+}
+
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor()
+{
+    return MonoStringNew(gGraphicsCaps.vendor);
+}
+
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion()
+{
+    return MonoStringNew(gGraphicsCaps.version);
+}
+
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms()
+{
+    return gGraphicsCaps.hasVertexPrograms;
+}
+
 // TorvuEngine.AssetUtility
 
 int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path)

@@ -28,6 +28,7 @@
 #include "Runtime/Math/Random.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Input/SystemInfo.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Math/Vector3.h"
@@ -159,13 +160,9 @@ Quaternionf Random_Get_Custom_PropRotation();
 
 // TorvuEngine.SystemInfo
 int SystemInfo_Get_Custom_PropGraphicsMemorySize();
-MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName();
-MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor();
-MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion();
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures();
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsShadows();
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsImageEffects();
-ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms();
 ScriptingBoolResult SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format);
 
 // TorvuEngine.Coroutine
@@ -223,5 +220,9 @@ void AudioSource_CUSTOM_PlayOneShot(Reference<AudioSource> self, Reference<Audio
 ScriptingBoolResult Debug_Get_Custom_PropIsDebugBuild();
 void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const ColorRGBAf& color);
 void Debug_CUSTOM_Break();
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName();
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor();
+MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion();
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms();
 int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path);
 MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type);
