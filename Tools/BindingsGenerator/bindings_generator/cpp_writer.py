@@ -81,7 +81,7 @@ def _forward_body(bindings, klass, row):
         # one raises as it does for every other row.
         for param in params:
             if param.declaration.startswith("Reference<"):
-                lines.append("%s.GetReference();" % param.argument.rstrip("_"))
+                lines.append("%s.GetReference();" % param.declaration.rsplit(" ", 1)[-1])
         if result_type != "void":
             lines.append("return %s;" % constant_result(bindings, result_type, row.body[1:]))
         return lines
