@@ -14,8 +14,8 @@
 //     InstallHooks(&kHooks);                          // null uninstalls
 //     if (const MonoBehaviourHooks* hooks = GetInstalledHooks<MonoBehaviourHooks>())
 //         ...
-//     if (void (*update)() = GetHook(&PlayerLoopHooks::audioUpdate))
-//         update();                                   // no table or no entry: skipped
+//     if (void (*present)(const TorvuFrameStats*) = GetHook(&GfxSurfaceHooks::presentSurface))
+//         present(&stats);                            // no table or no entry: skipped
 //
 // A table has one installer. Entries that different installers provide live in
 // separate tables, so that installing one never undoes another. An installer
