@@ -1,10 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/MusicTrack.h"
-#include "Runtime/Audio/MusicTrackHooks.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
-#include "Runtime/Utilities/Hooks.h"
 
 void AudioFixedUpdate()
 {
@@ -24,14 +21,6 @@ void AudioSetPause(bool pause)
         manager->SetPause(pause);
 }
 
-namespace
-{
-void InstallMusicTrackHooks()
-{
-    InstallHooks(&GetMusicTrackHooks());
-}
-} // namespace
-
 const RuntimeModule& GetAudioModule()
 {
     static const RuntimeModule kModule = []
@@ -41,7 +30,6 @@ const RuntimeModule& GetAudioModule()
         module.classes = &GetAudioClasses;
         module.setPause = &AudioSetPause;
         module.steps = {
-            {PlayerPhase::kScriptRuntimeStarted, &InstallMusicTrackHooks},
             {PlayerPhase::kFixedStepStart, &AudioFixedUpdate},
             {PlayerPhase::kAudio, &AudioUpdate},
         };

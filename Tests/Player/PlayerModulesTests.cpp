@@ -33,7 +33,6 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/MonoBehaviourHooks.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
@@ -89,7 +88,6 @@ const std::vector<std::function<Seam()>> kPlayerSeams = {
     SEAM(InternalCallRegistrationHooks),
     SEAM(CoroutineDownloadHooks),
     SEAM(BuildNumericVersionHooks),
-    SEAM(MonoBehaviourHooks),
     SEAM(MonoBehaviourRegistrationHooks),
     SEAM(MeshPhysicsHooks),
     SEAM(MeshRendererHooks),
