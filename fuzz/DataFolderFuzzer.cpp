@@ -61,7 +61,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
@@ -320,7 +320,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // No graphics device: nothing compiles shaders or draws. The device's
     // capabilities are the player's, so that shaders choose their sub-shaders
     // as they do there.
-    InstallHooks<PlayerLoopHooks>(nullptr);
+    SetActivePlayerModules({});
     gGraphicsCaps.InitGLES();
     Quiet(false);
     if (!harness.scripts)

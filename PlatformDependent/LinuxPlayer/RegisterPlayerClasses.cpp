@@ -4,28 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "Runtime/Animation/RegisterAnimationClasses.h"
-#include "Runtime/Audio/RegisterAudioClasses.h"
-#include "Runtime/BaseClasses/RegisterBaseClasses.h"
-#include "Runtime/Camera/RegisterCameraClasses.h"
-#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
-#include "Runtime/Effects/RegisterEffectsClasses.h"
-#include "Runtime/Filters/RegisterFiltersClasses.h"
-#include "Runtime/GUI/RegisterGUIClasses.h"
-#include "Runtime/Graphics/RegisterGraphicsClasses.h"
-#include "Runtime/Input/RegisterInputClasses.h"
-#include "Runtime/Misc/RegisterMiscClasses.h"
-#include "Runtime/Mono/RegisterMonoClasses.h"
-#include "Runtime/Particles/RegisterParticleClasses.h"
-#include "Runtime/Shaders/RegisterShadersClasses.h"
-#include "Runtime/Text/RegisterTextClasses.h"
+#include "Runtime/Player/PlayerModules.h"
 
 std::vector<ClassRegistrationList> GetPlayerClassLists()
 {
-    return {GetBaseClassesClasses(), GetGraphicsClasses(), GetFiltersClasses(),   GetMiscClasses(),
-            GetInputClasses(),       GetMonoClasses(),     GetShadersClasses(),   GetCameraClasses(),
-            GetEffectsClasses(),     GetDynamicsClasses(), GetAnimationClasses(), GetAudioClasses(),
-            GetParticleClasses(),    GetTextClasses(),     GetGUIClasses()};
+    std::vector<ClassRegistrationList> lists;
+    for (const RuntimeModule* module : GetPlayerModules())
+    {
+        if (module->classes != nullptr)
+            lists.push_back(module->classes());
+    }
+    return lists;
 }
 
 std::vector<const ClassRegistration*> GetPlayerGroupClasses()

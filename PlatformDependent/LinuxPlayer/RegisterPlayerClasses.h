@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
-// The class tables of every engine folder the player links.
+// The class tables of the player's modules, in the list's order.
 std::vector<ClassRegistrationList> GetPlayerClassLists();
 
 // The classes the player prints, group by group in the player's order and by

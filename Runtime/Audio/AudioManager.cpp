@@ -5,7 +5,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Audio/MusicTrackHooks.h"
+#include "Runtime/Audio/MusicTrack.h"
 #include "Runtime/Audio/OpenALTable.h"
 #include "Runtime/Audio/PlayingSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -137,8 +137,7 @@ void AudioManager::OpenAudioDevice()
 
 void AudioManager::CleanupClass()
 {
-    if (void (*teardown)() = GetHook(&MusicTrackHooks::teardown))
-        teardown();
+    SoundEngine_Teardown();
     const OpenALTable& al = GetOpenAL();
     for (unsigned name : m_ReusableOpenALSourceIDs)
         al.alDeleteSources(1, &name);

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Audio/MusicTrackHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -775,47 +774,4 @@ void SoundEngine_ClipDestroyed(const AudioClip* clip)
 {
     if (sBackgroundTrackMgr != nullptr && clip != nullptr)
         sBackgroundTrackMgr->ClipDestroyed(clip);
-}
-
-namespace
-{
-AudioClip* HookGetClip()
-{
-    // The table hands out the engine object; the track never changes it.
-    return const_cast<AudioClip*>(SoundEngine_GetBackgroundMusicClip());
-}
-void HookLoad(AudioClip* clip, bool addToQueue)
-{
-    SoundEngine_LoadBackgroundMusicTrack(clip, addToQueue ? 1 : 0);
-}
-void HookSetLooping(bool loop)
-{
-    SoundEngine_SetBackgroundMusicLooping(loop ? 1 : 0);
-}
-void HookStart()
-{
-    SoundEngine_StartBackgroundMusic();
-}
-void HookPause()
-{
-    SoundEngine_PauseBackgroundMusic();
-}
-void HookStop(bool stopAtEnd)
-{
-    SoundEngine_StopBackgroundMusic(stopAtEnd ? 1 : 0);
-}
-} // namespace
-
-const MusicTrackHooks& GetMusicTrackHooks()
-{
-    static const MusicTrackHooks hooks = {&SoundEngine_Teardown,
-                                          &SoundEngine_IsBackgroundMusicPlaying,
-                                          &HookGetClip,
-                                          &HookLoad,
-                                          &HookSetLooping,
-                                          &HookStart,
-                                          &HookPause,
-                                          &HookStop,
-                                          &SoundEngine_SetMasterVolume};
-    return hooks;
 }

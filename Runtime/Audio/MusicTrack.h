@@ -13,8 +13,6 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioQueue.h"
 
-struct MusicTrackHooks;
-
 // Status codes of the track's own checks (the queue's codes are
 // kAudioQueueErr_...).
 enum : OSStatus
@@ -82,7 +80,3 @@ void SoundEngine_Teardown();
 // Called by a clip's destructor: a track that plays or holds the clip is
 // stopped and dropped before the clip goes.
 void SoundEngine_ClipDestroyed(const AudioClip* clip);
-
-// The table that lets playing sources and the audio clean-up reach the track;
-// the player's start-up installs it.
-const MusicTrackHooks& GetMusicTrackHooks();

@@ -7,7 +7,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/MusicTrackHooks.h"
+#include "Runtime/Audio/MusicTrack.h"
 #include "Runtime/Audio/OpenALTable.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -71,8 +71,7 @@ ALint ClampBufferCount(ALint count)
 
 bool IsCurrentMusicClip(AudioClip* clip)
 {
-    AudioClip* (*getClip)() = GetHook(&MusicTrackHooks::getBackgroundMusicClip);
-    return clip != nullptr && getClip != nullptr && getClip() == clip;
+    return clip != nullptr && SoundEngine_GetBackgroundMusicClip() == clip;
 }
 } // namespace
 
@@ -390,8 +389,7 @@ bool PlayingSource::IsPlaying()
 {
     if (IsNativeClip())
     {
-        bool (*isPlaying)() = GetHook(&MusicTrackHooks::isBackgroundMusicPlaying);
-        return isPlaying != nullptr && isPlaying();
+        return SoundEngine_IsBackgroundMusicPlaying();
     }
     ALint sourceState = 0;
     GetOpenAL().alGetSourcei(m_SourceID, AL_SOURCE_STATE, &sourceState);
@@ -408,18 +406,10 @@ void PlayingSource::Play()
     AudioClip* clip = m_Clip;
     if (clip != nullptr && clip->IsAppleNative())
     {
-        if (const MusicTrackHooks* music = GetInstalledHooks<MusicTrackHooks>())
-        {
-            if (music->getBackgroundMusicClip == nullptr || music->getBackgroundMusicClip() != clip)
-            {
-                if (music->loadBackgroundMusicTrack != nullptr)
-                    music->loadBackgroundMusicTrack(clip, false);
-            }
-            if (music->setBackgroundMusicLooping != nullptr)
-                music->setBackgroundMusicLooping(m_Loop);
-            if (music->startBackgroundMusic != nullptr)
-                music->startBackgroundMusic();
-        }
+        if (SoundEngine_GetBackgroundMusicClip() != clip)
+            SoundEngine_LoadBackgroundMusicTrack(clip, false);
+        SoundEngine_SetBackgroundMusicLooping(m_Loop);
+        SoundEngine_StartBackgroundMusic();
         return;
     }
     if (m_SourceID != 0)
@@ -433,8 +423,7 @@ void PlayingSource::Pause()
 {
     if (IsNativeClip())
     {
-        if (void (*pause)() = GetHook(&MusicTrackHooks::pauseBackgroundMusic))
-            pause();
+        SoundEngine_PauseBackgroundMusic();
     }
     if (m_SourceID != 0)
         GetOpenAL().alSourcePause(m_SourceID);
@@ -444,8 +433,7 @@ void PlayingSource::Stop()
 {
     if (IsNativeClip())
     {
-        if (void (*stop)(bool) = GetHook(&MusicTrackHooks::stopBackgroundMusic))
-            stop(false);
+        SoundEngine_StopBackgroundMusic(false);
     }
     if (m_SourceID != 0)
         Cleanup();
@@ -455,17 +443,13 @@ void PlayingSource::SetVolume(float volume)
 {
     if (!IsNativeClip() || !IsCurrentMusicClip(m_Clip))
         return;
-    if (void (*setVolume)(float) = GetHook(&MusicTrackHooks::setMasterVolume))
-        setVolume(volume);
+    SoundEngine_SetMasterVolume(volume);
 }
 
 void PlayingSource::SetLooping(bool loop)
 {
     if (IsCurrentMusicClip(m_Clip))
-    {
-        if (void (*setLooping)(bool) = GetHook(&MusicTrackHooks::setBackgroundMusicLooping))
-            setLooping(loop);
-    }
+        SoundEngine_SetBackgroundMusicLooping(loop);
     m_Loop = loop;
     // Streams loop by rewinding their decoder instead.
     if (m_SourceID != 0 && m_StreamType == kStreamTypeStatic)

@@ -14,7 +14,6 @@
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Torvu
@@ -25,27 +24,6 @@ const char* const kJointWithoutRigidbodyError =
     "The joint's game object has no Rigidbody; no physics joint was created.";
 const char* const kJointBodyWithoutActorError =
     "The joint's Rigidbody has no physics body; no physics joint was created.";
-
-// The physics manager's break report: the component forgets its kit joint
-// (the kit frees it) and is named by its instance ID.
-int TakeBrokenJoint(NxJoint& kitJoint)
-{
-    Joint* joint = static_cast<Joint*>(kitJoint.userData);
-    if (joint == nullptr)
-        return 0;
-    if (joint->GetKitJoint() == &kitJoint)
-        joint->ForgetBrokenKitJoint();
-    return joint->GetInstanceID();
-}
-
-const PhysicsJointHooks kJointHooks = {&TakeBrokenJoint};
-
-void DidCreateActiveActor(Rigidbody& body)
-{
-    Joint::RecreateJointsOfBody(body);
-}
-
-const RigidbodyActorHooks kRigidbodyHooks = {&DidCreateActiveActor};
 
 // The joints that have made a kit joint at least once, until destroyed.
 // Main thread only, as is everything that creates kit joints.
@@ -85,18 +63,14 @@ Joint::~Joint()
     }
 }
 
-void Joint::InitializeClass()
+int Joint::TakeBrokenKitJoint(NxJoint& kitJoint)
 {
-    InstallHooks(&kJointHooks);
-    InstallHooks(&kRigidbodyHooks);
-}
-
-void Joint::CleanupClass()
-{
-    if (GetInstalledHooks<PhysicsJointHooks>() == &kJointHooks)
-        InstallHooks<PhysicsJointHooks>(nullptr);
-    if (GetInstalledHooks<RigidbodyActorHooks>() == &kRigidbodyHooks)
-        InstallHooks<RigidbodyActorHooks>(nullptr);
+    Joint* joint = static_cast<Joint*>(kitJoint.userData);
+    if (joint == nullptr)
+        return 0;
+    if (joint->GetKitJoint() == &kitJoint)
+        joint->ForgetBrokenKitJoint();
+    return joint->GetInstanceID();
 }
 
 void Joint::RecreateJointsOfBody(Rigidbody& body)
@@ -437,4 +411,4 @@ void Joint::SetFrameVector(Vector3f& field, const Vector3f& value, int mask)
 
 } // namespace Torvu
 
-IMPLEMENT_ABSTRACT_CLASS_IN_NAMESPACE(Torvu, Joint, &Torvu::Joint::InitializeClass, &Torvu::Joint::CleanupClass)
+IMPLEMENT_ABSTRACT_CLASS_IN_NAMESPACE(Torvu, Joint, nullptr, nullptr)

@@ -36,10 +36,6 @@ public:
     explicit Joint(ObjectCreationMode mode);
     virtual ~Joint();
 
-    // Installs the physics manager's break seam.
-    static void InitializeClass();
-    static void CleanupClass();
-
     // Anchor at the top centre of the local bounds, axis (1, 0, 0).
     virtual void Reset() override;
     virtual void AwakeFromLoad(AwakeFromLoadMode mode) override;
@@ -82,6 +78,11 @@ public:
     // connected body this is: the body has a new actor in the active scene,
     // and the kit leaves a joint on the actor it replaced unbound.
     static void RecreateJointsOfBody(Rigidbody& body);
+
+    // The physics manager's report of a broken kit joint: its component
+    // forgets it (the kit releases it itself) and is named by its instance
+    // ID; 0 for a kit joint of no component.
+    static int TakeBrokenKitJoint(NxJoint& kitJoint);
 
 protected:
     // The shared last step of every Create: break limits, user data, the

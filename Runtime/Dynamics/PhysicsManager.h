@@ -51,18 +51,6 @@ struct RigidbodyInterpolationInfo : public ListNode<RigidbodyInterpolationInfo>
     int disabled = 0; // 1: not smoothed until the next fixed step
 };
 
-// Installed by the joint components (Joint::InitializeClass): a break names
-// the component of the kit joint, which forgets its kit joint (the kit
-// releases it); the step then sends OnJointBreak and destroys the component.
-// With no table installed a break records no component: the kit joint is
-// only released and no message is sent.
-struct PhysicsJointHooks
-{
-    // The instance ID of the component of a kit joint (0 for none); the
-    // component forgets its kit joint, which the kit releases itself.
-    int (*takeBrokenJoint)(NxJoint& joint);
-};
-
 // Owns the scene-wide settings, the kit's report objects and the fixed step.
 // Manager slot 10.
 class PhysicsManager : public GlobalGameManager

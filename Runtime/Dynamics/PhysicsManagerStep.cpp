@@ -10,12 +10,12 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 MessageIdentifier kEnterTrigger("OnTriggerEnter", MessageIdentifier::kSendToScripts, GetTypeIdentity<Collider*>());
@@ -128,10 +128,7 @@ public:
     {
         PhysicsManager::RecordedJointBreak record;
         record.impulse = breakingImpulse;
-        // The joint components' hook names the component and makes it
-        // forget the kit joint; without it the break names none.
-        int (*takeBrokenJoint)(NxJoint&) = GetHook(&PhysicsJointHooks::takeBrokenJoint);
-        record.jointInstanceID = takeBrokenJoint != nullptr ? takeBrokenJoint(brokenJoint) : 0;
+        record.jointInstanceID = Torvu::Joint::TakeBrokenKitJoint(brokenJoint);
         if (PhysicsManager* manager = GetPhysicsManager())
             manager->GetRecordedJointBreaks().push_back(record);
         return true;

@@ -9,12 +9,12 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/FiniteChecks.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/NxConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/MathUtility.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -217,8 +217,7 @@ void Rigidbody::Create(bool active)
     // Joints left unbound by the actor this one replaced are made again.
     if (active)
     {
-        if (void (*didCreate)(Rigidbody&) = GetHook(&RigidbodyActorHooks::didCreateActiveActor))
-            didCreate(*this);
+        Torvu::Joint::RecreateJointsOfBody(*this);
     }
 }
 

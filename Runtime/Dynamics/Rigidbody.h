@@ -21,16 +21,6 @@ enum RigidbodyInterpolation : int
 
 class Rigidbody;
 
-// Installed by the joint components. The kit leaves a joint on an actor that
-// is released (the object deactivated, the body parked or removed) unbound,
-// so a body given a new actor in the active scene lets the joints on it be
-// created again.
-struct RigidbodyActorHooks
-{
-    // After the body's new actor joined the active scene.
-    void (*didCreateActiveActor)(Rigidbody& body);
-};
-
 // A simulated rigid body: owns one dynamic kit actor whose shapes the
 // colliders of this game object and its children add. While the game object
 // is active the actor lives in the active scene; deactivation parks it, with

@@ -8,7 +8,6 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Utilities/Hooks.h"
 
 namespace
 {
@@ -34,17 +33,7 @@ void AddPrimitiveRenderer(Torvu::GameObject& go)
     renderer->SetMaterial(PPtr<Torvu::Material>(material), 0);
 }
 
-void AddColliderToPrimitive(Torvu::GameObject& go, PrimitiveType type)
-{
-    AddPrimitiveCollider(go, static_cast<int>(type));
-}
 } // namespace
-
-void InstallPrimitiveHooks()
-{
-    static const PrimitiveHooks kHooks = {&AddPrimitiveRenderer, &AddColliderToPrimitive};
-    InstallHooks(&kHooks);
-}
 
 Torvu::GameObject* CreatePrimitive(int type)
 {
@@ -55,12 +44,7 @@ Torvu::GameObject* CreatePrimitive(int type)
     Mesh* mesh = static_cast<Mesh*>(GetBuiltinResourceManager().GetResource(ClassID(Mesh), primitive.mesh, 0));
     if (MeshFilter* filter = go.QueryComponent<MeshFilter>())
         filter->SetSharedMesh(PPtr<Mesh>(mesh));
-    if (const PrimitiveHooks* hooks = GetInstalledHooks<PrimitiveHooks>())
-    {
-        if (hooks->addRenderer != nullptr)
-            hooks->addRenderer(go);
-        if (hooks->addCollider != nullptr)
-            hooks->addCollider(go, static_cast<PrimitiveType>(type));
-    }
+    AddPrimitiveRenderer(go);
+    AddPrimitiveCollider(go, type);
     return &go;
 }

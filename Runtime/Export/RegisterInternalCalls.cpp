@@ -1,7 +1,6 @@
 #include "Runtime/Export/RegisterInternalCalls.h"
 
 #include "Runtime/Export/AnimationEventDelivery.h"
-#include "Runtime/Export/CreatePrimitive.h"
 #include "Runtime/Export/ScriptPassHooks.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -27,8 +26,6 @@ void InstallInternalCallRegistration()
     InstallScriptPassHooks();
     // Coroutines wait on downloads; asset bundles keep their archives.
     InstallDownloadHooks();
-    // Primitives made by scripts get their renderers and colliders.
-    InstallPrimitiveHooks();
     // Animation events call script methods.
     InstallAnimationEventHooks();
 }

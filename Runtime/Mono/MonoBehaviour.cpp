@@ -10,7 +10,6 @@
 #include "Runtime/BaseClasses/LateBehaviourManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/MonoBehaviourHooks.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoExceptions.h"
@@ -57,30 +56,6 @@ void RunParameterlessConstructor(MonoObject* instance, MonoObject** exception)
     }
 }
 
-// The hooks of the assembly load and of the script assets.
-void ReleaseBehaviourInstance(Object* behaviour)
-{
-    static_cast<MonoBehaviour*>(behaviour)->ReleaseMonoInstance();
-}
-
-void RebuildBehaviourInstance(Object* behaviour)
-{
-    static_cast<MonoBehaviour*>(behaviour)->RebuildMonoInstance(nullptr);
-}
-
-void ScriptDestroyed(int scriptInstanceID)
-{
-    std::vector<int> behaviours;
-    Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours);
-    for (size_t i = 0; i < behaviours.size(); i++)
-    {
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::IDToPointer(behaviours[i]));
-        if (behaviour != nullptr && behaviour->GetScript().GetInstanceID() == scriptInstanceID)
-            behaviour->SetInstanceNULLAndCreateBackup();
-    }
-}
-
-const MonoBehaviourHooks kBehaviourHooks = {&ReleaseBehaviourInstance, &RebuildBehaviourInstance, &ScriptDestroyed};
 } // namespace
 
 MonoBehaviour::MonoBehaviour(ObjectCreationMode mode)
@@ -107,17 +82,26 @@ MonoBehaviour::~MonoBehaviour()
     }
 }
 
+void MonoBehaviour::ScriptDestroyed(int scriptInstanceID)
+{
+    std::vector<int> behaviours;
+    Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours);
+    for (size_t i = 0; i < behaviours.size(); i++)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::IDToPointer(behaviours[i]));
+        if (behaviour != nullptr && behaviour->GetScript().GetInstanceID() == scriptInstanceID)
+            behaviour->SetInstanceNULLAndCreateBackup();
+    }
+}
+
 void MonoBehaviour::InitializeClass()
 {
     Torvu::GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleNotifications,
                                                   &CanHandleNotifications);
-    InstallHooks(&kBehaviourHooks);
 }
 
 void MonoBehaviour::CleanupClass()
 {
-    if (GetInstalledHooks<MonoBehaviourHooks>() == &kBehaviourHooks)
-        InstallHooks<MonoBehaviourHooks>(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -98,6 +98,9 @@ public:
     void RebuildMonoInstance(MonoObject* instance);
     void ReleaseMonoInstance();
     void SetInstanceNULLAndCreateBackup();
+    // A script asset is going away: every behaviour running it drops its
+    // instance and keeps a backup of its field values.
+    static void ScriptDestroyed(int scriptInstanceID);
 
     MonoObject* GetInstance() const { return m_ScriptInstance; }
     MonoClass* GetClass() const { return m_ScriptClass; }

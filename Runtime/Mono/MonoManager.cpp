@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/DateTimeTransfer.h"
-#include "Runtime/Mono/MonoBehaviourHooks.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -123,14 +123,13 @@ int MonoManager::ReloadAssembly(dynamic_bitset mask)
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
     // Managed instances of the old assemblies must not survive the load.
-    const MonoBehaviourHooks* behaviourHooks = GetInstalledHooks<MonoBehaviourHooks>();
     std::vector<int> behaviours;
     Object::FindAllDerivedObjects(ClassID(MonoBehaviour), &behaviours);
     for (size_t i = 0; i < behaviours.size(); i++)
     {
         Object* behaviour = Object::IDToPointer(behaviours[i]);
-        if (behaviour != nullptr && behaviourHooks != nullptr && behaviourHooks->releaseMonoInstance != nullptr)
-            behaviourHooks->releaseMonoInstance(behaviour);
+        if (behaviour != nullptr)
+            static_cast<MonoBehaviour*>(behaviour)->ReleaseMonoInstance();
     }
     const Object::IDToPointerMap& objects = Object::GetIDToPointerMap();
     for (Object::IDToPointerMap::const_iterator i = objects.begin(); i != objects.end(); ++i)
@@ -188,8 +187,7 @@ int MonoManager::ReloadAssembly(dynamic_bitset mask)
         Object* behaviour = Object::IDToPointer(behaviours[i]);
         if (behaviour == nullptr)
             continue;
-        if (behaviourHooks != nullptr && behaviourHooks->rebuildMonoInstance != nullptr)
-            behaviourHooks->rebuildMonoInstance(behaviour);
+        static_cast<MonoBehaviour*>(behaviour)->RebuildMonoInstance(nullptr);
         if (Torvu::GameObject* gameObject = static_cast<Torvu::Component*>(behaviour)->GetGameObjectPtr())
             gameObject->SetSupportedMessagesDirty();
     }

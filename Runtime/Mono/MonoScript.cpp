@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Mono/MonoBehaviourHooks.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -46,8 +46,6 @@ namespace
 {
 const char* const kEditorAssemblyIdentifier = "Torvu Editor Special";
 const char* const kEngineAssemblyIdentifier = "Torvu Engine Special";
-// A message that carries a managed object accepts any parameter.
-const char* const kMonoObjectPtrType = "MonoObjectPtr";
 // Stored but not shown to users.
 const int kClassNameMetaFlags = 0x10;
 
@@ -123,9 +121,7 @@ MonoScript::MonoScript(ObjectCreationMode mode)
 MonoScript::~MonoScript()
 {
     ClearMethodCache(m_MethodMap);
-    const MonoBehaviourHooks* hooks = GetInstalledHooks<MonoBehaviourHooks>();
-    if (hooks != nullptr && hooks->scriptDestroyed != nullptr)
-        hooks->scriptDestroyed(GetInstanceID());
+    MonoBehaviour::ScriptDestroyed(GetInstanceID());
 }
 
 template<class TransferFunction>

@@ -9,8 +9,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
-#include "Runtime/Camera/CameraStartup.h"
-#include "Runtime/Effects/EffectsStartup.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
@@ -23,10 +21,9 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Particles/ParticleStartup.h"
 #include "Runtime/Player/GarbageCollectSharedAssets.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Player/SettingsServices.h"
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
@@ -184,13 +181,8 @@ bool InitializeEngineNoGraphics()
     InitializeObjectModel({}, kObjectModelLoading | kRegisterDefaultTags);
     // Screen, input and the version queries read the settings through these.
     InstallSettingsHooks();
-    // Meshes, materials and the device reach the renderers and the render
-    // manager through these.
-    InstallCameraHooks();
-    // Sky boxes, flares and halos fill the camera's and the lights' seams.
-    InstallEffectsHooks();
-    // A mesh filter hands its mesh to a mesh particle emitter through these.
-    InstallParticleHooks();
+    // Each subsystem fills the seams the layers below it leave for it.
+    RunPlayerPhase(GetPlayerModules(), PlayerPhase::kInstallSeams);
     // The scripting API reaches the level loader through this.
     static const DontDestroyOnLoadHooks kDontDestroyOnLoad = {&DontDestroyOnLoad};
     InstallHooks(&kDontDestroyOnLoad);
@@ -229,9 +221,11 @@ bool InitializeEngineGraphics(bool)
 
     InitializeObjectModel({}, kInitializeClasses | kBuildMessageHandlers);
     GetBuiltinResourceManager().InitializeResources();
-    bool (*initializeShaders)() = GetHook(&PlayerLoopHooks::initializeShaders);
-    if (initializeShaders != nullptr && !initializeShaders())
-        return false;
+    for (const RuntimeModule* module : GetActivePlayerModules())
+    {
+        if (module->initializeGraphics != nullptr && !module->initializeGraphics())
+            return false;
+    }
     InstallFrameStatsHook();
     initialized = true;
     return true;
@@ -433,8 +427,7 @@ void CleanupEngine()
 {
     CleanupAllObjects(false);
     CleanupObjectModel();
-    if (void (*cleanupShaders)() = GetHook(&PlayerLoopHooks::cleanupShaders))
-        cleanupShaders();
+    RunActivePhase(PlayerPhase::kCleanupShaders);
 }
 
 namespace
@@ -478,8 +471,7 @@ void CleanupAllObjects(bool keepMarked)
     if (!keepMarked)
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object); });
 
-    if (void (*releaseTemporaryRenderBuffers)() = GetHook(&PlayerLoopHooks::releaseTemporaryRenderBuffers))
-        releaseTemporaryRenderBuffers();
+    RunActivePhase(PlayerPhase::kReleaseRenderBuffers);
 
     ManagerContext& context = GetManagerContext();
     PersistentManager* persistent = GetPersistentManager();
@@ -499,6 +491,5 @@ void CleanupAllObjects(bool keepMarked)
     else
         DeleteObjectsWhere([](const Object&) { return true; });
 
-    if (void (*clearMaterialProperties)() = GetHook(&PlayerLoopHooks::clearMaterialProperties))
-        clearMaterialProperties();
+    RunActivePhase(PlayerPhase::kClearMaterialProperties);
 }

@@ -15,7 +15,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/Hooks.h"
 
@@ -38,12 +38,6 @@ FrameStats* GetFrameStats()
 
 namespace
 {
-void CallHook(void (*PlayerLoopHooks::*entry)())
-{
-    if (void (*hook)() = GetHook(entry))
-        hook();
-}
-
 // Adds the time `work` takes to `field`.
 template<class Work>
 void Timed(uint64_t& field, Work work)
@@ -92,11 +86,11 @@ void RunFixedSteps(bool playing)
         if (playing)
         {
             if (count == 0)
-                CallHook(&PlayerLoopHooks::physicsResetInterpolatedTransformPosition);
-            CallHook(&PlayerLoopHooks::audioFixedUpdate);
+                RunActivePhase(PlayerPhase::kFirstFixedStep);
+            RunActivePhase(PlayerPhase::kFixedStepStart);
             Timed(gFrameStats.fixedBehaviourManagerTime, [] { UpdateManagerIfPresent(GetFixedBehaviourManager()); });
-            Timed(gFrameStats.animationTime, [] { CallHook(&PlayerLoopHooks::animationUpdate); });
-            Timed(gFrameStats.fixedPhysicsTime, [] { CallHook(&PlayerLoopHooks::physicsFixedUpdate); });
+            Timed(gFrameStats.animationTime, [] { RunActivePhase(PlayerPhase::kAnimate); });
+            Timed(gFrameStats.fixedPhysicsTime, [] { RunActivePhase(PlayerPhase::kPhysicsStep); });
             RunDelayedCallsTimed(kRunFixedFrameRate);
         }
         count++;
@@ -109,10 +103,10 @@ void DrawFrame()
     Timed(gFrameStats.renderTime,
           []
           {
-              CallHook(&PlayerLoopHooks::renderCameras);
-              CallHook(&PlayerLoopHooks::guiRepaint);
+              RunActivePhase(PlayerPhase::kRenderCameras);
+              RunActivePhase(PlayerPhase::kGUIRepaint);
               RunDelayedCalls(kEndOfFrame);
-              CallHook(&PlayerLoopHooks::clearIntermediateRenderers);
+              RunActivePhase(PlayerPhase::kClearFrameRenderers);
           });
 }
 } // namespace
@@ -153,8 +147,7 @@ bool PlayerLoop(bool noDrawing)
     if (playing)
         GetLevelLoading().LoadLevelIfWanted();
 
-    CallHook(&PlayerLoopHooks::renderBufferGarbageCollect);
-    CallHook(&PlayerLoopHooks::textMeshGarbageCollect);
+    RunActivePhase(PlayerPhase::kFrameCollect);
     // Finalizers queue their native clean-ups; this is the frame's one point
     // where they run on the main thread.
     RunQueuedMainThreadCleanups();
@@ -168,32 +161,32 @@ bool PlayerLoop(bool noDrawing)
     RunFixedSteps(playing);
 
     if (playing)
-        CallHook(&PlayerLoopHooks::physicsDynamicUpdate);
+        RunActivePhase(PlayerPhase::kPhysicsDynamic);
 
-    CallHook(&PlayerLoopHooks::guiSendQueuedEvents);
+    RunActivePhase(PlayerPhase::kQueuedGUIEvents);
 
     Timed(gFrameStats.dynamicBehaviourManagerTime, [] { UpdateManagerIfPresent(GetBehaviourManager()); });
     RunDelayedCallsTimed(kRunDynamicFrameRate);
 
     if (playing)
     {
-        Timed(gFrameStats.animationTime, [] { CallHook(&PlayerLoopHooks::animationUpdate); });
-        CallHook(&PlayerLoopHooks::updateCharacterControllers);
+        Timed(gFrameStats.animationTime, [] { RunActivePhase(PlayerPhase::kAnimate); });
+        RunActivePhase(PlayerPhase::kCharacterControllers);
     }
 
     Timed(gFrameStats.dynamicBehaviourManagerTime, [] { UpdateManagerIfPresent(GetLateBehaviourManager()); });
     RunDelayedCallsTimed(kRunDynamicFrameRate);
 
-    CallHook(&PlayerLoopHooks::audioUpdate);
-    CallHook(&PlayerLoopHooks::updateAllParticleSystems);
-    CallHook(&PlayerLoopHooks::updateAllRenderers);
-    Timed(gFrameStats.skinnedMeshTime, [] { CallHook(&PlayerLoopHooks::updateAllSkinnedMeshes); });
+    RunActivePhase(PlayerPhase::kAudio);
+    RunActivePhase(PlayerPhase::kParticles);
+    RunActivePhase(PlayerPhase::kRenderers);
+    Timed(gFrameStats.skinnedMeshTime, [] { RunActivePhase(PlayerPhase::kSkinnedMeshes); });
     UpdateManagerIfPresent(GetUpdateManager());
 
     if (!noDrawing && frameBegun)
         DrawFrame();
 
-    CallHook(&PlayerLoopHooks::updateCaptureScreenshot);
+    RunActivePhase(PlayerPhase::kScreenshot);
     if (device != nullptr)
         device->EndFrame();
     // Input may have been replaced by a level load above.
@@ -212,8 +205,11 @@ void SetPlayerPause(bool pause)
     if (pause == gPlayerPause)
         return;
 
-    if (void (*audioSetPause)(bool) = GetHook(&PlayerLoopHooks::audioSetPause))
-        audioSetPause(pause);
+    for (const RuntimeModule* module : GetActivePlayerModules())
+    {
+        if (module->setPause != nullptr)
+            module->setPause(pause);
+    }
     if (TimeManager* time = GetTimeManager())
         time->SetPause(pause);
 

@@ -16,7 +16,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Player/GarbageCollectSharedAssets.h"
 #include "Runtime/Player/Player.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerModules.h"
 #include "Runtime/SerializeFiles/ObjectCopyUtility.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
@@ -28,12 +28,6 @@ MessageIdentifier kLevelWasLoaded("OnLevelWasLoaded", MessageIdentifier::kSendTo
 
 namespace
 {
-void CallHook(void (*PlayerLoopHooks::*entry)())
-{
-    if (void (*hook)() = GetHook(entry))
-        hook();
-}
-
 // Why a listed level's file cannot be loaded, empty when it can.
 std::string LevelFileProblem(const std::string& path)
 {
@@ -61,7 +55,7 @@ std::string GetLevelPathName(int index)
 
 void AfterLoadWithoutCollection()
 {
-    CallHook(&PlayerLoopHooks::physicsAwakeFromLoad);
+    RunActivePhase(PlayerPhase::kLevelLoaded);
     if (DelayedCallManager* calls = GetDelayedCallManager())
         calls->Update(kAfterLoadingCompleted);
 }
@@ -303,8 +297,7 @@ LevelLoading& GetLevelLoading()
 
 int LoadSceneCompletely(const std::string& path, std::map<int, int>*)
 {
-    if (void (*setRender2TextureRequired)(bool) = GetHook(&PlayerLoopHooks::setRender2TextureRequired))
-        setRender2TextureRequired(false);
+    RunActivePhase(PlayerPhase::kSceneLoadStart);
 
     ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kManagerCount; slot++)
@@ -409,7 +402,7 @@ void GameReleaseLoadLevelAdditive(const std::string& path)
 
 void DestroyWorld()
 {
-    CallHook(&PlayerLoopHooks::cullerFlushAll);
+    RunActivePhase(PlayerPhase::kBeforeDestroyWorld);
 
     std::vector<int> objects;
     CollectSceneObjects(objects);
@@ -431,7 +424,7 @@ void DestroyWorld()
             DestroyObject(manager);
     }
 
-    CallHook(&PlayerLoopHooks::physicsRecreateScene);
+    RunActivePhase(PlayerPhase::kWorldDestroyed);
 
     CollectSceneObjects(objects);
     if (!objects.empty())
@@ -443,13 +436,13 @@ void DestroyWorld()
 
 void CleanupAfterLoad()
 {
-    CallHook(&PlayerLoopHooks::textMeshFlush);
-    CallHook(&PlayerLoopHooks::renderTextureReleaseAll);
+    RunActivePhase(PlayerPhase::kReleaseTextMeshes);
+    RunActivePhase(PlayerPhase::kReleaseRenderTextures);
     if (GfxDevice* device = GetGfxDevicePtr())
         device->InvalidateState();
-    CallHook(&PlayerLoopHooks::guiReleaseDestroyedScriptStates);
-    CallHook(&PlayerLoopHooks::collectScriptHeap);
-    CallHook(&PlayerLoopHooks::updateAllParticleSystems);
-    CallHook(&PlayerLoopHooks::updateAllRenderers);
+    RunActivePhase(PlayerPhase::kReleaseScriptGUIState);
+    RunActivePhase(PlayerPhase::kCollectScriptHeap);
+    RunActivePhase(PlayerPhase::kParticles);
+    RunActivePhase(PlayerPhase::kRenderers);
     AfterLoadWithoutCollection();
 }

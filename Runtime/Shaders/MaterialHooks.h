@@ -6,9 +6,10 @@ class Material;
 }
 
 // Seams from materials to the render pipeline, which sits above this layer
-// and is not built yet (Runtime/Utilities/Hooks.h). Unset entries skip their
-// step: with no scene index nothing can hold a stale culling result, and
-// with no image filters nobody renders the screen into a texture.
+// (Runtime/Utilities/Hooks.h); the camera module fills them. Unset entries
+// (hosts without the render pipeline) skip their step: with no scene index
+// nothing can hold a stale culling result, and with no image filters nobody
+// renders the screen into a texture.
 struct MaterialRenderHooks
 {
     // Whether the loaded scene's spatial index still refers to the material

@@ -2,6 +2,10 @@
 
 // How a lower layer calls into a layer above it.
 //
+// Only that: a library calls what it links directly, and the layering check
+// (Tests/Layering/check_layers.py) fails on a table whose installer the
+// declaring library links.
+//
 // The lower layer declares a hook table: a plain struct of function pointers
 // (a single function is a table of one member). The layer that provides the
 // functions owns the table, usually a static const one, and installs a pointer
@@ -10,12 +14,12 @@
 // service (skips the step, answers a default, logs), as it does for a null
 // entry of an installed table.
 //
-//     const MonoBehaviourHooks kHooks = { &Release, &Rebuild, &Destroyed };
+//     const CallDelayedHooks kHooks = { &CallDelayed };
 //     InstallHooks(&kHooks);                          // null uninstalls
-//     if (const MonoBehaviourHooks* hooks = GetInstalledHooks<MonoBehaviourHooks>())
+//     if (const CallDelayedHooks* hooks = GetInstalledHooks<CallDelayedHooks>())
 //         ...
-//     if (void (*update)() = GetHook(&PlayerLoopHooks::audioUpdate))
-//         update();                                   // no table or no entry: skipped
+//     if (void (*present)(const TorvuFrameStats*) = GetHook(&GfxSurfaceHooks::presentSurface))
+//         present(&stats);                            // no table or no entry: skipped
 //
 // A table has one installer. Entries that different installers provide live in
 // separate tables, so that installing one never undoes another. An installer

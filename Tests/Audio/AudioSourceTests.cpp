@@ -11,7 +11,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Audio/MusicTrackHooks.h"
+#include "Runtime/Audio/MusicTrack.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -28,13 +28,6 @@ using AudioTest::ObjectScope;
 
 namespace
 {
-// What reached the music track.
-std::vector<std::string>& MusicCalls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
-
 // Sources over a recording OpenAL table, with frames of exactly 1/60 s (the
 // time manager's capture rate) so velocities are predictable.
 class AudioSourceTest : public ::testing::Test
@@ -388,11 +381,6 @@ TEST_F(AudioSourceTest, PlayWithoutAPlayableClipDoesNothing)
 
 TEST_F(AudioSourceTest, OneShotOfANativeClipIsDiscarded)
 {
-    MusicTrackHooks hooks;
-    hooks.loadBackgroundMusicTrack = [](AudioClip*, bool) { MusicCalls().push_back("load"); };
-    hooks.startBackgroundMusic = [] { MusicCalls().push_back("start"); };
-    MusicCalls().clear();
-    ScopedHooks<MusicTrackHooks> installed(&hooks);
     AudioClip* native = objects.Clip(AudioClip::kFormatNone, 44100, std::vector<uint8_t>());
     native->SetAppleNative(1);
 
@@ -400,7 +388,7 @@ TEST_F(AudioSourceTest, OneShotOfANativeClipIsDiscarded)
     al.ClearCalls();
     source.PlayOneShot(native, 1.0F);
     EXPECT_TRUE(source.GetOneShots().empty());
-    EXPECT_TRUE(MusicCalls().empty());
+    EXPECT_EQ(nullptr, SoundEngine_GetBackgroundMusicClip()) << "nothing reaches the music track";
     EXPECT_TRUE(al.CallsTo({"alGenSources", "alSourcePlay"}).empty());
     EXPECT_TRUE(AudioManager::m_ReusableOpenALSourceIDs.empty());
 }

@@ -14,7 +14,6 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioQueue.h"
 #include "Runtime/Audio/MusicTrack.h"
-#include "Runtime/Audio/MusicTrackHooks.h"
 #include "Runtime/Audio/PlayingSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Tests/Audio/AudioTestEnvironment.h"
@@ -604,9 +603,8 @@ TEST_F(MusicTrackPlayTest, WithoutAPlayerEveryCallIsHarmless)
     SoundEngine_Teardown();
 }
 
-TEST_F(MusicTrackPlayTest, PlayingSourceDrivesTheTrackThroughTheHooks)
+TEST_F(MusicTrackPlayTest, PlayingSourceDrivesTheTrack)
 {
-    ScopedHooks<MusicTrackHooks> hooks(&GetMusicTrackHooks());
     AudioClip* clip = MakeNativePcmClip(objects, 10, 441.0F);
     PlayingSource source;
     ASSERT_TRUE(source.Setup(clip, true));

@@ -7,7 +7,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/MusicTrackHooks.h"
+#include "Runtime/Audio/MusicTrack.h"
 #include "Runtime/Audio/PlayingSource.h"
 #include "Tests/Audio/AudioTestSupport.h"
 #include "Tests/Audio/RecordingOpenAL.h"
@@ -495,37 +495,11 @@ TEST_F(PlayingSourceTest, StreamingThreadRefillsWhileRunningAndIsJoinedOnPause)
     playback.Stop();
 }
 
-// Records what reaches the music track.
-std::vector<std::string>& MusicLog()
+// A native clip plays on the music track, never on its source: its source
+// gets no buffer and is never started. This clip holds no packets, so the
+// track refuses it.
+TEST_F(PlayingSourceTest, NativeClipsGoToTheMusicTrackNotTheirSource)
 {
-    static std::vector<std::string> log;
-    return log;
-}
-AudioClip* gMusicClip = nullptr;
-bool gMusicPlaying = false;
-
-const MusicTrackHooks kMusicHooks = {
-    [] { MusicLog().push_back("teardown"); },
-    [] { return gMusicPlaying; },
-    [] { return gMusicClip; },
-    [](AudioClip* clip, bool)
-    {
-        MusicLog().push_back("load");
-        gMusicClip = clip;
-    },
-    [](bool loop) { MusicLog().push_back(loop ? "loop 1" : "loop 0"); },
-    [] { MusicLog().push_back("start"); },
-    [] { MusicLog().push_back("pause"); },
-    [](bool) { MusicLog().push_back("stop"); },
-    [](float volume) { MusicLog().push_back("volume " + std::to_string(volume).substr(0, 4)); },
-};
-
-TEST_F(PlayingSourceTest, NativeClipsAreForwardedToTheMusicTrack)
-{
-    MusicLog().clear();
-    gMusicClip = nullptr;
-    gMusicPlaying = false;
-    ScopedHooks<MusicTrackHooks> music(&kMusicHooks);
     AudioClip* clip = objects.Clip(AudioClip::kFormatNone, 44100, std::vector<uint8_t>());
     clip->SetAppleNative(1);
 
@@ -535,32 +509,15 @@ TEST_F(PlayingSourceTest, NativeClipsAreForwardedToTheMusicTrack)
     EXPECT_EQ(0, al.GetSourceInt(playback.GetSourceID(), AL_BUFFER));
 
     al.ClearCalls();
+    testing::internal::CaptureStdout();
     playback.Play();
-    playback.Play();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, output.find("Error preparing track")) << output;
     EXPECT_TRUE(al.CallsTo({"alSourcePlay"}).empty());
     EXPECT_FALSE(playback.IsPlaying());
-    gMusicPlaying = true;
-    EXPECT_TRUE(playback.IsPlaying());
-    playback.SetVolume(0.25F);
-    playback.SetLooping(false);
-    playback.Pause();
-    playback.Stop();
-    EXPECT_EQ((std::vector<std::string>{"load", "loop 1", "start", "loop 1", "start", "volume 0.25", "loop 0", "pause",
-                                        "stop"}),
-              MusicLog());
-    EXPECT_EQ(0u, playback.GetSourceID());
-}
-
-TEST_F(PlayingSourceTest, NativeClipsStaySilentWithoutAMusicTrack)
-{
-    ScopedHooks<MusicTrackHooks> noMusic(nullptr);
-    AudioClip* clip = objects.Clip(AudioClip::kFormatNone, 44100, std::vector<uint8_t>());
-    clip->SetAppleNative(1);
-    PlayingSource playback;
-    ASSERT_TRUE(playback.Setup(clip, false));
-    playback.Play();
+    EXPECT_EQ(nullptr, SoundEngine_GetBackgroundMusicClip());
     playback.SetVolume(0.5F);
-    EXPECT_FALSE(playback.IsPlaying());
+    playback.Pause();
     playback.Stop();
     EXPECT_EQ(0u, playback.GetSourceID());
 }

@@ -31,7 +31,6 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Dynamics/DynamicsTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -1176,47 +1175,26 @@ TEST_F(JointTest, NonFiniteValuesFromScriptsAreRefused)
 
 TEST_F(JointTest, LiveFramesFollowTheKitJointsActorsWhenTheConnectedObjectIsActivatedLater)
 {
-    struct Case
-    {
-        const char* name;
-        bool recreateHook; // the joints' re-creation on a new actor installed
-    };
-    for (const Case& c : {Case{"rebound to b", true}, Case{"still tied to the world", false}})
-    {
-        PhysicsObjectScope local;
-        std::unique_ptr<ScopedHooks<RigidbodyActorHooks>> noHook;
-        if (!c.recreateHook)
-            noHook.reset(new ScopedHooks<RigidbodyActorHooks>(nullptr));
-        Torvu::GameObject& a = local.Make("a", {ClassID(Rigidbody)}, Vector3f(0, 0, 0));
-        ComponentOf<Rigidbody>(a).SetUseGravity(false);
-        Torvu::GameObject& b = local.Make("b", {ClassID(Rigidbody)}, Vector3f(5, 0, 0), nullptr, false);
-        ComponentOf<Rigidbody>(b).SetUseGravity(false);
-        HingeJoint& hinge = AddJoint<HingeJoint>(a);
-        hinge.SetConnectedBody(&ComponentOf<Rigidbody>(b));
-        EXPECT_EQ(nullptr, SavedHinge(hinge).actor[1]) << c.name;
+    PhysicsObjectScope local;
+    Torvu::GameObject& a = local.Make("a", {ClassID(Rigidbody)}, Vector3f(0, 0, 0));
+    ComponentOf<Rigidbody>(a).SetUseGravity(false);
+    Torvu::GameObject& b = local.Make("b", {ClassID(Rigidbody)}, Vector3f(5, 0, 0), nullptr, false);
+    ComponentOf<Rigidbody>(b).SetUseGravity(false);
+    HingeJoint& hinge = AddJoint<HingeJoint>(a);
+    hinge.SetConnectedBody(&ComponentOf<Rigidbody>(b));
+    EXPECT_EQ(nullptr, SavedHinge(hinge).actor[1]);
 
-        b.Activate();
-        hinge.SetAnchor(Vector3f(1, 0, 0));
-        const NxRevoluteJointDesc desc = SavedHinge(hinge);
-        if (c.recreateHook)
-        {
-            EXPECT_EQ(ComponentOf<Rigidbody>(b).GetActor(), desc.actor[1]) << c.name;
-            EXPECT_TRUE(NxNear(Vector3f(-4, 0, 0), desc.localAnchor[1])) << c.name;
-        }
-        else
-        {
-            // No actor at index 1: the kit reads world frames there.
-            EXPECT_EQ(nullptr, desc.actor[1]) << c.name;
-            EXPECT_TRUE(NxNear(Vector3f(1, 0, 0), desc.localAnchor[1])) << c.name;
-        }
-        EXPECT_TRUE(NxNear(Vector3f(1, 0, 0), desc.localAnchor[0])) << c.name;
+    // b's new actor makes the joint again, now tied to it.
+    b.Activate();
+    hinge.SetAnchor(Vector3f(1, 0, 0));
+    const NxRevoluteJointDesc desc = SavedHinge(hinge);
+    EXPECT_EQ(ComponentOf<Rigidbody>(b).GetActor(), desc.actor[1]);
+    EXPECT_TRUE(NxNear(Vector3f(-4, 0, 0), desc.localAnchor[1]));
+    EXPECT_TRUE(NxNear(Vector3f(1, 0, 0), desc.localAnchor[0]));
 
-        StepPhysics(25);
-        EXPECT_TRUE(Vector3Near(Vector3f(0, 0, 0), TransformOf(a).GetPosition(), 0.02F))
-            << c.name << ": " << TransformOf(a).GetPosition();
-        EXPECT_TRUE(Vector3Near(Vector3f(5, 0, 0), TransformOf(b).GetPosition(), 0.02F))
-            << c.name << ": " << TransformOf(b).GetPosition();
-    }
+    StepPhysics(25);
+    EXPECT_TRUE(Vector3Near(Vector3f(0, 0, 0), TransformOf(a).GetPosition(), 0.02F)) << TransformOf(a).GetPosition();
+    EXPECT_TRUE(Vector3Near(Vector3f(5, 0, 0), TransformOf(b).GetPosition(), 0.02F)) << TransformOf(b).GetPosition();
 }
 
 TEST_F(JointTest, JointHoldsAgainAfterItsConnectedObjectIsDeactivatedAndActivated)

@@ -9,6 +9,9 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
+#include "Runtime/Effects/RegisterEffectsClasses.h"
 #include "Runtime/Export/CreatePrimitive.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -22,7 +25,6 @@
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
@@ -40,27 +42,13 @@ public:
     {
         InitializeObjectModel({&RegisterBaseClassesClasses, &RegisterGraphicsClasses, &RegisterFiltersClasses,
                                &RegisterMiscClasses, &RegisterMonoClasses, &RegisterShadersClasses,
-                               &RegisterCameraClasses},
+                               &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses},
                               kObjectModelComplete);
         GetBuiltinResourceManager().InitializeResources();
     }
 };
 
 ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new PrimitiveEnvironment());
-
-std::vector<std::pair<Torvu::GameObject*, int>> gAdded;
-
-void RecordRenderer(Torvu::GameObject& go)
-{
-    gAdded.push_back(std::make_pair(&go, -1));
-}
-
-void RecordCollider(Torvu::GameObject& go, PrimitiveType type)
-{
-    gAdded.push_back(std::make_pair(&go, static_cast<int>(type)));
-}
-
-const PrimitiveHooks kRecordingHooks = {&RecordRenderer, &RecordCollider};
 
 const int kDefaultDiffuseFileID = 10302;
 
@@ -123,16 +111,15 @@ TEST_F(CreatePrimitiveTest, EachShapeGetsItsNameAndBuiltinMesh)
         const char* name;
         const char* mesh;
         Vector3f extent;
+        int colliderClassID;
     };
     const Case cases[] = {
-        {0, "Sphere", "New-Sphere.mb", Vector3f(0.5f, 0.5f, 0.5f)},
-        {1, "Capsule", "New-Capsule.mb", Vector3f(0.5f, 1, 0.5f)},
-        {2, "Cylinder", "New-Cylinder.mb", Vector3f(0.5f, 1, 0.5f)},
-        {3, "Cube", "Cube.mb", Vector3f(0.5f, 0.5f, 0.5f)},
-        {4, "Plane", "New-Plane.mb", Vector3f(5, 0, 5)},
+        {0, "Sphere", "New-Sphere.mb", Vector3f(0.5f, 0.5f, 0.5f), ClassID(SphereCollider)},
+        {1, "Capsule", "New-Capsule.mb", Vector3f(0.5f, 1, 0.5f), ClassID(CapsuleCollider)},
+        {2, "Cylinder", "New-Cylinder.mb", Vector3f(0.5f, 1, 0.5f), ClassID(CapsuleCollider)},
+        {3, "Cube", "Cube.mb", Vector3f(0.5f, 0.5f, 0.5f), ClassID(BoxCollider)},
+        {4, "Plane", "New-Plane.mb", Vector3f(5, 0, 5), ClassID(MeshCollider)},
     };
-    ScopedHooks<PrimitiveHooks> hooks(&kRecordingHooks);
-    gAdded.clear();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -171,10 +158,13 @@ TEST_F(CreatePrimitiveTest, EachShapeGetsItsNameAndBuiltinMesh)
                 inward++;
         }
         EXPECT_EQ(0, inward);
+
+        // A renderer and the shape's collider.
+        EXPECT_NE(nullptr, go->QueryComponent<MeshRenderer>());
+        Collider* collider = go->QueryComponent<Collider>();
+        ASSERT_NE(nullptr, collider);
+        EXPECT_EQ(c.colliderClassID, collider->GetClassID());
     }
-    ASSERT_EQ(10u, gAdded.size()) << "a renderer and a collider for each";
-    EXPECT_EQ(-1, gAdded[6].second);
-    EXPECT_EQ(3, gAdded[7].second) << "the cube's collider";
 
     EXPECT_EQ(nullptr, CreatePrimitive(5));
     EXPECT_EQ(nullptr, CreatePrimitive(-1));
@@ -194,23 +184,13 @@ TEST_F(CreatePrimitiveTest, OlderNamesHoldTheSameShapes)
     }
 }
 
-// The renderer entry the runtime installs: a mesh renderer with the built-in
-// "Default-Diffuse.mat" (the collider entry is covered with the physics
-// scripting tests, where the physics runs).
-TEST_F(CreatePrimitiveTest, TheInstalledRendererEntryDrawsWithTheDefaultDiffuseMaterial)
+// A primitive's mesh renderer draws with the built-in "Default-Diffuse.mat"
+// (the colliders in the scene are covered with the physics scripting tests,
+// where the physics runs).
+TEST_F(CreatePrimitiveTest, TheRendererDrawsWithTheDefaultDiffuseMaterial)
 {
-    InstallPrimitiveHooks();
-    const PrimitiveHooks* installed = GetInstalledHooks<PrimitiveHooks>();
-    ASSERT_NE(nullptr, installed);
-    ASSERT_NE(nullptr, installed->addRenderer);
-    ASSERT_NE(nullptr, installed->addCollider);
-    InstallHooks<PrimitiveHooks>(nullptr);
-
     Object* diffuse = GetBuiltinResourceManager().GetResource(ClassID(Material), "Default-Diffuse.mat", 15);
     ASSERT_NE(nullptr, diffuse);
-    // Only the renderer entry: this program runs no physics.
-    const PrimitiveHooks rendererOnly = {installed->addRenderer, nullptr};
-    ScopedHooks<PrimitiveHooks> hooks(&rendererOnly);
     for (int type = kPrimitiveSphere; type <= kPrimitivePlane; type++)
     {
         SCOPED_TRACE(type);

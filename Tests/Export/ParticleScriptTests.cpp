@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleEmitter.h"
-#include "Runtime/Particles/ParticleStartup.h"
+#include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 #include "Tests/Export/ScriptTestSupport.h"

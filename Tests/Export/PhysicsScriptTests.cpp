@@ -16,7 +16,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collision.h"
-#include "Runtime/Dynamics/DynamicsStartup.h"
+#include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
@@ -35,7 +35,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 #include "Tests/Export/ScriptTestSupport.h"
@@ -96,11 +96,15 @@ public:
             SetManagerPtrInContext(ManagerContext::kLateBehaviourManager,
                                    Object::Produce(ClassID(LateBehaviourManager)));
 
-        s_LoopHooks.physicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPosition;
-        s_LoopHooks.physicsFixedUpdate = &PhysicsFixedUpdate;
-        s_LoopHooks.physicsDynamicUpdate = &PhysicsDynamicUpdate;
-        s_LoopHooks.updateCharacterControllers = &UpdateCharacterControllers;
-        InstallHooks(&s_LoopHooks);
+        // The frame's physics steps alone.
+        s_Physics.name = "Physics";
+        s_Physics.steps = {
+            {PlayerPhase::kFirstFixedStep, &PhysicsResetInterpolatedTransformPosition},
+            {PlayerPhase::kPhysicsStep, &PhysicsFixedUpdate},
+            {PlayerPhase::kPhysicsDynamic, &PhysicsDynamicUpdate},
+            {PlayerPhase::kCharacterControllers, &UpdateCharacterControllers},
+        };
+        SetActivePlayerModules({&s_Physics});
 
         TimeManager* time = GetTimeManager();
         time->SetFixedDeltaTime(0.02F);
@@ -114,7 +118,7 @@ public:
         AddScriptAssets(TestsAssembly(), kScriptClasses);
     }
 
-    static void TearDownTestSuite() { InstallHooks<PlayerLoopHooks>(nullptr); }
+    static void TearDownTestSuite() { SetActivePlayerModules({}); }
 
 protected:
     static void RunFrames(int count)
@@ -123,12 +127,12 @@ protected:
             PlayerLoop(true);
     }
 
-    static PlayerLoopHooks s_LoopHooks;
+    static RuntimeModule s_Physics;
     DestroyNewGameObjects m_GameObjects;
     DestroyNewObjectsOf m_Materials{ClassID(PhysicMaterial)};
 };
 
-PlayerLoopHooks PhysicsScriptTest::s_LoopHooks;
+RuntimeModule PhysicsScriptTest::s_Physics;
 
 // ---------------------------------------------------------------------------
 // Scenes run through the player loop.

@@ -8,6 +8,15 @@ from coming back. The build writes the targets, their sources and their links
 to <build>/TorvuTargets.txt; a file belongs to the targets that list it, a
 header to the targets that list its source, or else to the library whose
 folder holds it.
+
+Two more rules keep the seams honest:
+- A hook table (Runtime/Utilities/Hooks.h) is how a lower layer reaches one
+  above it. A library that installs a table declared by a library that links
+  it (or by itself) fills a seam nobody needs: the declaring side can call
+  the function directly. Tables that only tests and tools install are test
+  seams and pass.
+- A library links only what it includes: a link to a library none of its
+  files includes is a dependency that only hides the layering.
 """
 import argparse
 import os
@@ -142,6 +151,95 @@ def check(root, targets):
     return problems
 
 
+# A plain struct (the form every hook table takes).
+STRUCT = re.compile(r'^struct[ \t]+(\w+)[ \t]*$\n\{', re.M)
+TABLE_USE = r'(?:GetHook\(\s*&|GetInstalledHooks<|InstallHooks<|ScopedHooks<)\s*(?:\w+::)*%s\b'
+VARIABLE = r'(?:\w+::)*%s\s+(\w+)\s*(?:=|;|\{)'
+# A function handing out a table: `const MusicTrackHooks& GetMusicTrackHooks()`.
+ACCESSOR = r'\b%s\s*&\s*(\w+)\s*\(\s*\)'
+
+
+COMMENT = re.compile(r'//[^\n]*')
+
+
+def read(root, path):
+    with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
+        return f.read()
+
+
+def read_code(root, path):
+    """The file without its line comments (examples in comments install nothing)."""
+    return COMMENT.sub('', read(root, path))
+
+
+def library_owners(targets, owned, path):
+    return {name for name in owned.owners(path) if targets[name].is_library}
+
+
+def check_tables(root, targets, files):
+    """Tables installed by a library their declaring library already links."""
+    owned = Ownership(targets)
+    cache = {}
+    texts = {path: read_code(root, path) for path in files}
+    installers = [path for path, text in texts.items() if 'InstallHooks(' in text]
+    problems = []
+    for header in sorted(p for p in files if p.endswith(('.h', '.hpp'))):
+        declarers = library_owners(targets, owned, header)
+        if not declarers:
+            continue
+        for match in STRUCT.finditer(texts[header]):
+            name = match.group(1)
+            use = re.compile(TABLE_USE % name)
+            if not any(use.search(text) for text in texts.values()):
+                continue
+            variable = re.compile(VARIABLE % name)
+            accessor = re.compile(ACCESSOR % name)
+            accessors = {a for text in texts.values() for a in accessor.findall(text)}
+            for path in installers:
+                text = texts[path]
+                names = variable.findall(text)
+                installs = any(re.search(r'InstallHooks\(\s*&?%s\s*\)' % re.escape(v), text) for v in names)
+                installs = installs or any(re.search(r'InstallHooks\(\s*&\s*%s\(\s*\)\s*\)' % re.escape(a), text)
+                                           for a in accessors)
+                if not installs:
+                    continue
+                for installer in sorted(library_owners(targets, owned, path)):
+                    for declarer in sorted(declarers):
+                        if installer in reachable(targets, declarer, cache):
+                            problems.append('%s: table %s (%s) is installed by %s in %s, which %s links: call it directly'
+                                            % (header, name, declarer, installer, path, declarer))
+    return problems
+
+
+def check_links(root, targets, files):
+    """Libraries linking a library none of their files includes."""
+    owned = Ownership(targets)
+    included = {}
+    for path in files:
+        includers = library_owners(targets, owned, path)
+        if not includers:
+            continue
+        providers = set()
+        for match in INCLUDE.finditer(read(root, path)):
+            header = match.group(1)
+            if os.path.isfile(os.path.join(root, header)):
+                providers |= owned.owners(header)
+        for includer in includers:
+            included.setdefault(includer, set()).update(providers)
+    problems = []
+    for name in sorted(targets):
+        target = targets[name]
+        if not target.is_library or not target.sources:
+            continue
+        for link in target.links:
+            dep = bare(link)
+            if dep not in targets or not targets[dep].is_library or not targets[dep].sources:
+                continue
+            if dep not in included.get(name, set()):
+                problems.append('%s links %s but includes none of its headers' % (name, dep))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--root', required=True, help='the repository root')
@@ -155,7 +253,16 @@ def main():
     for p in problems:
         print(p)
     print('%d includes that cross layers upward' % len(problems))
-    return 1 if problems else 0
+    files = sorted(code_files(args.root))
+    tables = check_tables(args.root, targets, files)
+    for p in tables:
+        print(p)
+    print('%d hook tables that cross no layer' % len(tables))
+    links = check_links(args.root, targets, files)
+    for p in links:
+        print(p)
+    print('%d links to libraries never included' % len(links))
+    return 1 if problems or tables or links else 0
 
 
 if __name__ == '__main__':

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The layering check on a small tree: upward includes fail, downward pass."""
+"""The layering check on a small tree: upward includes, hook tables that cross no
+layer and links to libraries never included fail; the rest passes."""
 import os
 import subprocess
 import sys
@@ -53,6 +54,12 @@ BASE = {
     'Runtime/High/High.h': '#pragma once\n',
 }
 
+LOW_HOOKS = '#pragma once\n\nstruct LowHooks\n{\n    void (*run)() = nullptr;\n};\n'
+CALLS_LOW_HOOKS = ('#include "Runtime/Low/LowHooks.h"\n'
+                   'void Run()\n{\n    if (void (*run)() = GetHook(&LowHooks::run))\n        run();\n}\n')
+INSTALLS_LOW_HOOKS = ('void Ran()\n{\n}\n'
+                      'void Install()\n{\n    static const LowHooks kHooks = {&Ran};\n    InstallHooks(&kHooks);\n}\n')
+
 CASES = [
     # (name, extra or replaced files, expected exit code, text the report must hold)
     ('downward includes pass', {}, 0, '0 includes'),
@@ -64,6 +71,31 @@ CASES = [
      'which HighTests does not link'),
     ('public links are passed on', {'Runtime/High/High.h': '#include "Runtime/Mid/Mid.h"\n',
                                     'Runtime/Mid/Mid.cpp': '#include "Runtime/Low/Low.h"\n'}, 0, '0 includes'),
+    ('a table installed from the layer above passes',
+     {'Runtime/Low/LowHooks.h': LOW_HOOKS, 'Runtime/Low/Low.cpp': CALLS_LOW_HOOKS,
+      'Runtime/High/High.cpp': '#include "Runtime/Mid/Mid.h"\n#include "Runtime/Low/LowHooks.h"\n' + INSTALLS_LOW_HOOKS},
+     0, '0 hook tables'),
+    ('a table only tests install is a test seam',
+     {'Runtime/High/HighHooks.h': LOW_HOOKS.replace('LowHooks', 'HighHooks'),
+      'Runtime/High/High.cpp': '#include "Runtime/Mid/Mid.h"\n' + CALLS_LOW_HOOKS.replace('Low', 'High'),
+      'Tests/High/HighTests.cpp': '#include "Runtime/High/HighHooks.h"\n' + INSTALLS_LOW_HOOKS.replace('Low', 'High')},
+     0, '0 hook tables'),
+    ('a table installed by its own library fails',
+     {'Runtime/Low/LowHooks.h': LOW_HOOKS,
+      'Runtime/Low/Low.cpp': CALLS_LOW_HOOKS + INSTALLS_LOW_HOOKS},
+     1, 'table LowHooks (TorvuLow) is installed by TorvuLow in Runtime/Low/Low.cpp, which TorvuLow links'),
+    ('a table installed by a library the declaring one links fails',
+     {'Runtime/Mid/MidHooks.h': LOW_HOOKS.replace('LowHooks', 'MidHooks'),
+      'Runtime/Mid/Mid.cpp': '#include "Runtime/Low/Low.h"\n' + CALLS_LOW_HOOKS.replace('Low', 'Mid'),
+      'Runtime/Low/Low.cpp': '#include "Runtime/Low/Low.h"\n' + INSTALLS_LOW_HOOKS.replace('LowHooks', 'MidHooks')},
+     1, 'table MidHooks (TorvuMid) is installed by TorvuLow in Runtime/Low/Low.cpp, which TorvuMid links'),
+    ('a table handed out by a function counts as installed',
+     {'Runtime/Low/LowHooks.h': LOW_HOOKS + 'const LowHooks& GetLowHooks();\n',
+      'Runtime/Low/Low.cpp': CALLS_LOW_HOOKS + 'void Install()\n{\n    InstallHooks(&GetLowHooks());\n}\n'},
+     1, 'table LowHooks (TorvuLow) is installed by TorvuLow'),
+    ('a link to a library never included fails',
+     {'Runtime/Mid/Mid.h': '#pragma once\n', 'Runtime/Mid/Mid.cpp': '#include "Runtime/Mid/Mid.h"\n'}, 1,
+     'TorvuMid links TorvuLow but includes none of its headers'),
 ]
 
 

@@ -7,9 +7,10 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Mono/MonoBehaviourHooks.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/Hooks.h"
@@ -90,21 +91,6 @@ std::vector<std::string> Messages(const LogCapture& log)
     for (const LogCapture::Entry& entry : log.Entries())
         messages.push_back(entry.message);
     return messages;
-}
-
-std::vector<int> gDestroyedScripts;
-void RecordDestroyedScript(int instanceID)
-{
-    gDestroyedScripts.push_back(instanceID);
-}
-std::vector<std::string> gBehaviourEvents;
-void RecordRelease(Object* behaviour)
-{
-    gBehaviourEvents.push_back("release " + std::to_string(behaviour->GetInstanceID()));
-}
-void RecordRebuild(Object* behaviour)
-{
-    gBehaviourEvents.push_back("rebuild " + std::to_string(behaviour->GetInstanceID()));
 }
 } // namespace
 
@@ -353,31 +339,30 @@ TEST_F(MonoScriptTest, AwakeningBindsTheScriptThroughTheManager)
 
 TEST_F(MonoScriptTest, AssemblyLoadRebindsLiveScriptsAndBehaviours)
 {
-    MonoScript* script = MakeScript("AllCallbacks");
-    Object* behaviour = Object::Produce(ClassID(MonoBehaviour));
-    const MonoBehaviourHooks hooks = {&RecordRelease, &RecordRebuild, nullptr};
-    InstallHooks<MonoBehaviourHooks>(&hooks);
-    gBehaviourEvents.clear();
+    MonoScript* script = Rebuilt("AllCallbacks");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    ASSERT_NE(nullptr, behaviour->GetInstance());
 
     m_Manager->LoadAllNecessaryAssemblies();
-    InstallHooks<MonoBehaviourHooks>(nullptr);
 
     EXPECT_EQ(m_Manager->GetMonoClass("AllCallbacks", ""), script->GetClass());
-    const std::string id = std::to_string(behaviour->GetInstanceID());
-    EXPECT_EQ((std::vector<std::string>{"release " + id, "rebuild " + id}), gBehaviourEvents);
+    // The behaviour dropped its instance of the old class and runs one of the new.
+    ASSERT_NE(nullptr, behaviour->GetInstance());
+    EXPECT_EQ(script->GetClass(), mono_object_get_class(behaviour->GetInstance()));
     DestroyObject(behaviour);
 }
 
 TEST_F(MonoScriptTest, DestroyingAScriptTellsTheBehaviours)
 {
-    const MonoBehaviourHooks hooks = {nullptr, nullptr, &RecordDestroyedScript};
-    InstallHooks<MonoBehaviourHooks>(&hooks);
-    gDestroyedScripts.clear();
-    MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
-    const int instanceID = script->GetInstanceID();
+    MonoScript* script = Rebuilt("AllCallbacks");
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    ASSERT_NE(nullptr, behaviour->GetInstance());
+    m_Scripts.pop_back(); // destroyed here, not by the fixture
     DestroyObject(script);
-    InstallHooks<MonoBehaviourHooks>(nullptr);
-    EXPECT_EQ(std::vector<int>{instanceID}, gDestroyedScripts);
+    EXPECT_EQ(nullptr, behaviour->GetInstance());
+    DestroyObject(behaviour);
 }
 
 TEST_F(MonoScriptTest, FindRuntimeScriptForgetsScriptsThatAreGone)

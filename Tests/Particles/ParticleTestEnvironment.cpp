@@ -15,7 +15,7 @@
 #include "Runtime/Misc/RegisterMiscClasses.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
-#include "Runtime/Particles/ParticleStartup.h"
+#include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
 

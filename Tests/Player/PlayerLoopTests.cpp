@@ -16,7 +16,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/GfxDevice/RecordingGL.h"
@@ -48,29 +48,31 @@ protected:
         m_DeviceHooks->surface.presentSurface = &RecordPresent;
         InstallFrameStatsHook();
 
-        // The probes join whatever the start-up installed.
-        if (const PlayerLoopHooks* started = GetInstalledHooks<PlayerLoopHooks>())
-            m_LoopHooks = *started;
-        PlayerLoopHooks& hooks = m_LoopHooks;
-        hooks.physicsResetInterpolatedTransformPosition = [] { PlayerLog("physics reset"); };
-        hooks.physicsFixedUpdate = [] { PlayerLog("physics step"); };
-        hooks.physicsDynamicUpdate = [] { PlayerLog("physics dynamic"); };
-        hooks.updateCharacterControllers = [] { PlayerLog("character controllers"); };
-        hooks.audioFixedUpdate = [] { PlayerLog("audio fixed"); };
-        hooks.audioUpdate = [] { PlayerLog("audio"); };
-        hooks.audioSetPause = [](bool pause) { PlayerLog(pause ? "audio pause" : "audio resume"); };
-        hooks.animationUpdate = [] { PlayerLog("animation"); };
-        hooks.updateAllParticleSystems = [] { PlayerLog("particles"); };
-        hooks.updateAllRenderers = [] { PlayerLog("renderers"); };
-        hooks.updateAllSkinnedMeshes = [] { PlayerLog("skinned meshes"); };
-        hooks.renderBufferGarbageCollect = [] { PlayerLog("render buffer collect"); };
-        hooks.textMeshGarbageCollect = [] { PlayerLog("text mesh collect"); };
-        hooks.renderCameras = [] { PlayerLog("render cameras"); };
-        hooks.clearIntermediateRenderers = [] { PlayerLog("clear intermediate"); };
-        hooks.updateCaptureScreenshot = [] { PlayerLog("screenshot"); };
-        hooks.guiSendQueuedEvents = [] { PlayerLog("gui events"); };
-        hooks.guiRepaint = [] { PlayerLog("gui repaint"); };
-        InstallHooks(&m_LoopHooks);
+        // The probes stand in for every subsystem: this start-up leaves the
+        // script runtime out, so no module of the player's own is active.
+        ASSERT_TRUE(GetActivePlayerModules().empty());
+        m_Probes.name = "Probes";
+        m_Probes.setPause = [](bool pause) { PlayerLog(pause ? "audio pause" : "audio resume"); };
+        m_Probes.steps = {
+            {PlayerPhase::kFrameCollect, [] { PlayerLog("render buffer collect"); }},
+            {PlayerPhase::kFrameCollect, [] { PlayerLog("text mesh collect"); }},
+            {PlayerPhase::kFirstFixedStep, [] { PlayerLog("physics reset"); }},
+            {PlayerPhase::kFixedStepStart, [] { PlayerLog("audio fixed"); }},
+            {PlayerPhase::kAnimate, [] { PlayerLog("animation"); }},
+            {PlayerPhase::kPhysicsStep, [] { PlayerLog("physics step"); }},
+            {PlayerPhase::kPhysicsDynamic, [] { PlayerLog("physics dynamic"); }},
+            {PlayerPhase::kQueuedGUIEvents, [] { PlayerLog("gui events"); }},
+            {PlayerPhase::kCharacterControllers, [] { PlayerLog("character controllers"); }},
+            {PlayerPhase::kAudio, [] { PlayerLog("audio"); }},
+            {PlayerPhase::kParticles, [] { PlayerLog("particles"); }},
+            {PlayerPhase::kRenderers, [] { PlayerLog("renderers"); }},
+            {PlayerPhase::kSkinnedMeshes, [] { PlayerLog("skinned meshes"); }},
+            {PlayerPhase::kRenderCameras, [] { PlayerLog("render cameras"); }},
+            {PlayerPhase::kGUIRepaint, [] { PlayerLog("gui repaint"); }},
+            {PlayerPhase::kClearFrameRenderers, [] { PlayerLog("clear intermediate"); }},
+            {PlayerPhase::kScreenshot, [] { PlayerLog("screenshot"); }},
+        };
+        SetActivePlayerModules({&m_Probes});
 
         // One second per frame and four fixed steps per second: exact steps.
         GetTimeManager()->SetFixedDeltaTime(0.25F);
@@ -110,7 +112,7 @@ protected:
     // Made once the player has started, so that its own device hooks are the
     // ones put back.
     std::optional<ScopedGfxDeviceHooks> m_DeviceHooks;
-    PlayerLoopHooks m_LoopHooks;
+    RuntimeModule m_Probes;
 };
 
 std::vector<std::string> FixedStep(bool first)
@@ -220,7 +222,7 @@ TEST_F(PlayerLoopTest, LevelRequestedInUpdateLoadsAfterTheNextTimeUpdate)
 
     static int frameAtLoad;
     frameAtLoad = -1;
-    m_LoopHooks.physicsRecreateScene = [] { frameAtLoad = GetTimeManager()->GetFrameCount(); };
+    m_Probes.steps.push_back({PlayerPhase::kWorldDestroyed, [] { frameAtLoad = GetTimeManager()->GetFrameCount(); }});
     PlayerLoop(false);
     EXPECT_EQ(framesBefore + 1, frameAtLoad) << "the load follows the frame's time update";
     EXPECT_EQ(nullptr, FindGameObject("First"));

@@ -19,7 +19,7 @@
 #include "Runtime/Player/GarbageCollectSharedAssets.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
@@ -262,7 +262,7 @@ void PlayerTest::TearDown()
         GetManagerContext().m_SlotManagers[slot] = nullptr;
     delete GetPersistentManager();
     GetLevelLoading().Reset();
-    InstallHooks<PlayerLoopHooks>(nullptr);
+    SetActivePlayerModules({});
     GetSharedAssetClassNames() = m_PreviousSharedAssetNames;
     gPlayerPause = false;
     gBeforeFirstFrame = true;

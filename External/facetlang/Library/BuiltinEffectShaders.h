@@ -11,7 +11,7 @@ extern const char* const kHaloFalloffPropertyName;
 
 // The source of the two effect shaders, written from their state lists. The
 // flare and halo code makes its material from these texts once, with hide
-// flags 13 ("__Builtin/Flare", "__Builtin/Halo"); materials are not built yet.
+// flags 13 ("__Builtin/Flare", "__Builtin/Halo").
 //
 // Flare: one subshader tagged RenderType "Overlay"; ZWrite Off, ZTest Always,
 // fog off, Cull Off, Blend One One, ColorMask RGB; bindings vertex, colour and

@@ -1,8 +1,9 @@
 #pragma once
 
-// The physics manager's entries of the player loop. The player's start-up
-// puts them into its loop hooks (the hook table lives in the player, above
-// this library). Each does nothing while manager slot 10 is empty.
+#include "Runtime/BaseClasses/RuntimeModule.h"
+
+// The physics manager's steps in the player's frame and level loads. Each
+// does nothing while manager slot 10 is empty.
 void PhysicsResetInterpolatedTransformPosition();
 void PhysicsFixedUpdate();
 void PhysicsDynamicUpdate();
@@ -12,3 +13,6 @@ void PhysicsRecreateScene();
 void PhysicsAwakeFromLoad();
 // Once per frame: the character controllers' filtered positions to their transforms.
 void UpdateCharacterControllers();
+
+// What this folder brings to the player (Runtime/BaseClasses/RuntimeModule.h).
+const RuntimeModule& GetDynamicsModule();

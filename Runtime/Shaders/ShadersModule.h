@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/BaseClasses/RuntimeModule.h"
+
 // The shader system's part in the engine's graphics start-up and full
 // tear-down.
 
@@ -11,3 +13,6 @@ bool InitializeShaders();
 // Deletes the live sheet of every material (the full tear-down, after the
 // objects were deleted).
 void ClearAllMaterialProperties();
+
+// What this folder brings to the player (Runtime/BaseClasses/RuntimeModule.h).
+const RuntimeModule& GetShadersModule();

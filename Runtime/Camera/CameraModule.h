@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Runtime/BaseClasses/RuntimeModule.h"
+
 // The render pipeline's side of the seams that the layers below it leave:
 // the mesh and material tables and the device's report of its window size.
-// Tables shared with other subsystems (the player loop, the screen manager,
-// script behaviours) are filled by the player's start-up with the functions
-// below and those of RenderManager.h and ScriptRenderables.h.
+// The camera module installs it at the engine's start-up, and the script
+// behaviours' registrations of camera renderables and image filters once the
+// script runtime runs.
 void InstallCameraHooks();
 
 // The frame's drawing step: every on-screen camera, by depth.
@@ -16,3 +18,6 @@ void ClearSceneIntermediateRenderers();
 // textures (RenderBufferManager::Cleanup), the lights' generated cube
 // cookies, and the special passes' parsed grab shader and remembered grab.
 void ReleaseTemporaryRenderBuffers();
+
+// What this folder brings to the player (Runtime/BaseClasses/RuntimeModule.h).
+const RuntimeModule& GetCameraModule();

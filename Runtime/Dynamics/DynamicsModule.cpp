@@ -1,7 +1,8 @@
-#include "Runtime/Dynamics/DynamicsStartup.h"
+#include "Runtime/Dynamics/DynamicsModule.h"
 
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 
 void PhysicsResetInterpolatedTransformPosition()
 {
@@ -37,4 +38,24 @@ void UpdateCharacterControllers()
 {
     if (GetPhysicsManager() != nullptr)
         CharacterController::UpdateControllers();
+}
+
+const RuntimeModule& GetDynamicsModule()
+{
+    static const RuntimeModule kModule = []
+    {
+        RuntimeModule module;
+        module.name = "Dynamics";
+        module.classes = &GetDynamicsClasses;
+        module.steps = {
+            {PlayerPhase::kFirstFixedStep, &PhysicsResetInterpolatedTransformPosition},
+            {PlayerPhase::kPhysicsStep, &PhysicsFixedUpdate},
+            {PlayerPhase::kPhysicsDynamic, &PhysicsDynamicUpdate},
+            {PlayerPhase::kCharacterControllers, &UpdateCharacterControllers},
+            {PlayerPhase::kWorldDestroyed, &PhysicsRecreateScene},
+            {PlayerPhase::kLevelLoaded, &PhysicsAwakeFromLoad},
+        };
+        return module;
+    }();
+    return kModule;
 }
