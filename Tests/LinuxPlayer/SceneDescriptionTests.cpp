@@ -448,7 +448,7 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
          file + ": asset \"Stripes\", field \"texture\": \"/etc/passwd\" is not a path relative to the content folder"},
         {R"({"script": "Spinner"})", "", R"("Hill": {"mesh": {"generator": "mountain"}})",
          file + ": asset \"Hill\", field \"mesh.generator\": unknown generator \"mountain\" (the generators are cube, "
-                "sphere, capsule, cylinder, plane, grid, heightfield)"},
+                "sphere, capsule, cylinder, plane, grid, heightfield, track)"},
         {R"({"script": "Spinner"})", "", R"("Flat": {"mesh": {"generator": "grid", "cells": [300, 2]}})",
          file + ": asset \"Flat\", field \"mesh.cells[0]\": 300 is outside 1.0 to 254.0"},
         {R"({"script": "Spinner"})", "", R"("Thing": {"class": "GameObject"})",

@@ -60,6 +60,7 @@
 #include "Tools/DataBuilder/BuiltinResourceSkin.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/EnumeratedFields.h"
+#include "Tools/DataBuilder/LevelGenerator.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/SceneBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
@@ -978,5 +979,6 @@ too (`Texture`: every kind of texture), and a field below a list is that of each
     for (const EnumeratedField& field : GetEnumeratedFields())
         text += std::string("| ") + field.className + " | `" + field.path + "` | " +
                 DescribeEnumeratedFieldValues(field) + " |\n";
+    text += LevelReferenceText();
     return true;
 }

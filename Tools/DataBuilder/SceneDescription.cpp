@@ -8,6 +8,7 @@
 
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tools/DataBuilder/LevelGenerator.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 
 namespace
@@ -559,7 +560,7 @@ bool ParseSceneDescription(const std::string& text, const std::string& name, con
     }
     if (!document.is_object())
         return parser.Fail("", "", "expected an object with \"objects\", got " + DescribeJsonType(document));
-    if (!parser.KnownKeys(document, {"assets", "managers", "objects"}, "", ""))
+    if (!parser.KnownKeys(document, {"assets", "managers", "objects", "level"}, "", ""))
         return false;
 
     if (document.contains("assets"))
@@ -606,5 +607,21 @@ bool ParseSceneDescription(const std::string& text, const std::string& name, con
         if (!parser.ObjectEntry(objects[i], i, scene.objects))
             return false;
     }
+    // The level's track and objects join the scene's own.
+    if (document.contains("level") && !ExpandLevelDescription(document["level"], scene, error))
+        return false;
     return parser.Parents(scene.objects);
+}
+
+bool ParseSceneObjectEntry(const nlohmann::json& value, const std::string& file, SceneObjectDescription& object,
+                           std::string& error)
+{
+    Parser parser(file, error);
+    std::vector<SceneObjectDescription> objects;
+    if (!parser.ObjectEntry(value, 0, objects))
+        return false;
+    if (objects.size() != 1)
+        return parser.Fail("", "", "expected one object");
+    object = std::move(objects[0]);
+    return true;
 }

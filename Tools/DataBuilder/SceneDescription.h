@@ -105,6 +105,11 @@ const size_t kMaxSceneObjects = 100000;
 bool ParseSceneDescription(const std::string& text, const std::string& name, const std::string& file,
                            SceneDescription& scene, std::string& error);
 
+// One entry of "objects" on its own, for the objects a level generator copies:
+// checked as the scene's objects are. False with `error` set on a mistake.
+bool ParseSceneObjectEntry(const nlohmann::json& value, const std::string& file, SceneObjectDescription& object,
+                           std::string& error);
+
 // The message for a mistake at a place in a description:
 //   <file>: object "<object>", component "<class>", field "<field>": <message>
 // Parts that are empty are left out.
