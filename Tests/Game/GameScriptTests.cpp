@@ -21,6 +21,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Dynamics/DynamicsStartup.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/GUI/RegisterGUIClasses.h"
@@ -29,8 +32,10 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/RegisterInputClasses.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -40,6 +45,8 @@
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Text/RegisterTextClasses.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -234,6 +241,52 @@ void RegisterGameTag(MonoString* name)
     RegisterTag(next++, tag);
 }
 
+// Frames of the player loop (without drawing) with the finger and the tilt
+// the test set: physics, the fixed and frame updates of the scripts,
+// animation and the delayed calls, one fixed step of 1/60 s per frame.
+struct ScriptedInput
+{
+    bool pressed = false;
+    Vector2f pointer = Vector2f(0.0F, 0.0F);
+};
+ScriptedInput gInput;
+
+void RunFrames(int count)
+{
+    InputManager* input = GetInputManager();
+    for (int i = 0; i < count; i++)
+    {
+        input->SetMousePosition(gInput.pointer);
+        if (input->GetKey(kMouseButtonKeyCode) != gInput.pressed)
+            input->SetKeyState(kMouseButtonKeyCode, gInput.pressed);
+        PlayerLoop(true);
+    }
+}
+
+// The finger: down at (x, y) of the screen (pixels, y from the bottom) or up.
+void SetPointer(int32_t down, float x, float y)
+{
+    gInput.pressed = down != 0;
+    gInput.pointer = Vector2f(x, y);
+}
+
+// The device's tilt, as the accelerometer reports it.
+void SetTilt(float x, float y, float z)
+{
+    iphone::OnDidAccelerate(Vector3f(x, y, z), 0.0);
+}
+
+// The screen's size in pixels (its width the longer side, as the game holds it).
+void SetScreenSize(int32_t width, int32_t height)
+{
+    GetScreenManager().SetSurfaceSize(height, width);
+}
+
+int32_t GetScreenWidth()
+{
+    return GetScreenManager().GetWidth();
+}
+
 // The key's new state lasts; the frame in which it changed ends at once.
 void SetKeyState(MonoString* name, int32_t down)
 {
@@ -307,6 +360,27 @@ public:
         mono_add_internal_call("TorvuTests.Native::TakeKeptCount", reinterpret_cast<const void*>(&TakeKeptCount));
         mono_add_internal_call("TorvuTests.Native::RegisterTag", reinterpret_cast<const void*>(&RegisterGameTag));
         mono_add_internal_call("TorvuTests.Native::SetKeyState", reinterpret_cast<const void*>(&SetKeyState));
+        mono_add_internal_call("TorvuTests.Native::RunFrames", reinterpret_cast<const void*>(&RunFrames));
+        mono_add_internal_call("TorvuTests.Native::SetPointer", reinterpret_cast<const void*>(&SetPointer));
+        mono_add_internal_call("TorvuTests.Native::SetTilt", reinterpret_cast<const void*>(&SetTilt));
+        mono_add_internal_call("TorvuTests.Native::SetScreenSize", reinterpret_cast<const void*>(&SetScreenSize));
+        mono_add_internal_call("TorvuTests.Native::GetScreenWidth", reinterpret_cast<const void*>(&GetScreenWidth));
+
+        // Physics and the player loop's entries for it, animation and audio.
+        RegisterDynamicsClasses();
+        Object* physics = Object::Produce(ClassID(PhysicsManager));
+        physics->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+        static PlayerLoopHooks s_LoopHooks;
+        s_LoopHooks.physicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPosition;
+        s_LoopHooks.physicsFixedUpdate = &PhysicsFixedUpdate;
+        s_LoopHooks.physicsDynamicUpdate = &PhysicsDynamicUpdate;
+        s_LoopHooks.animationUpdate = &AnimationManagerUpdate;
+        InstallHooks(&s_LoopHooks);
+        TimeManager* time = GetTimeManager();
+        time->SetFixedDeltaTime(1.0F / 60.0F);
+        time->SetCaptureFramerate(60);
 
         AddGameScriptAssets("GameScripts.dll");
         AddGameScriptAssets("GameSupport.dll");
@@ -318,6 +392,9 @@ public:
 protected:
     void SetUp() override
     {
+        gInput = ScriptedInput();
+        iphone::OnDidAccelerate(Vector3f(0.0F, 0.0F, -1.0F), 0.0);
+        GetTimeManager()->SetTimeScale(1.0F);
         gLoadedLevelName.clear();
         gLevelRequests.clear();
         gKeptCount = 0;
@@ -339,6 +416,24 @@ const GameCase kCases[] = {
     {"GameTextTests", "EveryTextHasItsLength"},
     {"GameTextTests", "SharedRolesAreOneText"},
     {"GameTextTests", "TextsComparedByValueAreDistinct"},
+
+    {"BoardTests", "AJumpNeedsMoreThan25FramesOfCharge"},
+    {"BoardTests", "ATrickScoresAfterMoreThan30Steps"},
+    {"BoardTests", "LandingReleasedScoresAndLandingPressedCrashes"},
+    {"BoardTests", "EachQuarterOfTheScreenIsATrickZone"},
+    {"BoardTests", "MultiplierAndBonusRules"},
+    {"BoardTests", "TheLoopTriggerMovesTheBoardBackByTheOffset"},
+    {"BoardTests", "TheMarkersAreMeasuredBeforeTheRunStarts"},
+    {"BoardTests", "ARespawnedBoardIsAtRest"},
+    {"BoardTests", "LeavingOneOfTwoGroundCollidersKeepsTheBoardGrounded"},
+    {"BoardTests", "TheTiltSteersBeyondItsDeadBand"},
+    {"BoardTests", "TheSpeedIsCappedAndACrashSlidesAt10"},
+    {"BoardTests", "TheRiderPlaysTheBoardsState"},
+
+    {"RideTimerTests", "TheTimerStopsAtExactlyZero"},
+    {"RideTimerTests", "TheTimerShowsTenthsRoundedDown"},
+    {"RideTimerTests", "WithoutASetUpRecordTheTimerCountsFrom40"},
+    {"RideTimerTests", "TheFaderStepsPerRepaint"},
 
     {"RunFlowTests", "RunEndTable"},
     {"RunFlowTests", "StartUpOpensTheMenuAndKeepsTheKeeper"},

@@ -40,6 +40,37 @@ namespace TorvuTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void SetKeyState(string name, int down);
+
+        // Frames of the player loop, without drawing: physics (one fixed
+        // step of 1/60 s per frame), the scripts, animation, delayed calls.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RunFrames(int count);
+
+        // The finger, from the next frame on: down at (x, y) (screen pixels,
+        // y from the bottom), or up.
+        public static void Press(float x, float y)
+        {
+            SetPointer(1, x, y);
+        }
+
+        public static void Release()
+        {
+            SetPointer(0, 0.0F, 0.0F);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void SetPointer(int down, float x, float y);
+
+        // The accelerometer's reading (at rest, flat: (0, 0, -1)).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTilt(float x, float y, float z);
+
+        // The screen's size in pixels, held on its side (width the longer).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenSize(int width, int height);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetScreenWidth();
     }
 
     public class CheckFailed : Exception

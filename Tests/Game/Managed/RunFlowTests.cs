@@ -562,13 +562,23 @@ namespace TorvuTests
         {
             ScreenFader fader = (ScreenFader)new GameObject("Fader").AddComponent("ScreenFader");
             fader.FadeOut("Level5");
+            Event before = Event.active;
+            Event.active = new Event();
+            Event.active.kind = EventType.Repaint;
             int events = 0;
-            while (fader.direction == 1 && events < 100)
+            try
             {
-                fader.DrawFade();
-                events++;
+                while (fader.direction == 1 && events < 100)
+                {
+                    fader.DrawFade();
+                    events++;
+                }
             }
-            Check.AreEqual(34, events, "GUI events to opaque at speed 0.3");
+            finally
+            {
+                Event.active = before;
+            }
+            Check.AreEqual(34, events, "repaints to opaque at speed 0.3");
             Check.LevelRequests("the fade", "Level5");
         }
     }
