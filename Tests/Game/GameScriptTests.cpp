@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/RegisterAnimationClasses.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
@@ -21,6 +22,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/GUI/RegisterGUIClasses.h"
@@ -29,8 +32,10 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/RegisterInputClasses.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -242,6 +247,41 @@ void SetKeyState(MonoString* name, int32_t down)
     input->InputEndFrame();
 }
 
+// The pointer at (x, y) pixels from the lower left, the first mouse button
+// held or not; the input frame stays open, so a press reads as "went down".
+void SetPointer(float x, float y, int32_t down)
+{
+    InputManager* input = GetInputManager();
+    input->SetMousePosition(Vector2f(x, y));
+    input->SetKeyState(StringToKey("mouse 0"), down != 0);
+}
+
+void EndInputFrame()
+{
+    GetInputManager()->InputEndFrame();
+}
+
+// The device's tilt, as one sample of the accelerometer.
+void SetAcceleration(float x, float y, float z)
+{
+    static double s_Timestamp = 0.0;
+    s_Timestamp += 0.01;
+    iphone::OnDidAccelerate(Vector3f(x, y, z), s_Timestamp);
+}
+
+// The game time moves on by `seconds`, which becomes the frame time.
+void AdvanceTime(float seconds)
+{
+    TimeManager* time = GetTimeManager();
+    time->SetTime(time->GetCurTime() + seconds);
+}
+
+// The drawing surface, in portrait layout whichever way round it is given.
+void SetScreenSize(int32_t width, int32_t height)
+{
+    GetScreenManager().SetSurfaceSize(width, height);
+}
+
 // Script assets for the behaviours of a game assembly (global namespace),
 // known to the MonoManager as the player knows the game's scripts.
 void AddGameScriptAssets(const char* fileName)
@@ -281,6 +321,7 @@ public:
         RegisterAudioClasses();
         RegisterAnimationClasses();
         RegisterInputClasses();
+        RegisterDynamicsClasses();
         gIsWorldPlaying = true;
         static RecordingOpenAL* s_OpenAL = new RecordingOpenAL();
         (void)s_OpenAL;
@@ -295,6 +336,21 @@ public:
         Object* input = Object::Produce(ClassID(InputManager));
         input->Reset();
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
+        // Colliders for the trigger messages that the scripts are sent.
+        Object* physics = Object::Produce(ClassID(PhysicsManager));
+        physics->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+        // "Beep": the sound the scripts play (a tenth of a second of silence,
+        // 16-bit mono at 22050 Hz).
+        AudioClip* beep = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        beep->Reset();
+        beep->SetName("Beep");
+        const std::vector<int16_t> silence(2205, 0);
+        ASSERT_TRUE(
+            beep->SetData(AudioClip::kFormatMono16, 22050, static_cast<int>(silence.size() * 2), 0.1F, silence.data()));
+        beep->AwakeFromLoad(kDefaultAwakeFromLoad);
 
         SetLevelLoaderFunctions(&kRecordingLoader);
         InstallHooks(&kRecordingKeeper);
@@ -307,6 +363,11 @@ public:
         mono_add_internal_call("TorvuTests.Native::TakeKeptCount", reinterpret_cast<const void*>(&TakeKeptCount));
         mono_add_internal_call("TorvuTests.Native::RegisterTag", reinterpret_cast<const void*>(&RegisterGameTag));
         mono_add_internal_call("TorvuTests.Native::SetKeyState", reinterpret_cast<const void*>(&SetKeyState));
+        mono_add_internal_call("TorvuTests.Native::SetPointerState", reinterpret_cast<const void*>(&SetPointer));
+        mono_add_internal_call("TorvuTests.Native::EndInputFrame", reinterpret_cast<const void*>(&EndInputFrame));
+        mono_add_internal_call("TorvuTests.Native::SetAcceleration", reinterpret_cast<const void*>(&SetAcceleration));
+        mono_add_internal_call("TorvuTests.Native::AdvanceTime", reinterpret_cast<const void*>(&AdvanceTime));
+        mono_add_internal_call("TorvuTests.Native::SetScreenSize", reinterpret_cast<const void*>(&SetScreenSize));
 
         AddGameScriptAssets("GameScripts.dll");
         AddGameScriptAssets("GameSupport.dll");
@@ -392,6 +453,20 @@ const GameCase kCases[] = {
     {"SupportTests", "TheToggleActsBeforeForward"},
     {"SupportTests", "TheCullerKeepsWhatIsNearAlongZ"},
     {"SupportTests", "TheTextureSetterPutsTheTextureOn"},
+
+    {"RideWorldTests", "TheRideCameraAtItsPoses"},
+    {"RideWorldTests", "ThePauseStopsTimeAndSound"},
+    {"RideWorldTests", "TheMenuCameraTurnsThenSways"},
+    {"RideWorldTests", "ThePreviewRiderSpinsOnTheAnimationPages"},
+    {"RideWorldTests", "APickupComesBackAfter200Frames"},
+    {"RideWorldTests", "ALetterGateSpellsTheWord"},
+    {"RideWorldTests", "AGateIsTakenOnlyByTheBoard"},
+    {"RideWorldTests", "OneShotAndFlippingGates"},
+    {"RideWorldTests", "AFlipGateSwingsUpToUpright"},
+    {"RideWorldTests", "TheReadoutsShowTheirTexts"},
+    {"RideWorldTests", "TheTrickMessageStaysThreeSecondsAndBeeps"},
+    {"RideWorldTests", "TheFrameRateReadout"},
+    {"RideWorldTests", "ThePauseCornerTakesTheScreensSize"},
 };
 
 class GameScript : public GameScriptTest, public ::testing::WithParamInterface<GameCase>

@@ -40,6 +40,33 @@ namespace TorvuTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void SetKeyState(string name, int down);
+
+        // The pointer at (x, y) pixels from the lower left with the first
+        // button held or not; the input frame stays open until EndInputFrame,
+        // so a press reads as having gone down in this frame.
+        public static void SetPointer(float x, float y, bool down)
+        {
+            SetPointerState(x, y, down ? 1 : 0);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void SetPointerState(float x, float y, int down);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndInputFrame();
+
+        // The device's tilt: one accelerometer sample.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetAcceleration(float x, float y, float z);
+
+        // Game time moves on by `seconds`, the frame time from now on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AdvanceTime(float seconds);
+
+        // The drawing surface (portrait; the screen is its landscape turn
+        // while the keeper keeps the orientation horizontal).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenSize(int width, int height);
     }
 
     public class CheckFailed : Exception
@@ -142,6 +169,17 @@ namespace TorvuTests
             for (int i = 0; i < count; i++)
                 prices[i] = (i + 1) * step;
             return prices;
+        }
+
+        // The sound the test program made for the scripts to play.
+        public static AudioClip Beep()
+        {
+            foreach (TorvuEngine.Object found in TorvuEngine.Object.FindObjectsOfTypeIncludingAssets(typeof(AudioClip)))
+            {
+                if (found.name == "Beep")
+                    return (AudioClip)found;
+            }
+            throw new CheckFailed("no clip Beep");
         }
 
         public static Texture[] Textures(int count)
