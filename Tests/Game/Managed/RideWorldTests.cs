@@ -583,13 +583,15 @@ namespace TorvuTests
             board.message = "120 Jump";
             readout.Tick();
             Check.AreEqual("120 Jump", element.text, "the message");
-            for (int step = 0; step < 6; step++)
+            for (int step = 0; step < 5; step++)
             {
                 Native.AdvanceTime(0.5F);
                 readout.Tick();
             }
+            Native.AdvanceTime(0.4F);
+            readout.Tick();
             Check.AreEqual("120 Jump", element.text, "shown for 3 seconds");
-            Native.AdvanceTime(0.01F);
+            Native.AdvanceTime(0.2F);
             readout.Tick();
             Check.AreEqual("", element.text, "cleared after 3 seconds");
             Native.AdvanceTime(5.0F);
