@@ -248,8 +248,9 @@ void SetKeyState(MonoString* name, int32_t down)
 }
 
 // The pointer at (x, y) pixels from the lower left, the first mouse button
-// held or not; the input frame stays open, so a press reads as "went down".
-void SetPointer(float x, float y, int32_t down)
+// held or not, at once; the input frame stays open, so a press reads as having
+// gone down in it.
+void SetPointerNow(float x, float y, int32_t down)
 {
     InputManager* input = GetInputManager();
     input->SetMousePosition(Vector2f(x, y));
@@ -261,12 +262,16 @@ void EndInputFrame()
     GetInputManager()->InputEndFrame();
 }
 
-// The device's tilt, as one sample of the accelerometer.
-void SetAcceleration(float x, float y, float z)
+// The device's tilt, as the accelerometer reports it.
+void SetTilt(float x, float y, float z)
 {
-    static double s_Timestamp = 0.0;
-    s_Timestamp += 0.01;
-    iphone::OnDidAccelerate(Vector3f(x, y, z), s_Timestamp);
+    iphone::OnDidAccelerate(Vector3f(x, y, z), 0.0);
+}
+
+// The screen's size in pixels (its width the longer side, as the game holds it).
+void SetScreenSize(int32_t width, int32_t height)
+{
+    GetScreenManager().SetSurfaceSize(height, width);
 }
 
 // The game time moves on by `seconds`, which becomes the frame time.
@@ -274,12 +279,6 @@ void AdvanceTime(float seconds)
 {
     TimeManager* time = GetTimeManager();
     time->SetTime(time->GetCurTime() + seconds);
-}
-
-// The drawing surface, in portrait layout whichever way round it is given.
-void SetScreenSize(int32_t width, int32_t height)
-{
-    GetScreenManager().SetSurfaceSize(width, height);
 }
 
 // Script assets for the behaviours of a game assembly (global namespace),
@@ -321,7 +320,6 @@ public:
         RegisterAudioClasses();
         RegisterAnimationClasses();
         RegisterInputClasses();
-        RegisterDynamicsClasses();
         gIsWorldPlaying = true;
         static RecordingOpenAL* s_OpenAL = new RecordingOpenAL();
         (void)s_OpenAL;
@@ -336,11 +334,6 @@ public:
         Object* input = Object::Produce(ClassID(InputManager));
         input->Reset();
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
-        // Colliders for the trigger messages that the scripts are sent.
-        Object* physics = Object::Produce(ClassID(PhysicsManager));
-        physics->Reset();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
-        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
 
         // "Beep": the sound the scripts play (a tenth of a second of silence,
         // 16-bit mono at 22050 Hz).
@@ -363,11 +356,18 @@ public:
         mono_add_internal_call("TorvuTests.Native::TakeKeptCount", reinterpret_cast<const void*>(&TakeKeptCount));
         mono_add_internal_call("TorvuTests.Native::RegisterTag", reinterpret_cast<const void*>(&RegisterGameTag));
         mono_add_internal_call("TorvuTests.Native::SetKeyState", reinterpret_cast<const void*>(&SetKeyState));
-        mono_add_internal_call("TorvuTests.Native::SetPointerState", reinterpret_cast<const void*>(&SetPointer));
+        mono_add_internal_call("TorvuTests.Native::SetPointerNow", reinterpret_cast<const void*>(&SetPointerNow));
         mono_add_internal_call("TorvuTests.Native::EndInputFrame", reinterpret_cast<const void*>(&EndInputFrame));
-        mono_add_internal_call("TorvuTests.Native::SetAcceleration", reinterpret_cast<const void*>(&SetAcceleration));
-        mono_add_internal_call("TorvuTests.Native::AdvanceTime", reinterpret_cast<const void*>(&AdvanceTime));
+        mono_add_internal_call("TorvuTests.Native::SetTilt", reinterpret_cast<const void*>(&SetTilt));
         mono_add_internal_call("TorvuTests.Native::SetScreenSize", reinterpret_cast<const void*>(&SetScreenSize));
+        mono_add_internal_call("TorvuTests.Native::AdvanceTime", reinterpret_cast<const void*>(&AdvanceTime));
+
+        // Physics: colliders for the trigger messages the scripts are sent.
+        RegisterDynamicsClasses();
+        Object* physics = Object::Produce(ClassID(PhysicsManager));
+        physics->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
 
         AddGameScriptAssets("GameScripts.dll");
         AddGameScriptAssets("GameSupport.dll");

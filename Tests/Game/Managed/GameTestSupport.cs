@@ -41,32 +41,31 @@ namespace TorvuTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void SetKeyState(string name, int down);
 
-        // The pointer at (x, y) pixels from the lower left with the first
-        // button held or not; the input frame stays open until EndInputFrame,
-        // so a press reads as having gone down in this frame.
-        public static void SetPointer(float x, float y, bool down)
+        // The pointer at (x, y) (screen pixels, y from the bottom) with the
+        // first button held or not, at once; the input frame stays open until
+        // EndInputFrame, so a press reads as having gone down in it.
+        public static void SetPointerNow(float x, float y, bool down)
         {
-            SetPointerState(x, y, down ? 1 : 0);
+            SetPointerNow(x, y, down ? 1 : 0);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void SetPointerState(float x, float y, int down);
+        private static extern void SetPointerNow(float x, float y, int down);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EndInputFrame();
 
-        // The device's tilt: one accelerometer sample.
+        // The accelerometer's reading (at rest, flat: (0, 0, -1)).
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void SetAcceleration(float x, float y, float z);
+        public static extern void SetTilt(float x, float y, float z);
+
+        // The screen's size in pixels, held on its side (width the longer).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenSize(int width, int height);
 
         // Game time moves on by `seconds`, the frame time from now on.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AdvanceTime(float seconds);
-
-        // The drawing surface (portrait; the screen is its landscape turn
-        // while the keeper keeps the orientation horizontal).
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void SetScreenSize(int width, int height);
     }
 
     public class CheckFailed : Exception

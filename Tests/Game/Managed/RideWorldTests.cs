@@ -104,7 +104,7 @@ namespace TorvuTests
                     camera.Connect();
                     Check.AreEqual(0.0F, AudioListener.volume, pose.what + ": silent until the run goes");
                     Time.timeScale = 1.0F;
-                    Native.SetAcceleration(0.0F, pose.accelerationY, 0.0F);
+                    Native.SetTilt(0.0F, pose.accelerationY, -1.0F);
                     Native.AdvanceTime(0.25F);
                     camera.ReadTilt();
                     camera.Roll();
@@ -121,7 +121,7 @@ namespace TorvuTests
             }
             finally
             {
-                Native.SetAcceleration(0.0F, 0.0F, 0.0F);
+                Native.SetTilt(0.0F, 0.0F, -1.0F);
                 Time.timeScale = 1.0F;
                 AudioListener.volume = 1.0F;
             }
@@ -198,7 +198,7 @@ namespace TorvuTests
                 MenuCamera camera = MenuCameraAt(keeper, new Vector3(0, 1, 0));
                 Check.IsTrue(camera.previewRider == GameObject.Find(GameTexts.PreviewAnimatedRider), "the rider");
                 Transform view = camera.transform;
-                Native.SetAcceleration(0.05F, -0.05F, 0.0F);
+                Native.SetTilt(0.05F, -0.05F, -1.0F);
                 keeper.page = GameTexts.PageMainMenu;
                 Native.AdvanceTime(0.125F);
                 camera.Tick();
@@ -209,7 +209,7 @@ namespace TorvuTests
                              "and keeps its rotation");
 
                 keeper.page = GameTexts.PageRiderShop;
-                Native.SetAcceleration(0.0F, -0.9F, 0.0F);
+                Native.SetTilt(0.0F, -0.9F, -1.0F);
                 Quaternion facing = Quaternion.LookRotation(new Vector3(10, -1, 0));
                 float whole = Quaternion.AngleBetweenDegrees(Quaternion.noRotation, facing);
                 camera.Tick();
@@ -223,7 +223,7 @@ namespace TorvuTests
                 NearVector(new Vector3(0, 1, 0), view.position, "still turning for 1.5 s");
                 Check.IsTrue(Quaternion.AngleBetweenDegrees(view.rotation, facing) < 0.01F, "facing point 1");
 
-                Native.SetAcceleration(0.0F, -0.5F, 0.0F);
+                Native.SetTilt(0.0F, -0.5F, -1.0F);
                 camera.Tick();
                 NearVector(new Vector3(0.1F, 0.95F, 0), view.position, "a tenth of the way to the swayed place");
                 Vector3 toPoint = Vector3.Difference(new Vector3(10, 0, 0), view.position);
@@ -242,7 +242,7 @@ namespace TorvuTests
             }
             finally
             {
-                Native.SetAcceleration(0.0F, 0.0F, 0.0F);
+                Native.SetTilt(0.0F, 0.0F, -1.0F);
             }
         }
 
@@ -668,11 +668,11 @@ namespace TorvuTests
             try
             {
                 object[] screens = {
-                    new int[] { 320, 480 }, new Press[] {
+                    new int[] { 480, 320 }, new Press[] {
                         new Press { x = 30, y = 300, pauses = true }, new Press { x = 30, y = 270, pauses = false },
                         new Press { x = 40, y = 300, pauses = false }, new Press { x = 0, y = 281, pauses = true },
                     },
-                    new int[] { 640, 960 }, new Press[] {
+                    new int[] { 960, 640 }, new Press[] {
                         new Press { x = 70, y = 600, pauses = true }, new Press { x = 30, y = 300, pauses = false },
                         new Press { x = 85, y = 630, pauses = false }, new Press { x = 79, y = 561, pauses = true },
                     },
@@ -683,17 +683,17 @@ namespace TorvuTests
                 {
                     int[] surface = (int[])screens[i];
                     Native.SetScreenSize(surface[0], surface[1]);
-                    Check.AreEqual(surface[1], Screen.width, "a landscape screen");
+                    Check.AreEqual(surface[0], Screen.width, "the screen's width");
                     foreach (Press press in (Press[])screens[i + 1])
                     {
                         string what = Screen.width + " x " + Screen.height + " at " + press.x + ", " + press.y;
                         keeper.runState = GameStateKeeper.Running;
                         keeper.page = GameTexts.PageMainMenu;
-                        Native.SetPointer(press.x, press.y, true);
+                        Native.SetPointerNow(press.x, press.y, true);
                         corner.Poll();
                         Native.EndInputFrame();
                         corner.Poll();
-                        Native.SetPointer(press.x, press.y, false);
+                        Native.SetPointerNow(press.x, press.y, false);
                         Native.EndInputFrame();
                         Check.AreEqual(press.pauses ? GameStateKeeper.NotRunning : GameStateKeeper.Running,
                                        keeper.runState, what);
@@ -705,7 +705,7 @@ namespace TorvuTests
             }
             finally
             {
-                Native.SetScreenSize(320, 480);
+                Native.SetScreenSize(480, 320);
             }
         }
     }
