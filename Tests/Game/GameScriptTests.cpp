@@ -467,6 +467,7 @@ const GameCase kCases[] = {
     {"RideWorldTests", "TheTrickMessageStaysThreeSecondsAndBeeps"},
     {"RideWorldTests", "TheFrameRateReadout"},
     {"RideWorldTests", "ThePauseCornerTakesTheScreensSize"},
+    {"RideWorldTests", "ASteadyFrameAllocatesNothing"},
 };
 
 class GameScript : public GameScriptTest, public ::testing::WithParamInterface<GameCase>

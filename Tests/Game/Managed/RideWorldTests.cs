@@ -655,6 +655,70 @@ namespace TorvuTests
             Check.Logged("the frame rate");
         }
 
+        // A steady frame of the ride's world makes no garbage: the cameras,
+        // a pickup, a gate with its letter, the readouts and the pause button,
+        // a thousand times, while nothing they show changes.
+        public static void ASteadyFrameAllocatesNothing()
+        {
+            try
+            {
+                GameStateKeeper keeper = RunningKeeper();
+                keeper.gateWordLevel = true;
+                keeper.runScore = 1234;
+                keeper.gatesPassed = 2;
+                BoardController board = Game.Board(GameTexts.BoardIdle);
+                board.message = "120 Jump";
+                board.trickScore = 120;
+                Placed(GameTexts.PlayerObject, 0, 0, 0);
+                RideCamera camera = (RideCamera)new GameObject("Camera").AddComponent("RideCamera");
+                camera.target = board.transform;
+                camera.Connect();
+                SpinningPickup pickup = Pickup(50.0F);
+                LabelledGate gate = Gate(-50.0F, true);
+                FlipGate flip = (FlipGate)Placed("FlipGate", 0, 0, 100).AddComponent("FlipGate");
+                TrickMessageReadout message = Readout<TrickMessageReadout>("TrickMessage", "GUIText");
+                TrickScoreReadout trick = Readout<TrickScoreReadout>("TrickScore", "GUIText");
+                GateReadout gates = Readout<GateReadout>("Gates", "GUIText");
+                CounterReadout score = Readout<CounterReadout>("Score", "GUIText");
+                FpsCounter rate = Readout<FpsCounter>("Rate", "GUIText");
+                CornerButton corner = Readout<CornerButton>("Pause", "GUITexture");
+                rate.interval = 1.0e6F;
+                Native.SetTilt(0.1F, -0.3F, -1.0F);
+                Native.AdvanceTime(0.02F);
+                Action frame = () =>
+                {
+                    camera.ReadTilt();
+                    camera.Roll();
+                    pickup.Tick();
+                    gate.Tick();
+                    flip.Tick();
+                    message.Tick();
+                    trick.Tick();
+                    gates.Refresh();
+                    score.Refresh();
+                    rate.Count();
+                    rate.ShowRate();
+                    corner.Poll();
+                };
+                for (int i = 0; i < 100; i++)
+                    frame();
+                long idle = GC.GetAllocatedBytesForCurrentThread();
+                idle = GC.GetAllocatedBytesForCurrentThread() - idle;
+                long before = GC.GetAllocatedBytesForCurrentThread();
+                for (int i = 0; i < 1000; i++)
+                    frame();
+                long grown = GC.GetAllocatedBytesForCurrentThread() - before - idle;
+                Check.AreEqual(0L, grown, "bytes allocated in 1000 frames");
+                Check.Logged("steady frames");
+            }
+            finally
+            {
+                Native.SetTilt(0.0F, 0.0F, -1.0F);
+                Time.timeScale = 1.0F;
+                AudioListener.volume = 1.0F;
+            }
+        }
+
         class Press
         {
             public float x;
