@@ -207,4 +207,19 @@ public static class GameTexts
     public const string SaveWriteFailed = "The save file could not be written: ";
     public const string SaveFolderUnusable = "No folder for the save files could be made: ";
     public const string AtLine = " line ";
+
+    // ---------------------------------------------------------------------
+    // The ride's world: pickups and gates, the heads-up display.
+
+    // The object whose distance takes pickups and gates.
+    public const string PlayerObject = "Boarder";
+    // The frame-rate readout: "FPS: 59.9".
+    public const string FpsPrefix = "FPS: ";
+    public const string FpsFormat = "F1";
+    // Before the points of the jump: "+120".
+    public const string TrickScorePrefix = "+";
+    // What the gates and score readouts show before the run.
+    public const string ReadoutStart = "0";
+    // The gates readout: "3 of 5".
+    public const string GateSeparator = " of ";
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/RegisterAnimationClasses.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
@@ -295,6 +296,40 @@ void SetKeyState(MonoString* name, int32_t down)
     input->InputEndFrame();
 }
 
+// The pointer at (x, y) pixels from the lower left, the first mouse button
+// held or not, at once; the input frame stays open, so a press reads as having
+// gone down in it.
+void SetPointerNow(float x, float y, int32_t down)
+{
+    InputManager* input = GetInputManager();
+    input->SetMousePosition(Vector2f(x, y));
+    input->SetKeyState(StringToKey("mouse 0"), down != 0);
+}
+
+void EndInputFrame()
+{
+    GetInputManager()->InputEndFrame();
+}
+
+// The device's tilt, as the accelerometer reports it.
+void SetTilt(float x, float y, float z)
+{
+    iphone::OnDidAccelerate(Vector3f(x, y, z), 0.0);
+}
+
+// The screen's size in pixels (its width the longer side, as the game holds it).
+void SetScreenSize(int32_t width, int32_t height)
+{
+    GetScreenManager().SetSurfaceSize(height, width);
+}
+
+// The game time moves on by `seconds`, which becomes the frame time.
+void AdvanceTime(float seconds)
+{
+    TimeManager* time = GetTimeManager();
+    time->SetTime(time->GetCurTime() + seconds);
+}
+
 // Script assets for the behaviours of a game assembly (global namespace),
 // known to the MonoManager as the player knows the game's scripts.
 void AddGameScriptAssets(const char* fileName)
@@ -349,6 +384,16 @@ public:
         input->Reset();
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
 
+        // "Beep": the sound the scripts play (a tenth of a second of silence,
+        // 16-bit mono at 22050 Hz).
+        AudioClip* beep = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        beep->Reset();
+        beep->SetName("Beep");
+        const std::vector<int16_t> silence(2205, 0);
+        ASSERT_TRUE(
+            beep->SetData(AudioClip::kFormatMono16, 22050, static_cast<int>(silence.size() * 2), 0.1F, silence.data()));
+        beep->AwakeFromLoad(kDefaultAwakeFromLoad);
+
         SetLevelLoaderFunctions(&kRecordingLoader);
         InstallHooks(&kRecordingKeeper);
 
@@ -367,6 +412,12 @@ public:
         mono_add_internal_call("TorvuTests.Native::GetScreenWidth", reinterpret_cast<const void*>(&GetScreenWidth));
 
         // Physics and the player loop's entries for it, animation and audio.
+        mono_add_internal_call("TorvuTests.Native::SetPointerNow", reinterpret_cast<const void*>(&SetPointerNow));
+        mono_add_internal_call("TorvuTests.Native::EndInputFrame", reinterpret_cast<const void*>(&EndInputFrame));
+        mono_add_internal_call("TorvuTests.Native::SetTilt", reinterpret_cast<const void*>(&SetTilt));
+        mono_add_internal_call("TorvuTests.Native::SetScreenSize", reinterpret_cast<const void*>(&SetScreenSize));
+        mono_add_internal_call("TorvuTests.Native::AdvanceTime", reinterpret_cast<const void*>(&AdvanceTime));
+
         RegisterDynamicsClasses();
         Object* physics = Object::Produce(ClassID(PhysicsManager));
         physics->Reset();
@@ -487,6 +538,21 @@ const GameCase kCases[] = {
     {"SupportTests", "TheToggleActsBeforeForward"},
     {"SupportTests", "TheCullerKeepsWhatIsNearAlongZ"},
     {"SupportTests", "TheTextureSetterPutsTheTextureOn"},
+
+    {"RideWorldTests", "TheRideCameraAtItsPoses"},
+    {"RideWorldTests", "ThePauseStopsTimeAndSound"},
+    {"RideWorldTests", "TheMenuCameraTurnsThenSways"},
+    {"RideWorldTests", "ThePreviewRiderSpinsOnTheAnimationPages"},
+    {"RideWorldTests", "APickupComesBackAfter200Frames"},
+    {"RideWorldTests", "ALetterGateSpellsTheWord"},
+    {"RideWorldTests", "AGateIsTakenOnlyByTheBoard"},
+    {"RideWorldTests", "OneShotAndFlippingGates"},
+    {"RideWorldTests", "AFlipGateSwingsUpToUpright"},
+    {"RideWorldTests", "TheReadoutsShowTheirTexts"},
+    {"RideWorldTests", "TheTrickMessageStaysThreeSecondsAndBeeps"},
+    {"RideWorldTests", "TheFrameRateReadout"},
+    {"RideWorldTests", "ThePauseCornerTakesTheScreensSize"},
+    {"RideWorldTests", "ASteadyFrameAllocatesNothing"},
 };
 
 class GameScript : public GameScriptTest, public ::testing::WithParamInterface<GameCase>

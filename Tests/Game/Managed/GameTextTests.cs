@@ -32,6 +32,8 @@ namespace TorvuTests
             "MarkerRiderTextures", 8, "MarkerBoards", 9, "MarkerAnimations", 7,
             "FlightToggleButton", 4, "FlightForwardButton", 5, "FlightBackwardButton", 5, "FlightYawAxis", 7,
             "FlightPitchAxis", 7, "FlightSpeedAxis", 8, "FlightSuspended", 41, "FlightDriving", 27, "SceneryTag", 4,
+            "PlayerObject", 7, "FpsPrefix", 5, "FpsFormat", 2, "TrickScorePrefix", 1, "ReadoutStart", 1,
+            "GateSeparator", 4,
         };
 
         // Texts of free length: the other page identifiers, names of our
