@@ -60,6 +60,14 @@ bool NestingWithin(const std::string& text, int limit)
     return true;
 }
 
+// A bound as a reader would write it: "600", "0.5".
+std::string NumberText(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    return Json(value).dump();
+}
+
 std::string Index(const std::string& field, size_t i)
 {
     return field + "[" + std::to_string(i) + "]";
@@ -126,7 +134,7 @@ public:
             return Fail(field, "expected a number, got " + DescribeJsonType(value));
         const double number = value.get<double>();
         if (!(number >= low && number <= high))
-            return Fail(field, value.dump() + " is outside " + Json(low).dump() + " to " + Json(high).dump());
+            return Fail(field, value.dump() + " is outside " + NumberText(low) + " to " + NumberText(high));
         out = static_cast<float>(number);
         return true;
     }
