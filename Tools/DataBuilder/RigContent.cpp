@@ -206,6 +206,31 @@ private:
     std::string& m_Message;
 };
 
+// The text as JSON; `message` says why not ("is not valid JSON: ...",
+// "is nested more than 32 deep"), to follow the file's name.
+bool ParseJsonText(const std::string& text, Json& document, std::string& message)
+{
+    if (!NestingWithin(text, kMaxRigNesting))
+    {
+        message = "is nested more than " + std::to_string(kMaxRigNesting) + " deep";
+        return false;
+    }
+    try
+    {
+        document = Json::parse(text);
+    }
+    catch (const Json::exception& exception)
+    {
+        std::string what = exception.what();
+        const size_t tagEnd = what.find("] ");
+        if (tagEnd != std::string::npos)
+            what = what.substr(tagEnd + 2);
+        message = "is not valid JSON: " + what;
+        return false;
+    }
+    return true;
+}
+
 bool ReadJsonFile(const std::string& contentFolder, const std::string& relative, Json& document, std::string& path,
                   std::string& message)
 {
@@ -222,25 +247,10 @@ bool ReadJsonFile(const std::string& contentFolder, const std::string& relative,
         return false;
     case kCappedReadFailed: message = "can't read " + path; return false;
     }
-    if (!NestingWithin(text, kMaxRigNesting))
-    {
-        message = path + " is nested more than " + std::to_string(kMaxRigNesting) + " deep";
-        return false;
-    }
-    try
-    {
-        document = Json::parse(text);
-    }
-    catch (const Json::exception& exception)
-    {
-        std::string what = exception.what();
-        const size_t tagEnd = what.find("] ");
-        if (tagEnd != std::string::npos)
-            what = what.substr(tagEnd + 2);
-        message = path + " is not valid JSON: " + what;
-        return false;
-    }
-    return true;
+    if (ParseJsonText(text, document, message))
+        return true;
+    message = path + " " + message;
+    return false;
 }
 
 // "<path>: field "<field>": <message>", the form a mistake inside a content
@@ -387,6 +397,15 @@ bool ParseRig(const Json& document, Rig& rig, std::string& field, std::string& m
     return true;
 }
 
+bool ParseRigText(const std::string& text, Rig& rig, std::string& field, std::string& message)
+{
+    Json document;
+    field.clear();
+    if (!ParseJsonText(text, document, message))
+        return false;
+    return ParseRig(document, rig, field, message);
+}
+
 bool ReadRigFile(const std::string& contentFolder, const std::string& relative, Rig& rig, std::string& field,
                  std::string& message)
 {
@@ -424,9 +443,17 @@ Mesh* MakeRigMesh(const std::string& contentFolder, const Json& description, con
     std::string inner;
     if (!ReadRigFile(contentFolder, file.get<std::string>(), rig, inner, message))
         return nullptr;
+    Mesh* mesh = MakeRigMeshFrom(rig, name, message);
+    if (mesh == nullptr)
+        message = file.get<std::string>() + " " + message;
+    return mesh;
+}
+
+Mesh* MakeRigMeshFrom(const Rig& rig, const std::string& name, std::string& message)
+{
     if (rig.parts.empty())
     {
-        message = file.get<std::string>() + " has no parts to make a mesh of";
+        message = "has no parts to make a mesh of";
         return nullptr;
     }
 
@@ -539,7 +566,7 @@ Mesh* MakeRigMesh(const std::string& contentFolder, const Json& description, con
     if (!made)
     {
         delete mesh;
-        message = file.get<std::string>() + ": the mesh's channels were refused";
+        message = "makes a mesh whose channels were refused";
         return nullptr;
     }
     mesh->SetBindposes(bindPoses.data(), static_cast<int>(bindPoses.size()));
@@ -794,6 +821,16 @@ AnimationClip* MakeRigClipFrom(const Json& document, const Rig& rig, const std::
         return nullptr;
     }
     return BuildClip(*wanted, rig, rotated, moved, name);
+}
+
+AnimationClip* MakeRigClipFromText(const std::string& text, const Rig& rig, const std::string& name, std::string& field,
+                                   std::string& message)
+{
+    Json document;
+    field.clear();
+    if (!ParseJsonText(text, document, message))
+        return nullptr;
+    return MakeRigClipFrom(document, rig, name, field, message);
 }
 
 AnimationClip* MakeRigClip(const std::string& contentFolder, const std::string& relative, const std::string& name,

@@ -74,11 +74,17 @@ struct Rig
 bool ReadRigFile(const std::string& contentFolder, const std::string& relative, Rig& rig, std::string& field,
                  std::string& message);
 bool ParseRig(const nlohmann::json& document, Rig& rig, std::string& field, std::string& message);
+// The same from a file's text; a text that is no JSON (or nested too deep)
+// leaves `field` empty.
+bool ParseRigText(const std::string& text, Rig& rig, std::string& field, std::string& message);
 
 // The skinned mesh of {"rig": FILE}: every part's box (24 vertices with flat
 // normals), weighted to its bone, with the rig's bind poses.
 Mesh* MakeRigMesh(const std::string& contentFolder, const nlohmann::json& description, const std::string& name,
                   std::string& field, std::string& message);
+// The same from a rig already read; `message` (to follow the file's name)
+// says why not.
+Mesh* MakeRigMeshFrom(const Rig& rig, const std::string& name, std::string& message);
 
 // The clip `name` of a clip file as an animation clip. Every bone some clip
 // of the file rotates (or moves) gets a rotation (or position) curve in
@@ -89,6 +95,8 @@ AnimationClip* MakeRigClip(const std::string& contentFolder, const std::string& 
 // The same from documents already read (the rig for the bone paths).
 AnimationClip* MakeRigClipFrom(const nlohmann::json& clips, const Rig& rig, const std::string& name, std::string& field,
                                std::string& message);
+AnimationClip* MakeRigClipFromText(const std::string& text, const Rig& rig, const std::string& name, std::string& field,
+                                   std::string& message);
 
 // Puts the bones of each object's "skeleton" rig into the scene as its
 // descendants (right after it, at rest), and turns every
