@@ -62,6 +62,7 @@
 #include "Tools/DataBuilder/EnumeratedFields.h"
 #include "Tools/DataBuilder/LevelGenerator.h"
 #include "Tools/DataBuilder/MadeObjects.h"
+#include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/SceneBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
@@ -980,5 +981,6 @@ too (`Texture`: every kind of texture), and a field below a list is that of each
         text += std::string("| ") + field.className + " | `" + field.path + "` | " +
                 DescribeEnumeratedFieldValues(field) + " |\n";
     text += LevelReferenceText();
+    text += RigReferenceText();
     return true;
 }
