@@ -36,6 +36,8 @@ const float kMarkerDepth = 6.0F;
 // The loop trigger's box: across the whole track, tall, and thin along z.
 const float kLoopTriggerHeight = 40.0F;
 const float kLoopTriggerDepth = 2.0F;
+// The start object stands this far above the track: the board drops onto it.
+const float kStartHeight = 1.0F;
 // The rim rises gently away from the valley's walls.
 const float kRimRise = 0.15F;
 // Texture repeats about every this many metres along the track.
@@ -355,7 +357,7 @@ Track::Track(const TrackSettings& settings)
                                     RowZ(upperRow + m_PeriodRows));
     m_Layout.loopOffset = m_Layout.lowerMarker - m_Layout.upperMarker;
     m_Layout.start = Vector3f(0.0F, 0.0F, std::min(8.0F, 0.5F * m_Layout.upperMarker.z));
-    m_Layout.start.y = SurfaceHeight(0.0F, m_Layout.start.z);
+    m_Layout.start.y = SurfaceHeight(0.0F, m_Layout.start.z) + kStartHeight;
 }
 
 float Track::ColumnX(int column) const
@@ -488,7 +490,7 @@ public:
             float along = 0.0F;
             if (!reader.Number(level["start"], "start", 0.0F, layout.upperMarker.z, along))
                 return Fail(field, message + " (the start lies before the upper loop marker)");
-            start = Vector3f(0.0F, track.SurfaceHeight(0.0F, along), along);
+            start = Vector3f(0.0F, track.SurfaceHeight(0.0F, along) + kStartHeight, along);
         }
 
         // The track's mesh: the track keys under the "track" generator.
@@ -734,7 +736,7 @@ same settings make the same level, byte for byte.
     text += "| `kickers.length` | " + Decimal(defaults.kickerLength) +
             " | 1 to 500 | the ramp up to the lip; the landing behind it is 2.5 times as long |\n";
     text += "| `material` | | a reference | the track's material, `{\"asset\": NAME}` or `{\"builtin\": NAME}` |\n";
-    text += "| `start` | 8 | 0 to the upper marker | metres along the track where the start object stands |\n";
+    text += "| `start` | 8 | 0 to the upper marker | metres along the track where the start object stands, 1 m above the track |\n";
     for (const ScatterKind& kind : kScatters)
         text += std::string("| `") + kind.key + "` | | a scatter | " + kind.meaning + "; across " +
                 Decimal(kind.across[0]) + " to " + Decimal(kind.across[1]) + ", height " + Decimal(kind.height) +
