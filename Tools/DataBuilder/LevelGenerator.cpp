@@ -38,8 +38,9 @@ const float kLoopTriggerHeight = 40.0F;
 const float kLoopTriggerDepth = 2.0F;
 // The start object stands this far above the track: the board drops onto it.
 const float kStartHeight = 1.0F;
-// The rim rises gently away from the valley's walls.
-const float kRimRise = 0.15F;
+// The rim rises steeply away from the valley's walls: a board flying out of
+// the valley meets it and falls back.
+const float kRimRise = 0.8F;
 // Texture repeats about every this many metres along the track.
 const float kTextureTile = 8.0F;
 
@@ -85,7 +86,8 @@ struct NumberKey
 const NumberKey kTrackNumbers[] = {
     {"length", &TrackSettings::length, 50.0F, 5000.0F, "metres from the top of the track to its end, along +z"},
     {"width", &TrackSettings::width, 2.0F, 500.0F, "width of the valley the board rides in"},
-    {"rim", &TrackSettings::rim, 0.0F, 500.0F, "width of the flatter ground on each side of the valley"},
+    {"rim", &TrackSettings::rim, 0.0F, 500.0F,
+     "width of the steep bank on each side of the valley, rising 0.8 m per metre"},
     {"bank", &TrackSettings::bank, 0.0F, 100.0F, "how far the valley's walls rise above its floor"},
     {"slope", &TrackSettings::slope, 1.0F, 45.0F, "degrees downhill"},
     {"roughness", &TrackSettings::roughness, 0.0F, 10.0F, "height of the seeded undulations"},
@@ -736,7 +738,8 @@ same settings make the same level, byte for byte.
     text += "| `kickers.length` | " + Decimal(defaults.kickerLength) +
             " | 1 to 500 | the ramp up to the lip; the landing behind it is 2.5 times as long |\n";
     text += "| `material` | | a reference | the track's material, `{\"asset\": NAME}` or `{\"builtin\": NAME}` |\n";
-    text += "| `start` | 8 | 0 to the upper marker | metres along the track where the start object stands, 1 m above the track |\n";
+    text += "| `start` | 8 | 0 to the upper marker | metres along the track where the start object stands, 1 m above "
+            "the track |\n";
     for (const ScatterKind& kind : kScatters)
         text += std::string("| `") + kind.key + "` | | a scatter | " + kind.meaning + "; across " +
                 Decimal(kind.across[0]) + " to " + Decimal(kind.across[1]) + ", height " + Decimal(kind.height) +

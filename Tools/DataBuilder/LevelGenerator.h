@@ -47,7 +47,7 @@ struct TrackSettings
     std::uint32_t seed = 1;
     // Metres along z, from the top of the track to its end.
     float length = 480.0F;
-    // The valley's width and the flatter rim on each side of it.
+    // The valley's width and the steep rim on each side of it.
     float width = 24.0F;
     float rim = 10.0F;
     // How far the valley's walls rise above its floor.
