@@ -311,18 +311,6 @@ void EndInputFrame()
     GetInputManager()->InputEndFrame();
 }
 
-// The device's tilt, as the accelerometer reports it.
-void SetTilt(float x, float y, float z)
-{
-    iphone::OnDidAccelerate(Vector3f(x, y, z), 0.0);
-}
-
-// The screen's size in pixels (its width the longer side, as the game holds it).
-void SetScreenSize(int32_t width, int32_t height)
-{
-    GetScreenManager().SetSurfaceSize(height, width);
-}
-
 // The game time moves on by `seconds`, which becomes the frame time.
 void AdvanceTime(float seconds)
 {
@@ -414,8 +402,6 @@ public:
         // Physics and the player loop's entries for it, animation and audio.
         mono_add_internal_call("TorvuTests.Native::SetPointerNow", reinterpret_cast<const void*>(&SetPointerNow));
         mono_add_internal_call("TorvuTests.Native::EndInputFrame", reinterpret_cast<const void*>(&EndInputFrame));
-        mono_add_internal_call("TorvuTests.Native::SetTilt", reinterpret_cast<const void*>(&SetTilt));
-        mono_add_internal_call("TorvuTests.Native::SetScreenSize", reinterpret_cast<const void*>(&SetScreenSize));
         mono_add_internal_call("TorvuTests.Native::AdvanceTime", reinterpret_cast<const void*>(&AdvanceTime));
 
         RegisterDynamicsClasses();
