@@ -492,6 +492,7 @@ const GameCase kCases[] = {
     {"RunFlowTests", "TheTrainingLevelHasItsOwnBriefing"},
     {"RunFlowTests", "StartingALevelSavesAndLoadsIt"},
     {"RunFlowTests", "TheLevelStartedBecomesTheCurrentLevel"},
+    {"RunFlowTests", "StartingALevelLetsGoOfTheLevelsBoardAndTimer"},
     {"RunFlowTests", "TheFaderLoadsItsTargetOnceOpaque"},
 
     {"SaveFileTests", "TheFirstStartWritesTheIndexAndTheDefaults"},

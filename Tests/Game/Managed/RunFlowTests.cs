@@ -558,6 +558,21 @@ namespace TorvuTests
             Check.Logged("starts");
         }
 
+        // The keeper survives a load with everything it refers to: leaving a
+        // level must not carry the level's board and timer into the next.
+        public static void StartingALevelLetsGoOfTheLevelsBoardAndTimer()
+        {
+            GameStateKeeper keeper = Game.Keeper();
+            Native.SetLoadedLevelName("Level4");
+            keeper.board = (BoardController)new GameObject("Board").AddComponent("BoardController");
+            keeper.runTimer = (RunTimer)new GameObject("Timer").AddComponent("RunTimer");
+            keeper.StartLevel(GameTexts.MenuSceneName);
+            Check.IsTrue(keeper.board == null, "the board is let go");
+            Check.IsTrue(keeper.runTimer == null, "the run timer is let go");
+            Check.LevelRequests("leaving", GameTexts.MenuSceneName);
+            Check.Logged("leaving");
+        }
+
         public static void TheFaderLoadsItsTargetOnceOpaque()
         {
             ScreenFader fader = (ScreenFader)new GameObject("Fader").AddComponent("ScreenFader");
