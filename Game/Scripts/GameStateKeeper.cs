@@ -355,6 +355,10 @@ public partial class GameStateKeeper : MonoBehaviour
         SaveFile save = (SaveFile)FirstObjectOfType(typeof(SaveFile));
         if (save != null)
             save.WriteSlot();
+        // The keeper outlives the load and so would everything it refers to:
+        // the level's board and run timer must go with their scene.
+        board = null;
+        runTimer = null;
         if (Application.loadedLevelName == GameTexts.MenuSceneName)
         {
             ScreenFader fader = (ScreenFader)FirstObjectOfType(typeof(ScreenFader));

@@ -58,6 +58,33 @@ public static class GameTexts
     public const string BoardLanded = "Land";
     public const string BoardCharge = "Squat";
 
+    // The rider's other clips: steering with positive and negative tilt,
+    // rising and falling fast in the air.
+    public const string SteerClipPositive = "Heel";
+    public const string SteerClipNegative = "Carve";
+    public const string RiseClip = "Floating";
+    public const string FallClip = "Plummeting";
+
+    // The trick message: "120 Jump", "120 Backflip x2", "360 points!", "Crashed!".
+    public const string CrashMessage = "Crashed!";
+    public const string PointsSuffix = " points!";
+    public const string TrickSeparator = " ";
+    public const string MultiplierPrefix = " x";
+
+    // Objects of a level the board knows by name: the loop trigger, the crash
+    // triggers, an object whose touch is no ground, the surface with the
+    // normal drag, where the board starts, and the two loop markers (the
+    // lower one also gives the height below which the board starts again).
+    public const string LoopTriggerName = "LoopTrigger";
+    public const string CrashTriggerName = "Rock";
+    public const string IgnoredObjectName = "Rail";
+    public const string NormalSurfaceName = "Piste";
+    public const string StartObjectName = "StartPoint";
+    public const string UpperLoopMarker = "Upper";
+    public const string LowerLoopMarker = "Lower";
+    // The board's measuring step, by the name it is called by.
+    public const string MeasureMethod = "Calibrate";
+
     // The word after the trick score while in the air; also the virtual
     // button that switches the free-flight controller.
     public const string InAirWord = "Jump";
@@ -124,6 +151,9 @@ public static class GameTexts
     // Heads-up display and screen fader.
 
     public const string TimerPlaceholder = "40.0";
+    // After whole seconds on the timer: "12.0".
+    public const string TimerWholeSuffix = ".0";
+    public const string TimerWithoutSetup = "No set-up record.";
     public const string FaderTargetDefault = "Start";
 
     // ---------------------------------------------------------------------
@@ -177,4 +207,19 @@ public static class GameTexts
     public const string SaveWriteFailed = "The save file could not be written: ";
     public const string SaveFolderUnusable = "No folder for the save files could be made: ";
     public const string AtLine = " line ";
+
+    // ---------------------------------------------------------------------
+    // The ride's world: pickups and gates, the heads-up display.
+
+    // The object whose distance takes pickups and gates.
+    public const string PlayerObject = "Boarder";
+    // The frame-rate readout: "FPS: 59.9".
+    public const string FpsPrefix = "FPS: ";
+    public const string FpsFormat = "F1";
+    // Before the points of the jump: "+120".
+    public const string TrickScorePrefix = "+";
+    // What the gates and score readouts show before the run.
+    public const string ReadoutStart = "0";
+    // The gates readout: "3 of 5".
+    public const string GateSeparator = " of ";
 }

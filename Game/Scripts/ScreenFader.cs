@@ -2,7 +2,9 @@ using TorvuEngine;
 
 // Fades the screen in when the menu scene starts, and out before a level
 // loads from the menu: a texture drawn over the whole screen with a changing
-// alpha, one step per GUI event.
+// alpha, one step per repaint (a frame has one, however many input and
+// layout events come with it, so the fade takes the same number of frames
+// whether the pointer moves or not).
 public class ScreenFader : MonoBehaviour
 {
     public Texture fadeTexture;
@@ -45,11 +47,14 @@ public class ScreenFader : MonoBehaviour
     {
         if (active != 1)
             return;
+        GUI.depth = depth;
+        Event current = Event.active;
+        if (current == null || current.kind != EventType.Repaint)
+            return;
         alpha = Mathf.ClampToUnit(alpha + direction * speed * 0.1F);
         Color tint = GUI.GetTintColor();
         tint.a = alpha;
         GUI.SetTintColor(tint);
-        GUI.depth = depth;
         if (fadeTexture != null)
             GUI.PaintTexture(new Rect(0, 0, Screen.width, Screen.height), fadeTexture);
         if (direction == 1 && !(alpha < 1.0F))

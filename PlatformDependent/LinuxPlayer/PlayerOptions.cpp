@@ -78,7 +78,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
                                 argument == "--dump-dir" || argument == "--replay" || argument == "--scale";
         const bool isFlag = argument == "--help" || argument == "--version" || argument == "--headless" ||
                             argument == "--stats" || argument == "--unpaced" || argument == "--fullscreen" ||
-                            argument == "--no-render";
+                            argument == "--no-render" || argument == "--fixed-clock";
         if (hasAttached && isFlag)
         {
             error = argument + " takes no value";
@@ -102,6 +102,8 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& option
             options.unpaced = true;
         else if (argument == "--no-render")
             options.noRender = true;
+        else if (argument == "--fixed-clock")
+            options.fixedClock = true;
         else if (argument == "--fullscreen")
             options.fullscreen = true;
         else if (argument == "--data")
@@ -176,6 +178,9 @@ const char* GetPlayerUsage()
            "  --replay FILE        touches and tilt from an input replay file\n"
            "  --stats              print frame statistics at exit\n"
            "  --unpaced            run frames back to back, not every 1/60 s\n"
+           "  --fixed-clock        every frame is exactly 1/60 s of game and real time however\n"
+           "                       long it takes, and script random numbers start from a fixed\n"
+           "                       seed: with --replay, the same run every time\n"
            "  --no-render          run the game but draw nothing (for timing its other work)\n"
            "  --version            the player's version\n"
            "  --help               this text\n"

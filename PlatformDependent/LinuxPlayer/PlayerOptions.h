@@ -22,6 +22,10 @@ struct PlayerOptions
     bool stats = false;
     // Run frames back to back instead of on the 1/60 s deadline.
     bool unpaced = false;
+    // Every frame is exactly 1/60 s of real and game time, however long it
+    // takes, and the scripts' random numbers start from a fixed seed: a
+    // replayed run is the same run every time.
+    bool fixedClock = false;
     // Run every frame's game work but draw nothing (benchmarks without the
     // cost of rendering).
     bool noRender = false;

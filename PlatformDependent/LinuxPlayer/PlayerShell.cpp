@@ -30,7 +30,9 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputReplay.h"
 #include "Runtime/Input/InputReplayPlayer.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
@@ -43,6 +45,9 @@ namespace
 {
 const uint64_t kFrameInterval = 1000000000ULL / 60;
 const double kFrameSeconds = 1.0 / 60.0;
+// The scripts' random numbers start here on the fixed clock, instead of from
+// the calendar time.
+const uint32_t kFixedClockSeed = 1;
 
 // Only these can become touches: the window's layout is looked up for them alone.
 bool IsPointerEvent(const SDL_Event& event)
@@ -535,6 +540,12 @@ int RunPlayerShell(int argc, char** argv)
                     failure.message().c_str());
             return 2;
         }
+    }
+
+    if (options.fixedClock)
+    {
+        TimeManager::SetFixedFrameClock(kFrameSeconds);
+        gScriptingRand.SetSeed(kFixedClockSeed);
     }
 
     RegisterAllPlayerClasses();

@@ -51,6 +51,9 @@ bool IsRunnableTimeScale(float scale)
 {
     return scale >= 0.0f;
 }
+
+// The fixed frame clock's step in seconds; 0 while the machine's clock counts.
+double gFixedFrameSeconds = 0.0;
 } // namespace
 
 IMPLEMENT_CLASS(TimeManager, nullptr, nullptr)
@@ -80,6 +83,7 @@ TimeManager::TimeManager(ObjectCreationMode mode)
     , m_ZeroTime(0.0)
     , m_RealZeroTime(0.0)
     , m_LevelLoadOffset(0.0)
+    , m_FrameClockRealtime(0.0)
     , m_UseFixedTimeStep(false)
     , m_CurrentTimeScale(1.0f)
     , m_FixedTimestep(0.02f)
@@ -140,6 +144,7 @@ void TimeManager::ResetTime()
     m_FirstFixedFrameAfterReset = true;
 
     m_LevelLoadOffset = 0.0;
+    m_FrameClockRealtime = 0.0;
     m_CaptureFramerate = 0;
     m_ZeroTime = GetTimeSinceStartup();
     m_RealZeroTime = m_ZeroTime;
@@ -169,6 +174,15 @@ void TimeManager::Update()
 {
     m_FrameCount++;
     m_RenderFrameCount++;
+
+    // The fixed frame clock: the same step every frame, the first included,
+    // with no catching up after a pause or a slow frame.
+    if (gFixedFrameSeconds > 0.0)
+    {
+        m_FrameClockRealtime += gFixedFrameSeconds;
+        SetTime(m_DynamicTime.m_CurFrameTime + m_CurrentTimeScale * static_cast<float>(gFixedFrameSeconds));
+        return;
+    }
 
     // Frame capture: every frame is the same slice of game time, however long
     // it took to make.
@@ -275,7 +289,19 @@ void TimeManager::SetFixedDeltaTime(float fixedDeltaTime)
 
 double TimeManager::GetRealtime() const
 {
+    if (gFixedFrameSeconds > 0.0)
+        return m_FrameClockRealtime;
     return GetTimeSinceStartup() - m_RealZeroTime;
+}
+
+void TimeManager::SetFixedFrameClock(double seconds)
+{
+    gFixedFrameSeconds = seconds > 0.0 ? seconds : 0.0;
+}
+
+double TimeManager::GetFixedFrameClock()
+{
+    return gFixedFrameSeconds;
 }
 
 TimeManager* GetTimeManager()

@@ -48,6 +48,14 @@ public:
     // Seconds of real time since the last ResetTime.
     double GetRealtime() const;
 
+    // A clock of frames instead of the machine's: with a step above 0 every
+    // frame is exactly that long, in real time and (times the time scale) in
+    // game time, however long it took to make, so that the same input gives
+    // the same run. 0 (the default) goes back to the machine's clock. One
+    // setting for the process, kept across resets and level loads.
+    static void SetFixedFrameClock(double seconds);
+    static double GetFixedFrameClock();
+
     // What readers see.
     double GetCurTime() const { return m_ActiveTime.m_CurFrameTime; }
     float GetDeltaTime() const { return m_ActiveTime.m_DeltaTime; }
@@ -88,9 +96,10 @@ private:
     int32_t m_RenderFrameCount;
     int32_t m_CaptureFramerate;
 
-    double m_ZeroTime;        // real time minus dynamic time at the last time change
-    double m_RealZeroTime;    // real time at the last reset
-    double m_LevelLoadOffset; // minus the dynamic time at the last level load
+    double m_ZeroTime;           // real time minus dynamic time at the last time change
+    double m_RealZeroTime;       // real time at the last reset
+    double m_LevelLoadOffset;    // minus the dynamic time at the last level load
+    double m_FrameClockRealtime; // real time since the last reset on the fixed frame clock
 
     bool m_UseFixedTimeStep;
     float m_CurrentTimeScale;

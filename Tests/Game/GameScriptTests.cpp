@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/RegisterAnimationClasses.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
@@ -21,6 +22,9 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Dynamics/DynamicsStartup.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/GUI/RegisterGUIClasses.h"
@@ -29,8 +33,10 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/RegisterInputClasses.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -40,6 +46,8 @@
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Text/RegisterTextClasses.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -234,12 +242,80 @@ void RegisterGameTag(MonoString* name)
     RegisterTag(next++, tag);
 }
 
+// Frames of the player loop (without drawing) with the finger and the tilt
+// the test set: physics, the fixed and frame updates of the scripts,
+// animation and the delayed calls, one fixed step of 1/60 s per frame.
+struct ScriptedInput
+{
+    bool pressed = false;
+    Vector2f pointer = Vector2f(0.0F, 0.0F);
+};
+ScriptedInput gInput;
+
+void RunFrames(int count)
+{
+    InputManager* input = GetInputManager();
+    for (int i = 0; i < count; i++)
+    {
+        input->SetMousePosition(gInput.pointer);
+        if (input->GetKey(kMouseButtonKeyCode) != gInput.pressed)
+            input->SetKeyState(kMouseButtonKeyCode, gInput.pressed);
+        PlayerLoop(true);
+    }
+}
+
+// The finger: down at (x, y) of the screen (pixels, y from the bottom) or up.
+void SetPointer(int32_t down, float x, float y)
+{
+    gInput.pressed = down != 0;
+    gInput.pointer = Vector2f(x, y);
+}
+
+// The device's tilt, as the accelerometer reports it.
+void SetTilt(float x, float y, float z)
+{
+    iphone::OnDidAccelerate(Vector3f(x, y, z), 0.0);
+}
+
+// The screen's size in pixels (its width the longer side, as the game holds it).
+void SetScreenSize(int32_t width, int32_t height)
+{
+    GetScreenManager().SetSurfaceSize(height, width);
+}
+
+int32_t GetScreenWidth()
+{
+    return GetScreenManager().GetWidth();
+}
+
 // The key's new state lasts; the frame in which it changed ends at once.
 void SetKeyState(MonoString* name, int32_t down)
 {
     InputManager* input = GetInputManager();
     input->SetKeyState(StringToKey(MonoStringToCpp(name)), down != 0);
     input->InputEndFrame();
+}
+
+// The pointer at (x, y) pixels from the lower left, the first mouse button
+// held or not, at once; the input frame stays open, so a press reads as having
+// gone down in it.
+void SetPointerNow(float x, float y, int32_t down)
+{
+    InputManager* input = GetInputManager();
+    input->SetMousePosition(Vector2f(x, y));
+    input->SetKeyState(StringToKey("mouse 0"), down != 0);
+}
+
+void EndInputFrame()
+{
+    GetInputManager()->InputEndFrame();
+}
+
+// The game time moves on by `seconds`, which becomes the frame time.
+void AdvanceTime(float seconds)
+{
+    TimeManager* time = GetTimeManager();
+    time->SetTime(time->GetCurTime() + seconds);
 }
 
 // Script assets for the behaviours of a game assembly (global namespace),
@@ -296,6 +372,16 @@ public:
         input->Reset();
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
 
+        // "Beep": the sound the scripts play (a tenth of a second of silence,
+        // 16-bit mono at 22050 Hz).
+        AudioClip* beep = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        beep->Reset();
+        beep->SetName("Beep");
+        const std::vector<int16_t> silence(2205, 0);
+        ASSERT_TRUE(
+            beep->SetData(AudioClip::kFormatMono16, 22050, static_cast<int>(silence.size() * 2), 0.1F, silence.data()));
+        beep->AwakeFromLoad(kDefaultAwakeFromLoad);
+
         SetLevelLoaderFunctions(&kRecordingLoader);
         InstallHooks(&kRecordingKeeper);
 
@@ -307,6 +393,31 @@ public:
         mono_add_internal_call("TorvuTests.Native::TakeKeptCount", reinterpret_cast<const void*>(&TakeKeptCount));
         mono_add_internal_call("TorvuTests.Native::RegisterTag", reinterpret_cast<const void*>(&RegisterGameTag));
         mono_add_internal_call("TorvuTests.Native::SetKeyState", reinterpret_cast<const void*>(&SetKeyState));
+        mono_add_internal_call("TorvuTests.Native::RunFrames", reinterpret_cast<const void*>(&RunFrames));
+        mono_add_internal_call("TorvuTests.Native::SetPointer", reinterpret_cast<const void*>(&SetPointer));
+        mono_add_internal_call("TorvuTests.Native::SetTilt", reinterpret_cast<const void*>(&SetTilt));
+        mono_add_internal_call("TorvuTests.Native::SetScreenSize", reinterpret_cast<const void*>(&SetScreenSize));
+        mono_add_internal_call("TorvuTests.Native::GetScreenWidth", reinterpret_cast<const void*>(&GetScreenWidth));
+
+        // Physics and the player loop's entries for it, animation and audio.
+        mono_add_internal_call("TorvuTests.Native::SetPointerNow", reinterpret_cast<const void*>(&SetPointerNow));
+        mono_add_internal_call("TorvuTests.Native::EndInputFrame", reinterpret_cast<const void*>(&EndInputFrame));
+        mono_add_internal_call("TorvuTests.Native::AdvanceTime", reinterpret_cast<const void*>(&AdvanceTime));
+
+        RegisterDynamicsClasses();
+        Object* physics = Object::Produce(ClassID(PhysicsManager));
+        physics->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+        static PlayerLoopHooks s_LoopHooks;
+        s_LoopHooks.physicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPosition;
+        s_LoopHooks.physicsFixedUpdate = &PhysicsFixedUpdate;
+        s_LoopHooks.physicsDynamicUpdate = &PhysicsDynamicUpdate;
+        s_LoopHooks.animationUpdate = &AnimationManagerUpdate;
+        InstallHooks(&s_LoopHooks);
+        TimeManager* time = GetTimeManager();
+        time->SetFixedDeltaTime(1.0F / 60.0F);
+        time->SetCaptureFramerate(60);
 
         AddGameScriptAssets("GameScripts.dll");
         AddGameScriptAssets("GameSupport.dll");
@@ -318,6 +429,9 @@ public:
 protected:
     void SetUp() override
     {
+        gInput = ScriptedInput();
+        iphone::OnDidAccelerate(Vector3f(0.0F, 0.0F, -1.0F), 0.0);
+        GetTimeManager()->SetTimeScale(1.0F);
         gLoadedLevelName.clear();
         gLevelRequests.clear();
         gKeptCount = 0;
@@ -340,6 +454,24 @@ const GameCase kCases[] = {
     {"GameTextTests", "SharedRolesAreOneText"},
     {"GameTextTests", "TextsComparedByValueAreDistinct"},
 
+    {"BoardTests", "AJumpNeedsMoreThan25FramesOfCharge"},
+    {"BoardTests", "ATrickScoresAfterMoreThan30Steps"},
+    {"BoardTests", "LandingReleasedScoresAndLandingPressedCrashes"},
+    {"BoardTests", "EachQuarterOfTheScreenIsATrickZone"},
+    {"BoardTests", "MultiplierAndBonusRules"},
+    {"BoardTests", "TheLoopTriggerMovesTheBoardBackByTheOffset"},
+    {"BoardTests", "TheMarkersAreMeasuredBeforeTheRunStarts"},
+    {"BoardTests", "ARespawnedBoardIsAtRest"},
+    {"BoardTests", "LeavingOneOfTwoGroundCollidersKeepsTheBoardGrounded"},
+    {"BoardTests", "TheTiltSteersBeyondItsDeadBand"},
+    {"BoardTests", "TheSpeedIsCappedAndACrashSlidesAt10"},
+    {"BoardTests", "TheRiderPlaysTheBoardsState"},
+
+    {"RideTimerTests", "TheTimerStopsAtExactlyZero"},
+    {"RideTimerTests", "TheTimerShowsTenthsRoundedDown"},
+    {"RideTimerTests", "WithoutASetUpRecordTheTimerCountsFrom40"},
+    {"RideTimerTests", "TheFaderStepsPerRepaint"},
+
     {"RunFlowTests", "RunEndTable"},
     {"RunFlowTests", "StartUpOpensTheMenuAndKeepsTheKeeper"},
     {"RunFlowTests", "ASecondKeeperRemovesItself"},
@@ -360,6 +492,7 @@ const GameCase kCases[] = {
     {"RunFlowTests", "TheTrainingLevelHasItsOwnBriefing"},
     {"RunFlowTests", "StartingALevelSavesAndLoadsIt"},
     {"RunFlowTests", "TheLevelStartedBecomesTheCurrentLevel"},
+    {"RunFlowTests", "StartingALevelLetsGoOfTheLevelsBoardAndTimer"},
     {"RunFlowTests", "TheFaderLoadsItsTargetOnceOpaque"},
 
     {"SaveFileTests", "TheFirstStartWritesTheIndexAndTheDefaults"},
@@ -392,6 +525,21 @@ const GameCase kCases[] = {
     {"SupportTests", "TheToggleActsBeforeForward"},
     {"SupportTests", "TheCullerKeepsWhatIsNearAlongZ"},
     {"SupportTests", "TheTextureSetterPutsTheTextureOn"},
+
+    {"RideWorldTests", "TheRideCameraAtItsPoses"},
+    {"RideWorldTests", "ThePauseStopsTimeAndSound"},
+    {"RideWorldTests", "TheMenuCameraTurnsThenSways"},
+    {"RideWorldTests", "ThePreviewRiderSpinsOnTheAnimationPages"},
+    {"RideWorldTests", "APickupComesBackAfter200Frames"},
+    {"RideWorldTests", "ALetterGateSpellsTheWord"},
+    {"RideWorldTests", "AGateIsTakenOnlyByTheBoard"},
+    {"RideWorldTests", "OneShotAndFlippingGates"},
+    {"RideWorldTests", "AFlipGateSwingsUpToUpright"},
+    {"RideWorldTests", "TheReadoutsShowTheirTexts"},
+    {"RideWorldTests", "TheTrickMessageStaysThreeSecondsAndBeeps"},
+    {"RideWorldTests", "TheFrameRateReadout"},
+    {"RideWorldTests", "ThePauseCornerTakesTheScreensSize"},
+    {"RideWorldTests", "ASteadyFrameAllocatesNothing"},
 };
 
 class GameScript : public GameScriptTest, public ::testing::WithParamInterface<GameCase>

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "Tests/LinuxPlayer/PngReader.h"
@@ -70,7 +71,13 @@ public:
     {
         std::vector<Frame> result;
         m_Temp.MakeFolder("Content/Scenes");
-        TempFolder::WriteFile(Content() + "/Scenes.json", "{\"scenes\": [\"Probe\"]}");
+        std::string sceneList = "{\"scenes\": [\"Probe\"";
+        for (const std::pair<std::string, std::string>& scene : m_MoreScenes)
+        {
+            sceneList += ", \"" + scene.first + "\"";
+            TempFolder::WriteFile(Content() + "/Scenes/" + scene.first + ".json", scene.second);
+        }
+        TempFolder::WriteFile(Content() + "/Scenes.json", sceneList + "]}");
         TempFolder::WriteFile(Content() + "/Scenes/Probe.json", json);
         std::vector<std::string> build = {TORVU_DATABUILDER_PATH, "--content", Content(), "--shaders",
                                           TORVU_BUILTIN_SHADER_DIR};
@@ -129,6 +136,9 @@ public:
 
     const std::string& DumpPath() const { return m_DumpPath; }
 
+    // A scene built after the probe scene, which may load it by name.
+    void AddScene(const std::string& name, const std::string& json) { m_MoreScenes.emplace_back(name, json); }
+
 private:
     // The player leaves the engine in memory at exit, as it does on the
     // phone; in a sanitizer build that is no leak to report.
@@ -142,6 +152,7 @@ private:
     TempFolder m_Temp;
     std::string m_Assemblies;
     std::string m_DumpPath;
+    std::vector<std::pair<std::string, std::string>> m_MoreScenes;
 };
 
 // One unit cube 5 in front of a camera at the origin looking down +z, lit
@@ -562,4 +573,163 @@ TEST(PlayerFrame, ColoursAScriptGivesAMeshReachTheDevice)
     EXPECT_GT(after[0], 40) << Hex(after) << "; dump " << scene.DumpPath();
     EXPECT_LT(after[1], after[0] / 4) << Hex(after);
     EXPECT_LT(after[2], after[0] / 4) << Hex(after);
+}
+
+namespace
+{
+// The ride's heads-up display over a plain background, drawn by the game's
+// own scripts: the start-up scene's keeper (1234 points) opens the second
+// scene, whose score readout and pause button start the other way round
+// from what the run state asks of them.
+std::string HudStartScene(int runState)
+{
+    return R"({"objects": [{"name": "GameState", "components": [
+        {"script": "GameStateKeeper", "fields": {"runState": )" +
+           std::to_string(runState) + R"(, "runScore": 1234}}, {"class": "AudioSource"}]}]})";
+}
+
+std::string HudScene(bool shownAtFirst)
+{
+    return std::string(R"({
+      "assets": {"Red": {"texture": "Textures/red.png"}},
+      "objects": [
+        {"name": "Main Camera", "fields": {"m_Tag": 5},
+         "components": [{"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0.2, 0.4, 0.6, 1]}},
+                        {"class": "GUILayer"}]},
+        {"name": "Score", "position": [0.5, 0.5, 1],
+         "components": [{"class": "GUIText", "fields": {"m_Text": ")") +
+           (shownAtFirst ? "5678" : "") + R"(", "m_Anchor": 4}}, {"script": "CounterReadout"}]},
+        {"name": "Pause", "position": [0, 1, 1], "scale": [0, 0, 1],
+         "components": [{"class": "GUITexture", "fields": {"m_Enabled": )" +
+           (shownAtFirst ? "true" : "false") + R"(, "m_Texture": {"asset": "Red"},
+                                                           "m_PixelInset": [0, -40, 40, 40]}},
+                        {"script": "CornerButton"}]}
+      ]})";
+}
+} // namespace
+
+// The screen lies on its side in the surface (the keeper turns it to
+// landscape): its upper left corner is the surface's upper right.
+TEST(PlayerFrame, TheRideReadoutsShowOnlyWhileTheRunGoes)
+{
+    for (int runState : {1, 0})
+    {
+        SCOPED_TRACE("run state " + std::to_string(runState));
+        const bool running = runState == 1;
+        SceneFrame scene;
+        std::error_code error;
+        std::filesystem::create_directories(scene.Content() + "/Textures", error);
+        std::vector<uint8_t> texels(16 * 16 * 4, 0);
+        for (size_t i = 0; i < texels.size(); i += 4)
+        {
+            texels[i] = 255;
+            texels[i + 3] = 255;
+        }
+        ASSERT_TRUE(WritePNGFromRGBA(scene.Content() + "/Textures/red.png", 16, 16, texels));
+        scene.AddScene("MainMenu", HudScene(!running));
+        const Frame frame = scene.Draw(HudStartScene(runState), 4);
+        ASSERT_FALSE(frame.pixels.empty());
+
+        // The pause button: 40 x 40 pixels in the corner.
+        struct Probe
+        {
+            int x, y;
+            bool red;
+        };
+        const Probe probes[] = {{300, 20, true},  {281, 1, true},   {318, 38, true},
+                                {278, 20, false}, {300, 42, false}, {20, 20, false}};
+        for (const Probe& probe : probes)
+        {
+            const uint8_t* pixel = frame.At(probe.x, probe.y);
+            const bool isRed = pixel[0] > 240 && pixel[1] < 15 && pixel[2] < 15;
+            EXPECT_EQ(probe.red && running, isRed)
+                << "(" << probe.x << ", " << probe.y << ") is " << Hex(pixel) << "; dump " << scene.DumpPath();
+        }
+
+        // The score's white letters, in the middle of the screen only.
+        const auto countWhite = [&frame](int x0, int x1, int y0, int y1)
+        {
+            int count = 0;
+            for (int y = y0; y < y1; y++)
+            {
+                for (int x = x0; x < x1; x++)
+                {
+                    const uint8_t* pixel = frame.At(x, y);
+                    if (pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200)
+                        count++;
+                }
+            }
+            return count;
+        };
+        const int middle = countWhite(130, 190, 190, 290);
+        if (running)
+            EXPECT_GT(middle, 100) << scene.DumpPath();
+        else
+            EXPECT_EQ(0, middle) << scene.DumpPath();
+        EXPECT_EQ(0, countWhite(0, 130, 0, 480) + countWhite(190, 320, 0, 480)) << scene.DumpPath();
+    }
+}
+
+// The game's rider (its rig file) as a skinned mesh on the bones of its
+// skeleton, posed by a clip that lifts the left arm out sideways and leaves
+// the right one hanging. It faces the camera 4 away, lit head-on, drawn with
+// the plain material: what shows at the probes is what the clip, the bones
+// and the skinning made of the rest pose.
+TEST(PlayerFrame, SkinnedRiderShowsTheClipsPose)
+{
+    SceneFrame scene;
+    std::error_code error;
+    std::filesystem::create_directories(scene.Content() + "/Rider", error);
+    std::filesystem::copy_file(std::string(TORVU_CONTENT_DIR) + "/Rider/Rider.json",
+                               scene.Content() + "/Rider/Rider.json", error);
+    ASSERT_FALSE(error) << error.message();
+    TempFolder::WriteFile(scene.Content() + "/Rider/Pose.json", R"({"rig": "Rider/Rider.json", "clips": {
+        "ArmOut": {"length": 1, "loop": true, "bones": {"UpperArmL": [{"time": 0, "rotation": [-90, 0, 0]}],
+                                                        "UpperArmR": [{"time": 0, "rotation": [0, 0, 0]}]}}}})");
+    const char* const json = R"({
+      "managers": {"RenderSettings": {"m_AmbientLight": [0, 0, 0, 1]}},
+      "assets": {"Plain": {"class": "Material"}, "Body": {"mesh": {"rig": "Rider/Rider.json"}},
+                 "ArmOut": {"clip": "Rider/Pose.json"}},
+      "objects": [
+        {"name": "Main Camera", "fields": {"m_Tag": 5}, "position": [0, 1, -4],
+         "components": [{"class": "Camera", "fields": {"field of view": 40, "m_ClearFlags": 2,
+                                                      "m_BackGroundColor": [0.2, 0.4, 0.6, 1]}}]},
+        {"name": "Sun", "components": [{"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 1, 1, 1]}}]},
+        {"name": "Figure", "rotation": [0, 90, 0], "skeleton": "Rider/Rider.json",
+         "components": [{"class": "Animation", "fields": {"m_Animation": {"asset": "ArmOut"},
+                                                          "m_Animations": [{"asset": "ArmOut"}]}}]},
+        {"name": "Suit", "parent": "Figure",
+         "components": [{"class": "SkinnedMeshRenderer", "fields": {"m_Mesh": {"asset": "Body"},
+                                                                   "m_Bones": {"skeleton": "Figure"},
+                                                                   "m_Materials": [{"asset": "Plain"}]}}]}
+      ]})";
+    const Frame frame = scene.Draw(json, 3);
+    ASSERT_FALSE(frame.pixels.empty());
+    // 1 unit at a depth of 4 under a 40 degree view is about 165 pixels; the
+    // camera's height, 1, is the screen's middle row. The figure's left
+    // (its +z) is the screen's right.
+    struct Probe
+    {
+        int x, y;
+        bool rider;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {280, 164, true, "the lifted left arm, out at shoulder height"},
+        {40, 164, false, "where a lifted right arm would be"},
+        {122, 222, true, "the hanging right arm"},
+        {160, 180, true, "the chest"},
+        {160, 300, false, "between the legs"},
+        {140, 330, true, "the right leg"},
+        {160, 90, false, "above the head"},
+        {2, 2, false, "a corner"},
+    };
+    for (const Probe& probe : probes)
+    {
+        const uint8_t* pixel = frame.At(probe.x, probe.y);
+        // The lit suit is grey; the background is mostly blue.
+        const bool rider = pixel[0] > 100 && std::abs(pixel[0] - pixel[2]) < 40;
+        EXPECT_EQ(probe.rider, rider) << probe.what << " (" << probe.x << ", " << probe.y << ") is " << Hex(pixel)
+                                      << "; dump " << scene.DumpPath();
+    }
 }

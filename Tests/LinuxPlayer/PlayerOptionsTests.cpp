@@ -46,10 +46,10 @@ TEST(PlayerOptions, ReadsEveryOption)
 {
     PlayerOptions options;
     std::string error;
-    ASSERT_TRUE(
-        Parse({"--data", "/bundle", "--headless", "--frames", "600", "--dump-frames", "1,3-4", "--dump-dir", "/tmp/d",
-               "--replay", "tap.replay", "--stats", "--unpaced", "--help", "--scale", "3", "--fullscreen"},
-              options, error))
+    ASSERT_TRUE(Parse({"--data", "/bundle", "--headless", "--frames", "600", "--dump-frames", "1,3-4", "--dump-dir",
+                       "/tmp/d", "--replay", "tap.replay", "--stats", "--unpaced", "--help", "--scale", "3",
+                       "--fullscreen", "--fixed-clock"},
+                      options, error))
         << error;
     EXPECT_EQ("/bundle", options.bundleFolder);
     EXPECT_TRUE(options.headless);
@@ -59,6 +59,7 @@ TEST(PlayerOptions, ReadsEveryOption)
     EXPECT_EQ("tap.replay", options.replayPath);
     EXPECT_TRUE(options.stats);
     EXPECT_TRUE(options.unpaced);
+    EXPECT_TRUE(options.fixedClock);
     EXPECT_TRUE(options.help);
     EXPECT_EQ(3, options.windowScale);
     EXPECT_TRUE(options.fullscreen);
@@ -91,6 +92,7 @@ TEST(PlayerOptions, RefusesWhatItCannotUse)
         {{"--scale", "17"}, "--scale wants a whole number from 1 to 16, not \"17\""},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--no-render=1"}, "--no-render takes no value"},
+        {{"--fixed-clock=1"}, "--fixed-clock takes no value"},
         // Frames that are never drawn can't be dumped.
         {{"--no-render", "--dump-frames", "1", "--dump-dir", "d"},
          "--dump-frames needs drawn frames, and --no-render draws none"},
@@ -141,7 +143,7 @@ TEST(PlayerOptions, UsageNamesEveryOption)
 {
     const std::string usage = GetPlayerUsage();
     for (const char* option : {"--data", "--headless", "--frames", "--dump-frames", "--dump-dir", "--replay", "--stats",
-                               "--no-render", "--version", "--help"})
+                               "--no-render", "--fixed-clock", "--version", "--help"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
 

@@ -437,7 +437,7 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
          file + ": object \"Root\", field \"parent\": no object \"Nowhere\" in the scene"},
         {R"({"script": "Spinner"})", R"(, "colour": "red")", "",
          file + ": object \"Root\", field \"colour\": unknown key (the keys are name, layer, tag, active, "
-                "position, rotation, scale, parent, fields, components, grid)"},
+                "position, rotation, scale, parent, skeleton, fields, components, grid)"},
         {R"({"script": "Spin ner"})", "", "",
          file + ": object \"Root\", field \"components[0].script\": \"Spin ner\" is not a script class name"},
         {R"({"script": "Spinner"})", "", R"("Stripes": {"texture": "Textures/missing.png"})",
@@ -448,7 +448,7 @@ TEST_F(SceneDescriptionTest, EachMistakeIsOneErrorNamingFileObjectAndFieldAndNot
          file + ": asset \"Stripes\", field \"texture\": \"/etc/passwd\" is not a path relative to the content folder"},
         {R"({"script": "Spinner"})", "", R"("Hill": {"mesh": {"generator": "mountain"}})",
          file + ": asset \"Hill\", field \"mesh.generator\": unknown generator \"mountain\" (the generators are cube, "
-                "sphere, capsule, cylinder, plane, grid, heightfield)"},
+                "sphere, capsule, cylinder, plane, grid, heightfield, track)"},
         {R"({"script": "Spinner"})", "", R"("Flat": {"mesh": {"generator": "grid", "cells": [300, 2]}})",
          file + ": asset \"Flat\", field \"mesh.cells[0]\": 300 is outside 1.0 to 254.0"},
         {R"({"script": "Spinner"})", "", R"("Thing": {"class": "GameObject"})",
@@ -589,7 +589,7 @@ TEST_F(SceneDescriptionTest, AWavFileOfAnotherFormFailsTheBuildWithItsReason)
         {R"("Bad": {"audio": "Audio/eight.wav", "mipmaps": true})",
          file + ": asset \"Bad\", field \"mipmaps\": only a texture has mip maps"},
         {R"("Bad": {"audio": "Audio/eight.wav", "texture": "x.png"})",
-         file + ": asset \"Bad\": an asset is one of \"texture\", \"mesh\", \"audio\" or \"class\""},
+         file + ": asset \"Bad\": an asset is one of \"texture\", \"mesh\", \"audio\", \"clip\" or \"class\""},
     };
     WriteScene(R"({"objects": [{"name": "Root"}]})");
     ASSERT_TRUE(BuildDataFolder(Options()));

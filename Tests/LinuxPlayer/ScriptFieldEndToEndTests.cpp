@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -264,4 +265,90 @@ TEST_F(ScriptFieldEndToEnd, ScriptsFindObjectsByTheListsTags)
                                            "TagProbe own tag = Board", "TagProbe compares = true"}))
         << Describe(run);
     EXPECT_EQ(std::string::npos, run.output.find("rror")) << Describe(run);
+}
+
+// With the fixed clock every frame is 1/60 s of game and real time, and the
+// scripts' random numbers start from a fixed seed: two runs of a scene with
+// a body falling onto a slope print the same clocks, draws and positions, and
+// dump the same frames, byte for byte.
+TEST_F(ScriptFieldEndToEnd, TheFixedClockMakesTwoRunsTheSame)
+{
+    const ProcessResult built = Build(R"({
+      "assets": {"Slope": {"mesh": {"generator": "heightfield", "size": [40, 1, 40], "cells": [20, 20],
+                                    "frequency": 0.2}}},
+      "objects": [
+        {"name": "Main Camera", "position": [0, 6, -12], "rotation": [20, 0, 0], "fields": {"m_Tag": 5},
+         "components": [{"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0.7, 0.8, 0.9, 1]}}]},
+        {"name": "Sun", "rotation": [45, -30, 0], "components": [{"class": "Light", "fields": {"m_Type": 1}}]},
+        {"name": "Slope", "rotation": [-15, 0, 0],
+         "components": [{"class": "MeshFilter", "fields": {"m_Mesh": {"asset": "Slope"}}},
+                        {"class": "MeshRenderer", "fields": {"m_Materials": [{"builtin": "Default-Diffuse.mat"}]}},
+                        {"class": "MeshCollider", "fields": {"m_Mesh": {"asset": "Slope"}}}]},
+        {"name": "Box", "position": [0.3, 4, 0], "rotation": [10, 20, 30],
+         "components": [{"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Cube.mb"}}},
+                        {"class": "MeshRenderer", "fields": {"m_Materials": [{"builtin": "Default-Diffuse.mat"}]}},
+                        {"class": "BoxCollider"}, {"class": "Rigidbody"}]},
+        {"name": "Probe", "components": [{"script": "ClockProbe",
+                                          "fields": {"watched": {"object": "Box", "component": "Transform"}}}]}
+      ]})");
+    ASSERT_EQ(0, built.exitStatus) << Describe(built);
+
+#if TORVU_MONO_AOT
+    GTEST_SKIP() << "the player runs compiled modules only, and the probes have none";
+#endif
+    const char* options = getenv("ASAN_OPTIONS");
+    const std::string leaksOff = std::string("ASAN_OPTIONS=") +
+                                 (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") +
+                                 "detect_leaks=0";
+    std::vector<std::string> outputs;
+    for (const std::string run : {"first", "second"})
+    {
+        const ProcessResult result = RunProcess(
+            {TORVU_PLAYER_PATH, "--data", m_Temp / "Bundle", "--headless", "--unpaced", "--fixed-clock", "--frames",
+             "60", "--dump-frames", "30,60", "--dump-dir", m_Temp / run},
+            kTimeoutSeconds,
+            {"DISPLAY=", "WAYLAND_DISPLAY=", "ALSOFT_DRIVERS=null", "TORVU_PREFS_DIR=" + (m_Temp / "prefs"), leaksOff});
+        ASSERT_EQ(0, result.exitStatus) << Describe(result);
+        EXPECT_EQ(std::string::npos, result.output.find("rror")) << Describe(result);
+        std::string lines;
+        size_t at = 0;
+        while ((at = result.output.find("\nClockProbe ", at)) != std::string::npos)
+        {
+            const size_t end = result.output.find_first_of("(\n", at + 1);
+            lines += result.output.substr(at + 1, end - at - 1) + "\n";
+            at = end;
+        }
+        outputs.push_back(lines);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    // Frame N is N / 60 s in: 1/60 s steps, real time with them; the body
+    // fell between the first frame and the last.
+    std::istringstream lines(outputs[0]);
+    std::string line;
+    std::vector<int> frames;
+    std::vector<float> heights;
+    while (std::getline(lines, line))
+    {
+        std::istringstream words(line);
+        std::string probe, frameWord, timeWord, deltaWord, realWord, randomWord, bodyWord;
+        int frame = 0;
+        double time = 0.0, delta = 0.0, real = 0.0, random = 0.0;
+        float x = 0.0F, y = 0.0F, z = 0.0F;
+        words >> probe >> frameWord >> frame >> timeWord >> time >> deltaWord >> delta >> realWord >> real >>
+            randomWord >> random >> bodyWord >> x >> y >> z;
+        ASSERT_FALSE(words.fail()) << line;
+        EXPECT_NEAR(frame / 60.0, time, 1e-5) << line;
+        EXPECT_NEAR(1.0 / 60.0, delta, 1e-7) << line;
+        EXPECT_NEAR(frame / 60.0, real, 1e-6) << line;
+        frames.push_back(frame);
+        heights.push_back(y);
+    }
+    ASSERT_EQ((std::vector<int>{1, 2, 30, 60}), frames) << outputs[0];
+    EXPECT_LT(heights.back(), heights.front() - 0.5F) << outputs[0];
+    for (const char* frame : {"/frame-000030.png", "/frame-000060.png"})
+    {
+        const std::string first = TempFolder::ReadFile(m_Temp / "first" + frame);
+        ASSERT_FALSE(first.empty()) << frame;
+        EXPECT_TRUE(first == TempFolder::ReadFile(m_Temp / "second" + frame)) << frame << " differs between the runs";
+    }
 }

@@ -252,6 +252,60 @@ TEST_F(TimeManagerTest, CaptureFramerateStepsByTheSameSliceWhateverTheClock)
     }
 }
 
+// The fixed frame clock: every frame is the same step of real time and, times
+// the scale, of game time, whatever the machine's clock does, across pauses,
+// captures and resets; one fixed step of the same length runs per frame.
+TEST_F(TimeManagerTest, TheFixedFrameClockStepsEveryFrameWhateverTheClock)
+{
+    struct ClockOff
+    {
+        ~ClockOff() { TimeManager::SetFixedFrameClock(0.0); }
+    } clockOff;
+    const double step = 1.0 / 60.0;
+    TimeManager::SetFixedFrameClock(step);
+    EXPECT_EQ(step, TimeManager::GetFixedFrameClock());
+    for (float scale : {1.0f, 0.5f, 0.0f})
+    {
+        SCOPED_TRACE(scale);
+        m_Clock.SetSeconds(3.0);
+        Time().ResetTime();
+        Time().SetFixedDeltaTime(static_cast<float>(step) * (scale > 0.0f ? scale : 1.0f));
+        Time().SetTimeScale(scale);
+        Time().SetCaptureFramerate(25);
+        const float slice = scale * static_cast<float>(step);
+        double expected = 0.0;
+        int frames = 0;
+        // Machine time that stands, crawls, stalls or runs back counts for nothing.
+        for (double realStep : {0.0, 1.0, 0.001, 0.5, -2.0, 0.0, 10.0})
+        {
+            m_Clock.Advance(realStep);
+            if (frames == 3)
+                Time().SetPause(true);
+            const int fixedSteps = Frame();
+            frames++;
+            expected += static_cast<double>(slice);
+            EXPECT_DOUBLE_EQ(expected, Time().GetCurTime());
+            EXPECT_EQ(slice, Time().GetDeltaTime());
+            EXPECT_DOUBLE_EQ(frames * step, Time().GetRealtime());
+            // The first frame also runs the step at time 0 that follows a reset.
+            const int due = (scale > 0.0f ? 1 : 0) + (frames == 1 ? 1 : 0);
+            EXPECT_EQ(due, fixedSteps) << "frame " << frames;
+        }
+    }
+    // A reset starts real time again from 0, and the clock stays fixed.
+    Time().ResetTime();
+    EXPECT_EQ(0.0, Time().GetRealtime());
+    Time().Update();
+    EXPECT_DOUBLE_EQ(step, Time().GetRealtime());
+
+    // Switched off, the machine's clock counts again.
+    TimeManager::SetFixedFrameClock(0.0);
+    m_Clock.SetSeconds(0.0);
+    Time().ResetTime();
+    m_Clock.Advance(0.25);
+    EXPECT_DOUBLE_EQ(0.25, Time().GetRealtime());
+}
+
 TEST_F(TimeManagerTest, ResetTimeTurnsCaptureOff)
 {
     Time().SetCaptureFramerate(30);

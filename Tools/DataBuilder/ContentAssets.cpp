@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/ContentAssets.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -22,8 +23,10 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
+#include "Tools/DataBuilder/LevelGenerator.h"
 #include "Tools/DataBuilder/Mp3File.h"
 #include "Tools/DataBuilder/ObjectFields.h"
+#include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/WavFile.h"
 
 namespace
@@ -315,6 +318,35 @@ Mesh* MakeHeightfield(const std::string& contentFolder, const Json& description,
     return MakeMesh(g, name, message);
 }
 
+// A level's track ({"generator": "track"} and the track's keys).
+Mesh* MakeTrack(const Json& description, const std::string& name, std::string& field, std::string& message)
+{
+    std::vector<std::string> keys = TrackKeys();
+    keys.push_back("generator");
+    for (const auto& item : description.items())
+    {
+        if (std::find(keys.begin(), keys.end(), item.key()) != keys.end())
+            continue;
+        std::string list;
+        for (const std::string& key : keys)
+            list += (list.empty() ? "" : ", ") + key;
+        field = "mesh." + item.key();
+        message = "unknown key (the keys of this mesh are " + list + ")";
+        return nullptr;
+    }
+    TrackSettings settings;
+    if (!ReadTrackSettings(description, "mesh.", settings, field, message))
+        return nullptr;
+    TrackGeometry track;
+    Track(settings).MakeGeometry(track);
+    Geometry g;
+    g.positions = std::move(track.positions);
+    g.normals = std::move(track.normals);
+    g.uvs = std::move(track.uvs);
+    g.triangles = std::move(track.triangles);
+    return MakeMesh(g, name, message);
+}
+
 Mesh* MakeObjMesh(const std::string& contentFolder, const Json& description, const std::string& name,
                   std::string& field, std::string& message)
 {
@@ -515,12 +547,16 @@ Mesh* MakeContentMesh(const std::string& contentFolder, const Json& description,
 {
     field.clear();
     const bool hasGenerator = description.contains("generator");
-    if (hasGenerator == description.contains("file"))
+    const int forms =
+        (hasGenerator ? 1 : 0) + (description.contains("file") ? 1 : 0) + (description.contains("rig") ? 1 : 0);
+    if (forms != 1)
     {
         field = "mesh";
-        message = "a mesh names either its \"generator\" or its OBJ \"file\"";
+        message = "a mesh names one of its \"generator\", its OBJ \"file\" or its \"rig\"";
         return nullptr;
     }
+    if (description.contains("rig"))
+        return MakeRigMesh(contentFolder, description, name, field, message);
     if (!hasGenerator)
         return MakeObjMesh(contentFolder, description, name, field, message);
 
@@ -536,6 +572,8 @@ Mesh* MakeContentMesh(const std::string& contentFolder, const Json& description,
         return MakeGrid(description, name, field, message);
     if (kind == "heightfield")
         return MakeHeightfield(contentFolder, description, name, field, message);
+    if (kind == "track")
+        return MakeTrack(description, name, field, message);
 
     struct Primitive
     {
@@ -562,7 +600,7 @@ Mesh* MakeContentMesh(const std::string& contentFolder, const Json& description,
     }
     field = "mesh.generator";
     message = "unknown generator \"" + kind +
-              "\" (the generators are cube, sphere, capsule, cylinder, plane, grid, heightfield)";
+              "\" (the generators are cube, sphere, capsule, cylinder, plane, grid, heightfield, track)";
     return nullptr;
 }
 

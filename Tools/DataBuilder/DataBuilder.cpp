@@ -60,7 +60,9 @@
 #include "Tools/DataBuilder/BuiltinResourceSkin.h"
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/EnumeratedFields.h"
+#include "Tools/DataBuilder/LevelGenerator.h"
 #include "Tools/DataBuilder/MadeObjects.h"
+#include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/SceneBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
@@ -978,5 +980,7 @@ too (`Texture`: every kind of texture), and a field below a list is that of each
     for (const EnumeratedField& field : GetEnumeratedFields())
         text += std::string("| ") + field.className + " | `" + field.path + "` | " +
                 DescribeEnumeratedFieldValues(field) + " |\n";
+    text += LevelReferenceText();
+    text += RigReferenceText();
     return true;
 }

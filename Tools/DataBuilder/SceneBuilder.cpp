@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -18,6 +19,7 @@
 #include "Tools/DataBuilder/ContentAssets.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/ObjectFields.h"
+#include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 
 namespace
@@ -394,6 +396,11 @@ private:
             if (made != nullptr)
                 m_Made.m_Assets.push_back(made);
             break;
+        case SceneAssetDescription::kClip:
+            made = MakeRigClip(m_Inputs.contentFolder, asset.path, asset.name, field, message);
+            if (made != nullptr)
+                m_Made.m_Assets.push_back(made);
+            break;
         case SceneAssetDescription::kObject:
         {
             int classID;
@@ -575,6 +582,17 @@ private:
 bool BuildSceneObjects(const SceneDescription& scene, const SceneBuildInputs& inputs, MadeObjects& made,
                        BuiltScene& built, std::string& error)
 {
+    // Skeletons become ordinary objects before anything is made.
+    for (const SceneObjectDescription& object : scene.objects)
+    {
+        if (object.skeleton.empty())
+            continue;
+        SceneDescription expanded = scene;
+        if (!ExpandSkeletons(expanded, inputs.contentFolder, error))
+            return false;
+        Builder builder(expanded, inputs, made, built, error);
+        return builder.Build();
+    }
     Builder builder(scene, inputs, made, built, error);
     return builder.Build();
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tools/DataBuilder/LevelGenerator.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 
 namespace
@@ -229,8 +230,8 @@ public:
             return false;
         place = ObjectPlace(object.name);
         if (!KnownKeys(value,
-                       {"name", "layer", "tag", "active", "position", "rotation", "scale", "parent", "fields",
-                        "components", "grid"},
+                       {"name", "layer", "tag", "active", "position", "rotation", "scale", "parent", "skeleton",
+                        "fields", "components", "grid"},
                        place, ""))
             return false;
         if (value.contains("layer"))
@@ -257,6 +258,15 @@ public:
             return false;
         if (value.contains("parent") && !Name(value["parent"], place, "parent", object.parent))
             return false;
+        if (value.contains("skeleton"))
+        {
+            if (!Name(value["skeleton"], place, "skeleton", object.skeleton))
+                return false;
+            // The copies' bones would share their names, which their
+            // renderers and clips go by.
+            if (value.contains("grid"))
+                return Fail(place, "skeleton", "an object with a skeleton can't be copied on a grid");
+        }
         if (value.contains("fields") && !Fields(value["fields"], place, object.fields))
             return false;
         if (value.contains("components"))
@@ -398,12 +408,13 @@ public:
         out.name = name;
         if (!value.is_object())
             return Fail(place, "", "expected an object, got " + Describe(value));
-        if (!KnownKeys(value, {"texture", "mipmaps", "mesh", "audio", "class", "fields"}, place, ""))
+        if (!KnownKeys(value, {"texture", "mipmaps", "mesh", "audio", "clip", "class", "fields"}, place, ""))
             return false;
         const int kinds = (value.contains("texture") ? 1 : 0) + (value.contains("mesh") ? 1 : 0) +
-                          (value.contains("audio") ? 1 : 0) + (value.contains("class") ? 1 : 0);
+                          (value.contains("audio") ? 1 : 0) + (value.contains("clip") ? 1 : 0) +
+                          (value.contains("class") ? 1 : 0);
         if (kinds != 1)
-            return Fail(place, "", "an asset is one of \"texture\", \"mesh\", \"audio\" or \"class\"");
+            return Fail(place, "", "an asset is one of \"texture\", \"mesh\", \"audio\", \"clip\" or \"class\"");
         if (value.contains("texture"))
         {
             out.kind = SceneAssetDescription::kTexture;
@@ -416,13 +427,19 @@ public:
             if (!Name(value["audio"], place, "audio", out.path))
                 return false;
         }
+        else if (value.contains("clip"))
+        {
+            out.kind = SceneAssetDescription::kClip;
+            if (!Name(value["clip"], place, "clip", out.path))
+                return false;
+        }
         else if (value.contains("mesh"))
         {
             out.kind = SceneAssetDescription::kMesh;
             out.mesh = value["mesh"];
             if (!out.mesh.is_object())
                 return Fail(place, "mesh",
-                            "expected an object with \"generator\" or \"file\", got " + Describe(out.mesh));
+                            "expected an object with \"generator\", \"file\" or \"rig\", got " + Describe(out.mesh));
         }
         else
         {
@@ -503,6 +520,12 @@ private:
 };
 } // namespace
 
+bool CheckSceneParents(const SceneDescription& scene, std::string& error)
+{
+    Parser parser(scene.file, error);
+    return parser.Parents(scene.objects);
+}
+
 std::string DescriptionError(const std::string& file, const std::string& place, const std::string& field,
                              const std::string& message)
 {
@@ -559,7 +582,7 @@ bool ParseSceneDescription(const std::string& text, const std::string& name, con
     }
     if (!document.is_object())
         return parser.Fail("", "", "expected an object with \"objects\", got " + DescribeJsonType(document));
-    if (!parser.KnownKeys(document, {"assets", "managers", "objects"}, "", ""))
+    if (!parser.KnownKeys(document, {"assets", "managers", "objects", "level"}, "", ""))
         return false;
 
     if (document.contains("assets"))
@@ -606,5 +629,28 @@ bool ParseSceneDescription(const std::string& text, const std::string& name, con
         if (!parser.ObjectEntry(objects[i], i, scene.objects))
             return false;
     }
+    // The level's track and objects join the scene's own.
+    if (document.contains("level") && !ExpandLevelDescription(document["level"], scene, error))
+        return false;
+    // Objects may hang below the bones of a skeleton, which only its rig
+    // file names: the builder checks the parents once the bones are in.
+    for (const SceneObjectDescription& object : scene.objects)
+    {
+        if (!object.skeleton.empty())
+            return true;
+    }
     return parser.Parents(scene.objects);
+}
+
+bool ParseSceneObjectEntry(const nlohmann::json& value, const std::string& file, SceneObjectDescription& object,
+                           std::string& error)
+{
+    Parser parser(file, error);
+    std::vector<SceneObjectDescription> objects;
+    if (!parser.ObjectEntry(value, 0, objects))
+        return false;
+    if (objects.size() != 1)
+        return parser.Fail("", "", "expected one object");
+    object = std::move(objects[0]);
+    return true;
 }

@@ -40,6 +40,53 @@ namespace TorvuTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void SetKeyState(string name, int down);
+
+        // Frames of the player loop, without drawing: physics (one fixed
+        // step of 1/60 s per frame), the scripts, animation, delayed calls.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RunFrames(int count);
+
+        // The finger, from the next frame on: down at (x, y) (screen pixels,
+        // y from the bottom), or up.
+        public static void Press(float x, float y)
+        {
+            SetPointer(1, x, y);
+        }
+
+        public static void Release()
+        {
+            SetPointer(0, 0.0F, 0.0F);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void SetPointer(int down, float x, float y);
+        // The pointer at (x, y) (screen pixels, y from the bottom) with the
+        // first button held or not, at once; the input frame stays open until
+        // EndInputFrame, so a press reads as having gone down in it.
+        public static void SetPointerNow(float x, float y, bool down)
+        {
+            SetPointerNow(x, y, down ? 1 : 0);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void SetPointerNow(float x, float y, int down);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndInputFrame();
+
+        // The accelerometer's reading (at rest, flat: (0, 0, -1)).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTilt(float x, float y, float z);
+
+        // The screen's size in pixels, held on its side (width the longer).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenSize(int width, int height);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetScreenWidth();
+        // Game time moves on by `seconds`, the frame time from now on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AdvanceTime(float seconds);
     }
 
     public class CheckFailed : Exception
@@ -142,6 +189,17 @@ namespace TorvuTests
             for (int i = 0; i < count; i++)
                 prices[i] = (i + 1) * step;
             return prices;
+        }
+
+        // The sound the test program made for the scripts to play.
+        public static AudioClip Beep()
+        {
+            foreach (TorvuEngine.Object found in TorvuEngine.Object.FindObjectsOfTypeIncludingAssets(typeof(AudioClip)))
+            {
+                if (found.name == "Beep")
+                    return (AudioClip)found;
+            }
+            throw new CheckFailed("no clip Beep");
         }
 
         public static Texture[] Textures(int count)

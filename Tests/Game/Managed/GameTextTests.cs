@@ -22,12 +22,18 @@ namespace TorvuTests
             "BriefingGateSpace", 1, "BriefingGateEnd", 1, "BriefingTimeLimit", 20,
             "RewardPrefix", 5, "RewardSeparator", 1, "TrainingLevelName", 8, "TrainingBriefing", 56,
             "PreviewBoardObject", 11, "PreviewRiderObject", 5, "PreviewAnimatedRider", 12,
-            "TimerPlaceholder", 4, "FaderTargetDefault", 5,
+            "SteerClipPositive", 4, "SteerClipNegative", 5, "RiseClip", 8, "FallClip", 10,
+            "CrashMessage", 8, "PointsSuffix", 8, "TrickSeparator", 1, "MultiplierPrefix", 2,
+            "LoopTriggerName", 11, "CrashTriggerName", 4, "IgnoredObjectName", 4, "NormalSurfaceName", 5,
+            "StartObjectName", 10, "UpperLoopMarker", 5, "LowerLoopMarker", 5, "MeasureMethod", 9,
+            "TimerPlaceholder", 4, "TimerWholeSuffix", 2, "TimerWithoutSetup", 17, "FaderTargetDefault", 5,
             "SaveFolder", 9, "SaveIndexFile", 13, "SaveSlotPrefix", 10, "SaveSlotSuffix", 4,
             "MarkerPoints", 8, "MarkerUnlocked", 10, "MarkerBestScores", 8, "MarkerMedals", 8,
             "MarkerRiderTextures", 8, "MarkerBoards", 9, "MarkerAnimations", 7,
             "FlightToggleButton", 4, "FlightForwardButton", 5, "FlightBackwardButton", 5, "FlightYawAxis", 7,
             "FlightPitchAxis", 7, "FlightSpeedAxis", 8, "FlightSuspended", 41, "FlightDriving", 27, "SceneryTag", 4,
+            "PlayerObject", 7, "FpsPrefix", 5, "FpsFormat", 2, "TrickScorePrefix", 1, "ReadoutStart", 1,
+            "GateSeparator", 4,
         };
 
         // Texts of free length: the other page identifiers, names of our
@@ -109,6 +115,23 @@ namespace TorvuTests
             Distinct("pages", pages.ToArray());
             Distinct("board states", GameTexts.BoardIdle, GameTexts.BoardAir, GameTexts.BoardTrick, GameTexts.BoardCrash,
                      GameTexts.BoardLanded, GameTexts.BoardCharge);
+            Distinct("rider clips", GameTexts.BoardIdle, GameTexts.BoardAir, GameTexts.BoardTrick, GameTexts.BoardCrash,
+                     GameTexts.BoardLanded, GameTexts.SteerClipPositive, GameTexts.SteerClipNegative,
+                     GameTexts.RiseClip, GameTexts.FallClip);
+            // The level's objects the board knows by name; the normal surface
+            // is also compared ignoring case.
+            string[] levelObjects = { GameTexts.LoopTriggerName, GameTexts.CrashTriggerName, GameTexts.IgnoredObjectName,
+                                      GameTexts.NormalSurfaceName, GameTexts.StartObjectName,
+                                      GameTexts.UpperLoopMarker, GameTexts.LowerLoopMarker };
+            Distinct("level objects", levelObjects);
+            foreach (string name in levelObjects)
+            {
+                if (name != GameTexts.NormalSurfaceName)
+                    Check.IsFalse(string.Equals(name, GameTexts.NormalSurfaceName, StringComparison.OrdinalIgnoreCase),
+                                  name + " is no normal surface in any case");
+            }
+            Check.IsTrue(typeof(BoardController).GetMethod(GameTexts.MeasureMethod, Type.EmptyTypes) != null,
+                         "the measuring step is a method of the board by that name");
             Distinct("reward kinds", GameTexts.RewardTrick, GameTexts.RewardRiderTexture, GameTexts.RewardBoard);
             Distinct("preview objects", GameTexts.PreviewBoardObject, GameTexts.PreviewRiderObject,
                      GameTexts.PreviewAnimatedRider);

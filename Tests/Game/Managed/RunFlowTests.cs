@@ -558,17 +558,42 @@ namespace TorvuTests
             Check.Logged("starts");
         }
 
+        // The keeper survives a load with everything it refers to: leaving a
+        // level must not carry the level's board and timer into the next.
+        public static void StartingALevelLetsGoOfTheLevelsBoardAndTimer()
+        {
+            GameStateKeeper keeper = Game.Keeper();
+            Native.SetLoadedLevelName("Level4");
+            keeper.board = (BoardController)new GameObject("Board").AddComponent("BoardController");
+            keeper.runTimer = (RunTimer)new GameObject("Timer").AddComponent("RunTimer");
+            keeper.StartLevel(GameTexts.MenuSceneName);
+            Check.IsTrue(keeper.board == null, "the board is let go");
+            Check.IsTrue(keeper.runTimer == null, "the run timer is let go");
+            Check.LevelRequests("leaving", GameTexts.MenuSceneName);
+            Check.Logged("leaving");
+        }
+
         public static void TheFaderLoadsItsTargetOnceOpaque()
         {
             ScreenFader fader = (ScreenFader)new GameObject("Fader").AddComponent("ScreenFader");
             fader.FadeOut("Level5");
+            Event before = Event.active;
+            Event.active = new Event();
+            Event.active.kind = EventType.Repaint;
             int events = 0;
-            while (fader.direction == 1 && events < 100)
+            try
             {
-                fader.DrawFade();
-                events++;
+                while (fader.direction == 1 && events < 100)
+                {
+                    fader.DrawFade();
+                    events++;
+                }
             }
-            Check.AreEqual(34, events, "GUI events to opaque at speed 0.3");
+            finally
+            {
+                Event.active = before;
+            }
+            Check.AreEqual(34, events, "repaints to opaque at speed 0.3");
             Check.LevelRequests("the fade", "Level5");
         }
     }

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Measures a ride of the tutorial level: the player headless on the fixed
+# clock replays the input of the end-to-end ride test (the menu's tap, the
+# start, steering both ways, a charged jump, the pause and resume, a trick off
+# a kicker, the loop) and reports what --stats measures over the frames of
+# the ride: the main thread's CPU time per frame and its parts (scripts,
+# physics per step, animation and skinning, render), the managed bytes
+# allocated, and the time each level took to load. The frame-rate limiter of
+# the start-up scene is raised to 10000 frames a second, so that its sleep
+# does not count as script time. The headless surface draws with the software
+# rasteriser: "render" holds culling, the queue's build and the rasterising.
+#
+#     bash bench/ride_bench.sh [BUILD_DIR]
+#
+# Aims: per frame without rendering at most 0.3 ms of CPU, of which scripts
+# 0.15 ms; physics at most 0.1 ms per step; animation and skinning 0.05 ms;
+# no managed allocation in a steady ride; the level loads in 60 ms. Never run
+# as a pass/fail test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+player=$build/PlatformDependent/LinuxPlayer/torvu-player
+builder=$build/Tools/DataBuilder/torvu-databuilder
+for program in "$player" "$builder"; do
+  if [ ! -x "$program" ]; then
+    echo "ride_bench: $program is not built (cmake --build $build)" >&2
+    exit 1
+  fi
+done
+
+bundle=$(mktemp -d /tmp/torvu-ride-bench-XXXXXX)
+trap 'rm -rf "$bundle"' EXIT
+export TORVU_PREFS_DIR="$bundle/prefs" TORVU_SAVE_DIR="$bundle/saves"
+mkdir -p "$TORVU_SAVE_DIR"
+
+cp -r Content "$bundle/Content"
+sed -i 's/"targetRate": 60/"targetRate": 10000/' "$bundle/Content/Scenes/Startup.json"
+"$builder" --content "$bundle/Content" "$bundle/Data" >/dev/null
+
+# The ride of Tests/LinuxPlayer/RideEndToEndTests.cpp, up to the trick.
+cat > "$bundle/ride.txt" <<'REPLAY'
+torvu-input-replay 1
+0.000 tilt 0 0 -1
+1.000 touch 1 began 160 240
+1.100 touch 1 ended 160 240
+6.000 touch 2 began 160 240
+6.100 touch 2 ended 160 240
+6.500 tilt 0 0.4 -1
+7.500 tilt 0 -0.4 -1
+8.500 tilt 0 0 -1
+9.000 touch 3 began 160 240
+9.600 touch 3 ended 160 240
+11.000 touch 4 began 300 20
+11.100 touch 4 ended 300 20
+12.500 touch 5 began 160 240
+12.600 touch 5 ended 160 240
+35.667 touch 6 began 80 400
+37.167 touch 6 ended 80 400
+REPLAY
+
+stat() { # stat NAME OUTPUT -> the value after "NAME: "
+  printf '%s\n' "$2" | sed -n "s/^  $1: //p"
+}
+
+# The menu and the level's load take the first 400 frames; the steady ride
+# is what the longer run adds to the shorter one.
+short=$("$player" --data "$bundle" --headless --fixed-clock --unpaced --stats --replay "$bundle/ride.txt" --frames 400)
+long=$("$player" --data "$bundle" --headless --fixed-clock --unpaced --stats --replay "$bundle/ride.txt" --frames 2200)
+echo "tutorial ride, 2200 frames (the ride from frame 361), headless, fixed clock:"
+echo "  main thread: $(stat 'main thread cpu' "$long")"
+echo "  scripts:     $(stat scripts "$long")"
+echo "  loop means:  $(stat 'player loop means' "$long")"
+echo "  physics:     $(stat 'fixed steps' "$long")"
+echo "  allocations: $(stat 'managed allocations' "$long") (first 400 frames: $(stat 'managed allocations' "$short"))"
+echo "  level loads (start-up, menu, tutorial), ms:"
+printf '%s\n' "$long" | sed -n 's/^End Load File completely /    /p'
