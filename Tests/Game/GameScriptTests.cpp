@@ -516,6 +516,7 @@ const GameCase kCases[] = {
     {"RideWorldTests", "ASteadyFrameAllocatesNothing"},
 
     {"MenuScreensTests", "EveryTransition"},
+    {"MenuScreensTests", "EveryPageRepaints"},
     {"MenuScreensTests", "AMistypedPageIsReportedOnce"},
     {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
     {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},

@@ -11,6 +11,7 @@ namespace TorvuTests
         const int PointerDown = 0;
         const int PointerUp = 1;
         const int PointerMove = 2;
+        const int Repaint = 7;
 
         static readonly Rect LeftButton1 = new Rect(30, 120, 220, 60);
         static readonly Rect LeftButton2 = new Rect(30, 180, 220, 60);
@@ -358,6 +359,66 @@ namespace TorvuTests
                 Game.Clear();
             }
         }
+        // Every page draws in a repaint with the scene's pictures and styles
+        // set, on every row of the level list and in every browser state,
+        // without a report.
+        public static void EveryPageRepaints()
+        {
+            GameStateKeeper keeper;
+            MenuScreens menu = Menu(out keeper);
+            Texture[] pictures = Game.Textures(11);
+            menu.logoTexture = pictures[0];
+            menu.creditsButtonTexture = pictures[1];
+            menu.cornerBadgeTexture = pictures[2];
+            menu.linksTexture = pictures[3];
+            menu.controlsTexture = pictures[4];
+            menu.warningTexture = pictures[5];
+            menu.lockTexture = pictures[6];
+            menu.shopBackground = pictures[7];
+            menu.resultBadgeTexture = pictures[8];
+            menu.newBestTexture = pictures[9];
+            menu.levelUnlockTexture = pictures[10];
+            keeper.medals[0] = 2;
+            keeper.levelUnlocked[2] = 1;
+            keeper.medal = 3;
+            keeper.medalHint = GameTexts.SilverHint + "2000";
+            keeper.newBest = true;
+            keeper.newUnlock = true;
+            keeper.stageTimer = 5.0F;
+            string[] pages = {
+                GameTexts.PageSplash, GameTexts.PageBriefing, GameTexts.PageRewardNotice, GameTexts.PageHowToPlay,
+                GameTexts.PageCredits, GameTexts.PageHelp1, GameTexts.PageHelp2, GameTexts.PageHelp3,
+                GameTexts.PageHelp4, GameTexts.PageHelp5, GameTexts.PageHelp6, GameTexts.PageLinks,
+                GameTexts.PageMainMenu, GameTexts.PageOptions, GameTexts.PageReset, GameTexts.PageCustomise,
+                GameTexts.PageMoveShop, GameTexts.PageMoveSlots, GameTexts.PageMoveAssign, GameTexts.PageRiderShop,
+                GameTexts.PageBoardShop, GameTexts.PagePicture, GameTexts.PagePlay, GameTexts.PageLevelList,
+                GameTexts.PagePause, GameTexts.PageRunFailed, GameTexts.PageRetryChoice, GameTexts.PageResults,
+                GameTexts.PageAfterRun,
+            };
+            foreach (string page in pages)
+            {
+                for (int cursor = 0; cursor < GameStateKeeper.AnimationCount; cursor++)
+                {
+                    menu.animationCursor = cursor;
+                    menu.riderTextureCursor = cursor % GameStateKeeper.ItemCount;
+                    menu.boardCursor = cursor % GameStateKeeper.ItemCount;
+                    keeper.page = page;
+                    Native.SendGUIEvent(menu, Repaint, 1, 1);
+                    Check.AreEqual(page, keeper.page, page + ": a repaint changes no page");
+                    Check.Logged(page + " at " + cursor);
+                }
+            }
+            for (float scroll = 0; scroll >= -1530; scroll -= 45)
+            {
+                keeper.page = GameTexts.PageLevelList;
+                menu.listScroll = scroll;
+                menu.listVelocity = 0;
+                Native.SendGUIEvent(menu, Repaint, 1, 1);
+                Check.Logged("the list at " + scroll);
+            }
+            Game.Clear();
+        }
+
         // A page the menu does not know draws nothing and is reported once,
         // by name; the keeper's result stages draw nothing without a word.
         public static void AMistypedPageIsReportedOnce()
