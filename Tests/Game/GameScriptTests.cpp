@@ -520,6 +520,7 @@ const GameCase kCases[] = {
     {"MenuScreensTests", "AMistypedPageIsReportedOnce"},
     {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
     {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},
+    {"MenuScreensTests", "FingersDragTheList"},
     {"MenuScreensTests", "AMedalAboveThreeIsGuardedInTheRow"},
     {"MenuScreensTests", "TheSlotRowsAndTheirConfirmation"},
     {"MenuScreensTests", "EveryBrowserWrapsAround"},

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using TorvuEngine;
 
 namespace TorvuTests
@@ -523,6 +524,50 @@ namespace TorvuTests
             Check.LevelRequests("the last row", "Level29");
             Check.AreEqual(29, keeper.levelIndex, "the last level");
             Check.Logged("the list");
+            Game.Clear();
+        }
+
+        // A finger's touch record, as the engine fills it.
+        static iPhoneTouch Finger(iPhoneTouchPhase phase, float dy)
+        {
+            object touch = new iPhoneTouch();
+            BindingFlags field = BindingFlags.NonPublic | BindingFlags.Instance;
+            typeof(iPhoneTouch).GetField("m_Phase", field).SetValue(touch, (int)phase);
+            typeof(iPhoneTouch).GetField("m_PositionDelta", field).SetValue(touch, new Vector2(3, dy));
+            return (iPhoneTouch)touch;
+        }
+
+        // Moving fingers drag the list by a quarter of their movement (up on
+        // the screen moves it up); fingers that do not move leave it coasting.
+        public static void FingersDragTheList()
+        {
+            GameStateKeeper keeper;
+            MenuScreens menu = Menu(out keeper);
+            menu.listScroll = -100;
+            menu.listVelocity = -8;
+            Check.IsFalse(menu.MoveList(new iPhoneTouch[] { Finger(iPhoneTouchPhase.Moved, 40) }), "not at the top");
+            Check.AreEqual(-10.0F, menu.listVelocity, "a quarter of the finger's way up");
+            Check.AreEqual(-110.0F, menu.listScroll, "moved");
+
+            menu.MoveList(new iPhoneTouch[] { Finger(iPhoneTouchPhase.Moved, 40), Finger(iPhoneTouchPhase.Moved, -8),
+                                              Finger(iPhoneTouchPhase.Stationary, 100),
+                                              Finger(iPhoneTouchPhase.Began, 100) });
+            Check.AreEqual(-8.0F, menu.listVelocity, "the moving fingers add up");
+            Check.AreEqual(-118.0F, menu.listScroll, "moved");
+
+            menu.MoveList(new iPhoneTouch[] { Finger(iPhoneTouchPhase.Ended, 50) });
+            Check.AreEqual(-8.0F + 8.0F / 25.0F, menu.listVelocity, "a lifted finger drags nothing: coasting");
+
+            // Two fingers whose movements cancel out leave it coasting too.
+            menu.listVelocity = 5;
+            menu.MoveList(new iPhoneTouch[] { Finger(iPhoneTouchPhase.Moved, 4), Finger(iPhoneTouchPhase.Moved, -4) });
+            Check.AreEqual(Decayed(5.0F), menu.listVelocity, "no drag");
+
+            menu.listScroll = -10;
+            Check.IsTrue(menu.MoveList(new iPhoneTouch[] { Finger(iPhoneTouchPhase.Moved, -200) }), "at the top");
+            Check.AreEqual(0.0F, menu.listScroll, "held at the top");
+            Check.AreEqual(50.0F, menu.listVelocity, "the drag's velocity is kept");
+            Check.Logged("drag");
             Game.Clear();
         }
 
