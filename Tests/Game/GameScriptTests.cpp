@@ -521,6 +521,7 @@ const GameCase kCases[] = {
     {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
     {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},
     {"MenuScreensTests", "FingersDragTheList"},
+    {"MenuScreensTests", "ListRowsExistStrictlyInsideTheirLimits"},
     {"MenuScreensTests", "AMedalAboveThreeIsGuardedInTheRow"},
     {"MenuScreensTests", "TheSlotRowsAndTheirConfirmation"},
     {"MenuScreensTests", "EveryBrowserWrapsAround"},

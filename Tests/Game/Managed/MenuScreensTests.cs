@@ -576,6 +576,41 @@ namespace TorvuTests
             return velocity + (0.0F - velocity) / 25.0F;
         }
 
+        // A row exists (is drawn and can be pressed) only while its y lies
+        // strictly between -20 and 325, even where part of it is off screen.
+        public static void ListRowsExistStrictlyInsideTheirLimits()
+        {
+            GameStateKeeper keeper;
+            MenuScreens menu = Menu(out keeper);
+            keeper.page = GameTexts.PageLevelList;
+            keeper.levelUnlocked = Game.Filled(GameStateKeeper.LevelCount, 1);
+            object[] cases = {
+                // scroll, press at y, the level started (-1 for none)
+                -120.0F, 10.0F, -1,  // row 1 at y = -20
+                -119.0F, 10.0F, 1,   // row 1 at y = -19
+                -15.0F, 310.0F, -1,  // row 5 at y = 325
+                -16.0F, 310.0F, 5,   // row 5 at y = 324
+            };
+            for (int i = 0; i < cases.Length; i += 3)
+            {
+                float scroll = (float)cases[i];
+                float y = (float)cases[i + 1];
+                int level = (int)cases[i + 2];
+                string what = "scroll " + scroll + ", pressed at " + y;
+                menu.listScroll = scroll;
+                menu.listVelocity = 0;
+                keeper.levelIndex = 0;
+                Press(menu, R(147, y, 0, 0));
+                if (level < 0)
+                    Check.LevelRequests(what);
+                else
+                    Check.LevelRequests(what, "Level" + level);
+                Check.AreEqual(level < 0 ? 0 : level, keeper.levelIndex, what + ": the level index");
+            }
+            Check.Logged("rows");
+            Game.Clear();
+        }
+
         // An edited save may hold any medal: the row shows none it has no
         // icon for and the list still works.
         public static void AMedalAboveThreeIsGuardedInTheRow()
