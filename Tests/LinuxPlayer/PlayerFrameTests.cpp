@@ -684,7 +684,7 @@ namespace
 // start-up scene's keeper (on page `page`, with two levels open and a gold
 // medal on the first) and the menu object with one-colour pictures and
 // styles; the menu scene it opens has a camera only.
-std::string MenuStartScene(const std::string& page)
+std::string MenuStartScene(const std::string& page, const std::string& keeperFields, const std::string& menuFields)
 {
     std::string levels;
     std::string zeros;
@@ -707,7 +707,7 @@ std::string MenuStartScene(const std::string& page)
             "levelUnlocked": [1, 1, )" +
            zeros.substr(6) + R"(], "bestScores": [4321, )" + zeros.substr(3) + R"(],
             "medals": [1, )" +
-           zeros.substr(3) + R"(]}},
+           zeros.substr(3) + R"(])" + keeperFields + R"(}},
           {"class": "AudioSource"}]},
         {"name": "Menu", "tag": "MenuControl", "components": [
           {"script": "MenuScreens", "fields": {
@@ -717,7 +717,7 @@ std::string MenuStartScene(const std::string& page)
             "buttonStyle": )" +
            style + R"(, "inactiveStyle": )" + inactive + R"(, "panelStyle": )" + plain + R"(, "frameStyle": )" + plain +
            R"(, "textStyle": )" + plain + R"(, "titleStyle": )" + plain + R"(, "smallStyle": )" + plain +
-           R"(, "bodyStyle": )" + plain + R"(}},
+           R"(, "bodyStyle": )" + plain + menuFields + R"(}},
           {"class": "AudioSource"}]}
       ]})";
 }
@@ -747,7 +747,8 @@ struct MenuProbe
 
 // Draws the menu on `page` and checks the probes; the landscape screen lies
 // on its side in the surface, its upper left corner the surface's upper right.
-void ExpectMenuFrame(const std::string& page, const std::vector<MenuProbe>& probes)
+void ExpectMenuFrame(const std::string& page, const std::string& keeperFields, const std::string& menuFields,
+                     const std::vector<MenuProbe>& probes)
 {
     SCOPED_TRACE(page);
     SceneFrame scene;
@@ -760,7 +761,7 @@ void ExpectMenuFrame(const std::string& page, const std::vector<MenuProbe>& prob
     ASSERT_TRUE(WriteSolidPNG(scene.Content() + "/Textures/grey.png", 128, 128, 128));
     scene.AddTag("MenuControl");
     scene.AddScene("MainMenu", kMenuScene);
-    const Frame frame = scene.Draw(MenuStartScene(page), 4);
+    const Frame frame = scene.Draw(MenuStartScene(page, keeperFields, menuFields), 4);
     ASSERT_FALSE(frame.pixels.empty());
     for (const MenuProbe& probe : probes)
     {
@@ -785,19 +786,20 @@ const std::array<int, 3> kMenuGrey = {128, 128, 128};
 // three buttons of the left-hand column, nothing elsewhere.
 TEST(PlayerFrame, TheMenuHub)
 {
-    ExpectMenuFrame("MainMenu", {{25, 10, kMenuRed, "the logo's upper left"},
-                                 {245, 100, kMenuRed, "the logo's lower right"},
-                                 {375, 15, kMenuBlue, "the credits button"},
-                                 {470, 38, kMenuBlue, "the credits button's lower right"},
-                                 {405, 255, kMenuYellow, "the corner badge"},
-                                 {460, 310, kMenuYellow, "the corner badge's lower right"},
-                                 {40, 170, kMenuGreen, "the first button"},
-                                 {245, 175, kMenuGreen, "the first button's lower right"},
-                                 {40, 230, kMenuGreen, "the second button"},
-                                 {200, 295, kMenuGreen, "the third button"},
-                                 {300, 150, kMenuBlack, "the empty middle"},
-                                 {260, 125, kMenuBlack, "beside the first button"},
-                                 {10, 310, kMenuBlack, "below the column"}});
+    ExpectMenuFrame("MainMenu", "", "",
+                    {{25, 10, kMenuRed, "the logo's upper left"},
+                     {245, 100, kMenuRed, "the logo's lower right"},
+                     {375, 15, kMenuBlue, "the credits button"},
+                     {470, 38, kMenuBlue, "the credits button's lower right"},
+                     {405, 255, kMenuYellow, "the corner badge"},
+                     {460, 310, kMenuYellow, "the corner badge's lower right"},
+                     {40, 170, kMenuGreen, "the first button"},
+                     {245, 175, kMenuGreen, "the first button's lower right"},
+                     {40, 230, kMenuGreen, "the second button"},
+                     {200, 295, kMenuGreen, "the third button"},
+                     {300, 150, kMenuBlack, "the empty middle"},
+                     {260, 125, kMenuBlack, "beside the first button"},
+                     {10, 310, kMenuBlack, "below the column"}});
 }
 
 // The level list at its top: the first row open (its button and gold
@@ -805,7 +807,7 @@ TEST(PlayerFrame, TheMenuHub)
 // the inactive button).
 TEST(PlayerFrame, TheMenuLevelList)
 {
-    ExpectMenuFrame("LevelList",
+    ExpectMenuFrame("LevelList", "", "",
                     {{200, 72, kMenuGreen, "the first row's button"},
                      {22, 37, kMenuYellow, "the first row's medal (its picture at its own size, 16 pixels)"},
                      {200, 132, kMenuGreen, "the second row's button"},
@@ -815,4 +817,55 @@ TEST(PlayerFrame, TheMenuLevelList)
                      {200, 192, kMenuGrey, "the third row's inactive button"},
                      {470, 55, kMenuGreen, "the back button"},
                      {360, 150, kMenuBlack, "right of the rows"}});
+}
+
+// The board shop on a board for sale: the shop's picture over the whole
+// screen, the lock, and the buy button the points allow between the
+// previous and next buttons.
+TEST(PlayerFrame, TheMenuBoardShop)
+{
+    const std::string names = R"(["Deck0", "Deck1", "Deck2", "Deck3", "Deck4", "Deck5", "Deck6", "Deck7", "Deck8",
+                                   "Deck9", "Deck10", "Deck11", "Deck12"])";
+    ExpectMenuFrame("BoardShop",
+                    R"(, "points": 500, "itemNames": )" + names +
+                        R"(, "boardStates": [10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
+                        "boardPrices": [0, 0, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 0])",
+                    R"(, "boardCursor": 2, "shopBackground": {"asset": "Red"})",
+                    {{10, 10, kMenuRed, "the shop's picture, upper left"},
+                     {470, 240, kMenuRed, "the shop's picture, right"},
+                     {135, 305, kMenuRed, "the shop's picture between two buttons"},
+                     {240, 140, kMenuBlue, "the lock"},
+                     {195, 95, kMenuBlue, "the lock's upper left"},
+                     {330, 305, kMenuGreen, "the buy button"},
+                     {125, 305, kMenuGreen, "the previous button"},
+                     {445, 305, kMenuGreen, "the next button"},
+                     {470, 55, kMenuGreen, "the back button"}});
+}
+
+// The results before and after 3 s: the badge always; the medal, its
+// banner, the two award pictures and the continue button only after.
+TEST(PlayerFrame, TheMenuResults)
+{
+    const std::string pictures = R"(, "resultBadgeTexture": {"asset": "Yellow"}, "newBestTexture": {"asset": "Red"},
+        "levelUnlockTexture": {"asset": "Blue"},
+        "medalBanners": [{"asset": "Blue"}, {"asset": "Blue"}, {"asset": "Blue"}])";
+    for (const bool after : {false, true})
+    {
+        SCOPED_TRACE(after ? "after 3 s" : "before 3 s");
+        const auto either = [after](const std::array<int, 3>& colour) { return after ? colour : kMenuBlack; };
+        ExpectMenuFrame("Results",
+                        std::string(R"(, "runState": 2, "runScore": 1234, "medal": 1, "newBest": true,
+                            "newUnlock": true, "stageTimer": )") +
+                            (after ? "5" : "1"),
+                        pictures,
+                        {{15, 5, kMenuRed, "the logo at its own size"},
+                         {340, 20, kMenuYellow, "the badge"},
+                         {450, 125, kMenuYellow, "the badge's lower right"},
+                         {170, 145, either(kMenuYellow), "the medal"},
+                         {270, 145, either(kMenuBlue), "the medal's banner"},
+                         {45, 145, either(kMenuRed), "the new best score"},
+                         {425, 160, either(kMenuBlue), "the next level unlocked"},
+                         {460, 300, either(kMenuGreen), "the continue button"},
+                         {100, 230, kMenuBlack, "nothing below the panel"}});
+    }
 }
