@@ -11,4 +11,9 @@ public class BoardController : MonoBehaviour
     public AudioClip landSound;
     public string contactName = "";
     public string state = GameTexts.BoardIdle;
+    // What the heads-up display reads: the trick message, the multiplier of
+    // the jump and its points.
+    public string message = "";
+    public int multiplier = 1;
+    public int trickScore = 0;
 }

@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/RegisterAnimationClasses.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/RegisterAudioClasses.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
@@ -21,24 +22,33 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
+#include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/RegisterGUIClasses.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
+#include "Runtime/Input/OpenURL.h"
 #include "Runtime/Input/RegisterInputClasses.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/WorldPlaying.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
+#include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Text/RegisterTextClasses.h"
 #include "Runtime/Utilities/Hooks.h"
@@ -242,6 +252,74 @@ void SetKeyState(MonoString* name, int32_t down)
     input->InputEndFrame();
 }
 
+// The pointer at (x, y) pixels from the lower left, the first mouse button
+// held or not, at once; the input frame stays open, so a press reads as having
+// gone down in it.
+void SetPointerNow(float x, float y, int32_t down)
+{
+    InputManager* input = GetInputManager();
+    input->SetMousePosition(Vector2f(x, y));
+    input->SetKeyState(StringToKey("mouse 0"), down != 0);
+}
+
+void EndInputFrame()
+{
+    GetInputManager()->InputEndFrame();
+}
+
+// The device's tilt, as the accelerometer reports it.
+void SetTilt(float x, float y, float z)
+{
+    iphone::OnDidAccelerate(Vector3f(x, y, z), 0.0);
+}
+
+// The screen's size in pixels (its width the longer side, as the game holds it).
+void SetScreenSize(int32_t width, int32_t height)
+{
+    GetScreenManager().SetSurfaceSize(height, width);
+}
+
+// The game time moves on by `seconds`, which becomes the frame time.
+void AdvanceTime(float seconds)
+{
+    TimeManager* time = GetTimeManager();
+    time->SetTime(time->GetCurTime() + seconds);
+}
+
+// One GUI event through the behaviour's OnGUI, as the GUI manager sends it
+// (no automatic layout, the game skin): the kind (0 pointer down, 1 up, 3
+// drag, 7 repaint), at (x, y) in GUI pixels from the top left. 1 when a
+// control used it, 0 when not, -1 when the object is no script behaviour.
+int32_t SendGUIEvent(MonoObject* behaviour, int32_t type, float x, float y)
+{
+    MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(ResolveWrapperObject(behaviour));
+    if (script == nullptr)
+        return -1;
+    InputEvent event;
+    event.type = type;
+    event.mousePosition = Vector2f(x, y);
+    return script->DoGUI(event, false, false, false, 0) ? 1 : 0;
+}
+
+// The addresses handed to the desktop's opener, one per line, instead of
+// starting a program.
+std::string gOpenedURLs;
+
+bool RecordOpenedURL(const std::string& url)
+{
+    gOpenedURLs += url + "\n";
+    return true;
+}
+
+const URLOpenerHooks kRecordingOpener = {&RecordOpenedURL};
+
+MonoString* TakeOpenedURLs()
+{
+    MonoString* opened = MonoStringNew(gOpenedURLs);
+    gOpenedURLs.clear();
+    return opened;
+}
+
 // Script assets for the behaviours of a game assembly (global namespace),
 // known to the MonoManager as the player knows the game's scripts.
 void AddGameScriptAssets(const char* fileName)
@@ -296,8 +374,22 @@ public:
         input->Reset();
         SetManagerPtrInContext(ManagerContext::kInputManager, input);
 
+        // "Beep": the sound the scripts play (a tenth of a second of silence,
+        // 16-bit mono at 22050 Hz).
+        AudioClip* beep = static_cast<AudioClip*>(Object::Produce(ClassID(AudioClip)));
+        beep->Reset();
+        beep->SetName("Beep");
+        const std::vector<int16_t> silence(2205, 0);
+        ASSERT_TRUE(
+            beep->SetData(AudioClip::kFormatMono16, 22050, static_cast<int>(silence.size() * 2), 0.1F, silence.data()));
+        beep->AwakeFromLoad(kDefaultAwakeFromLoad);
+
         SetLevelLoaderFunctions(&kRecordingLoader);
         InstallHooks(&kRecordingKeeper);
+        InstallHooks(&kRecordingOpener);
+        // The GUI's side of the script behaviours: events reach OnGUI as the
+        // player sends them.
+        InstallGUIManagerHooks();
 
         mono_add_internal_call("TorvuTests.Native::TakeLog", reinterpret_cast<const void*>(&TakeLog));
         mono_add_internal_call("TorvuTests.Native::SetLoadedLevelName",
@@ -307,6 +399,20 @@ public:
         mono_add_internal_call("TorvuTests.Native::TakeKeptCount", reinterpret_cast<const void*>(&TakeKeptCount));
         mono_add_internal_call("TorvuTests.Native::RegisterTag", reinterpret_cast<const void*>(&RegisterGameTag));
         mono_add_internal_call("TorvuTests.Native::SetKeyState", reinterpret_cast<const void*>(&SetKeyState));
+        mono_add_internal_call("TorvuTests.Native::SetPointerNow", reinterpret_cast<const void*>(&SetPointerNow));
+        mono_add_internal_call("TorvuTests.Native::EndInputFrame", reinterpret_cast<const void*>(&EndInputFrame));
+        mono_add_internal_call("TorvuTests.Native::SetTilt", reinterpret_cast<const void*>(&SetTilt));
+        mono_add_internal_call("TorvuTests.Native::SetScreenSize", reinterpret_cast<const void*>(&SetScreenSize));
+        mono_add_internal_call("TorvuTests.Native::AdvanceTime", reinterpret_cast<const void*>(&AdvanceTime));
+        mono_add_internal_call("TorvuTests.Native::SendGUIEvent", reinterpret_cast<const void*>(&SendGUIEvent));
+        mono_add_internal_call("TorvuTests.Native::TakeOpenedURLs", reinterpret_cast<const void*>(&TakeOpenedURLs));
+
+        // Physics: colliders for the trigger messages the scripts are sent.
+        RegisterDynamicsClasses();
+        Object* physics = Object::Produce(ClassID(PhysicsManager));
+        physics->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
+        physics->AwakeFromLoad(kDefaultAwakeFromLoad);
 
         AddGameScriptAssets("GameScripts.dll");
         AddGameScriptAssets("GameSupport.dll");
@@ -321,6 +427,7 @@ protected:
         gLoadedLevelName.clear();
         gLevelRequests.clear();
         gKeptCount = 0;
+        gOpenedURLs.clear();
     }
 };
 
@@ -392,6 +499,37 @@ const GameCase kCases[] = {
     {"SupportTests", "TheToggleActsBeforeForward"},
     {"SupportTests", "TheCullerKeepsWhatIsNearAlongZ"},
     {"SupportTests", "TheTextureSetterPutsTheTextureOn"},
+
+    {"RideWorldTests", "TheRideCameraAtItsPoses"},
+    {"RideWorldTests", "ThePauseStopsTimeAndSound"},
+    {"RideWorldTests", "TheMenuCameraTurnsThenSways"},
+    {"RideWorldTests", "ThePreviewRiderSpinsOnTheAnimationPages"},
+    {"RideWorldTests", "APickupComesBackAfter200Frames"},
+    {"RideWorldTests", "ALetterGateSpellsTheWord"},
+    {"RideWorldTests", "AGateIsTakenOnlyByTheBoard"},
+    {"RideWorldTests", "OneShotAndFlippingGates"},
+    {"RideWorldTests", "AFlipGateSwingsUpToUpright"},
+    {"RideWorldTests", "TheReadoutsShowTheirTexts"},
+    {"RideWorldTests", "TheTrickMessageStaysThreeSecondsAndBeeps"},
+    {"RideWorldTests", "TheFrameRateReadout"},
+    {"RideWorldTests", "ThePauseCornerTakesTheScreensSize"},
+    {"RideWorldTests", "ASteadyFrameAllocatesNothing"},
+
+    {"MenuScreensTests", "EveryTransition"},
+    {"MenuScreensTests", "EveryPageRepaints"},
+    {"MenuScreensTests", "AMistypedPageIsReportedOnce"},
+    {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
+    {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},
+    {"MenuScreensTests", "FingersDragTheList"},
+    {"MenuScreensTests", "ListRowsExistStrictlyInsideTheirLimits"},
+    {"MenuScreensTests", "AMedalAboveThreeIsGuardedInTheRow"},
+    {"MenuScreensTests", "TheSlotRowsAndTheirConfirmation"},
+    {"MenuScreensTests", "EveryBrowserWrapsAround"},
+    {"MenuScreensTests", "BuyingWithTooFewPointsIsRefused"},
+    {"MenuScreensTests", "OnlyWebAddressesAreOpened"},
+    {"MenuScreensTests", "TheStartUpTables"},
+    {"MenuScreensTests", "ResultSoundsAndThePitchByMedal"},
+    {"MenuScreensTests", "TheRewardChimeLastsOnePass"},
 };
 
 class GameScript : public GameScriptTest, public ::testing::WithParamInterface<GameCase>

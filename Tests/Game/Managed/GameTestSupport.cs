@@ -1,5 +1,6 @@
 using System;
 using System.IO;
+using System.Reflection;
 using System.Runtime.CompilerServices;
 using TorvuEngine;
 
@@ -40,6 +41,43 @@ namespace TorvuTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void SetKeyState(string name, int down);
+
+        // The pointer at (x, y) (screen pixels, y from the bottom) with the
+        // first button held or not, at once; the input frame stays open until
+        // EndInputFrame, so a press reads as having gone down in it.
+        public static void SetPointerNow(float x, float y, bool down)
+        {
+            SetPointerNow(x, y, down ? 1 : 0);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void SetPointerNow(float x, float y, int down);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndInputFrame();
+
+        // The accelerometer's reading (at rest, flat: (0, 0, -1)).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTilt(float x, float y, float z);
+
+        // The screen's size in pixels, held on its side (width the longer).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenSize(int width, int height);
+
+        // Game time moves on by `seconds`, the frame time from now on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AdvanceTime(float seconds);
+
+        // One GUI event through the behaviour's OnGUI, as the GUI manager
+        // sends it: the kind (EventType), at (x, y) in GUI pixels (from the
+        // top left). 1 when a control used it, 0 when not.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SendGUIEvent(MonoBehaviour behaviour, int kind, float x, float y);
+
+        // The addresses the scripts had opened since the last look, one per
+        // line (none reaches a program).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TakeOpenedURLs();
     }
 
     public class CheckFailed : Exception
@@ -142,6 +180,17 @@ namespace TorvuTests
             for (int i = 0; i < count; i++)
                 prices[i] = (i + 1) * step;
             return prices;
+        }
+
+        // The sound the test program made for the scripts to play.
+        public static AudioClip Beep()
+        {
+            foreach (TorvuEngine.Object found in TorvuEngine.Object.FindObjectsOfTypeIncludingAssets(typeof(AudioClip)))
+            {
+                if (found.name == "Beep")
+                    return (AudioClip)found;
+            }
+            throw new CheckFailed("no clip Beep");
         }
 
         public static Texture[] Textures(int count)
@@ -310,6 +359,23 @@ namespace TorvuTests
                 if (TorvuEngine.Object.IsAlive(each))
                     TorvuEngine.Object.DestroyImmediate(each);
             }
+        }
+
+        // The game skin of the player's data carries the menu's link style;
+        // the tests' data has no built-in resources, so the plain skin that
+        // stands in for it gets that one custom style here.
+        public static void LinkStyleInSkin()
+        {
+            BindingFlags hidden = BindingFlags.NonPublic | BindingFlags.Static;
+            MethodInfo builtin = typeof(GUIUtility).GetMethod("BuiltinSkin", hidden);
+            GUISkin skin = (GUISkin)builtin.Invoke(null, new object[] { 0 });
+            if (skin.LookUpStyle(GameTexts.LinkStyleName) != null)
+                return;
+            GUIStyle link = new GUIStyle();
+            link.name = GameTexts.LinkStyleName;
+            BindingFlags field = BindingFlags.NonPublic | BindingFlags.Instance;
+            typeof(GUISkin).GetField("m_CustomStyles", field).SetValue(skin, new GUIStyle[] { link });
+            typeof(GUISkin).GetField("m_StyleTable", field).SetValue(skin, null);
         }
 
         public static int[] Filled(int count, int value)

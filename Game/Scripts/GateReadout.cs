@@ -1,0 +1,68 @@
+using TorvuEngine;
+
+// The gates readout: the gates passed and required, or in a letter-gate
+// level the letters of the gate word collected so far.
+public class GateReadout : MonoBehaviour
+{
+    public string shownText = GameTexts.ReadoutStart;
+    public GameStateKeeper keeper;
+
+    // What the text was made from last; it is made again only on a change.
+    private bool m_WordLevel;
+    private string m_Word;
+    private int m_Passed;
+    private int m_Required;
+    private string m_Text;
+
+    void Awake()
+    {
+        DisableLayout();
+    }
+
+    void Start()
+    {
+        Connect();
+    }
+
+    void Update()
+    {
+        Refresh();
+    }
+
+    public void DisableLayout()
+    {
+        useGUILayout = false;
+    }
+
+    public void Connect()
+    {
+        keeper = (GameStateKeeper)Object.FirstObjectOfType(typeof(GameStateKeeper));
+    }
+
+    public void Refresh()
+    {
+        if (!HudReadout.ShowWhileRunning(keeper, guiText))
+            return;
+        bool wordLevel = keeper.gateWordLevel;
+        string word = keeper.gateWord;
+        int passed = keeper.gatesPassed;
+        int required = keeper.requiredGates;
+        if (m_Text == null || wordLevel != m_WordLevel || (object)word != (object)m_Word || passed != m_Passed ||
+            required != m_Required)
+        {
+            m_WordLevel = wordLevel;
+            m_Word = word;
+            m_Passed = passed;
+            m_Required = required;
+            m_Text = Text(wordLevel, word, passed, required);
+        }
+        shownText = HudReadout.Write(guiText, shownText, m_Text);
+    }
+
+    public static string Text(bool wordLevel, string word, int passed, int required)
+    {
+        if (wordLevel)
+            return word.Substring(0, Mathf.ClampToRange(passed, 0, word.Length));
+        return GameNumber.Text(passed) + GameTexts.GateSeparator + GameNumber.Text(required);
+    }
+}
