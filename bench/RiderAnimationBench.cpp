@@ -21,6 +21,7 @@
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/VertexBuffer.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -110,7 +111,7 @@ struct RiderWorld
             bones[b] = &TransformOf(go);
             bones[b]->SetParent(bone.parent >= 0 ? bones[bone.parent] : &TransformOf(root), 0);
             bones[b]->SetLocalPosition(bone.position);
-            bones[b]->SetLocalRotation(bone.rotation);
+            bones[b]->SetLocalRotationSafe(bone.rotation);
             boneRefs.push_back(PPtr<Transform>(bones[b]->GetInstanceID()));
         }
         firstBone = bones[rig.FindBone("Pelvis")];
