@@ -617,6 +617,9 @@ TEST_F(RigContentTest, SkeletonsPutTheirBonesBelowTheirObjectAndIntoTheRenderers
          "Tiny.json: object \"Figure\", field \"skeleton\": no file "},
         {R"({"objects": [{"name": "Figure", "skeleton": "Rigs/Arm.json"}, {"name": "Glove", "parent": "Elbow"}]})",
          "Tiny.json: object \"Glove\", field \"parent\": no object \"Elbow\" in the scene"},
+        // The objects after the skeleton count too.
+        {R"({"objects": [{"name": "Figure", "skeleton": "Rigs/Arm.json"}, {"name": "Flag", "grid": {"count": 99997}}]})",
+         "Tiny.json: object \"Figure\", field \"skeleton\": the scene would have more than 100000 objects"},
     };
     for (const Case& c : cases)
     {
