@@ -869,3 +869,67 @@ TEST(PlayerFrame, TheMenuResults)
                          {100, 230, kMenuBlack, "nothing below the panel"}});
     }
 }
+
+// The game's rider (its rig file) as a skinned mesh on the bones of its
+// skeleton, posed by a clip that lifts the left arm out sideways and leaves
+// the right one hanging. It faces the camera 4 away, lit head-on, drawn with
+// the plain material: what shows at the probes is what the clip, the bones
+// and the skinning made of the rest pose.
+TEST(PlayerFrame, SkinnedRiderShowsTheClipsPose)
+{
+    SceneFrame scene;
+    std::error_code error;
+    std::filesystem::create_directories(scene.Content() + "/Rider", error);
+    std::filesystem::copy_file(std::string(TORVU_CONTENT_DIR) + "/Rider/Rider.json",
+                               scene.Content() + "/Rider/Rider.json", error);
+    ASSERT_FALSE(error) << error.message();
+    TempFolder::WriteFile(scene.Content() + "/Rider/Pose.json", R"({"rig": "Rider/Rider.json", "clips": {
+        "ArmOut": {"length": 1, "loop": true, "bones": {"UpperArmL": [{"time": 0, "rotation": [-90, 0, 0]}],
+                                                        "UpperArmR": [{"time": 0, "rotation": [0, 0, 0]}]}}}})");
+    const char* const json = R"({
+      "managers": {"RenderSettings": {"m_AmbientLight": [0, 0, 0, 1]}},
+      "assets": {"Plain": {"class": "Material"}, "Body": {"mesh": {"rig": "Rider/Rider.json"}},
+                 "ArmOut": {"clip": "Rider/Pose.json"}},
+      "objects": [
+        {"name": "Main Camera", "fields": {"m_Tag": 5}, "position": [0, 1, -4],
+         "components": [{"class": "Camera", "fields": {"field of view": 40, "m_ClearFlags": 2,
+                                                      "m_BackGroundColor": [0.2, 0.4, 0.6, 1]}}]},
+        {"name": "Sun", "components": [{"class": "Light", "fields": {"m_Type": 1, "m_Color": [1, 1, 1, 1]}}]},
+        {"name": "Figure", "rotation": [0, 90, 0], "skeleton": "Rider/Rider.json",
+         "components": [{"class": "Animation", "fields": {"m_Animation": {"asset": "ArmOut"},
+                                                          "m_Animations": [{"asset": "ArmOut"}]}}]},
+        {"name": "Suit", "parent": "Figure",
+         "components": [{"class": "SkinnedMeshRenderer", "fields": {"m_Mesh": {"asset": "Body"},
+                                                                   "m_Bones": {"skeleton": "Figure"},
+                                                                   "m_Materials": [{"asset": "Plain"}]}}]}
+      ]})";
+    const Frame frame = scene.Draw(json, 3);
+    ASSERT_FALSE(frame.pixels.empty());
+    // 1 unit at a depth of 4 under a 40 degree view is about 165 pixels; the
+    // camera's height, 1, is the screen's middle row. The figure's left
+    // (its +z) is the screen's right.
+    struct Probe
+    {
+        int x, y;
+        bool rider;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {280, 164, true, "the lifted left arm, out at shoulder height"},
+        {40, 164, false, "where a lifted right arm would be"},
+        {122, 222, true, "the hanging right arm"},
+        {160, 180, true, "the chest"},
+        {160, 300, false, "between the legs"},
+        {140, 330, true, "the right leg"},
+        {160, 90, false, "above the head"},
+        {2, 2, false, "a corner"},
+    };
+    for (const Probe& probe : probes)
+    {
+        const uint8_t* pixel = frame.At(probe.x, probe.y);
+        // The lit suit is grey; the background is mostly blue.
+        const bool rider = pixel[0] > 100 && std::abs(pixel[0] - pixel[2]) < 40;
+        EXPECT_EQ(probe.rider, rider) << probe.what << " (" << probe.x << ", " << probe.y << ") is " << Hex(pixel)
+                                      << "; dump " << scene.DumpPath();
+    }
+}

@@ -24,6 +24,7 @@
 #include "Tools/DataBuilder/BuiltinResourceMeshes.h"
 #include "Tools/DataBuilder/Mp3File.h"
 #include "Tools/DataBuilder/ObjectFields.h"
+#include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/WavFile.h"
 
 namespace
@@ -515,12 +516,16 @@ Mesh* MakeContentMesh(const std::string& contentFolder, const Json& description,
 {
     field.clear();
     const bool hasGenerator = description.contains("generator");
-    if (hasGenerator == description.contains("file"))
+    const int forms =
+        (hasGenerator ? 1 : 0) + (description.contains("file") ? 1 : 0) + (description.contains("rig") ? 1 : 0);
+    if (forms != 1)
     {
         field = "mesh";
-        message = "a mesh names either its \"generator\" or its OBJ \"file\"";
+        message = "a mesh names one of its \"generator\", its OBJ \"file\" or its \"rig\"";
         return nullptr;
     }
+    if (description.contains("rig"))
+        return MakeRigMesh(contentFolder, description, name, field, message);
     if (!hasGenerator)
         return MakeObjMesh(contentFolder, description, name, field, message);
 

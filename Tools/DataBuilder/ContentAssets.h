@@ -45,6 +45,7 @@ Texture2D* MakeContentTexture(const std::string& contentFolder, const std::strin
 //                  pixel's brightness the height (0 to y); or
 //                  {"cells": [x, z], "size": [x, y, z], "frequency": f, "offset": [u, v]}:
 //                  heights from Perlin noise sampled every 1/f cells
+// or {"rig": FILE}: the skinned mesh of a rig file (RigContent.h).
 // Indices are 16-bit: a mesh has at most 65535 vertices.
 Mesh* MakeContentMesh(const std::string& contentFolder, const nlohmann::json& description, const std::string& name,
                       std::string& field, std::string& message);

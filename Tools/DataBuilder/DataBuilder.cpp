@@ -61,6 +61,7 @@
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/EnumeratedFields.h"
 #include "Tools/DataBuilder/MadeObjects.h"
+#include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/SceneBuilder.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
@@ -978,5 +979,6 @@ too (`Texture`: every kind of texture), and a field below a list is that of each
     for (const EnumeratedField& field : GetEnumeratedFields())
         text += std::string("| ") + field.className + " | `" + field.path + "` | " +
                 DescribeEnumeratedFieldValues(field) + " |\n";
+    text += RigReferenceText();
     return true;
 }

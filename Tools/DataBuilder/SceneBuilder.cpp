@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -14,10 +15,12 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tools/DataBuilder/CloseNames.h"
 #include "Tools/DataBuilder/ContentAssets.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/ObjectFields.h"
+#include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 
 namespace
@@ -45,6 +48,26 @@ std::vector<std::string> MadeClassNames(int baseClassID)
             names.push_back(Object::ClassIDToString(entry.first));
     }
     return names;
+}
+
+// A material's textures given without their scale: the new elements of the
+// list would start from zeros and sample a single texel all over; a texture
+// environment of the material's own shows its texture once (scale 1, 1).
+Json WithTextureScales(const Json& fields)
+{
+    if (!fields.is_object() || !fields.contains("m_SavedProperties"))
+        return fields;
+    const Json& saved = fields["m_SavedProperties"];
+    if (!saved.is_object() || !saved.contains("m_TexEnvs") || !saved["m_TexEnvs"].is_array())
+        return fields;
+    Json result = fields;
+    for (Json& entry : result["m_SavedProperties"]["m_TexEnvs"])
+    {
+        if (entry.is_object() && entry.contains("second") && entry["second"].is_object() &&
+            !entry["second"].contains("m_Scale"))
+            entry["second"]["m_Scale"] = Json::array({1, 1});
+    }
+    return result;
 }
 
 class SceneReferences : public FieldReferenceResolver
@@ -227,7 +250,10 @@ public:
         for (size_t i = 0; i < m_Scene.assets.size(); i++)
         {
             const SceneAssetDescription& asset = m_Scene.assets[i];
-            if (!SetFields(*m_Built.objects[i], asset.fields, kAssetOwned, AssetPlace(asset.name)))
+            Object& object = *m_Built.objects[i];
+            const Json fields =
+                object.IsDerivedFrom(ClassID(Material)) ? WithTextureScales(asset.fields) : asset.fields;
+            if (!SetFields(object, fields, kAssetOwned, AssetPlace(asset.name)))
                 return false;
         }
         for (size_t i = 0; i < m_Scene.managers.size(); i++)
@@ -391,6 +417,11 @@ private:
             break;
         case SceneAssetDescription::kAudio:
             made = MakeContentAudioClip(m_Inputs.contentFolder, asset.path, asset.name, field, message);
+            if (made != nullptr)
+                m_Made.m_Assets.push_back(made);
+            break;
+        case SceneAssetDescription::kClip:
+            made = MakeRigClip(m_Inputs.contentFolder, asset.path, asset.name, field, message);
             if (made != nullptr)
                 m_Made.m_Assets.push_back(made);
             break;
@@ -575,6 +606,17 @@ private:
 bool BuildSceneObjects(const SceneDescription& scene, const SceneBuildInputs& inputs, MadeObjects& made,
                        BuiltScene& built, std::string& error)
 {
+    // Skeletons become ordinary objects before anything is made.
+    for (const SceneObjectDescription& object : scene.objects)
+    {
+        if (object.skeleton.empty())
+            continue;
+        SceneDescription expanded = scene;
+        if (!ExpandSkeletons(expanded, inputs.contentFolder, error))
+            return false;
+        Builder builder(expanded, inputs, made, built, error);
+        return builder.Build();
+    }
     Builder builder(scene, inputs, made, built, error);
     return builder.Build();
 }

@@ -229,8 +229,8 @@ public:
             return false;
         place = ObjectPlace(object.name);
         if (!KnownKeys(value,
-                       {"name", "layer", "tag", "active", "position", "rotation", "scale", "parent", "fields",
-                        "components", "grid"},
+                       {"name", "layer", "tag", "active", "position", "rotation", "scale", "parent", "skeleton",
+                        "fields", "components", "grid"},
                        place, ""))
             return false;
         if (value.contains("layer"))
@@ -257,6 +257,15 @@ public:
             return false;
         if (value.contains("parent") && !Name(value["parent"], place, "parent", object.parent))
             return false;
+        if (value.contains("skeleton"))
+        {
+            if (!Name(value["skeleton"], place, "skeleton", object.skeleton))
+                return false;
+            // The copies' bones would share their names, which their
+            // renderers and clips go by.
+            if (value.contains("grid"))
+                return Fail(place, "skeleton", "an object with a skeleton can't be copied on a grid");
+        }
         if (value.contains("fields") && !Fields(value["fields"], place, object.fields))
             return false;
         if (value.contains("components"))
@@ -398,12 +407,13 @@ public:
         out.name = name;
         if (!value.is_object())
             return Fail(place, "", "expected an object, got " + Describe(value));
-        if (!KnownKeys(value, {"texture", "mipmaps", "mesh", "audio", "class", "fields"}, place, ""))
+        if (!KnownKeys(value, {"texture", "mipmaps", "mesh", "audio", "clip", "class", "fields"}, place, ""))
             return false;
         const int kinds = (value.contains("texture") ? 1 : 0) + (value.contains("mesh") ? 1 : 0) +
-                          (value.contains("audio") ? 1 : 0) + (value.contains("class") ? 1 : 0);
+                          (value.contains("audio") ? 1 : 0) + (value.contains("clip") ? 1 : 0) +
+                          (value.contains("class") ? 1 : 0);
         if (kinds != 1)
-            return Fail(place, "", "an asset is one of \"texture\", \"mesh\", \"audio\" or \"class\"");
+            return Fail(place, "", "an asset is one of \"texture\", \"mesh\", \"audio\", \"clip\" or \"class\"");
         if (value.contains("texture"))
         {
             out.kind = SceneAssetDescription::kTexture;
@@ -416,13 +426,19 @@ public:
             if (!Name(value["audio"], place, "audio", out.path))
                 return false;
         }
+        else if (value.contains("clip"))
+        {
+            out.kind = SceneAssetDescription::kClip;
+            if (!Name(value["clip"], place, "clip", out.path))
+                return false;
+        }
         else if (value.contains("mesh"))
         {
             out.kind = SceneAssetDescription::kMesh;
             out.mesh = value["mesh"];
             if (!out.mesh.is_object())
                 return Fail(place, "mesh",
-                            "expected an object with \"generator\" or \"file\", got " + Describe(out.mesh));
+                            "expected an object with \"generator\", \"file\" or \"rig\", got " + Describe(out.mesh));
         }
         else
         {
@@ -502,6 +518,12 @@ private:
     std::string& m_Error;
 };
 } // namespace
+
+bool CheckSceneParents(const SceneDescription& scene, std::string& error)
+{
+    Parser parser(scene.file, error);
+    return parser.Parents(scene.objects);
+}
 
 std::string DescriptionError(const std::string& file, const std::string& place, const std::string& field,
                              const std::string& message)
@@ -605,6 +627,13 @@ bool ParseSceneDescription(const std::string& text, const std::string& name, con
     {
         if (!parser.ObjectEntry(objects[i], i, scene.objects))
             return false;
+    }
+    // Objects may hang below the bones of a skeleton, which only its rig
+    // file names: the builder checks the parents once the bones are in.
+    for (const SceneObjectDescription& object : scene.objects)
+    {
+        if (!object.skeleton.empty())
+            return true;
     }
     return parser.Parents(scene.objects);
 }

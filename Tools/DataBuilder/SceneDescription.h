@@ -19,6 +19,8 @@
 //         "Rock": {"mesh": {"file": "Meshes/rock.obj"}},
 //         "Stripes": {"texture": "Textures/stripes.png", "mipmaps": false},
 //         "Chime": {"audio": "Audio/chime.wav"},
+//         "Rider": {"mesh": {"rig": "Rider/Rider.json"}},
+//         "Stand": {"clip": "Rider/Clips.json"},
 //         "Red": {"class": "Material", "fields": {"m_Shader": {"builtin": "Normal-Diffuse.shader"}}}
 //       },
 //       "managers": {"RenderSettings": {"m_Fog": true, "m_FogDensity": 0.05}},
@@ -54,6 +56,9 @@ struct SceneObjectDescription
     // The name of the game object whose transform is the father; empty at
     // the root.
     std::string parent;
+    // A rig file whose bones become the object's descendants (RigContent.h);
+    // empty for none.
+    std::string skeleton;
     // Fields of the game object itself.
     nlohmann::json fields = nlohmann::json::object();
     std::vector<SceneComponentDescription> components;
@@ -66,6 +71,7 @@ struct SceneAssetDescription
         kTexture, // `path`: a PNG file under the content folder
         kMesh,    // `mesh`: {"generator": ...} or {"file": OBJ path}
         kAudio,   // `path`: a WAV file (16-bit PCM) or an MP3 file under the content folder
+        kClip,    // `path`: a clip file under the content folder; the clip of the asset's name
         kObject   // `className`: any registered class, from its defaults
     };
     std::string name;
@@ -104,6 +110,10 @@ const size_t kMaxSceneObjects = 100000;
 // object or asset and the field, on the first mistake.
 bool ParseSceneDescription(const std::string& text, const std::string& name, const std::string& file,
                            SceneDescription& scene, std::string& error);
+
+// Every parent names exactly one object and no object is its own ancestor;
+// false with `error` naming the file and the object otherwise.
+bool CheckSceneParents(const SceneDescription& scene, std::string& error);
 
 // The message for a mistake at a place in a description:
 //   <file>: object "<object>", component "<class>", field "<field>": <message>
