@@ -222,4 +222,207 @@ public static class GameTexts
     public const string ReadoutStart = "0";
     // The gates readout: "3 of 5".
     public const string GateSeparator = " of ";
+
+    // ---------------------------------------------------------------------
+    // The menu's texts: labels, titles, the help pages, the credits and the
+    // link addresses. Their lengths are what the 480 x 320 layout is made for.
+
+    // Next: P04, the corner of the help pages and credits, the browsers.
+    public const string MenuNext = "Next";
+    // Back from the options, the customisation pages and the slots.
+    public const string MenuBackA = "Back";
+    // Back from the browsers, the play menu, the list and the picture page.
+    public const string MenuBackB = "Exit";
+    // The browsers' previous item.
+    public const string MenuPrevious = "Prev";
+    // On from the failed run and the results.
+    public const string MenuContinue = "More";
+    // Back to the menu scene: pause, retry choice, after the results.
+    public const string MenuMainMenu = "Main menu";
+    // The same level again: retry choice, after the results.
+    public const string MenuRetry = "Try again";
+    // The customisation hub: from the hub and after the results.
+    public const string MenuCustomise = "Change gear";
+    // An owned animation or rider texture.
+    public const string MenuUse = "Use it";
+    // In place of a buy button.
+    public const string MenuUnavailable = "Cannot";
+    // Over a special item not yet won.
+    public const string MenuLockedHeading = "Win every gold to unlock.";
+    // The browsers: "Points now: 1200"
+    public const string MenuPointsPrefix = "Points now: ";
+    // The browsers: "Cost 300"
+    public const string MenuPricePrefix = "Cost ";
+    // Between the points total and the closing text.
+    public const string MenuJoiner = ". ";
+    // After an item name.
+    public const string MenuNameSuffix = ".";
+    // The run's score on the results.
+    public const string MenuScorePrefix = "Score: ";
+    // The skin's style of the invisible link buttons.
+    public const string LinkStyleName = "Ghost";
+    // The quick start's level, which shows how to play before its run.
+    public const string LevelA = TrainingLevelName;
+    // A level that shows how to play before its run.
+    public const string LevelB = "First";
+    public const string MenuUnknownPage = "The menu has no page named: ";
+    public const string MenuNoPage = "(none)";
+    public const string MenuLinkRefused = "The menu opens only http and https addresses; not opened: ";
+    public const string HttpScheme = "http://";
+    public const string HttpsScheme = "https://";
+    // P04.
+    public const string RewardNoticeText = "Gold on every descent! The secret rider style, deck and move are yours now. Go and show off.";
+    public const string Help1Title = "How to play";
+    public const string Help2Title = "Steer your ride";
+    public const string Help3Title = "Jump high!";
+    public const string Help4Title = "Moves and scoring";
+    public const string Help5Title = "Gates, letters, goals";
+    public const string Help6Title = "Medals and rewards.";
+    // Opened from the last help page.
+    public const string HelpLinkAddress = "https://downhill.torvu.example/help/rider/1";
+    // Over the link grid.
+    public const string LinksHeading = "Tap a picture to visit one of our friends...";
+    // Before each suffix.
+    public const string LinkPrefix = "https://downhill.torvu.example/friends/of/the/mountain/link?visit=";
+    public const string LinkSuffix1 = "lift-huts";
+    public const string LinkSuffix2 = "pine-camp";
+    public const string LinkSuffix3 = "snow-news";
+    public const string LinkSuffix4 = "wax-rooms";
+    public const string LinkSuffix5 = "ice-caves";
+    public const string LinkSuffix6 = "ridge-bar";
+    public const string LinkSuffix7 = "gear-shed";
+    public const string LinkSuffix8 = "slope-cam";
+    public const string LinkSuffix9 = "fog-forum";
+    public const string LinkSuffix10 = "peak-maps";
+    public const string LinkSuffix11 = "melt-shop";
+    public const string LinkSuffix12 = "sled-club";
+    public const string MenuPlay = "Play";
+    public const string MenuOptions = "Save data";
+    public const string MenuQuickStart = "Quick run";
+    public const string MenuLevelList = "All runs";
+    public const string MenuHelp = "Riding guide";
+    public const string OptionsPointsLabel = "Points you have ";
+    public const string OptionsClosing = "Pick a save slot to play from";
+    public const string SlotCurrent1 = "Slot 1 in use";
+    public const string SlotChoose1 = "Use slot 1";
+    public const string SlotCurrent2 = "Slot 2 in use";
+    public const string SlotChoose2 = "Use slot 2";
+    public const string SlotCurrent3 = "Slot 3 in use";
+    public const string SlotChoose3 = "Use slot 3";
+    public const string ResetQuestion = "Really erase this slot and start from scratch?";
+    public const string ResetYes = "Yes";
+    public const string ResetNo = "No";
+    public const string CustomisePointsLabel = "You have saved ";
+    public const string CustomiseClosing = "Spend them on riders, decks and trick moves.";
+    public const string CustomiseRiders = "Riders";
+    public const string CustomiseBoards = "Decks";
+    public const string CustomiseMoves = "Moves";
+    public const string MoveInSlot = "In use";
+    public const string BoardEquip = "Ride it";
+    public const string MoveLockedText = "A move for the best";
+    public const string RiderLockedText = "A style for the best";
+    public const string BoardLockedText = "A deck for the best";
+    public const string MoveBuy = "Buy move";
+    public const string RiderBuy = "Buy style";
+    public const string BoardBuy = "Buy deck";
+    public const string MoveNameSuffix = " !";
+    public const string SlotsTitle = "The four trick slots";
+    public const string SlotsChange = "Change";
+    public const string SlotsPrompt = "Choose a slot to hold trick ";
+    public const string ListDragHint = "Drag the list to see more runs...";
+    public const string ListLevelLabel = "Descent ";
+    public const string ListLockedLabel = "Locked # ";
+    public const string BriefingStart = "Start";
+    public const string HowToPlayOk = "OK";
+    public const string PauseRestart = "Restart";
+    public const string PauseResume = "Continue";
+    public const string FailedTitle = "Failed";
+    public const string MedalHintOpen = "(";
+    public const string MedalHintClose = ")";
+    public const string AfterRunNextLevel = "Next descent";
+
+    // The help pages' bodies.
+    public const string Help2Body =
+        "Hold the device flat in both hands, screen up, like a tray. Tilt it gently to the left and your " +
+        "rider leans left and carves to the left; tilt it to the right and the board turns right. The " +
+        "further you tilt, the tighter the turn, so small movements are enough on the open slope. Keep " +
+        "the device perfectly level to run straight down the fall line and pick up speed. The board " +
+        "slows a little in every turn, and a lot when you turn hard, so plan your racing line and avoid " +
+        "zig-zagging when the clock is short. Rocks and fir trees end a run in a wipeout: the rider gets " +
+        "up again soon, but the lost seconds are gone. At the bottom of a slope the track loops back to " +
+        "the top, so a long time limit means several laps. Pause at any moment by tapping the top corner " +
+        "of the screen; from the pause you can resume, restart or quit.";
+    public const string Help3Body =
+        "Kickers are the ramps of hard snow along the track. Ride over one fast and the board leaves the " +
+        "ground. Tap the screen hard just before the lip to crouch and spring: the jump goes up higher " +
+        "and lasts long. While the rider is in the air the board steers less, so line up before you take " +
+        "off. A jump gives points for the time spent off the ground; a counter over the rider shows them " +
+        "as they grow and adds them to your score when the board lands cleanly. Land the board pointing " +
+        "down the slope. A landing across the slope, or on top of a rock, is a wipeout and the points of " +
+        "that jump are lost. Big kickers need more speed but they give longer flights.";
+    public const string Help4Body =
+        "While the board is in the air, touch one of the four corners of the screen to do a trick. Each " +
+        "corner now plays the move in one of your four trick slots, and every move multiplies the points " +
+        "of the jump. Hold the corner to keep the move going; let go in time to land it, or the rider " +
+        "lands mid-move and wipes out. Different moves in one jump count for more than one move twice. " +
+        "New moves are bought in the customisation shop with the points you have earned, and put into " +
+        "the slots on the trick slots page: pick a slot and the move takes it, and the move that held " +
+        "the slot returns to your collection. Some levels give a move as their reward. Points also come " +
+        "from the coins along the track, which return after some time on the next lap.";
+    public const string Help5Body =
+        "Many levels ask for more than a score. Gate levels put flags on the track: ride between the two " +
+        "poles of a gate to collect it, and the counter at the top of the screen shows how many you have " +
+        "and how many are needed. Some gates only count once; others swing back up after a moment and " +
+        "can be taken again on the next lap. Letter levels spell a word with their gates: take the " +
+        "letters in turn to complete the word before the time runs out. A level is won when every goal " +
+        "of its briefing is met when the clock stops; if a goal is missing the run fails and the menu " +
+        "tells you what was short. The briefing before each run lists the goals, the time limit and the " +
+        "reward, so read it before you press the start button and set off down the mountain.";
+    public const string Help6Body =
+        "Every won level gives a medal by its score: bronze, silver or gold. The level list shows your " +
+        "best medal and best score for each descent, and winning a level unlocks the next one. The " +
+        "points earned in every run add up and buy rider styles, decks and trick moves. Win gold on all " +
+        "thirty descents to receive the secret style, deck and move. For news of the game, updates, " +
+        "answers and more tips, tap the blue link just here, which opens our help pages in your own web " +
+        "browser.";
+
+    // The credits, one piece a line; the menu joins them in this order.
+    public const string Credits01 = "Torvu Downhill\n";
+    public const string Credits02 = "\n";
+    public const string Credits03 = "Game design\n";
+    public const string Credits04 = "Mara Lindqvist\n";
+    public const string Credits05 = "Tomas Reyes\n";
+    public const string Credits06 = "\n";
+    public const string Credits07 = "Programming\n";
+    public const string Credits08 = "Jonah Feld\n";
+    public const string Credits09 = "Ines Okafor\n";
+    public const string Credits10 = "Pavel Hruska\n";
+    public const string Credits11 = "\n";
+    public const string Credits12 = "Art and animation\n";
+    public const string Credits13 = "Sofie Brandt\n";
+    public const string Credits14 = "Kenji Mori\n";
+    public const string Credits15 = "\n";
+    public const string Credits16 = "Levels\n";
+    public const string Credits17 = "Ada Nwosu\n";
+    public const string Credits18 = "Lars Eklund\n";
+    public const string Credits19 = "\n";
+    public const string Credits20 = "Music and sound\n";
+    public const string Credits21 = "Rosa Delgado\n";
+    public const string Credits22 = "\n";
+    public const string Credits23 = "Testing\n";
+    public const string Credits24 = "The Friday night riders of the valley club\n";
+    public const string Credits25 = "Our families, partners and friends\n";
+    public const string Credits26 = "\n";
+    public const string Credits27 = "Engine and tools\n";
+    public const string Credits28 = "Torvu runtime team\n";
+    public const string Credits29 = "\n";
+    public const string Credits30 = "Special thanks\n";
+    public const string Credits31 = "Everyone at the mountain huts who lent us their snow, their coffee and their patience\n";
+    public const string Credits32 = "\n";
+    public const string Credits33 = "Thank you so much for playing!\n";
+    public const string Credits34 = "\n";
+    public const string Credits35 = "See you again on the slope.\n";
+    public const string Credits36 = "\n";
+    public const string Credits37 = "\n";
+    public const string Credits38 = "The End";
 }

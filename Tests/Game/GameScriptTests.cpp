@@ -27,11 +27,14 @@
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
+#include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/RegisterGUIClasses.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
+#include "Runtime/Input/OpenURL.h"
 #include "Runtime/Input/RegisterInputClasses.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -39,12 +42,14 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/WorldPlaying.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
+#include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -318,6 +323,40 @@ void AdvanceTime(float seconds)
     time->SetTime(time->GetCurTime() + seconds);
 }
 
+// One GUI event through the behaviour's OnGUI, as the GUI manager sends it
+// (no automatic layout, the game skin): the kind (0 pointer down, 1 up, 3
+// drag, 7 repaint), at (x, y) in GUI pixels from the top left. 1 when a
+// control used it, 0 when not, -1 when the object is no script behaviour.
+int32_t SendGUIEvent(MonoObject* behaviour, int32_t type, float x, float y)
+{
+    MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(ResolveWrapperObject(behaviour));
+    if (script == nullptr)
+        return -1;
+    InputEvent event;
+    event.type = type;
+    event.mousePosition = Vector2f(x, y);
+    return script->DoGUI(event, false, false, false, 0) ? 1 : 0;
+}
+
+// The addresses handed to the desktop's opener, one per line, instead of
+// starting a program.
+std::string gOpenedURLs;
+
+bool RecordOpenedURL(const std::string& url)
+{
+    gOpenedURLs += url + "\n";
+    return true;
+}
+
+const URLOpenerHooks kRecordingOpener = {&RecordOpenedURL};
+
+MonoString* TakeOpenedURLs()
+{
+    MonoString* opened = MonoStringNew(gOpenedURLs);
+    gOpenedURLs.clear();
+    return opened;
+}
+
 // Script assets for the behaviours of a game assembly (global namespace),
 // known to the MonoManager as the player knows the game's scripts.
 void AddGameScriptAssets(const char* fileName)
@@ -384,6 +423,10 @@ public:
 
         SetLevelLoaderFunctions(&kRecordingLoader);
         InstallHooks(&kRecordingKeeper);
+        InstallHooks(&kRecordingOpener);
+        // The GUI's side of the script behaviours: events reach OnGUI as the
+        // player sends them.
+        InstallGUIManagerHooks();
 
         mono_add_internal_call("TorvuTests.Native::TakeLog", reinterpret_cast<const void*>(&TakeLog));
         mono_add_internal_call("TorvuTests.Native::SetLoadedLevelName",
@@ -403,6 +446,8 @@ public:
         mono_add_internal_call("TorvuTests.Native::SetPointerNow", reinterpret_cast<const void*>(&SetPointerNow));
         mono_add_internal_call("TorvuTests.Native::EndInputFrame", reinterpret_cast<const void*>(&EndInputFrame));
         mono_add_internal_call("TorvuTests.Native::AdvanceTime", reinterpret_cast<const void*>(&AdvanceTime));
+        mono_add_internal_call("TorvuTests.Native::SendGUIEvent", reinterpret_cast<const void*>(&SendGUIEvent));
+        mono_add_internal_call("TorvuTests.Native::TakeOpenedURLs", reinterpret_cast<const void*>(&TakeOpenedURLs));
 
         RegisterDynamicsClasses();
         Object* physics = Object::Produce(ClassID(PhysicsManager));
@@ -435,6 +480,7 @@ protected:
         gLoadedLevelName.clear();
         gLevelRequests.clear();
         gKeptCount = 0;
+        gOpenedURLs.clear();
     }
 };
 
@@ -540,6 +586,22 @@ const GameCase kCases[] = {
     {"RideWorldTests", "TheFrameRateReadout"},
     {"RideWorldTests", "ThePauseCornerTakesTheScreensSize"},
     {"RideWorldTests", "ASteadyFrameAllocatesNothing"},
+
+    {"MenuScreensTests", "EveryTransition"},
+    {"MenuScreensTests", "EveryPageRepaints"},
+    {"MenuScreensTests", "AMistypedPageIsReportedOnce"},
+    {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
+    {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},
+    {"MenuScreensTests", "FingersDragTheList"},
+    {"MenuScreensTests", "ListRowsExistStrictlyInsideTheirLimits"},
+    {"MenuScreensTests", "AMedalAboveThreeIsGuardedInTheRow"},
+    {"MenuScreensTests", "TheSlotRowsAndTheirConfirmation"},
+    {"MenuScreensTests", "EveryBrowserWrapsAround"},
+    {"MenuScreensTests", "BuyingWithTooFewPointsIsRefused"},
+    {"MenuScreensTests", "OnlyWebAddressesAreOpened"},
+    {"MenuScreensTests", "TheStartUpTables"},
+    {"MenuScreensTests", "ResultSoundsAndThePitchByMedal"},
+    {"MenuScreensTests", "TheRewardChimeLastsOnePass"},
 };
 
 class GameScript : public GameScriptTest, public ::testing::WithParamInterface<GameCase>

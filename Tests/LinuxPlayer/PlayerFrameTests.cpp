@@ -77,7 +77,11 @@ public:
             sceneList += ", \"" + scene.first + "\"";
             TempFolder::WriteFile(Content() + "/Scenes/" + scene.first + ".json", scene.second);
         }
-        TempFolder::WriteFile(Content() + "/Scenes.json", sceneList + "]}");
+        std::string tagList;
+        for (const std::string& tag : m_Tags)
+            tagList += (tagList.empty() ? "" : ", ") + ("\"" + tag + "\"");
+        TempFolder::WriteFile(Content() + "/Scenes.json",
+                              sceneList + "]" + (m_Tags.empty() ? "" : ", \"tags\": [" + tagList + "]") + "}");
         TempFolder::WriteFile(Content() + "/Scenes/Probe.json", json);
         std::vector<std::string> build = {TORVU_DATABUILDER_PATH, "--content", Content(), "--shaders",
                                           TORVU_BUILTIN_SHADER_DIR};
@@ -139,6 +143,9 @@ public:
     // A scene built after the probe scene, which may load it by name.
     void AddScene(const std::string& name, const std::string& json) { m_MoreScenes.emplace_back(name, json); }
 
+    // A tag of the project's own, known to every scene.
+    void AddTag(const std::string& tag) { m_Tags.push_back(tag); }
+
 private:
     // The player leaves the engine in memory at exit, as it does on the
     // phone; in a sanitizer build that is no leak to report.
@@ -153,6 +160,7 @@ private:
     std::string m_Assemblies;
     std::string m_DumpPath;
     std::vector<std::pair<std::string, std::string>> m_MoreScenes;
+    std::vector<std::string> m_Tags;
 };
 
 // One unit cube 5 in front of a camera at the origin looking down +z, lit
@@ -667,6 +675,198 @@ TEST(PlayerFrame, TheRideReadoutsShowOnlyWhileTheRunGoes)
         else
             EXPECT_EQ(0, middle) << scene.DumpPath();
         EXPECT_EQ(0, countWhite(0, 130, 0, 480) + countWhite(190, 320, 0, 480)) << scene.DumpPath();
+    }
+}
+
+namespace
+{
+// The game's menu drawn by its own script over a plain background: the
+// start-up scene's keeper (on page `page`, with two levels open and a gold
+// medal on the first) and the menu object with one-colour pictures and
+// styles; the menu scene it opens has a camera only.
+std::string MenuStartScene(const std::string& page, const std::string& keeperFields, const std::string& menuFields)
+{
+    std::string levels;
+    std::string zeros;
+    for (int i = 0; i < 30; i++)
+    {
+        levels += std::string(i == 0 ? "" : ", ") + "\"Level" + std::to_string(i) + "\"";
+        zeros += std::string(i == 0 ? "" : ", ") + "0";
+    }
+    const std::string style = R"({"m_Normal": {"m_Background": {"asset": "Green"}}})";
+    const std::string inactive = R"({"m_Normal": {"m_Background": {"asset": "Grey"}}})";
+    const std::string plain = R"({"m_Name": "plain"})";
+    return R"({
+      "assets": {"Red": {"texture": "Textures/red.png"}, "Green": {"texture": "Textures/green.png"},
+                 "Blue": {"texture": "Textures/blue.png"}, "Yellow": {"texture": "Textures/yellow.png"},
+                 "Grey": {"texture": "Textures/grey.png"}},
+      "objects": [
+        {"name": "GameState", "components": [
+          {"script": "GameStateKeeper", "fields": {"page": ")" +
+           page + R"(", "levelNames": [)" + levels + R"(],
+            "levelUnlocked": [1, 1, )" +
+           zeros.substr(6) + R"(], "bestScores": [4321, )" + zeros.substr(3) + R"(],
+            "medals": [1, )" +
+           zeros.substr(3) + R"(])" + keeperFields + R"(}},
+          {"class": "AudioSource"}]},
+        {"name": "Menu", "tag": "MenuControl", "components": [
+          {"script": "MenuScreens", "fields": {
+            "logoTexture": {"asset": "Red"}, "creditsButtonTexture": {"asset": "Blue"},
+            "cornerBadgeTexture": {"asset": "Yellow"}, "lockTexture": {"asset": "Blue"},
+            "medalIcons": [{"asset": "Yellow"}, {"asset": "Yellow"}, {"asset": "Yellow"}],
+            "buttonStyle": )" +
+           style + R"(, "inactiveStyle": )" + inactive + R"(, "panelStyle": )" + plain + R"(, "frameStyle": )" + plain +
+           R"(, "textStyle": )" + plain + R"(, "titleStyle": )" + plain + R"(, "smallStyle": )" + plain +
+           R"(, "bodyStyle": )" + plain + menuFields + R"(}},
+          {"class": "AudioSource"}]}
+      ]})";
+}
+
+const std::string kMenuScene = R"({"objects": [
+    {"name": "Main Camera", "fields": {"m_Tag": 5},
+     "components": [{"class": "Camera", "fields": {"m_ClearFlags": 2, "m_BackGroundColor": [0, 0, 0, 1]}}]}]})";
+
+bool WriteSolidPNG(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> texels(16 * 16 * 4, 255);
+    for (size_t i = 0; i < texels.size(); i += 4)
+    {
+        texels[i] = r;
+        texels[i + 1] = g;
+        texels[i + 2] = b;
+    }
+    return WritePNGFromRGBA(path, 16, 16, texels);
+}
+
+struct MenuProbe
+{
+    int x, y; // GUI pixels of the 480 x 320 landscape screen, from the top left
+    std::array<int, 3> rgb;
+    const char* what;
+};
+
+// Draws the menu on `page` and checks the probes; the landscape screen lies
+// on its side in the surface, its upper left corner the surface's upper right.
+void ExpectMenuFrame(const std::string& page, const std::string& keeperFields, const std::string& menuFields,
+                     const std::vector<MenuProbe>& probes)
+{
+    SCOPED_TRACE(page);
+    SceneFrame scene;
+    std::error_code error;
+    std::filesystem::create_directories(scene.Content() + "/Textures", error);
+    ASSERT_TRUE(WriteSolidPNG(scene.Content() + "/Textures/red.png", 255, 0, 0));
+    ASSERT_TRUE(WriteSolidPNG(scene.Content() + "/Textures/green.png", 0, 255, 0));
+    ASSERT_TRUE(WriteSolidPNG(scene.Content() + "/Textures/blue.png", 0, 0, 255));
+    ASSERT_TRUE(WriteSolidPNG(scene.Content() + "/Textures/yellow.png", 255, 255, 0));
+    ASSERT_TRUE(WriteSolidPNG(scene.Content() + "/Textures/grey.png", 128, 128, 128));
+    scene.AddTag("MenuControl");
+    scene.AddScene("MainMenu", kMenuScene);
+    const Frame frame = scene.Draw(MenuStartScene(page, keeperFields, menuFields), 4);
+    ASSERT_FALSE(frame.pixels.empty());
+    for (const MenuProbe& probe : probes)
+    {
+        const uint8_t* pixel = frame.At(kSurfaceWidth - 1 - probe.y, probe.x);
+        for (int c = 0; c < 3; c++)
+        {
+            EXPECT_NEAR(probe.rgb[c], pixel[c], 24) << probe.what << " at (" << probe.x << ", " << probe.y << ") is "
+                                                    << Hex(pixel) << "; dump " << scene.DumpPath();
+        }
+    }
+}
+
+const std::array<int, 3> kMenuBlack = {0, 0, 0};
+const std::array<int, 3> kMenuRed = {255, 0, 0};
+const std::array<int, 3> kMenuGreen = {0, 255, 0};
+const std::array<int, 3> kMenuBlue = {0, 0, 255};
+const std::array<int, 3> kMenuYellow = {255, 255, 0};
+const std::array<int, 3> kMenuGrey = {128, 128, 128};
+} // namespace
+
+// The hub: the logo, the credits button's picture, the corner badge and the
+// three buttons of the left-hand column, nothing elsewhere.
+TEST(PlayerFrame, TheMenuHub)
+{
+    ExpectMenuFrame("MainMenu", "", "",
+                    {{25, 10, kMenuRed, "the logo's upper left"},
+                     {245, 100, kMenuRed, "the logo's lower right"},
+                     {375, 15, kMenuBlue, "the credits button"},
+                     {470, 38, kMenuBlue, "the credits button's lower right"},
+                     {405, 255, kMenuYellow, "the corner badge"},
+                     {460, 310, kMenuYellow, "the corner badge's lower right"},
+                     {40, 170, kMenuGreen, "the first button"},
+                     {245, 175, kMenuGreen, "the first button's lower right"},
+                     {40, 230, kMenuGreen, "the second button"},
+                     {200, 295, kMenuGreen, "the third button"},
+                     {300, 150, kMenuBlack, "the empty middle"},
+                     {260, 125, kMenuBlack, "beside the first button"},
+                     {10, 310, kMenuBlack, "below the column"}});
+}
+
+// The level list at its top: the first row open (its button and gold
+// medal), the second open without a medal, the third locked (its lock and
+// the inactive button).
+TEST(PlayerFrame, TheMenuLevelList)
+{
+    ExpectMenuFrame("LevelList", "", "",
+                    {{200, 72, kMenuGreen, "the first row's button"},
+                     {22, 37, kMenuYellow, "the first row's medal (its picture at its own size, 16 pixels)"},
+                     {200, 132, kMenuGreen, "the second row's button"},
+                     {22, 100, kMenuBlack, "no medal on the second row"},
+                     {22, 157, kMenuBlue, "the third row's lock"},
+                     {22, 97, kMenuBlack, "no lock on the second row"},
+                     {200, 192, kMenuGrey, "the third row's inactive button"},
+                     {470, 55, kMenuGreen, "the back button"},
+                     {360, 150, kMenuBlack, "right of the rows"}});
+}
+
+// The board shop on a board for sale: the shop's picture over the whole
+// screen, the lock, and the buy button the points allow between the
+// previous and next buttons.
+TEST(PlayerFrame, TheMenuBoardShop)
+{
+    const std::string names = R"(["Deck0", "Deck1", "Deck2", "Deck3", "Deck4", "Deck5", "Deck6", "Deck7", "Deck8",
+                                   "Deck9", "Deck10", "Deck11", "Deck12"])";
+    ExpectMenuFrame("BoardShop",
+                    R"(, "points": 500, "itemNames": )" + names +
+                        R"(, "boardStates": [10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],
+                        "boardPrices": [0, 0, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 0])",
+                    R"(, "boardCursor": 2, "shopBackground": {"asset": "Red"})",
+                    {{10, 10, kMenuRed, "the shop's picture, upper left"},
+                     {470, 240, kMenuRed, "the shop's picture, right"},
+                     {135, 305, kMenuRed, "the shop's picture between two buttons"},
+                     {240, 140, kMenuBlue, "the lock"},
+                     {195, 95, kMenuBlue, "the lock's upper left"},
+                     {330, 305, kMenuGreen, "the buy button"},
+                     {125, 305, kMenuGreen, "the previous button"},
+                     {445, 305, kMenuGreen, "the next button"},
+                     {470, 55, kMenuGreen, "the back button"}});
+}
+
+// The results before and after 3 s: the badge always; the medal, its
+// banner, the two award pictures and the continue button only after.
+TEST(PlayerFrame, TheMenuResults)
+{
+    const std::string pictures = R"(, "resultBadgeTexture": {"asset": "Yellow"}, "newBestTexture": {"asset": "Red"},
+        "levelUnlockTexture": {"asset": "Blue"},
+        "medalBanners": [{"asset": "Blue"}, {"asset": "Blue"}, {"asset": "Blue"}])";
+    for (const bool after : {false, true})
+    {
+        SCOPED_TRACE(after ? "after 3 s" : "before 3 s");
+        const auto either = [after](const std::array<int, 3>& colour) { return after ? colour : kMenuBlack; };
+        ExpectMenuFrame("Results",
+                        std::string(R"(, "runState": 2, "runScore": 1234, "medal": 1, "newBest": true,
+                            "newUnlock": true, "stageTimer": )") +
+                            (after ? "5" : "1"),
+                        pictures,
+                        {{15, 5, kMenuRed, "the logo at its own size"},
+                         {340, 20, kMenuYellow, "the badge"},
+                         {450, 125, kMenuYellow, "the badge's lower right"},
+                         {170, 145, either(kMenuYellow), "the medal"},
+                         {270, 145, either(kMenuBlue), "the medal's banner"},
+                         {45, 145, either(kMenuRed), "the new best score"},
+                         {425, 160, either(kMenuBlue), "the next level unlocked"},
+                         {460, 300, either(kMenuGreen), "the continue button"},
+                         {100, 230, kMenuBlack, "nothing below the panel"}});
     }
 }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
+#include "Tools/DataBuilder/ContentAssets.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/SceneDescription.h"
@@ -615,6 +617,9 @@ TEST_F(RigContentTest, SkeletonsPutTheirBonesBelowTheirObjectAndIntoTheRenderers
          "Tiny.json: object \"Figure\", field \"skeleton\": no file "},
         {R"({"objects": [{"name": "Figure", "skeleton": "Rigs/Arm.json"}, {"name": "Glove", "parent": "Elbow"}]})",
          "Tiny.json: object \"Glove\", field \"parent\": no object \"Elbow\" in the scene"},
+        // The objects after the skeleton count too.
+        {R"({"objects": [{"name": "Figure", "skeleton": "Rigs/Arm.json"}, {"name": "Flag", "grid": {"count": 99997}}]})",
+         "Tiny.json: object \"Figure\", field \"skeleton\": the scene would have more than 100000 objects"},
     };
     for (const Case& c : cases)
     {
@@ -630,4 +635,87 @@ TEST_F(RigContentTest, SkeletonsPutTheirBonesBelowTheirObjectAndIntoTheRenderers
                               "Tiny", "Tiny.json", scene, error));
     EXPECT_EQ("Tiny.json: object \"Figure\", field \"skeleton\": an object with a skeleton can't be copied on a grid",
               error);
+}
+
+// The board's and the props' meshes as the generator committed them: each
+// loads, faces out the way its triangles wind (so none is culled from the
+// front), and has the size the levels place it by.
+TEST(RideContent, PropMeshesLoadFacingTheWayTheyWind)
+{
+    struct Case
+    {
+        const char* file;
+        Vector3f size;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"Meshes/Board.obj", Vector3f(0.28F, 0.0F, 1.5F), 0.03F},
+        {"Meshes/Pickup.obj", Vector3f(1.0F, 1.0F, 0.0F), 0.1F},
+        {"Meshes/GatePost.obj", Vector3f(0.36F, 3.25F, 0.36F), 0.05F},
+        {"Meshes/GateBanner.obj", Vector3f(4.0F, 0.7F, 0.0F), 0.05F},
+        {"Meshes/Gate.obj", Vector3f(4.36F, 3.25F, 0.36F), 0.05F},
+        {"Meshes/LetterGate.obj", Vector3f(4.3F, 3.6F, 0.3F), 0.05F},
+        {"Meshes/Rock.obj", Vector3f(2.0F, 1.2F, 1.8F), 0.5F},
+        {"Meshes/Tree.obj", Vector3f(2.6F, 5.0F, 2.6F), 0.1F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::string field, message;
+        Mesh* mesh = MakeContentMesh(TORVU_CONTENT_DIR, Json{{"file", c.file}}, "Prop", field, message);
+        ASSERT_NE(nullptr, mesh) << field << ": " << message;
+        const Vector3f size = mesh->GetBounds().GetExtent() * 2.0F;
+        for (int axis = 0; axis < 3; axis++)
+        {
+            // Zero in the table: flat along that axis or no matter.
+            if (c.size[axis] > 0.0F)
+                EXPECT_NEAR(c.size[axis], size[axis], c.tolerance) << "axis " << axis;
+        }
+        Mesh::TemporaryIndexContainer triangles;
+        mesh->GetTriangles(triangles);
+        ASSERT_FALSE(triangles.empty());
+        ASSERT_EQ(static_cast<size_t>(mesh->GetVertexCount()), mesh->GetTangentSpace().size());
+        int against = 0;
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Vector3f* v = mesh->GetVertexBegin();
+            const Vector3f wound = Cross(v[triangles[t + 1]] - v[triangles[t]], v[triangles[t + 2]] - v[triangles[t]]);
+            against += Dot(wound, mesh->GetTangentSpace()[triangles[t]].normal) <= 0.0F ? 1 : 0;
+        }
+        EXPECT_EQ(0, against) << "of " << triangles.size() / 3 << " triangles";
+        for (const Vector2f& uv : mesh->GetUV())
+        {
+            EXPECT_GE(uv.x, 0.0F);
+            EXPECT_LE(uv.x, 1.0F);
+            EXPECT_GE(uv.y, 0.0F);
+            EXPECT_LE(uv.y, 1.0F);
+        }
+        delete mesh;
+    }
+}
+
+// The ride's sounds as the generator committed them read as clips of their
+// lengths.
+TEST(RideContent, SoundsReadAsClipsOfTheirLengths)
+{
+    struct Case
+    {
+        const char* file;
+        float seconds;
+    };
+    const Case cases[] = {{"Audio/BoardLoop.wav", 2.0F},
+                          {"Audio/Crash.wav", 0.8F},
+                          {"Audio/Landing.wav", 0.3F},
+                          {"Audio/Pickup.wav", 0.3F},
+                          {"Audio/TrickBeep.wav", 0.12F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::string field, message;
+        AudioClip* clip = MakeContentAudioClip(TORVU_CONTENT_DIR, c.file, "Sound", field, message);
+        ASSERT_NE(nullptr, clip) << message;
+        EXPECT_EQ(22050, clip->GetFrequency());
+        EXPECT_NEAR(c.seconds, clip->GetLength(), 1e-3F);
+        delete clip;
+    }
 }

@@ -1389,3 +1389,32 @@ TEST_F(SceneDescriptionTest, BuilderProgramExitsOneOnAMistakeAndWritesNothing)
     EXPECT_EQ(0u, unknown.errors.rfind("torvu-databuilder: unknown scene First; the scenes are Tiny\n", 0))
         << unknown.errors;
 }
+
+TEST_F(SceneDescriptionTest, AMaterialsTextureShowsOnceUnlessItsScaleIsGiven)
+{
+    m_Temp.MakeFolder("Content/Textures");
+    WritePng("Textures/stripes.png", 4, 4);
+    WriteScene(R"({"assets": {
+        "Stripes": {"texture": "Textures/stripes.png"},
+        "Once": {"class": "Material", "fields": {"m_SavedProperties": {"m_TexEnvs": [
+            {"first": {"name": "_MainTex"}, "second": {"m_Texture": {"asset": "Stripes"}}}]}}},
+        "Tiled": {"class": "Material", "fields": {"m_SavedProperties": {"m_TexEnvs": [
+            {"first": {"name": "_MainTex"}, "second": {"m_Texture": {"asset": "Stripes"}, "m_Scale": [4, 2],
+                                                       "m_Offset": [0.5, 0]}}]}}}},
+      "objects": [{"name": "Root"}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+    }
+    std::map<int, ObjectHolder> objects = ReadMainData();
+    Torvu::Material* once = Find<Torvu::Material>(objects, "Once");
+    Torvu::Material* tiled = Find<Torvu::Material>(objects, "Tiled");
+    ASSERT_NE(nullptr, once);
+    ASSERT_NE(nullptr, tiled);
+    const Facetlang::FastPropertyName mainTexture("_MainTex");
+    // Not a single texel stretched over the whole surface (a scale of 0).
+    EXPECT_EQ(Vector2f(1, 1), once->GetTextureScale(mainTexture));
+    EXPECT_EQ(Vector2f(0, 0), once->GetTextureOffset(mainTexture));
+    EXPECT_EQ(Vector2f(4, 2), tiled->GetTextureScale(mainTexture));
+    EXPECT_EQ(Vector2f(0.5F, 0), tiled->GetTextureOffset(mainTexture));
+}

@@ -686,6 +686,13 @@ void FillSkin(SkinBehaviourData& skin, int fontFileID)
         "scrollbarv",  "scrollbarvknob", "scrollbarvup",   "scrollbarvdown", "scrollarea"};
     for (int i = 0; i < kSkinStyleCount; i++)
         skin.styles[i].name = kNames[i];
+
+    // The game's menu draws its invisible link buttons in this custom style:
+    // no picture and no text in any state, so that only what the menu draws
+    // over or under the button shows where it is (GameTexts.LinkStyleName).
+    StyleData ghost;
+    ghost.name = "Ghost";
+    skin.customStyles.push_back(ghost);
 }
 } // namespace
 

@@ -867,6 +867,8 @@ bool ExpandSkeletons(SceneDescription& scene, const std::string& contentFolder, 
     std::map<std::string, int> nameCounts;
     for (const SceneObjectDescription& object : scene.objects)
         nameCounts[object.name]++;
+    // Bones put in so far: the scene with all of them stays within the limit.
+    size_t added = 0;
     for (const SceneObjectDescription& object : scene.objects)
     {
         objects.push_back(object);
@@ -887,7 +889,7 @@ bool ExpandSkeletons(SceneDescription& scene, const std::string& contentFolder, 
             error = DescriptionError(scene.file, place, "skeleton", message);
             return false;
         }
-        if (objects.size() + rig.bones.size() > kMaxSceneObjects)
+        if (scene.objects.size() + added + rig.bones.size() > kMaxSceneObjects)
         {
             error = DescriptionError(scene.file, place, "skeleton",
                                      "the scene would have more than " + std::to_string(kMaxSceneObjects) + " objects");
@@ -905,6 +907,7 @@ bool ExpandSkeletons(SceneDescription& scene, const std::string& contentFolder, 
             made.parent = bone.parent < 0 ? object.name : rig.bones[bone.parent].name;
             objects.push_back(made);
             names.push_back(bone.name);
+            added++;
         }
     }
     // Renderers and clips find bones by name: one object each.

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tools/DataBuilder/CloseNames.h"
 #include "Tools/DataBuilder/ContentAssets.h"
 #include "Tools/DataBuilder/MadeObjects.h"
@@ -47,6 +48,26 @@ std::vector<std::string> MadeClassNames(int baseClassID)
             names.push_back(Object::ClassIDToString(entry.first));
     }
     return names;
+}
+
+// A material's textures given without their scale: the new elements of the
+// list would start from zeros and sample a single texel all over; a texture
+// environment of the material's own shows its texture once (scale 1, 1).
+Json WithTextureScales(const Json& fields)
+{
+    if (!fields.is_object() || !fields.contains("m_SavedProperties"))
+        return fields;
+    const Json& saved = fields["m_SavedProperties"];
+    if (!saved.is_object() || !saved.contains("m_TexEnvs") || !saved["m_TexEnvs"].is_array())
+        return fields;
+    Json result = fields;
+    for (Json& entry : result["m_SavedProperties"]["m_TexEnvs"])
+    {
+        if (entry.is_object() && entry.contains("second") && entry["second"].is_object() &&
+            !entry["second"].contains("m_Scale"))
+            entry["second"]["m_Scale"] = Json::array({1, 1});
+    }
+    return result;
 }
 
 class SceneReferences : public FieldReferenceResolver
@@ -229,7 +250,10 @@ public:
         for (size_t i = 0; i < m_Scene.assets.size(); i++)
         {
             const SceneAssetDescription& asset = m_Scene.assets[i];
-            if (!SetFields(*m_Built.objects[i], asset.fields, kAssetOwned, AssetPlace(asset.name)))
+            Object& object = *m_Built.objects[i];
+            const Json fields =
+                object.IsDerivedFrom(ClassID(Material)) ? WithTextureScales(asset.fields) : asset.fields;
+            if (!SetFields(object, fields, kAssetOwned, AssetPlace(asset.name)))
                 return false;
         }
         for (size_t i = 0; i < m_Scene.managers.size(); i++)

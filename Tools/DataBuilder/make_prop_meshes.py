@@ -171,7 +171,8 @@ def board():
         end = abs(z) - 0.6
         if end <= 0.0:
             return width / 2 * (0.94 + 0.06 * (abs(z) / 0.6) ** 2)
-        return width / 2 * math.sqrt(max(0.0, 1.0 - (end / 0.15) ** 2)) * 1.0 + 0.012
+        # Rounded off towards a blunt tip, never wider than the waist's ends.
+        return (width / 2 - 0.012) * math.sqrt(max(0.0, 1.0 - (end / 0.15) ** 2)) + 0.012
 
     def lift(z):
         end = abs(z) - 0.5

@@ -186,10 +186,10 @@ def make_clips():
         clips[name] = held(1.0, lean_pose, lean_more)
 
     # Stances, shown on the menu's rider.
-    clips["StanceEasy"] = held(2.4, pose(thigh=12, knee=-24, lean=-5, front_arm=(-10, 0, 5), rear_arm=(10, 0, 5),
-                                         front_elbow=10, rear_elbow=10, head=(0, -45, 0)),
-                               pose(thigh=14, knee=-28, lean=-7, front_arm=(-12, 0, 8), rear_arm=(12, 0, 8),
-                                    front_elbow=14, rear_elbow=14, head=(0, -55, 0)))
+    clips["StanceEasy"] = held(2.4, pose(thigh=18, knee=-36, lean=-8, front_arm=(-28, 0, 12), rear_arm=(28, 0, 12),
+                                         front_elbow=30, rear_elbow=30, head=(0, -45, 0)),
+                               pose(thigh=21, knee=-42, lean=-10, front_arm=(-32, 0, 16), rear_arm=(32, 0, 16),
+                                    front_elbow=34, rear_elbow=34, head=(0, -55, 0)))
     clips["StanceLow"] = held(2.0, pose(thigh=45, knee=-90, lean=-26, front_arm=(-30, 0, 40), rear_arm=(30, 0, 40)),
                               pose(thigh=48, knee=-96, lean=-28, front_arm=(-34, 0, 44), rear_arm=(34, 0, 44)))
     clips["StanceWide"] = held(2.0, pose(front_leg=(-14, 20, -40), rear_leg=(14, 20, -40), front_arm=(-50, 0, 0),

@@ -404,7 +404,11 @@ namespace TorvuTests
             Check.Same(new Color(1, 1, 1, 1), skin.settings.cursorColor, "settings");
             Check.Same(-1.0F, (float)GUITestInternals.Get(skin.settings, "m_CursorFlashSpeed"), "the engine's blink");
             GUIStyle[] custom = (GUIStyle[])GUITestInternals.Get(skin, "m_CustomStyles");
-            Check.Equal(0, custom.Length, "no custom styles");
+            Check.Equal(1, custom.Length, "one custom style");
+            Check.Equal("Ghost", custom[0].name, "the game menu's invisible link button");
+            Check.True(custom[0].normal.background == null && custom[0].active.background == null,
+                       "the link buttons show no picture");
+            Check.True(skin.LookUpStyle("ghost") == custom[0], "the custom style by name");
 
             // Every state, every offset and the layout flags are the style's
             // own objects again: changing one re-applies the style.

@@ -1,5 +1,6 @@
 using System;
 using System.IO;
+using System.Reflection;
 using System.Runtime.CompilerServices;
 using TorvuEngine;
 
@@ -87,6 +88,17 @@ namespace TorvuTests
         // Game time moves on by `seconds`, the frame time from now on.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AdvanceTime(float seconds);
+
+        // One GUI event through the behaviour's OnGUI, as the GUI manager
+        // sends it: the kind (EventType), at (x, y) in GUI pixels (from the
+        // top left). 1 when a control used it, 0 when not.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SendGUIEvent(MonoBehaviour behaviour, int kind, float x, float y);
+
+        // The addresses the scripts had opened since the last look, one per
+        // line (none reaches a program).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TakeOpenedURLs();
     }
 
     public class CheckFailed : Exception
@@ -368,6 +380,23 @@ namespace TorvuTests
                 if (TorvuEngine.Object.IsAlive(each))
                     TorvuEngine.Object.DestroyImmediate(each);
             }
+        }
+
+        // The game skin of the player's data carries the menu's link style;
+        // the tests' data has no built-in resources, so the plain skin that
+        // stands in for it gets that one custom style here.
+        public static void LinkStyleInSkin()
+        {
+            BindingFlags hidden = BindingFlags.NonPublic | BindingFlags.Static;
+            MethodInfo builtin = typeof(GUIUtility).GetMethod("BuiltinSkin", hidden);
+            GUISkin skin = (GUISkin)builtin.Invoke(null, new object[] { 0 });
+            if (skin.LookUpStyle(GameTexts.LinkStyleName) != null)
+                return;
+            GUIStyle link = new GUIStyle();
+            link.name = GameTexts.LinkStyleName;
+            BindingFlags field = BindingFlags.NonPublic | BindingFlags.Instance;
+            typeof(GUISkin).GetField("m_CustomStyles", field).SetValue(skin, new GUIStyle[] { link });
+            typeof(GUISkin).GetField("m_StyleTable", field).SetValue(skin, null);
         }
 
         public static int[] Filled(int count, int value)

@@ -34,6 +34,24 @@ namespace TorvuTests
             "FlightPitchAxis", 7, "FlightSpeedAxis", 8, "FlightSuspended", 41, "FlightDriving", 27, "SceneryTag", 4,
             "PlayerObject", 7, "FpsPrefix", 5, "FpsFormat", 2, "TrickScorePrefix", 1, "ReadoutStart", 1,
             "GateSeparator", 4,
+            "MenuNext", 4, "MenuBackA", 4, "MenuBackB", 4, "MenuPrevious", 4, "MenuContinue", 4, "MenuMainMenu", 9,
+            "MenuRetry", 9, "MenuCustomise", 11, "MenuUse", 6, "MenuUnavailable", 6, "MenuLockedHeading", 25,
+            "MenuPointsPrefix", 12, "MenuPricePrefix", 5, "MenuJoiner", 2, "MenuNameSuffix", 1,
+            "MenuScorePrefix", 7, "LinkStyleName", 5, "LevelA", 8, "LevelB", 5, "RewardNoticeText", 92,
+            "Help1Title", 11, "Help2Title", 15, "Help3Title", 10, "Help4Title", 17, "Help5Title", 21,
+            "Help6Title", 19, "HelpLinkAddress", 43, "LinksHeading", 44, "LinkPrefix", 66, "LinkSuffix1", 9,
+            "LinkSuffix2", 9, "LinkSuffix3", 9, "LinkSuffix4", 9, "LinkSuffix5", 9, "LinkSuffix6", 9,
+            "LinkSuffix7", 9, "LinkSuffix8", 9, "LinkSuffix9", 9, "LinkSuffix10", 9, "LinkSuffix11", 9,
+            "LinkSuffix12", 9, "MenuPlay", 4, "MenuOptions", 9, "MenuQuickStart", 9, "MenuLevelList", 8,
+            "MenuHelp", 12, "OptionsPointsLabel", 16, "OptionsClosing", 29, "SlotCurrent1", 13, "SlotChoose1", 10,
+            "SlotCurrent2", 13, "SlotChoose2", 10, "SlotCurrent3", 13, "SlotChoose3", 10, "ResetQuestion", 46,
+            "ResetYes", 3, "ResetNo", 2, "CustomisePointsLabel", 15, "CustomiseClosing", 44, "CustomiseRiders", 6,
+            "CustomiseBoards", 5, "CustomiseMoves", 5, "MoveInSlot", 6, "BoardEquip", 7, "MoveLockedText", 19,
+            "RiderLockedText", 20, "BoardLockedText", 19, "MoveBuy", 8, "RiderBuy", 9, "BoardBuy", 8,
+            "MoveNameSuffix", 2, "SlotsTitle", 20, "SlotsChange", 6, "SlotsPrompt", 28, "ListDragHint", 33,
+            "ListLevelLabel", 8, "ListLockedLabel", 9, "BriefingStart", 5, "HowToPlayOk", 2, "PauseRestart", 7,
+            "PauseResume", 8, "FailedTitle", 6, "MedalHintOpen", 1, "MedalHintClose", 1, "AfterRunNextLevel", 12,
+            "Help2Body", 818, "Help3Body", 650, "Help4Body", 736, "Help5Body", 740, "Help6Body", 473,
         };
 
         // Texts of free length: the other page identifiers, names of our
@@ -48,6 +66,12 @@ namespace TorvuTests
             "MenuTagMissing", "PreviewMissing", "PreviewIncomplete", "SaveIndexUnreadable", "SaveLineUnreadable",
             "SaveSectionTooLong", "SaveMedalOutOfRange", "SaveReadFailed", "SaveWriteFailed", "SaveFolderUnusable",
             "AtLine",
+            "MenuUnknownPage", "MenuNoPage", "MenuLinkRefused", "HttpScheme", "HttpsScheme", "Credits01",
+            "Credits02", "Credits03", "Credits04", "Credits05", "Credits06", "Credits07", "Credits08", "Credits09",
+            "Credits10", "Credits11", "Credits12", "Credits13", "Credits14", "Credits15", "Credits16", "Credits17",
+            "Credits18", "Credits19", "Credits20", "Credits21", "Credits22", "Credits23", "Credits24", "Credits25",
+            "Credits26", "Credits27", "Credits28", "Credits29", "Credits30", "Credits31", "Credits32", "Credits33",
+            "Credits34", "Credits35", "Credits36", "Credits37", "Credits38",
         };
 
         static Dictionary<string, string> Texts()
