@@ -22,7 +22,7 @@
 
 #include "External/PhysicsKit/PhysicsKitController.h"
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 

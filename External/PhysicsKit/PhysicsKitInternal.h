@@ -1,9 +1,12 @@
 #pragma once
 
-// Conversions between the kit's math and Bullet's, for the kit's own sources
-// (the only place that sees Bullet's headers).
+// What the kit's sources share with each other and nobody else: Bullet's
+// headers, the conversions between the kit's math and Bullet's, the Bullet
+// objects each kit object owns, and the kit-internal operations. Only the
+// kit's own sources (and its white-box tests) include it.
 
 #include "External/PhysicsKit/PhysicsKit.h"
+#include "External/PhysicsKit/PhysicsKitController.h"
 
 #include <cmath>
 
@@ -69,3 +72,77 @@ float NxGetSdkParameter(NxParameter parameter);
 // How long a body stays awake after it became slow, when woken with the
 // default wake counter; Bullet's deactivation time counts up towards it.
 const float kNxDefaultWakeCounter = 0.4F;
+// ---------------------------------------------------------------------------
+// How the Bullet objects lead back to the kit's objects:
+// - An actor's btRigidBody: getUserPointer() is the NxActor*, getUserIndex()
+//   is 0. Every actor has one (static actors one of mass 0). Its collision
+//   shape is always a btCompoundShape (user pointer null) whose children are
+//   the actor's solid shapes; each child btCollisionShape's getUserPointer()
+//   is its NxShape*. The child transforms are relative to the body's frame,
+//   which is the centre-of-mass frame, not the actor's frame. Bodies carry
+//   CF_CUSTOM_MATERIAL_CALLBACK, so gContactAddedCallback sees their points.
+//   Kinematic bodies have mass 0 in Bullet (getMass() keeps the kit's), and
+//   rest (ISLAND_SLEEPING) after standing still for a while; moves wake them.
+// - A trigger shape is not in the compound: it has a btCollisionObject of its
+//   own (NxShape::getTriggerObject()) with CF_NO_CONTACT_RESPONSE,
+//   getUserPointer() the owning NxActor*, getUserIndex() 1, and its
+//   collision shape (the NxShape's Bullet shape) with getUserPointer() the
+//   NxShape*. Trigger objects are kept at the actor's pose after every
+//   sub-step and every pose change, and never sleep.
+// So: obj->getUserIndex() == 1 tells a trigger object from an actor body,
+// and obj->getUserPointer() is always the NxActor*.
+// - Mesh shapes are ordinary compound children (or trigger objects' shapes)
+//   like the primitives. A triangle mesh shape's Bullet shape is a
+//   btBvhTriangleMeshShape (TRIANGLE_MESH_SHAPE_PROXYTYPE) over its mesh's
+//   arrays, sharing the mesh's tree; Bullet's triangle index for it (a ray
+//   result's LocalShapeInfo::m_triangleIndex, part 0) is the kit's face
+//   index. NxFindMeshShapeOfHit finds the shape (the compound child index
+//   is not in the result) and NxMeshShapeHitDetails turns the triangle
+//   index and the impact into the hit's face index and u, v. Ray casts on
+//   mesh shapes hit front faces only (unless NX_MESH_DOUBLE_SIDED): Bullet
+//   rays do that with btTriangleRaycastCallback::kF_FilterBackfaces. A convex shape's Bullet shape is a
+//   btConvexHullShape. In contact callbacks, a triangle's wrapper is a
+//   child of the mesh shape's wrapper (m_parent), and the contact
+//   callback puts the compound child index back into the manifold point's
+//   index (part -1) in place of the triangle index.
+
+// Mesh shapes: world bounds at a pose, the ray against the shape alone
+// (face index and u, v of the nearest triangle hit; a convex shape reports
+// face 0 and u, v 0), and the details of a hit that Bullet found on a
+// triangle (faceIndex: Bullet's triangle index) filled into the hit record.
+void NxMeshShapeWorldBounds(const NxShape& shape, const NxMat34& pose, NxBounds3& bounds);
+bool NxRaycastMeshShape(const NxShape& shape, const NxRay& ray, float maxDistance, NxRaycastHit& hit);
+void NxMeshShapeHitDetails(const NxShape& shape, NxU32 faceIndex, const NxVec3& worldImpact, NxRaycastHit& hit);
+// Bullet's ray result for a mesh child of a compound names the triangle
+// (m_localShapeInfo: part 0 or more, the triangle index) but not the child:
+// the solid triangle mesh shape of the actor whose triangle of that index
+// holds the impact (null when none does).
+NxShape* NxFindMeshShapeOfHit(const NxActor& actor, NxU32 faceIndex, const NxVec3& worldImpact);
+
+// The scene's broadphase filter (PhysicsKitContacts.cpp); the scene owns it.
+btOverlapFilterCallback* NxCreateOverlapFilter(NxScene& scene);
+// Installs the global contact and child-shape-pair callbacks; every scene
+// calls it when it is made.
+void NxInstallContactCallbacks();
+// Combines two materials' values (friction or restitution) by the combine
+// mode of higher priority: average < min < multiply < max.
+float NxCombineMaterialValues(float a, float b, NxCombineMode modeA, NxCombineMode modeB);
+// The contact callback's friction directions (anisotropy) need the world's
+// solver mode to hold SOLVER_USE_2_FRICTION_DIRECTIONS and
+// SOLVER_ENABLE_FRICTION_DIRECTION_CACHING.
+// recordContacts(dt) takes dt as the length of the last sub-step: the
+// impulses it reads are that sub-step's.
+
+// Tells the SDK's output stream (when there is an SDK and a stream).
+void NxReportError(NxErrorCode code, const char* message, const char* file, int line);
+
+// Swept capsules (PhysicsKitSweptCapsule.cpp): the Bullet shape of a kit
+// capsule (a btCapsuleShape; with NX_SWEPT_SHAPE one of the shape type
+// CUSTOM_CONVEX_SHAPE_TYPE, which the kit keeps for it), and the ray
+// contact algorithm every scene registers in its dispatcher for that type
+// against every other non-compound type.
+btCollisionShape* NxMakeCapsuleBulletShape(float radius, float height, NxU32 capsuleFlags);
+void NxRegisterSweptCapsuleAlgorithm(btCollisionDispatcher& dispatcher);
+// Wheels (PhysicsKitWheel.cpp): a released shape is dropped from the
+// contacts of the scene's wheels (getContact never returns it).
+void NxForgetWheelContacts(NxScene& scene, const NxShape& shape);

@@ -9,7 +9,7 @@
 // actor's centre-of-mass pose. A missing actor is Bullet's fixed body at the
 // world origin, so its frames are world frames.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <cmath>

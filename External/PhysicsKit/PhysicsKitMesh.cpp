@@ -10,7 +10,7 @@
 // by chunk and checks each chunk before it reads the next, so a count that
 // lies about the data costs at most one chunk.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <LinearMath/btConvexHullComputer.h>
 

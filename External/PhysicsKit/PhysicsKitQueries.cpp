@@ -10,7 +10,7 @@
 // closed form, convex meshes against their hull's faces, triangle meshes
 // against the triangles their tree finds near the query.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 

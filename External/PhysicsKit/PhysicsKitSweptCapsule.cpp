@@ -14,7 +14,7 @@
 // resting on it keeps its contact (at a small positive distance) from step
 // to step instead of losing it whenever the solver has pushed it out.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>

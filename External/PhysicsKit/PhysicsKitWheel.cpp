@@ -26,7 +26,7 @@
 // each step: Bullet cannot wake the body for them (a wheel's empty shape
 // touches nothing), so a wheel whose ground went, moved or moves wakes it.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <cmath>

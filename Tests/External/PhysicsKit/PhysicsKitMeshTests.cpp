@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "External/PhysicsKit/PhysicsKit.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 #include "Tests/External/PhysicsKit/PhysicsKitTestSupport.h"
 
 #include <btBulletDynamicsCommon.h>
