@@ -10,9 +10,7 @@
 #include <memory>
 #include <vector>
 
-class btCompoundShape;
-class btRigidBody;
-
+struct NxActorBullet;
 class NxScene;
 class NxShape;
 struct NxShapeDesc;
@@ -136,21 +134,16 @@ public:
     // The whole body state, for a body that moves to another scene.
     bool saveBodyToDesc(NxBodyDesc& desc) const;
 
-    // Kit-internal.
-    btRigidBody* getBulletBody() const { return m_Body; }
-    // Tells this actor from any other made in the process, including a later
-    // one at the same address.
-    uint64_t getSerial() const { return m_Serial; }
-    // Drops every broadphase pair of the body and of the trigger objects and
-    // lets the broadphase find them again, so that the overlap filter judges
-    // them anew (after a change of anything the filter reads).
-    void refreshBroadphase();
-
 private:
     friend class NxScene;
     friend class NxShape;
     friend class NxTriangleMeshShape;
     friend class NxConvexShape;
+    friend struct NxKit;
+    // Drops every broadphase pair of the body and of the trigger objects and
+    // lets the broadphase find them again, so that the overlap filter judges
+    // them anew (after a change of anything the filter reads).
+    void refreshBroadphase();
     NxActor(NxScene& scene, const NxActorDesc& desc);
     ~NxActor();
     // Rebuilds the compound of solid shapes (child poses relative to the
@@ -199,11 +192,14 @@ private:
     void reinsertBody();
 
     NxScene* m_Scene;
+    // Tells this actor from any other made in the process, including a later
+    // one at the same address.
     uint64_t m_Serial;
     bool m_Dynamic;
-    btRigidBody* m_Body = nullptr;         // owned; static actors have one of mass 0
-    btCompoundShape* m_Compound = nullptr; // owned
-    std::vector<NxShape*> m_Shapes;        // owned, in creation order
+    // The body (static actors have one of mass 0) and its compound of solid
+    // shapes (PhysicsKitInternal.h).
+    std::unique_ptr<NxActorBullet> m_Bullet;
+    std::vector<NxShape*> m_Shapes; // owned, in creation order
     NxActorGroup m_Group;
     NxU32 m_ActorFlags;
     NxU32 m_BodyFlags = 0;

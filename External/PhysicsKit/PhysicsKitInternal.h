@@ -9,6 +9,10 @@
 #include "External/PhysicsKit/PhysicsKitController.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -72,6 +76,7 @@ float NxGetSdkParameter(NxParameter parameter);
 // How long a body stays awake after it became slow, when woken with the
 // default wake counter; Bullet's deactivation time counts up towards it.
 const float kNxDefaultWakeCounter = 0.4F;
+
 // ---------------------------------------------------------------------------
 // How the Bullet objects lead back to the kit's objects:
 // - An actor's btRigidBody: getUserPointer() is the NxActor*, getUserIndex()
@@ -84,7 +89,7 @@ const float kNxDefaultWakeCounter = 0.4F;
 //   Kinematic bodies have mass 0 in Bullet (getMass() keeps the kit's), and
 //   rest (ISLAND_SLEEPING) after standing still for a while; moves wake them.
 // - A trigger shape is not in the compound: it has a btCollisionObject of its
-//   own (NxShape::getTriggerObject()) with CF_NO_CONTACT_RESPONSE,
+//   own (NxKit::triggerObject) with CF_NO_CONTACT_RESPONSE,
 //   getUserPointer() the owning NxActor*, getUserIndex() 1, and its
 //   collision shape (the NxShape's Bullet shape) with getUserPointer() the
 //   NxShape*. Trigger objects are kept at the actor's pose after every
@@ -119,8 +124,8 @@ void NxMeshShapeHitDetails(const NxShape& shape, NxU32 faceIndex, const NxVec3& 
 // holds the impact (null when none does).
 NxShape* NxFindMeshShapeOfHit(const NxActor& actor, NxU32 faceIndex, const NxVec3& worldImpact);
 
-// The scene's broadphase filter (PhysicsKitContacts.cpp); the scene owns it.
-btOverlapFilterCallback* NxCreateOverlapFilter(NxScene& scene);
+// The scene's broadphase filter (PhysicsKitContacts.cpp).
+std::unique_ptr<btOverlapFilterCallback> NxCreateOverlapFilter(NxScene& scene);
 // Installs the global contact and child-shape-pair callbacks; every scene
 // calls it when it is made.
 void NxInstallContactCallbacks();
@@ -141,8 +146,107 @@ void NxReportError(NxErrorCode code, const char* message, const char* file, int 
 // CUSTOM_CONVEX_SHAPE_TYPE, which the kit keeps for it), and the ray
 // contact algorithm every scene registers in its dispatcher for that type
 // against every other non-compound type.
-btCollisionShape* NxMakeCapsuleBulletShape(float radius, float height, NxU32 capsuleFlags);
+std::unique_ptr<btCollisionShape> NxMakeCapsuleBulletShape(float radius, float height, NxU32 capsuleFlags);
 void NxRegisterSweptCapsuleAlgorithm(btCollisionDispatcher& dispatcher);
 // Wheels (PhysicsKitWheel.cpp): a released shape is dropped from the
 // contacts of the scene's wheels (getContact never returns it).
 void NxForgetWheelContacts(NxScene& scene, const NxShape& shape);
+
+// ---------------------------------------------------------------------------
+// The Bullet objects each kit object owns; the public headers name these
+// records only. Members go in reverse order of their end: each goes before
+// what it uses.
+
+struct NxShapeBullet
+{
+    explicit NxShapeBullet(std::unique_ptr<btCollisionShape> bulletShape)
+        : shape(std::move(bulletShape))
+    {
+    }
+    std::unique_ptr<btCollisionShape> shape;
+    // The object that carries a trigger shape on its own: exactly while the
+    // shape is a trigger.
+    std::unique_ptr<btCollisionObject> triggerObject;
+};
+
+struct NxActorBullet
+{
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+};
+
+struct NxTriangleMeshBullet
+{
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    // Owns the tree every mesh shape of the mesh shares.
+    std::unique_ptr<btBvhTriangleMeshShape> treeShape;
+};
+
+struct NxJointBullet
+{
+    std::unique_ptr<btJointFeedback> feedback;
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
+struct NxSceneBullet
+{
+    std::unique_ptr<btOverlapFilterCallback> filterCallback;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+};
+
+// A controller's capsule grown by the skin width (the sweeps use it), and the
+// capsule itself (other controllers' sweeps meet it); their objects are never
+// in a world.
+struct NxControllerBullet
+{
+    std::unique_ptr<btCapsuleShape> sweepShape;
+    std::unique_ptr<btCollisionObject> sweepObject;
+    std::unique_ptr<btCapsuleShape> proxyShape;
+    std::unique_ptr<btCollisionObject> proxyObject;
+};
+
+// The kit's way into the private state of its objects, for its own sources.
+struct NxKit
+{
+    static btCollisionShape* bulletShape(const NxShape& shape) { return shape.m_Bullet->shape.get(); }
+    static btCollisionObject* triggerObject(const NxShape& shape) { return shape.m_Bullet->triggerObject.get(); }
+    // Tells the object from any other made in the process, including a later
+    // one at the same address.
+    static uint64_t serial(const NxShape& shape) { return shape.m_Serial; }
+    static uint64_t serial(const NxActor& actor) { return actor.m_Serial; }
+    // Puts a new Bullet shape (of new dimensions) in place of the old one and
+    // lets the actor rebuild what depends on it. False when the actor would
+    // outgrow what Bullet simulates: the old shape stays, the new one goes
+    // and the output stream is told the refusal (PhysicsKitShape.cpp).
+    static bool replaceBulletShape(NxShape& shape, std::unique_ptr<btCollisionShape> bulletShape, const char* refusal);
+
+    static btRigidBody* body(const NxActor& actor) { return actor.m_Bullet->body.get(); }
+    static void refreshBroadphase(NxActor& actor) { actor.refreshBroadphase(); }
+
+    static btTriangleIndexVertexArray* meshInterface(const NxTriangleMesh& mesh)
+    {
+        return mesh.m_Bullet->meshInterface.get();
+    }
+    static btBvhTriangleMeshShape* treeShape(const NxTriangleMesh& mesh) { return mesh.m_Bullet->treeShape.get(); }
+    static const std::vector<float>& bulletPoints(const NxConvexMesh& mesh) { return mesh.m_BulletPoints; }
+    static float bulletMargin(const NxConvexMesh& mesh) { return mesh.m_BulletMargin; }
+
+    static void beforeStep(NxWheelShape& wheel, float dt) { wheel.beforeStep(dt); }
+    static void forgetContactWith(NxWheelShape& wheel, const NxShape& shape) { wheel.forgetContactWith(shape); }
+
+    static btDiscreteDynamicsWorld* world(const NxScene& scene) { return scene.m_Bullet->world.get(); }
+    static bool shapesMayCollide(const NxScene& scene, const NxShape& a, const NxShape& b)
+    {
+        return scene.shapesMayCollide(a, b);
+    }
+    // Wakes the simulated bodies of every broadphase pair of the object (on
+    // both sides): a sleeping body is not tested against static or sleeping
+    // actors, so a contact dropped or lost under it would never come back.
+    // With clean, also frees the pairs' contact algorithms
+    // (PhysicsKitScene.cpp).
+    static void wakePairsOf(NxScene& scene, btCollisionObject* object, bool clean);
+};

@@ -8,11 +8,8 @@
 
 #include <memory>
 
-class btRigidBody;
-class btTypedConstraint;
-struct btJointFeedback;
-
 class NxActor;
+struct NxJointBullet;
 class NxScene;
 
 enum NxJointType
@@ -293,11 +290,9 @@ public:
 
     void* userData = nullptr;
 
-    // Kit-internal.
-    btTypedConstraint* getBulletConstraint() const { return m_Constraint; }
-
 protected:
     friend class NxScene;
+    friend struct NxKit;
     NxJoint(NxScene& scene, NxJointType type);
     virtual ~NxJoint();
     // The description's common part into the joint, and back.
@@ -314,11 +309,8 @@ protected:
     // actor is gone or when not simulating.
     void rebuild();
     void removeConstraint();
-    // The kind's Bullet constraint for the current actors and frames
-    // (frames already in the bodies' centre-of-mass frames), and the
-    // kind's settings applied to it (also after a settings-only change).
-    virtual btTypedConstraint* makeConstraint(btRigidBody& body0, btRigidBody& body1, const NxMat34& frame0,
-                                              const NxMat34& frame1) = 0;
+    // The kind's settings applied to its Bullet constraint (made by rebuild
+    // for the current actors and frames; also after a settings-only change).
     virtual void applySettings() = 0;
     // Before each sub-step of dt (settings that follow the motion).
     virtual void beforeStep(float dt) { (void)dt; }
@@ -345,8 +337,8 @@ protected:
     float m_MaxTorque = NX_MAX_REAL;
     const char* m_Name = nullptr;
     NxU32 m_JointFlags = NX_JF_VISUALIZATION;
-    btTypedConstraint* m_Constraint = nullptr; // owned
-    btJointFeedback* m_Feedback = nullptr;     // owned, with the constraint
+    // The constraint and its feedback (PhysicsKitInternal.h).
+    std::unique_ptr<NxJointBullet> m_Bullet;
     bool m_InWorld = false;
 };
 
@@ -383,8 +375,6 @@ public:
 private:
     friend class NxScene;
     NxRevoluteJoint(NxScene& scene, const NxRevoluteJointDesc& desc);
-    virtual btTypedConstraint* makeConstraint(btRigidBody& body0, btRigidBody& body1, const NxMat34& frame0,
-                                              const NxMat34& frame1) override;
     virtual void applySettings() override;
     virtual void beforeStep(float dt) override;
     NxRevoluteJointDesc m_Desc; // the kind's settings (common fields live in NxJoint)
@@ -407,8 +397,6 @@ public:
 private:
     friend class NxScene;
     NxD6Joint(NxScene& scene, const NxD6JointDesc& desc);
-    virtual btTypedConstraint* makeConstraint(btRigidBody& body0, btRigidBody& body1, const NxMat34& frame0,
-                                              const NxMat34& frame1) override;
     virtual void applySettings() override;
     // Stores a drive target unless it is not finite (then reports under
     // `operation`).
@@ -428,8 +416,6 @@ public:
 private:
     friend class NxScene;
     NxDistanceJoint(NxScene& scene, const NxDistanceJointDesc& desc);
-    virtual btTypedConstraint* makeConstraint(btRigidBody& body0, btRigidBody& body1, const NxMat34& frame0,
-                                              const NxMat34& frame1) override;
     virtual void applySettings() override;
     NxDistanceJointDesc m_Desc;
 };

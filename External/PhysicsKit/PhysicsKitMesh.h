@@ -8,8 +8,7 @@
 #include <memory>
 #include <vector>
 
-class btBvhTriangleMeshShape;
-class btTriangleIndexVertexArray;
+struct NxTriangleMeshBullet;
 
 // Flags of a triangle mesh description.
 enum NxMeshFlags
@@ -143,14 +142,10 @@ public:
     // the order cooking was given them (corner 1 weighted by u, 2 by v).
     bool isFlipped() const { return m_Flipped; }
 
-    // Kit-internal: Bullet's view of the arrays, and a shape that owns the
-    // bounding-volume tree every mesh shape of this mesh shares.
-    btTriangleIndexVertexArray* getBulletMeshInterface() const { return m_MeshInterface; }
-    btBvhTriangleMeshShape* getBulletTreeShape() const { return m_TreeShape; }
-
 private:
     friend class NxPhysicsSDK;
     friend class NxTriangleMeshShape;
+    friend struct NxKit;
     NxTriangleMesh(std::vector<float>& points, std::vector<NxU32>& triangles, bool flipped);
     ~NxTriangleMesh();
     NxTriangleMesh(const NxTriangleMesh&) = delete;
@@ -162,8 +157,9 @@ private:
     std::vector<float> m_Points;    // three per vertex
     std::vector<NxU32> m_Triangles; // three per triangle
     NxMeshMass m_Mass;
-    btTriangleIndexVertexArray* m_MeshInterface = nullptr; // owned
-    btBvhTriangleMeshShape* m_TreeShape = nullptr;         // owned, with the tree
+    // Bullet's view of the arrays, and a shape that owns the bounding-volume
+    // tree every mesh shape of this mesh shares (PhysicsKitInternal.h).
+    std::unique_ptr<NxTriangleMeshBullet> m_Bullet;
     NxU32 m_ReferenceCount = 0;
     bool m_Released = false;
     bool m_Flipped = false;
@@ -182,14 +178,10 @@ public:
     NxU32 getReferenceCount() const { return m_ReferenceCount; }
     const NxMeshMass& getMass() const { return m_Mass; }
 
-    // Kit-internal: the hull Bullet collides with, shrunk by its margin
-    // (Bullet grows convex hulls by the margin again), and that margin.
-    const std::vector<float>& getBulletPoints() const { return m_BulletPoints; }
-    float getBulletMargin() const { return m_BulletMargin; }
-
 private:
     friend class NxPhysicsSDK;
     friend class NxConvexShape;
+    friend struct NxKit;
     NxConvexMesh(std::vector<float>& points, std::vector<NxU32>& triangles);
     ~NxConvexMesh() = default;
     NxConvexMesh(const NxConvexMesh&) = delete;
@@ -199,6 +191,8 @@ private:
 
     std::vector<float> m_Points;
     std::vector<NxU32> m_Triangles;
+    // The hull Bullet collides with, shrunk by its margin (Bullet grows
+    // convex hulls by the margin again), and that margin.
     std::vector<float> m_BulletPoints;
     float m_BulletMargin = 0.0F;
     NxMeshMass m_Mass;

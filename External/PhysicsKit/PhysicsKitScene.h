@@ -13,19 +13,12 @@
 #include <utility>
 #include <vector>
 
-class btBroadphaseInterface;
-class btCollisionDispatcher;
-class btCollisionObject;
-class btDefaultCollisionConfiguration;
-class btDiscreteDynamicsWorld;
-class btOverlapFilterCallback;
-class btSequentialImpulseConstraintSolver;
-
 class NxActor;
 class NxJoint;
 class NxMaterial;
 class NxPhysicsSDK;
 class NxShape;
+struct NxSceneBullet;
 struct NxActorDesc;
 struct NxJointDesc;
 struct NxMaterialDesc;
@@ -123,14 +116,11 @@ public:
                               NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups = 0xFFFFFFFF,
                               bool accurateCollision = false) const;
 
-    // Kit-internal.
-    btDiscreteDynamicsWorld* getBulletWorld() const { return m_World; }
-    bool shapesMayCollide(const NxShape& a, const NxShape& b) const;
-
 private:
     friend class NxPhysicsSDK;
     friend class NxActor;
     friend class NxShape;
+    friend struct NxKit;
     NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc);
     ~NxScene();
 
@@ -143,19 +133,12 @@ private:
     void recordTriggers();
     void forgetActor(NxActor& actor);
     void forgetShape(NxShape& shape);
-    // Wakes the simulated bodies of every broadphase pair of the object (on
-    // both sides): a sleeping body is not tested against static or sleeping
-    // actors, so a contact dropped or lost under it would never come back.
-    // With clean, also frees the pairs' contact algorithms.
-    void wakePairsOf(btCollisionObject* object, bool clean);
+    // Whether the two shapes' groups, actors and pair flags let them collide.
+    bool shapesMayCollide(const NxShape& a, const NxShape& b) const;
 
     NxPhysicsSDK* m_Sdk;
-    btDefaultCollisionConfiguration* m_Configuration = nullptr;
-    btCollisionDispatcher* m_Dispatcher = nullptr;
-    btBroadphaseInterface* m_Broadphase = nullptr;
-    btSequentialImpulseConstraintSolver* m_Solver = nullptr;
-    btOverlapFilterCallback* m_FilterCallback = nullptr;
-    btDiscreteDynamicsWorld* m_World = nullptr;
+    // The world and what it is made of (PhysicsKitInternal.h).
+    std::unique_ptr<NxSceneBullet> m_Bullet;
 
     std::vector<NxActor*> m_Actors; // owned
     NxU32 m_ReleaseCount = 0;

@@ -10,10 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-class btCollisionObject;
-class btCollisionShape;
-
 class NxActor;
+struct NxShapeBullet;
 class NxBoxShape;
 class NxSphereShape;
 class NxCapsuleShape;
@@ -136,29 +134,19 @@ public:
 
     void* userData = nullptr;
 
-    // Kit-internal: the Bullet shape, and the collision object that carries
-    // a trigger shape on its own.
-    btCollisionShape* getBulletShape() const { return m_Shape; }
-    btCollisionObject* getTriggerObject() const { return m_TriggerObject; }
-    // Kit-internal: tells this shape from any other made in the process,
-    // including a later one at the same address.
-    uint64_t getSerial() const { return m_Serial; }
-
 protected:
     friend class NxActor;
     friend class NxScene;
-    NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* shape);
-    // Puts a new Bullet shape (of new dimensions) in place of the old one and
-    // lets the actor rebuild what depends on it. False when the actor would
-    // outgrow what Bullet simulates: the old shape stays, the new one is
-    // deleted and the output stream is told the refusal.
-    bool replaceBulletShape(btCollisionShape* shape, const char* refusal);
+    friend struct NxKit;
+    // bullet holds the shape's Bullet shape.
+    NxShape(NxActor& actor, const NxShapeDesc& desc, std::unique_ptr<NxShapeBullet> bullet);
 
     NxActor* m_Actor;
+    // Tells this shape from any other made in the process, including a later
+    // one at the same address.
     uint64_t m_Serial;
     NxShapeType m_Type;
-    btCollisionShape* m_Shape;                    // owned
-    btCollisionObject* m_TriggerObject = nullptr; // owned; exactly while the shape is a trigger
+    std::unique_ptr<NxShapeBullet> m_Bullet; // PhysicsKitInternal.h
     NxMat34 m_LocalPose;
     NxU32 m_Flags;
     NxCollisionGroup m_Group;

@@ -236,11 +236,11 @@ struct SweptCapsuleCreateFunc : public btCollisionAlgorithmCreateFunc
 };
 } // namespace
 
-btCollisionShape* NxMakeCapsuleBulletShape(float radius, float height, NxU32 capsuleFlags)
+std::unique_ptr<btCollisionShape> NxMakeCapsuleBulletShape(float radius, float height, NxU32 capsuleFlags)
 {
     if ((capsuleFlags & NX_SWEPT_SHAPE) != 0)
-        return new SweptCapsuleShape(radius, height);
-    return new btCapsuleShape(radius, height);
+        return std::make_unique<SweptCapsuleShape>(radius, height);
+    return std::make_unique<btCapsuleShape>(radius, height);
 }
 
 void NxRegisterSweptCapsuleAlgorithm(btCollisionDispatcher& dispatcher)

@@ -110,14 +110,14 @@ public:
     virtual double getVolumeDouble() const override { return 0.0; }
     virtual void getUnitDensityInertiaDouble(double inertia[3]) const override;
 
-    // Kit-internal: the suspension and tire impulses of one sub-step, given
-    // to the actor's body before Bullet steps it; and forgetting a released
-    // shape the wheel stands on (which wakes the wheel's actor).
-    void beforeStep(float dt);
-    void forgetContactWith(const NxShape& shape);
-
 private:
     friend class NxActor;
+    friend struct NxKit;
+    // The suspension and tire impulses of one sub-step, given to the actor's
+    // body before Bullet steps it; and forgetting a released shape the wheel
+    // stands on (which wakes the wheel's actor).
+    void beforeStep(float dt);
+    void forgetContactWith(const NxShape& shape);
     NxWheelShape(NxActor& actor, const NxWheelShapeDesc& desc);
     // The moment of inertia's inverse about the axle.
     float inverseInertia() const;
