@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     : m_Sdk(&sdk)
@@ -38,7 +40,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
         m_Bullet->world->getPairCache()->setOverlapFilterCallback(m_Bullet->filterCallback.get());
     }
     NxInstallContactCallbacks();
-    m_Materials.push_back(new NxMaterial(*this, 0, NxMaterialDesc()));
+    m_Materials.push_back(std::unique_ptr<NxMaterial>(new NxMaterial(*this, 0, NxMaterialDesc())));
 }
 
 NxScene::~NxScene()
@@ -52,10 +54,6 @@ NxScene::~NxScene()
         NxActor* actor = m_Actors.back();
         m_Actors.pop_back();
         delete actor;
-    }
-    for (NxMaterial* material : m_Materials)
-    {
-        delete material;
     }
     m_Materials.clear();
 }
@@ -209,16 +207,17 @@ NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
         NxReportError(NXE_OUT_OF_MEMORY, "createMaterial: every material index is in use", __FILE__, __LINE__);
         return nullptr;
     }
-    NxMaterial* material = new NxMaterial(*this, static_cast<NxMaterialIndex>(index), desc);
+    std::unique_ptr<NxMaterial> material(new NxMaterial(*this, static_cast<NxMaterialIndex>(index), desc));
+    NxMaterial* made = material.get();
     if (index == m_Materials.size())
     {
-        m_Materials.push_back(material);
+        m_Materials.push_back(std::move(material));
     }
     else
     {
-        m_Materials[index] = material;
+        m_Materials[index] = std::move(material);
     }
-    return material;
+    return made;
 }
 
 void NxScene::releaseMaterial(NxMaterial& material)
@@ -230,13 +229,12 @@ void NxScene::releaseMaterial(NxMaterial& material)
                       __FILE__, __LINE__);
         return;
     }
-    if (index >= m_Materials.size() || m_Materials[index] != &material)
+    if (index >= m_Materials.size() || m_Materials[index].get() != &material)
     {
         NxReportError(NXE_INVALID_OPERATION, "releaseMaterial: the material is not in this scene", __FILE__, __LINE__);
         return;
     }
-    m_Materials[index] = nullptr;
-    delete &material;
+    m_Materials[index].reset();
     while (m_Materials.size() > 1 && m_Materials.back() == nullptr)
     {
         m_Materials.pop_back();
@@ -245,13 +243,13 @@ void NxScene::releaseMaterial(NxMaterial& material)
 
 NxMaterial* NxScene::getMaterialFromIndex(NxMaterialIndex index) const
 {
-    return index < m_Materials.size() ? m_Materials[index] : nullptr;
+    return index < m_Materials.size() ? m_Materials[index].get() : nullptr;
 }
 
 NxU32 NxScene::getNbMaterials() const
 {
     NxU32 count = 0;
-    for (const NxMaterial* material : m_Materials)
+    for (const std::unique_ptr<NxMaterial>& material : m_Materials)
     {
         count += material != nullptr ? 1 : 0;
     }

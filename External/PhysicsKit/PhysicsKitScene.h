@@ -4,6 +4,7 @@
 // filtering, their reports and their queries.
 
 #include "External/PhysicsKit/PhysicsKitContacts.h"
+#include "External/PhysicsKit/PhysicsKitMaterial.h"
 #include "External/PhysicsKit/PhysicsKitMath.h"
 #include "External/PhysicsKit/PhysicsKitQueries.h"
 #include "External/PhysicsKit/PhysicsKitTypes.h"
@@ -15,7 +16,6 @@
 
 class NxActor;
 class NxJoint;
-class NxMaterial;
 class NxPhysicsSDK;
 class NxShape;
 struct NxSceneBullet;
@@ -142,7 +142,7 @@ private:
 
     std::vector<NxActor*> m_Actors; // owned
     NxU32 m_ReleaseCount = 0;
-    std::vector<NxMaterial*> m_Materials; // owned; released slots are null
+    std::vector<std::unique_ptr<NxMaterial>> m_Materials; // released slots are null
     NxVec3 m_Gravity;
     float m_MaxTimestep;
     NxU32 m_MaxIter;
