@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/VertexBuffer.h"
+#include "Runtime/GfxDevice/recording/RecordingGL.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
@@ -34,7 +35,6 @@
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
 #include "Tests/Filters/Mesh/GridMesh.h"
-#include "Tests/GfxDevice/RecordingGL.h"
 
 // A crowd of 50 characters, each a 20-bone skeleton with an Animation
 // holding two looping clips ("walk" and "run") that it keeps cross-fading

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/VertexBuffer.h"
+#include "Runtime/GfxDevice/recording/RecordingGL.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Color.h"
@@ -33,7 +34,6 @@
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
-#include "Tests/GfxDevice/RecordingGL.h"
 
 // Ten particle systems of 1,000 live particles each, as a busy level might
 // show them: an ellipsoid emitter (500 particles a second, each living 2 s,

@@ -22,6 +22,7 @@
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
+#include "Runtime/GfxDevice/recording/RecordingGL.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -31,7 +32,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Tests/GfxDevice/RecordingGL.h"
 
 // Rendering preparation of one camera frame on the recording device: culling
 // 1,000 mesh renderers (all in view), building the retained queue's object

@@ -1,4 +1,4 @@
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +51,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
     , m_Scene(&scene)
     , m_Serial(NextActorSerial())
     , m_Dynamic(desc.body != nullptr)
+    , m_Bullet(std::make_unique<NxActorBullet>())
     , m_Group(desc.group)
     , m_ActorFlags(desc.flags)
 {
@@ -68,15 +69,15 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
         m_SolverIterationCount = body.solverIterationCount;
         m_BodyFlags = body.flags;
     }
-    m_Compound = new btCompoundShape(true, 0);
-    btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, m_Compound);
-    m_Body = new btRigidBody(info);
-    m_Body->setUserPointer(this);
-    m_Body->setUserIndex(0);
+    m_Bullet->compound = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, m_Bullet->compound.get());
+    m_Bullet->body = std::make_unique<btRigidBody>(info);
+    m_Bullet->body->setUserPointer(this);
+    m_Bullet->body->setUserIndex(0);
     // Damping is the kit's own (applied around each step), and so is the
     // absence of gyroscopic terms.
-    m_Body->setDamping(0.0F, 0.0F);
-    m_Body->setFlags(0);
+    m_Bullet->body->setDamping(0.0F, 0.0F);
+    m_Bullet->body->setFlags(0);
     int collisionFlags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (!m_Dynamic)
     {
@@ -86,7 +87,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
     {
         collisionFlags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     }
-    m_Body->setCollisionFlags(collisionFlags);
+    m_Bullet->body->setCollisionFlags(collisionFlags);
 
     for (const NxShapeDesc* shapeDesc : desc.shapes)
     {
@@ -115,7 +116,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
     }
     placeBody(desc.globalPose);
     applyMassProps();
-    m_Scene->m_World->addRigidBody(m_Body);
+    m_Scene->m_Bullet->world->addRigidBody(m_Bullet->body.get());
     rebuildCollision();
     if (m_Dynamic)
     {
@@ -123,20 +124,20 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
         applyFrozenRotation();
         if (readBodyFlag(NX_BF_KINEMATIC))
         {
-            m_Body->forceActivationState(ACTIVE_TAG);
+            m_Bullet->body->forceActivationState(ACTIVE_TAG);
         }
         else
         {
-            m_Body->setLinearVelocity(NxToBt(desc.body->linearVelocity));
-            m_Body->setAngularVelocity(NxToBt(desc.body->angularVelocity));
+            m_Bullet->body->setLinearVelocity(NxToBt(desc.body->linearVelocity));
+            m_Bullet->body->setAngularVelocity(NxToBt(desc.body->angularVelocity));
             applyFrozenRotation();
             if (desc.body->wakeUpCounter <= 0.0F)
             {
-                m_Body->setActivationState(ISLAND_SLEEPING);
+                m_Bullet->body->setActivationState(ISLAND_SLEEPING);
             }
             else
             {
-                m_Body->setDeactivationTime(gDeactivationTime - desc.body->wakeUpCounter);
+                m_Bullet->body->setDeactivationTime(gDeactivationTime - desc.body->wakeUpCounter);
             }
         }
     }
@@ -145,31 +146,29 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
 NxActor::~NxActor()
 {
     // Whatever rested on or touched the actor must notice it is gone.
-    m_Scene->wakePairsOf(m_Body, false);
+    NxKit::wakePairsOf(*m_Scene, m_Bullet->body.get(), false);
     for (NxShape* shape : m_Shapes)
     {
-        m_Scene->wakePairsOf(shape->m_TriggerObject, false);
+        NxKit::wakePairsOf(*m_Scene, shape->m_Bullet->triggerObject.get(), false);
     }
     m_Scene->forgetActor(*this);
     for (NxShape* shape : m_Shapes)
     {
         detachTriggerObject(*shape);
     }
-    if (m_Body->getBroadphaseHandle() != nullptr)
+    if (m_Bullet->body->getBroadphaseHandle() != nullptr)
     {
-        m_Scene->m_World->removeRigidBody(m_Body);
+        m_Scene->m_Bullet->world->removeRigidBody(m_Bullet->body.get());
     }
-    while (m_Compound->getNumChildShapes() > 0)
+    while (m_Bullet->compound->getNumChildShapes() > 0)
     {
-        m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+        m_Bullet->compound->removeChildShapeByIndex(m_Bullet->compound->getNumChildShapes() - 1);
     }
     for (NxShape* shape : m_Shapes)
     {
         delete shape;
     }
     m_Shapes.clear();
-    delete m_Body;
-    delete m_Compound;
 }
 
 // ---------------------------------------------------------------------------
@@ -177,9 +176,9 @@ NxActor::~NxActor()
 
 void NxActor::rebuildCollision()
 {
-    while (m_Compound->getNumChildShapes() > 0)
+    while (m_Bullet->compound->getNumChildShapes() > 0)
     {
-        m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+        m_Bullet->compound->removeChildShapeByIndex(m_Bullet->compound->getNumChildShapes() - 1);
     }
     const btTransform toCMass = NxToBt(m_CMassLocalPose.inverseRT());
     const bool identity = NxIsIdentity(m_CMassLocalPose);
@@ -193,22 +192,22 @@ void NxActor::rebuildCollision()
         {
             detachTriggerObject(*shape);
             const btTransform local = NxToBt(shape->m_LocalPose);
-            m_Compound->addChildShape(identity ? local : toCMass * local, shape->m_Shape);
+            m_Bullet->compound->addChildShape(identity ? local : toCMass * local, shape->m_Bullet->shape.get());
         }
     }
-    m_Compound->recalculateLocalAabb();
+    m_Bullet->compound->recalculateLocalAabb();
     resetContactAlgorithms();
     syncTriggerObjects();
 }
 
 void NxActor::resetContactAlgorithms()
 {
-    btBroadphaseProxy* proxy = m_Body->getBroadphaseHandle();
+    btBroadphaseProxy* proxy = m_Bullet->body->getBroadphaseHandle();
     if (proxy == nullptr)
     {
         return;
     }
-    m_Scene->wakePairsOf(m_Body, true);
+    NxKit::wakePairsOf(*m_Scene, m_Bullet->body.get(), true);
     updateBodyAabb();
 }
 
@@ -218,14 +217,15 @@ bool NxActor::fitsBulletLimits() const
     {
         return true;
     }
-    if (m_Compound->getNumChildShapes() > 0 && !AabbFits(*m_Compound, m_Body->getWorldTransform()))
+    if (m_Bullet->compound->getNumChildShapes() > 0 &&
+        !AabbFits(*m_Bullet->compound.get(), m_Bullet->body->getWorldTransform()))
     {
         return false;
     }
     const btTransform pose = NxToBt(getGlobalPose());
     for (const NxShape* shape : m_Shapes)
     {
-        if (shape->isTrigger() && !AabbFits(*shape->m_Shape, pose * NxToBt(shape->m_LocalPose)))
+        if (shape->isTrigger() && !AabbFits(*shape->m_Bullet->shape.get(), pose * NxToBt(shape->m_LocalPose)))
         {
             return false;
         }
@@ -235,16 +235,16 @@ bool NxActor::fitsBulletLimits() const
 
 void NxActor::updateBodyAabb()
 {
-    if (m_Body->getBroadphaseHandle() == nullptr)
+    if (m_Bullet->body->getBroadphaseHandle() == nullptr)
     {
         return;
     }
-    if (m_Body->getActivationState() == DISABLE_SIMULATION && fitsBulletLimits())
+    if (m_Bullet->body->getActivationState() == DISABLE_SIMULATION && fitsBulletLimits())
     {
-        m_Body->forceActivationState(ACTIVE_TAG);
-        m_Body->setDeactivationTime(0.0F);
+        m_Bullet->body->forceActivationState(ACTIVE_TAG);
+        m_Bullet->body->setDeactivationTime(0.0F);
     }
-    m_Scene->m_World->updateSingleAabb(m_Body);
+    m_Scene->m_Bullet->world->updateSingleAabb(m_Bullet->body.get());
 }
 
 void NxActor::shapeMoved(NxShape& shape)
@@ -256,11 +256,11 @@ void NxActor::shapeMoved(NxShape& shape)
     }
     const btTransform local = NxToBt(shape.m_LocalPose);
     const btTransform child = NxIsIdentity(m_CMassLocalPose) ? local : NxToBt(m_CMassLocalPose.inverseRT()) * local;
-    for (int i = 0; i < m_Compound->getNumChildShapes(); ++i)
+    for (int i = 0; i < m_Bullet->compound->getNumChildShapes(); ++i)
     {
-        if (m_Compound->getChildShape(i) == shape.m_Shape)
+        if (m_Bullet->compound->getChildShape(i) == shape.m_Bullet->shape.get())
         {
-            m_Compound->updateChildTransform(i, child, true);
+            m_Bullet->compound->updateChildTransform(i, child, true);
             break;
         }
     }
@@ -269,10 +269,11 @@ void NxActor::shapeMoved(NxShape& shape)
 
 void NxActor::attachTriggerObject(NxShape& shape)
 {
-    if (shape.m_TriggerObject == nullptr)
+    if (shape.m_Bullet->triggerObject == nullptr)
     {
-        btCollisionObject* object = new btCollisionObject();
-        object->setCollisionShape(shape.m_Shape);
+        shape.m_Bullet->triggerObject = std::make_unique<btCollisionObject>();
+        btCollisionObject* object = shape.m_Bullet->triggerObject.get();
+        object->setCollisionShape(shape.m_Bullet->shape.get());
         object->setUserPointer(this);
         object->setUserIndex(1);
         object->setCollisionFlags(
@@ -280,29 +281,27 @@ void NxActor::attachTriggerObject(NxShape& shape)
             (m_Dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT));
         object->forceActivationState(DISABLE_DEACTIVATION);
         object->setWorldTransform(NxToBt(getGlobalPose() * shape.m_LocalPose));
-        shape.m_TriggerObject = object;
-        m_Scene->m_World->addCollisionObject(object);
+        m_Scene->m_Bullet->world->addCollisionObject(object);
     }
-    else if (shape.m_TriggerObject->getCollisionShape() != shape.m_Shape)
+    else if (shape.m_Bullet->triggerObject->getCollisionShape() != shape.m_Bullet->shape.get())
     {
-        shape.m_TriggerObject->setCollisionShape(shape.m_Shape);
-        m_Scene->wakePairsOf(shape.m_TriggerObject, true);
+        shape.m_Bullet->triggerObject->setCollisionShape(shape.m_Bullet->shape.get());
+        NxKit::wakePairsOf(*m_Scene, shape.m_Bullet->triggerObject.get(), true);
     }
 }
 
 void NxActor::detachTriggerObject(NxShape& shape)
 {
-    if (shape.m_TriggerObject == nullptr)
+    if (shape.m_Bullet->triggerObject == nullptr)
     {
         return;
     }
-    if (shape.m_TriggerObject->getBroadphaseHandle() != nullptr)
+    if (shape.m_Bullet->triggerObject->getBroadphaseHandle() != nullptr)
     {
-        m_Scene->wakePairsOf(shape.m_TriggerObject, false);
-        m_Scene->m_World->removeCollisionObject(shape.m_TriggerObject);
+        NxKit::wakePairsOf(*m_Scene, shape.m_Bullet->triggerObject.get(), false);
+        m_Scene->m_Bullet->world->removeCollisionObject(shape.m_Bullet->triggerObject.get());
     }
-    delete shape.m_TriggerObject;
-    shape.m_TriggerObject = nullptr;
+    shape.m_Bullet->triggerObject.reset();
 }
 
 void NxActor::syncTriggerObjects()
@@ -311,7 +310,7 @@ void NxActor::syncTriggerObjects()
     bool havePose = false;
     for (NxShape* shape : m_Shapes)
     {
-        if (shape->m_TriggerObject == nullptr)
+        if (shape->m_Bullet->triggerObject == nullptr)
         {
             continue;
         }
@@ -320,32 +319,32 @@ void NxActor::syncTriggerObjects()
             pose = getGlobalPose();
             havePose = true;
         }
-        shape->m_TriggerObject->setWorldTransform(NxToBt(pose * shape->m_LocalPose));
-        if (shape->m_TriggerObject->getActivationState() == DISABLE_SIMULATION &&
-            AabbFits(*shape->m_Shape, shape->m_TriggerObject->getWorldTransform()))
+        shape->m_Bullet->triggerObject->setWorldTransform(NxToBt(pose * shape->m_LocalPose));
+        if (shape->m_Bullet->triggerObject->getActivationState() == DISABLE_SIMULATION &&
+            AabbFits(*shape->m_Bullet->shape.get(), shape->m_Bullet->triggerObject->getWorldTransform()))
         {
-            shape->m_TriggerObject->forceActivationState(DISABLE_DEACTIVATION);
+            shape->m_Bullet->triggerObject->forceActivationState(DISABLE_DEACTIVATION);
         }
-        if (shape->m_TriggerObject->getBroadphaseHandle() != nullptr)
+        if (shape->m_Bullet->triggerObject->getBroadphaseHandle() != nullptr)
         {
-            m_Scene->m_World->updateSingleAabb(shape->m_TriggerObject);
+            m_Scene->m_Bullet->world->updateSingleAabb(shape->m_Bullet->triggerObject.get());
         }
     }
 }
 
 void NxActor::refreshBroadphase()
 {
-    btDiscreteDynamicsWorld* world = m_Scene->m_World;
-    if (m_Body->getBroadphaseHandle() != nullptr)
+    btDiscreteDynamicsWorld* world = m_Scene->m_Bullet->world.get();
+    if (m_Bullet->body->getBroadphaseHandle() != nullptr)
     {
         reinsertBody();
     }
     for (NxShape* shape : m_Shapes)
     {
-        btCollisionObject* object = shape->m_TriggerObject;
+        btCollisionObject* object = shape->m_Bullet->triggerObject.get();
         if (object != nullptr && object->getBroadphaseHandle() != nullptr)
         {
-            m_Scene->wakePairsOf(object, false);
+            NxKit::wakePairsOf(*m_Scene, object, false);
             world->removeCollisionObject(object);
             world->addCollisionObject(object);
         }
@@ -356,19 +355,19 @@ void NxActor::reinsertBody()
 {
     // Removing drops every pair of the body; adding finds the overlaps
     // again through the filter, with the broadphase groups of its kind.
-    btDiscreteDynamicsWorld* world = m_Scene->m_World;
+    btDiscreteDynamicsWorld* world = m_Scene->m_Bullet->world.get();
     // Sleeping bodies are not tested against a static or sleeping actor:
     // wake both sides of the body's pairs (this body too, when it has any)
     // so the pairs found again get their contacts back.
-    m_Scene->wakePairsOf(m_Body, false);
-    const int state = m_Body->getActivationState();
-    const float deactivationTime = m_Body->getDeactivationTime();
-    world->removeRigidBody(m_Body);
-    world->addRigidBody(m_Body);
+    NxKit::wakePairsOf(*m_Scene, m_Bullet->body.get(), false);
+    const int state = m_Bullet->body->getActivationState();
+    const float deactivationTime = m_Bullet->body->getDeactivationTime();
+    world->removeRigidBody(m_Bullet->body.get());
+    world->addRigidBody(m_Bullet->body.get());
     if (m_Dynamic)
     {
-        m_Body->forceActivationState(state);
-        m_Body->setDeactivationTime(deactivationTime);
+        m_Bullet->body->forceActivationState(state);
+        m_Bullet->body->setDeactivationTime(deactivationTime);
         applyGravityFlag();
     }
 }
@@ -379,12 +378,12 @@ void NxActor::reinsertBody()
 void NxActor::placeBody(const NxMat34& actorPose)
 {
     const btTransform transform = NxToBt(NxIsIdentity(m_CMassLocalPose) ? actorPose : actorPose * m_CMassLocalPose);
-    m_Body->setCenterOfMassTransform(transform);
+    m_Bullet->body->setCenterOfMassTransform(transform);
     // A teleport: no sweep for a kinematic body from where it was.
-    m_Body->setInterpolationWorldTransform(transform);
+    m_Bullet->body->setInterpolationWorldTransform(transform);
     if (m_Dynamic && readBodyFlag(NX_BF_KINEMATIC))
     {
-        m_Body->activate(true);
+        m_Bullet->body->activate(true);
     }
     updateBodyAabb();
     syncTriggerObjects();
@@ -392,7 +391,7 @@ void NxActor::placeBody(const NxMat34& actorPose)
 
 NxMat34 NxActor::getGlobalPose() const
 {
-    const NxMat34 bodyPose = NxFromBt(m_Body->getWorldTransform());
+    const NxMat34 bodyPose = NxFromBt(m_Bullet->body->getWorldTransform());
     if (NxIsIdentity(m_CMassLocalPose))
     {
         return bodyPose;
@@ -408,7 +407,7 @@ void NxActor::setGlobalPose(const NxMat34& pose)
         return;
     }
     placeBody(pose);
-    if (m_Dynamic && !readBodyFlag(NX_BF_KINEMATIC) && m_Body->getActivationState() == ISLAND_SLEEPING)
+    if (m_Dynamic && !readBodyFlag(NX_BF_KINEMATIC) && m_Bullet->body->getActivationState() == ISLAND_SLEEPING)
     {
         wakeUp();
     }
@@ -472,7 +471,7 @@ void NxActor::moveGlobalPose(const NxMat34& pose)
     }
     m_KinematicTarget = pose;
     m_HasKinematicTarget = true;
-    m_Body->activate(true);
+    m_Bullet->body->activate(true);
 }
 
 void NxActor::moveGlobalPosition(const NxVec3& position)
@@ -530,7 +529,7 @@ void NxActor::releaseShape(NxShape& shape)
         return;
     }
     // What rested on the shape must notice it is gone.
-    m_Scene->wakePairsOf(m_Body, false);
+    NxKit::wakePairsOf(*m_Scene, m_Bullet->body.get(), false);
     m_Scene->forgetShape(shape);
     detachTriggerObject(shape);
     m_Shapes.erase(found);
@@ -570,13 +569,13 @@ void NxActor::applyGravityFlag()
     }
     if (readBodyFlag(NX_BF_DISABLE_GRAVITY))
     {
-        m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        m_Body->setGravity(btVector3(0.0F, 0.0F, 0.0F));
+        m_Bullet->body->setFlags(m_Bullet->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        m_Bullet->body->setGravity(btVector3(0.0F, 0.0F, 0.0F));
     }
     else
     {
-        m_Body->setFlags(m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        m_Body->setGravity(NxToBt(m_Scene->m_Gravity));
+        m_Bullet->body->setFlags(m_Bullet->body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        m_Bullet->body->setGravity(NxToBt(m_Scene->m_Gravity));
     }
 }
 
@@ -591,8 +590,8 @@ void NxActor::applyFrozenRotation()
     const btVector3 factor(readBodyFlag(NX_BF_FROZEN_ROT_X) ? 0.0F : 1.0F,
                            readBodyFlag(NX_BF_FROZEN_ROT_Y) ? 0.0F : 1.0F,
                            readBodyFlag(NX_BF_FROZEN_ROT_Z) ? 0.0F : 1.0F);
-    m_Body->setAngularFactor(factor);
-    m_Body->setAngularVelocity(m_Body->getAngularVelocity() * factor);
+    m_Bullet->body->setAngularFactor(factor);
+    m_Bullet->body->setAngularVelocity(m_Bullet->body->getAngularVelocity() * factor);
 }
 
 void NxActor::applyMassProps()
@@ -607,20 +606,20 @@ void NxActor::applyMassProps()
                       __FILE__, __LINE__);
         return;
     }
-    const int flags = m_Body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT;
+    const int flags = m_Bullet->body->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT;
     if (readBodyFlag(NX_BF_KINEMATIC))
     {
         // Kinematic bodies are infinitely heavy to the solver; the kit keeps
         // their mass for when they turn dynamic again.
-        m_Body->setMassProps(0.0F, btVector3(0.0F, 0.0F, 0.0F));
+        m_Bullet->body->setMassProps(0.0F, btVector3(0.0F, 0.0F, 0.0F));
     }
     else
     {
-        m_Body->setMassProps(m_Mass, NxToBt(m_MassSpaceInertia));
+        m_Bullet->body->setMassProps(m_Mass, NxToBt(m_MassSpaceInertia));
     }
     // setMassProps marks a massless body static: the kit's flags decide.
-    m_Body->setCollisionFlags(flags);
-    m_Body->updateInertiaTensor();
+    m_Bullet->body->setCollisionFlags(flags);
+    m_Bullet->body->updateInertiaTensor();
     applyGravityFlag();
 }
 
@@ -643,18 +642,18 @@ void NxActor::raiseBodyFlag(NxU32 flag)
     }
     if ((changed & NX_BF_KINEMATIC) != 0)
     {
-        m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        m_Bullet->body->setCollisionFlags(m_Bullet->body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         applyMassProps();
-        m_Body->setLinearVelocity(btVector3(0.0F, 0.0F, 0.0F));
-        m_Body->setAngularVelocity(btVector3(0.0F, 0.0F, 0.0F));
-        m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+        m_Bullet->body->setLinearVelocity(btVector3(0.0F, 0.0F, 0.0F));
+        m_Bullet->body->setAngularVelocity(btVector3(0.0F, 0.0F, 0.0F));
+        m_Bullet->body->setInterpolationWorldTransform(m_Bullet->body->getWorldTransform());
         m_PendingForce = m_PendingTorque = m_PendingSmoothImpulse = m_PendingSmoothAngularImpulse = NxVec3();
         m_HasKinematicTarget = false;
         reinsertBody();
         // Bullet lets a kinematic body rest once it has stood still for a
         // while (so bodies resting on it may sleep); every move wakes it.
-        m_Body->forceActivationState(ACTIVE_TAG);
-        m_Body->setDeactivationTime(0.0F);
+        m_Bullet->body->forceActivationState(ACTIVE_TAG);
+        m_Bullet->body->setDeactivationTime(0.0F);
     }
 }
 
@@ -677,13 +676,14 @@ void NxActor::clearBodyFlag(NxU32 flag)
     }
     if ((changed & NX_BF_KINEMATIC) != 0)
     {
-        m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        m_Bullet->body->setCollisionFlags(m_Bullet->body->getCollisionFlags() &
+                                          ~btCollisionObject::CF_KINEMATIC_OBJECT);
         applyMassProps();
-        m_Body->setLinearVelocity(btVector3(0.0F, 0.0F, 0.0F));
-        m_Body->setAngularVelocity(btVector3(0.0F, 0.0F, 0.0F));
+        m_Bullet->body->setLinearVelocity(btVector3(0.0F, 0.0F, 0.0F));
+        m_Bullet->body->setAngularVelocity(btVector3(0.0F, 0.0F, 0.0F));
         m_HasKinematicTarget = false;
-        m_Body->forceActivationState(ACTIVE_TAG);
-        m_Body->setDeactivationTime(0.0F);
+        m_Bullet->body->forceActivationState(ACTIVE_TAG);
+        m_Bullet->body->setDeactivationTime(0.0F);
         reinsertBody();
     }
 }
@@ -830,7 +830,7 @@ bool NxActor::updateMassFromShapes(float density, float totalMass)
     m_MassSpaceInertia = principal;
     m_CMassLocalPose = NxMat34(orientation, NxVec3(static_cast<float>(centre[0]), static_cast<float>(centre[1]),
                                                    static_cast<float>(centre[2])));
-    if (m_Body->getBroadphaseHandle() != nullptr)
+    if (m_Bullet->body->getBroadphaseHandle() != nullptr)
     {
         placeBody(actorPose);
         rebuildCollision();
@@ -889,7 +889,7 @@ void NxActor::setCMassOffsetLocalOrientation(const NxMat33& orientation)
 
 NxVec3 NxActor::getCMassGlobalPosition() const
 {
-    return NxFromBt(m_Body->getWorldTransform().getOrigin());
+    return NxFromBt(m_Bullet->body->getWorldTransform().getOrigin());
 }
 
 void NxActor::setMassSpaceInertiaTensor(const NxVec3& inertia)
@@ -922,7 +922,7 @@ void NxActor::setLinearVelocity(const NxVec3& velocity)
         NxReportError(NXE_INVALID_PARAMETER, "setLinearVelocity: the velocity is not finite", __FILE__, __LINE__);
         return;
     }
-    m_Body->setLinearVelocity(NxToBt(velocity));
+    m_Bullet->body->setLinearVelocity(NxToBt(velocity));
     if (!readBodyFlag(NX_BF_KINEMATIC) && isSleeping())
     {
         wakeUp();
@@ -931,7 +931,7 @@ void NxActor::setLinearVelocity(const NxVec3& velocity)
 
 NxVec3 NxActor::getLinearVelocity() const
 {
-    return m_Dynamic ? NxFromBt(m_Body->getLinearVelocity()) : NxVec3();
+    return m_Dynamic ? NxFromBt(m_Bullet->body->getLinearVelocity()) : NxVec3();
 }
 
 void NxActor::setAngularVelocity(const NxVec3& velocity)
@@ -945,7 +945,7 @@ void NxActor::setAngularVelocity(const NxVec3& velocity)
         NxReportError(NXE_INVALID_PARAMETER, "setAngularVelocity: the velocity is not finite", __FILE__, __LINE__);
         return;
     }
-    m_Body->setAngularVelocity(NxToBt(velocity) * m_Body->getAngularFactor());
+    m_Bullet->body->setAngularVelocity(NxToBt(velocity) * m_Bullet->body->getAngularFactor());
     if (!readBodyFlag(NX_BF_KINEMATIC) && isSleeping())
     {
         wakeUp();
@@ -954,7 +954,7 @@ void NxActor::setAngularVelocity(const NxVec3& velocity)
 
 NxVec3 NxActor::getAngularVelocity() const
 {
-    return m_Dynamic ? NxFromBt(m_Body->getAngularVelocity()) : NxVec3();
+    return m_Dynamic ? NxFromBt(m_Bullet->body->getAngularVelocity()) : NxVec3();
 }
 
 float NxActor::getMaxAngularVelocity() const
@@ -968,7 +968,8 @@ NxVec3 NxActor::getPointVelocity(const NxVec3& worldPoint) const
     {
         return NxVec3();
     }
-    return NxFromBt(m_Body->getVelocityInLocalPoint(NxToBt(worldPoint) - m_Body->getWorldTransform().getOrigin()));
+    return NxFromBt(
+        m_Bullet->body->getVelocityInLocalPoint(NxToBt(worldPoint) - m_Bullet->body->getWorldTransform().getOrigin()));
 }
 
 NxVec3 NxActor::getLocalPointVelocity(const NxVec3& localPoint) const
@@ -1006,7 +1007,7 @@ float NxActor::getSleepAngularVelocity() const
 
 bool NxActor::isSleeping() const
 {
-    return m_Dynamic && !readBodyFlag(NX_BF_KINEMATIC) && m_Body->getActivationState() == ISLAND_SLEEPING;
+    return m_Dynamic && !readBodyFlag(NX_BF_KINEMATIC) && m_Bullet->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void NxActor::putToSleep()
@@ -1015,10 +1016,10 @@ void NxActor::putToSleep()
     {
         return;
     }
-    m_Body->setLinearVelocity(btVector3(0.0F, 0.0F, 0.0F));
-    m_Body->setAngularVelocity(btVector3(0.0F, 0.0F, 0.0F));
+    m_Bullet->body->setLinearVelocity(btVector3(0.0F, 0.0F, 0.0F));
+    m_Bullet->body->setAngularVelocity(btVector3(0.0F, 0.0F, 0.0F));
     m_PendingForce = m_PendingTorque = m_PendingSmoothImpulse = m_PendingSmoothAngularImpulse = NxVec3();
-    m_Body->forceActivationState(ISLAND_SLEEPING);
+    m_Bullet->body->forceActivationState(ISLAND_SLEEPING);
 }
 
 void NxActor::wakeUp(float wakeCounterValue)
@@ -1027,10 +1028,10 @@ void NxActor::wakeUp(float wakeCounterValue)
     {
         return;
     }
-    m_Body->activate(true);
+    m_Bullet->body->activate(true);
     // Bullet sends a body to sleep once it has been slow for longer than
     // gDeactivationTime: the counter is what remains of that.
-    m_Body->setDeactivationTime(gDeactivationTime - std::max(0.0F, wakeCounterValue));
+    m_Bullet->body->setDeactivationTime(gDeactivationTime - std::max(0.0F, wakeCounterValue));
 }
 
 // ---------------------------------------------------------------------------
@@ -1049,7 +1050,7 @@ bool NxActor::acceptsForce(const NxVec3& value, bool wakeup, const char* notFini
     }
     if (wakeup)
     {
-        if (isSleeping() || WakeCounterOf(*m_Body) < kNxDefaultWakeCounter)
+        if (isSleeping() || WakeCounterOf(*m_Bullet->body.get()) < kNxDefaultWakeCounter)
         {
             wakeUp(kNxDefaultWakeCounter);
         }
@@ -1068,8 +1069,12 @@ void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
     {
     case NX_FORCE: m_PendingForce += force; break;
     case NX_ACCELERATION: m_PendingForce += force * m_Mass; break;
-    case NX_IMPULSE: m_Body->setLinearVelocity(m_Body->getLinearVelocity() + NxToBt(force) / m_Mass); break;
-    case NX_VELOCITY_CHANGE: m_Body->setLinearVelocity(m_Body->getLinearVelocity() + NxToBt(force)); break;
+    case NX_IMPULSE:
+        m_Bullet->body->setLinearVelocity(m_Bullet->body->getLinearVelocity() + NxToBt(force) / m_Mass);
+        break;
+    case NX_VELOCITY_CHANGE:
+        m_Bullet->body->setLinearVelocity(m_Bullet->body->getLinearVelocity() + NxToBt(force));
+        break;
     case NX_SMOOTH_IMPULSE: m_PendingSmoothImpulse += force; break;
     case NX_SMOOTH_VELOCITY_CHANGE: m_PendingSmoothImpulse += force * m_Mass; break;
     default: NxReportError(NXE_INVALID_PARAMETER, "addForce: unknown force mode", __FILE__, __LINE__); break;
@@ -1087,8 +1092,8 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
     {
         return;
     }
-    const btMatrix3x3& rotation = m_Body->getWorldTransform().getBasis();
-    const btVector3 factor = m_Body->getAngularFactor();
+    const btMatrix3x3& rotation = m_Bullet->body->getWorldTransform().getBasis();
+    const btVector3 factor = m_Bullet->body->getAngularFactor();
     switch (mode)
     {
     case NX_FORCE: m_PendingTorque += torque; break;
@@ -1096,10 +1101,12 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
         m_PendingTorque += NxFromBt(WorldInertia(rotation, m_MassSpaceInertia) * NxToBt(torque));
         break;
     case NX_IMPULSE:
-        m_Body->setAngularVelocity(m_Body->getAngularVelocity() +
-                                   (m_Body->getInvInertiaTensorWorld() * NxToBt(torque)) * factor);
+        m_Bullet->body->setAngularVelocity(m_Bullet->body->getAngularVelocity() +
+                                           (m_Bullet->body->getInvInertiaTensorWorld() * NxToBt(torque)) * factor);
         break;
-    case NX_VELOCITY_CHANGE: m_Body->setAngularVelocity(m_Body->getAngularVelocity() + NxToBt(torque) * factor); break;
+    case NX_VELOCITY_CHANGE:
+        m_Bullet->body->setAngularVelocity(m_Bullet->body->getAngularVelocity() + NxToBt(torque) * factor);
+        break;
     case NX_SMOOTH_IMPULSE: m_PendingSmoothAngularImpulse += torque; break;
     case NX_SMOOTH_VELOCITY_CHANGE:
         m_PendingSmoothAngularImpulse += NxFromBt(WorldInertia(rotation, m_MassSpaceInertia) * NxToBt(torque));
@@ -1188,8 +1195,8 @@ void NxActor::beforeStep(float dt, float totalDt, float fraction)
             pose = NxFromBt(btTransform(rotation, origin));
         }
         const btTransform transform = NxToBt(NxIsIdentity(m_CMassLocalPose) ? pose : pose * m_CMassLocalPose);
-        m_Body->setWorldTransform(transform);
-        m_Body->updateInertiaTensor();
+        m_Bullet->body->setWorldTransform(transform);
+        m_Bullet->body->updateInertiaTensor();
         syncTriggerObjects();
         return;
     }
@@ -1197,26 +1204,26 @@ void NxActor::beforeStep(float dt, float totalDt, float fraction)
     {
         return;
     }
-    m_Body->setSleepingThresholds(getSleepLinearVelocity(), getSleepAngularVelocity());
+    m_Bullet->body->setSleepingThresholds(getSleepLinearVelocity(), getSleepAngularVelocity());
     const float linearKeep = std::max(0.0F, 1.0F - std::max(0.0F, m_LinearDamping) * dt);
     const float angularKeep = std::max(0.0F, 1.0F - std::max(0.0F, m_AngularDamping) * dt);
     if (linearKeep != 1.0F)
     {
-        m_Body->setLinearVelocity(m_Body->getLinearVelocity() * linearKeep);
+        m_Bullet->body->setLinearVelocity(m_Bullet->body->getLinearVelocity() * linearKeep);
     }
     if (angularKeep != 1.0F)
     {
-        m_Body->setAngularVelocity(m_Body->getAngularVelocity() * angularKeep);
+        m_Bullet->body->setAngularVelocity(m_Bullet->body->getAngularVelocity() * angularKeep);
     }
     const NxVec3 force = m_PendingForce + m_PendingSmoothImpulse * (1.0F / totalDt);
     const NxVec3 torque = m_PendingTorque + m_PendingSmoothAngularImpulse * (1.0F / totalDt);
     if (force.x != 0.0F || force.y != 0.0F || force.z != 0.0F)
     {
-        m_Body->applyCentralForce(NxToBt(force));
+        m_Bullet->body->applyCentralForce(NxToBt(force));
     }
     if (torque.x != 0.0F || torque.y != 0.0F || torque.z != 0.0F)
     {
-        m_Body->applyTorque(NxToBt(torque));
+        m_Bullet->body->applyTorque(NxToBt(torque));
     }
 }
 
@@ -1227,7 +1234,7 @@ void NxActor::afterStep(float dt)
     {
         return;
     }
-    if (m_Body->getActivationState() == DISABLE_SIMULATION)
+    if (m_Bullet->body->getActivationState() == DISABLE_SIMULATION)
     {
         // Bullet stopped the body (its swept box grew too large); back in
         // range it moves again.
@@ -1241,11 +1248,11 @@ void NxActor::afterStep(float dt)
     if (!isSleeping())
     {
         const float maximum = getMaxAngularVelocity();
-        const btVector3 angular = m_Body->getAngularVelocity();
+        const btVector3 angular = m_Bullet->body->getAngularVelocity();
         const float speed = angular.length();
         if (maximum >= 0.0F && speed > maximum)
         {
-            m_Body->setAngularVelocity(angular * (maximum / speed));
+            m_Bullet->body->setAngularVelocity(angular * (maximum / speed));
         }
     }
     syncTriggerObjects();
@@ -1268,7 +1275,7 @@ bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
     desc.mass = m_Mass;
     desc.linearVelocity = getLinearVelocity();
     desc.angularVelocity = getAngularVelocity();
-    desc.wakeUpCounter = readBodyFlag(NX_BF_KINEMATIC) ? kNxDefaultWakeCounter : WakeCounterOf(*m_Body);
+    desc.wakeUpCounter = readBodyFlag(NX_BF_KINEMATIC) ? kNxDefaultWakeCounter : WakeCounterOf(*m_Bullet->body.get());
     desc.linearDamping = m_LinearDamping;
     desc.angularDamping = m_AngularDamping;
     desc.maxAngularVelocity = m_MaxAngularVelocity;

@@ -12,7 +12,7 @@
 // manifolds outlive a change of that answer are cleaned so the next step
 // rebuilds them.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -174,7 +174,7 @@ bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShap
     // Shapes that are not the kit's (queries) are not filtered here.
     if (a == nullptr || b == nullptr)
         return true;
-    return a->getActor().getScene().shapesMayCollide(*a, *b);
+    return NxKit::shapesMayCollide(a->getActor().getScene(), *a, *b);
 }
 
 NxMaterialDesc MaterialOf(const NxScene& scene, const NxShape& shape)
@@ -384,8 +384,8 @@ void CleanObjectPair(btDiscreteDynamicsWorld* world, const btCollisionObject* a,
 const btCollisionObject* CollisionObjectOf(const NxShape& shape)
 {
     if (shape.isTrigger())
-        return shape.getTriggerObject();
-    return shape.getActor().getBulletBody();
+        return NxKit::triggerObject(shape);
+    return NxKit::body(shape.getActor());
 }
 
 // Whether the object carries a shape of the collision group.
@@ -418,9 +418,9 @@ float NxCombineMaterialValues(float a, float b, NxCombineMode modeA, NxCombineMo
     }
 }
 
-btOverlapFilterCallback* NxCreateOverlapFilter(NxScene& /*scene*/)
+std::unique_ptr<btOverlapFilterCallback> NxCreateOverlapFilter(NxScene& /*scene*/)
 {
-    return new NxKitOverlapFilter();
+    return std::make_unique<NxKitOverlapFilter>();
 }
 
 void NxInstallContactCallbacks()
@@ -454,11 +454,11 @@ void NxScene::setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup gr
         return;
     m_GroupCollision[group1][group2] = enable;
     m_GroupCollision[group2][group1] = enable;
-    if (m_World == nullptr)
+    if (m_Bullet->world == nullptr)
         return;
     // Cached child manifolds of pairs with shapes of the two groups may have
     // been made under the old rule.
-    btOverlappingPairCache* cache = m_World->getPairCache();
+    btOverlappingPairCache* cache = m_Bullet->world->getPairCache();
     btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i)
     {
@@ -470,7 +470,7 @@ void NxScene::setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup gr
             continue;
         WakeObject(object0);
         WakeObject(object1);
-        cache->cleanOverlappingPair(pairs[i], m_World->getDispatcher());
+        cache->cleanOverlappingPair(pairs[i], m_Bullet->world->getDispatcher());
     }
 }
 
@@ -497,7 +497,7 @@ void NxScene::setShapePairFlags(NxShape& shapeA, NxShape& shapeB, NxU32 flags)
     {
         // Manifolds cached while the pair was (not) ignored must go now, or
         // a resting pair would keep its old contact; only this pair's.
-        CleanObjectPair(m_World, CollisionObjectOf(shapeA), CollisionObjectOf(shapeB));
+        CleanObjectPair(m_Bullet->world.get(), CollisionObjectOf(shapeA), CollisionObjectOf(shapeB));
     }
 }
 
@@ -546,9 +546,9 @@ void NxScene::recordContacts(float dt)
 {
     m_TriggerManifolds.clear();
     m_TriggerManifoldsValid = false;
-    if (m_World == nullptr)
+    if (m_Bullet->world == nullptr)
         return;
-    btCollisionDispatcher* dispatcher = m_Dispatcher;
+    btCollisionDispatcher* dispatcher = m_Bullet->dispatcher.get();
     m_TouchingManifolds.clear();
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> stale;
 
@@ -720,16 +720,16 @@ void NxScene::recordContacts(float dt)
     m_TouchingPairs.swap(m_NowTouching);
 
     for (const auto& objects : stale)
-        CleanObjectPair(m_World, objects.first, objects.second);
+        CleanObjectPair(m_Bullet->world.get(), objects.first, objects.second);
     // Cleaning frees manifolds and so moves others in the dispatcher's list.
     m_TriggerManifoldsValid = stale.empty();
 }
 
 void NxScene::recordTriggers()
 {
-    if (m_World == nullptr)
+    if (m_Bullet->world == nullptr)
         return;
-    btCollisionDispatcher* dispatcher = m_Dispatcher;
+    btCollisionDispatcher* dispatcher = m_Bullet->dispatcher.get();
     // recordContacts found the trigger manifolds of this step; without
     // them (the lists moved since), every manifold is looked at.
     if (!m_TriggerManifoldsValid)
@@ -803,5 +803,5 @@ void NxScene::recordTriggers()
     m_OverlappingTriggerPairs.swap(nowOverlapping);
 
     for (const auto& objects : stale)
-        CleanObjectPair(m_World, objects.first, objects.second);
+        CleanObjectPair(m_Bullet->world.get(), objects.first, objects.second);
 }

@@ -22,7 +22,7 @@
 
 #include "External/PhysicsKit/PhysicsKitController.h"
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 
@@ -303,7 +303,7 @@ SweepHit NxController::Mover::sweep(const btVector3& from, const btVector3& moti
     SweepCallback callback(length > 0.0F ? motion / length : kUp);
     if (!(length > kTinyMotion))
         return callback.best;
-    btCapsuleShape* shape = m_Controller.m_SweepShape;
+    btCapsuleShape* shape = m_Controller.m_Bullet->sweepShape.get();
     const btTransform start(btMatrix3x3::getIdentity(), from);
     const btTransform end(btMatrix3x3::getIdentity(), from + motion);
 
@@ -314,7 +314,7 @@ SweepHit NxController::Mover::sweep(const btVector3& from, const btVector3& moti
     maximum.setMax(endMaximum);
     const btVector3 slack(0.01F, 0.01F, 0.01F);
     CandidateCollector candidates;
-    btCollisionWorld* world = m_Controller.m_Scene->getBulletWorld();
+    btCollisionWorld* world = NxKit::world(*m_Controller.m_Scene);
     world->getBroadphase()->aabbTest(minimum - slack, maximum + slack, candidates);
 
     for (btCollisionObject* object : candidates.objects)
@@ -351,8 +351,9 @@ SweepHit NxController::Mover::sweep(const btVector3& from, const btVector3& moti
                                          btVector3(static_cast<float>(other->m_Position.x),
                                                    static_cast<float>(other->m_Position.y),
                                                    static_cast<float>(other->m_Position.z)));
-        other->m_ProxyObject->setWorldTransform(otherTransform);
-        btCollisionObjectWrapper wrapper(nullptr, other->m_ProxyShape, other->m_ProxyObject, otherTransform, -1, -1);
+        other->m_Bullet->proxyObject->setWorldTransform(otherTransform);
+        btCollisionObjectWrapper wrapper(nullptr, other->m_Bullet->proxyShape.get(), other->m_Bullet->proxyObject.get(),
+                                         otherTransform, -1, -1);
         callback.currentShape = nullptr;
         callback.currentController = other;
         callback.currentObject = nullptr;
@@ -364,9 +365,9 @@ SweepHit NxController::Mover::sweep(const btVector3& from, const btVector3& moti
 
 void NxController::Mover::recover()
 {
-    btCollisionWorld* world = m_Controller.m_Scene->getBulletWorld();
+    btCollisionWorld* world = NxKit::world(*m_Controller.m_Scene);
     btCollisionDispatcher* dispatcher = static_cast<btCollisionDispatcher*>(world->getDispatcher());
-    btCapsuleShape* shape = m_Controller.m_SweepShape;
+    btCapsuleShape* shape = m_Controller.m_Bullet->sweepShape.get();
     for (int iteration = 0; iteration < kMaxRecoveryIterations; ++iteration)
     {
         const btTransform pose(btMatrix3x3::getIdentity(), m_Position);
@@ -376,8 +377,8 @@ void NxController::Mover::recover()
         world->getBroadphase()->aabbTest(minimum, maximum, candidates);
         float deepest = -kRecoveryDepth;
         btVector3 pushOut(0.0F, 0.0F, 0.0F);
-        m_Controller.m_SweepObject->setWorldTransform(pose);
-        btCollisionObjectWrapper own(nullptr, shape, m_Controller.m_SweepObject, pose, -1, -1);
+        m_Controller.m_Bullet->sweepObject->setWorldTransform(pose);
+        btCollisionObjectWrapper own(nullptr, shape, m_Controller.m_Bullet->sweepObject.get(), pose, -1, -1);
         for (btCollisionObject* object : candidates.objects)
         {
             const btRigidBody* body = btRigidBody::upcast(object);
@@ -492,8 +493,8 @@ bool NxController::Mover::report(const SweepHit& hit)
     shapeHit.dir = NxFromBt(m_MoveDirection);
     shapeHit.length = m_MoveLength;
     NxActor* actor = &hit.shape->getActor();
-    const uint64_t actorSerial = actor->getSerial();
-    const uint64_t shapeSerial = hit.shape->getSerial();
+    const uint64_t actorSerial = NxKit::serial(*actor);
+    const uint64_t shapeSerial = NxKit::serial(*hit.shape);
     const NxControllerAction action = callback->onShapeHit(shapeHit);
     if (stopped())
         return false;
@@ -503,8 +504,8 @@ bool NxController::Mover::report(const SweepHit& hit)
         // about, and what it created since may sit at their addresses: the
         // hit is not trusted and the motion sweeps again. The shape stays
         // reported only when it is the very one, not a new one in its place.
-        const bool same = ActorIsInScene(scene, actor) && actor->getSerial() == actorSerial &&
-                          ShapeIsOnActor(*actor, hit.shape) && hit.shape->getSerial() == shapeSerial;
+        const bool same = ActorIsInScene(scene, actor) && NxKit::serial(*actor) == actorSerial &&
+                          ShapeIsOnActor(*actor, hit.shape) && NxKit::serial(*hit.shape) == shapeSerial;
         forgetAddresses(same ? key : nullptr);
         return true;
     }
@@ -706,16 +707,11 @@ NxController::NxController(NxControllerManager& manager, NxScene& scene, const N
     , m_StepOffset(desc.stepOffset)
     , m_Interaction(desc.interactionFlag)
     , m_Callback(desc.callback)
+    , m_Bullet(std::make_unique<NxControllerBullet>())
 {
 }
 
-NxController::~NxController()
-{
-    delete m_SweepObject;
-    delete m_SweepShape;
-    delete m_ProxyObject;
-    delete m_ProxyShape;
-}
+NxController::~NxController() = default;
 
 bool NxController::createActor(const NxShapeDesc& shape)
 {
@@ -735,13 +731,20 @@ bool NxController::createActor(const NxShapeDesc& shape)
     return true;
 }
 
-void NxController::rebuildSweepShape()
+void NxController::rebuildSweepShapes()
 {
-    delete m_SweepShape;
-    m_SweepShape = makeSweepShape();
-    if (m_SweepObject == nullptr)
-        m_SweepObject = new btCollisionObject();
-    m_SweepObject->setCollisionShape(m_SweepShape);
+    float radius = 0.0F;
+    float height = 0.0F;
+    getCapsule(radius, height);
+    NxControllerBullet& bullet = *m_Bullet;
+    bullet.sweepShape = std::make_unique<btCapsuleShape>(radius + m_SkinWidth, height);
+    if (bullet.sweepObject == nullptr)
+        bullet.sweepObject = std::make_unique<btCollisionObject>();
+    bullet.sweepObject->setCollisionShape(bullet.sweepShape.get());
+    bullet.proxyShape = std::make_unique<btCapsuleShape>(radius, height);
+    if (bullet.proxyObject == nullptr)
+        bullet.proxyObject = std::make_unique<btCollisionObject>();
+    bullet.proxyObject->setCollisionShape(bullet.proxyShape.get());
 }
 
 bool NxController::move(const NxVec3& displacement, NxU32 activeGroups, float minDistance, NxU32& collisionFlags,
@@ -842,23 +845,12 @@ NxCapsuleController::NxCapsuleController(NxControllerManager& manager, NxScene& 
     , m_Radius(desc.radius)
     , m_Height(desc.height)
 {
-    rebuildSweepShape();
-    m_ProxyShape = new btCapsuleShape(m_Radius, m_Height);
-    m_ProxyObject = new btCollisionObject();
-    m_ProxyObject->setCollisionShape(m_ProxyShape);
-}
-
-btCapsuleShape* NxCapsuleController::makeSweepShape() const
-{
-    return new btCapsuleShape(m_Radius + m_SkinWidth, m_Height);
+    rebuildSweepShapes();
 }
 
 void NxCapsuleController::resizeActor()
 {
-    rebuildSweepShape();
-    delete m_ProxyShape;
-    m_ProxyShape = new btCapsuleShape(m_Radius, m_Height);
-    m_ProxyObject->setCollisionShape(m_ProxyShape);
+    rebuildSweepShapes();
     if (m_Actor == nullptr || m_Actor->getNbShapes() == 0)
         return;
     if (NxCapsuleShape* capsule = m_Actor->getShapes()[0]->isCapsule())

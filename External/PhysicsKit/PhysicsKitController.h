@@ -18,10 +18,11 @@
 
 #include "External/PhysicsKit/PhysicsKit.h"
 
-class btCapsuleShape;
-class btCollisionObject;
+#include <memory>
+
 class NxController;
 class NxControllerManager;
+struct NxControllerBullet;
 struct NxGroupsMask;
 
 // A position in double precision.
@@ -188,12 +189,13 @@ protected:
     NxController(NxControllerManager& manager, NxScene& scene, const NxControllerDesc& desc);
     virtual ~NxController();
 
-    // The capsule grown by the skin width, as the sweeps use it.
-    virtual btCapsuleShape* makeSweepShape() const = 0;
+    // The capsule's radius and height (without the skin width).
+    virtual void getCapsule(float& radius, float& height) const = 0;
     virtual float getHalfHeightWithCaps() const = 0;
     // Creates the actor; false when the scene refuses it.
     bool createActor(const NxShapeDesc& shape);
-    void rebuildSweepShape();
+    // Makes the sweep and proxy capsules anew from getCapsule.
+    void rebuildSweepShapes();
 
     NxControllerManager* m_Manager;
     NxScene* m_Scene;
@@ -212,10 +214,8 @@ protected:
     // Inside move: a release waits until it returns.
     bool m_InMove = false;
     bool m_ReleasePending = false;
-    btCapsuleShape* m_SweepShape = nullptr;     // owned
-    btCollisionObject* m_SweepObject = nullptr; // owned; never in a world
-    btCapsuleShape* m_ProxyShape = nullptr;     // owned: the capsule itself, for other controllers
-    btCollisionObject* m_ProxyObject = nullptr; // owned; never in a world
+    // The capsules the sweeps use (PhysicsKitInternal.h).
+    std::unique_ptr<NxControllerBullet> m_Bullet;
 
 private:
     class Mover;
@@ -235,7 +235,11 @@ public:
 private:
     friend class NxControllerManager;
     NxCapsuleController(NxControllerManager& manager, NxScene& scene, const NxCapsuleControllerDesc& desc);
-    virtual btCapsuleShape* makeSweepShape() const override;
+    virtual void getCapsule(float& radius, float& height) const override
+    {
+        radius = m_Radius;
+        height = m_Height;
+    }
     virtual float getHalfHeightWithCaps() const override { return m_Height * 0.5F + m_Radius; }
     void resizeActor();
 

@@ -9,10 +9,11 @@
 // actor's centre-of-mass pose. A missing actor is Bullet's fixed body at the
 // world origin, so its frames are world frames.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace
@@ -387,6 +388,23 @@ btGeneric6DofSpring2Constraint* Spring2(btTypedConstraint* constraint)
     return static_cast<btGeneric6DofSpring2Constraint*>(constraint);
 }
 
+// The kind's Bullet constraint for the bodies and frames (already in the
+// bodies' centre-of-mass frames): revolute and six-degree joints are
+// six-degree constraints, distance joints the kit's own.
+std::unique_ptr<btTypedConstraint> MakeConstraint(NxJointType type, btRigidBody& body0, btRigidBody& body1,
+                                                  const NxMat34& frame0, const NxMat34& frame1)
+{
+    switch (type)
+    {
+    case NX_JOINT_REVOLUTE:
+    case NX_JOINT_D6:
+        return std::make_unique<btGeneric6DofSpring2Constraint>(body0, body1, NxToBt(frame0), NxToBt(frame1), RO_XYZ);
+    case NX_JOINT_DISTANCE:
+        return std::make_unique<DistanceConstraint>(body0, body1, NxToBt(frame0.t), NxToBt(frame1.t));
+    default: return nullptr;
+    }
+}
+
 // Euler XYZ angles of a rotation, as the six-degree constraint measures them.
 btVector3 EulerXYZ(const NxQuat& orientation)
 {
@@ -476,6 +494,7 @@ bool NxJointDesc::isValid() const
 NxJoint::NxJoint(NxScene& scene, NxJointType type)
     : m_Scene(&scene)
     , m_Type(type)
+    , m_Bullet(std::make_unique<NxJointBullet>())
 {
     for (int i = 0; i < 2; ++i)
     {
@@ -560,25 +579,23 @@ NxMat34 NxJoint::bodyFrame(int index) const
 
 void NxJoint::removeConstraint()
 {
-    if (m_Constraint != nullptr)
+    if (m_Bullet->constraint != nullptr)
     {
         if (m_InWorld)
         {
-            m_Scene->getBulletWorld()->removeConstraint(m_Constraint);
+            NxKit::world(*m_Scene)->removeConstraint(m_Bullet->constraint.get());
         }
         // Bodies held by the joint move on their own from now.
         for (NxActor* actor : m_Actors)
         {
             if (actor != nullptr)
             {
-                actor->getBulletBody()->activate(false);
+                NxKit::body(*actor)->activate(false);
             }
         }
-        delete m_Constraint;
     }
-    delete m_Feedback;
-    m_Constraint = nullptr;
-    m_Feedback = nullptr;
+    m_Bullet->constraint.reset();
+    m_Bullet->feedback.reset();
     m_InWorld = false;
 }
 
@@ -589,30 +606,30 @@ void NxJoint::rebuild()
     {
         return;
     }
-    btRigidBody& body0 = m_Actors[0] != nullptr ? *m_Actors[0]->getBulletBody() : btTypedConstraint::getFixedBody();
-    btRigidBody& body1 = m_Actors[1] != nullptr ? *m_Actors[1]->getBulletBody() : btTypedConstraint::getFixedBody();
-    m_Constraint = makeConstraint(body0, body1, bodyFrame(0), bodyFrame(1));
-    if (m_Constraint == nullptr)
+    btRigidBody& body0 = m_Actors[0] != nullptr ? *NxKit::body(*m_Actors[0]) : btTypedConstraint::getFixedBody();
+    btRigidBody& body1 = m_Actors[1] != nullptr ? *NxKit::body(*m_Actors[1]) : btTypedConstraint::getFixedBody();
+    m_Bullet->constraint = MakeConstraint(m_Type, body0, body1, bodyFrame(0), bodyFrame(1));
+    if (m_Bullet->constraint == nullptr)
     {
         return;
     }
-    m_Feedback = new btJointFeedback();
-    m_Constraint->setJointFeedback(m_Feedback);
-    m_Constraint->enableFeedback(true);
-    m_Constraint->setUserConstraintPtr(this);
+    m_Bullet->feedback = std::make_unique<btJointFeedback>();
+    m_Bullet->constraint->setJointFeedback(m_Bullet->feedback.get());
+    m_Bullet->constraint->enableFeedback(true);
+    m_Bullet->constraint->setUserConstraintPtr(this);
     if (m_Type != NX_JOINT_DISTANCE)
     {
         // Bullet's default (0.2) lets locked axes sag visibly under load at
         // the usual four solver iterations.
         for (int axis = 0; axis < 6; ++axis)
         {
-            m_Constraint->setParam(BT_CONSTRAINT_STOP_ERP, kStopErp, axis);
+            m_Bullet->constraint->setParam(BT_CONSTRAINT_STOP_ERP, kStopErp, axis);
         }
     }
     applySettings();
-    btDiscreteDynamicsWorld* world = m_Scene->getBulletWorld();
+    btDiscreteDynamicsWorld* world = NxKit::world(*m_Scene);
     const bool disableCollision = (m_JointFlags & NX_JF_COLLISION_ENABLED) == 0;
-    world->addConstraint(m_Constraint, disableCollision);
+    world->addConstraint(m_Bullet->constraint.get(), disableCollision);
     m_InWorld = true;
     if (disableCollision && m_Actors[0] != nullptr && m_Actors[1] != nullptr)
     {
@@ -647,7 +664,7 @@ void NxJoint::setBreakable(float maxForce, float maxTorque)
     {
         if (actor != nullptr)
         {
-            actor->getBulletBody()->activate(false);
+            NxKit::body(*actor)->activate(false);
         }
     }
 }
@@ -683,7 +700,7 @@ NxVec3 NxJoint::getGlobalAxis() const
 bool NxJoint::checkBreak(float dt, float& breakingImpulse) const
 {
     (void)dt;
-    if (!m_InWorld || m_Feedback == nullptr || (m_MaxForce >= NX_MAX_REAL && m_MaxTorque >= NX_MAX_REAL))
+    if (!m_InWorld || m_Bullet->feedback == nullptr || (m_MaxForce >= NX_MAX_REAL && m_MaxTorque >= NX_MAX_REAL))
     {
         return false;
     }
@@ -699,20 +716,22 @@ bool NxJoint::checkBreak(float dt, float& breakingImpulse) const
         {
             continue;
         }
-        const btRigidBody* body = actor->getBulletBody();
-        const bool sideA = &m_Constraint->getRigidBodyA() == body;
-        const btVector3& appliedForce = sideA ? m_Feedback->m_appliedForceBodyA : m_Feedback->m_appliedForceBodyB;
-        const btVector3& appliedTorque = sideA ? m_Feedback->m_appliedTorqueBodyA : m_Feedback->m_appliedTorqueBodyB;
+        const btRigidBody* body = NxKit::body(*actor);
+        const bool sideA = &m_Bullet->constraint->getRigidBodyA() == body;
+        const btVector3& appliedForce =
+            sideA ? m_Bullet->feedback->m_appliedForceBodyA : m_Bullet->feedback->m_appliedForceBodyB;
+        const btVector3& appliedTorque =
+            sideA ? m_Bullet->feedback->m_appliedTorqueBodyA : m_Bullet->feedback->m_appliedTorqueBodyB;
         const btVector3 anchor = body->getCenterOfMassTransform() * NxToBt(bodyFrame(i).t);
         const btVector3 arm = anchor - body->getCenterOfMassPosition();
         force = std::max(force, appliedForce.length());
         torque = std::max(torque, (appliedTorque - arm.cross(appliedForce)).length());
     }
     // Read once: a body that sleeps later does not report this step again.
-    m_Feedback->m_appliedForceBodyA.setZero();
-    m_Feedback->m_appliedForceBodyB.setZero();
-    m_Feedback->m_appliedTorqueBodyA.setZero();
-    m_Feedback->m_appliedTorqueBodyB.setZero();
+    m_Bullet->feedback->m_appliedForceBodyA.setZero();
+    m_Bullet->feedback->m_appliedForceBodyB.setZero();
+    m_Bullet->feedback->m_appliedTorqueBodyA.setZero();
+    m_Bullet->feedback->m_appliedTorqueBodyB.setZero();
     if (force > m_MaxForce)
     {
         breakingImpulse = force;
@@ -775,19 +794,13 @@ NxRevoluteJoint::NxRevoluteJoint(NxScene& scene, const NxRevoluteJointDesc& desc
     loadCommon(desc);
 }
 
-btTypedConstraint* NxRevoluteJoint::makeConstraint(btRigidBody& body0, btRigidBody& body1, const NxMat34& frame0,
-                                                   const NxMat34& frame1)
-{
-    return new btGeneric6DofSpring2Constraint(body0, body1, NxToBt(frame0), NxToBt(frame1), RO_XYZ);
-}
-
 void NxRevoluteJoint::applySettings()
 {
-    if (m_Constraint == nullptr)
+    if (m_Bullet->constraint == nullptr)
     {
         return;
     }
-    btGeneric6DofSpring2Constraint& c = *Spring2(m_Constraint);
+    btGeneric6DofSpring2Constraint& c = *Spring2(m_Bullet->constraint.get());
     for (int axis = 0; axis < 3; ++axis)
     {
         c.setLimit(axis, 0.0F, 0.0F);
@@ -824,7 +837,7 @@ void NxRevoluteJoint::applySettings()
     {
         if (actor != nullptr)
         {
-            actor->getBulletBody()->activate(false);
+            NxKit::body(*actor)->activate(false);
         }
     }
 }
@@ -834,14 +847,14 @@ void NxRevoluteJoint::beforeStep(float dt)
     (void)dt;
     // A free-spinning motor only drives: it lets go while the hinge turns
     // faster than the target in the target's direction.
-    if (m_Constraint == nullptr || (m_Desc.flags & NX_RJF_MOTOR_ENABLED) == 0 || m_Desc.motor.freeSpin == 0)
+    if (m_Bullet->constraint == nullptr || (m_Desc.flags & NX_RJF_MOTOR_ENABLED) == 0 || m_Desc.motor.freeSpin == 0)
     {
         return;
     }
     const float target = m_Desc.motor.velTarget;
     const float velocity = getVelocity();
     const bool drive = target >= 0.0F ? velocity < target : velocity > target;
-    Spring2(m_Constraint)->enableMotor(3, drive);
+    Spring2(m_Bullet->constraint.get())->enableMotor(3, drive);
 }
 
 bool NxRevoluteJoint::loadFromDesc(const NxRevoluteJointDesc& desc)
@@ -957,19 +970,13 @@ NxD6Joint::NxD6Joint(NxScene& scene, const NxD6JointDesc& desc)
     loadCommon(desc);
 }
 
-btTypedConstraint* NxD6Joint::makeConstraint(btRigidBody& body0, btRigidBody& body1, const NxMat34& frame0,
-                                             const NxMat34& frame1)
-{
-    return new btGeneric6DofSpring2Constraint(body0, body1, NxToBt(frame0), NxToBt(frame1), RO_XYZ);
-}
-
 void NxD6Joint::applySettings()
 {
-    if (m_Constraint == nullptr)
+    if (m_Bullet->constraint == nullptr)
     {
         return;
     }
-    btGeneric6DofSpring2Constraint& c = *Spring2(m_Constraint);
+    btGeneric6DofSpring2Constraint& c = *Spring2(m_Bullet->constraint.get());
     // Limits. The linear limit is a distance from the anchor; Bullet limits
     // each limited axis to it on its own. Soft limits keep their bounce; their
     // spring and damping have no counterpart (the stops are hard).
@@ -1028,7 +1035,7 @@ void NxD6Joint::applySettings()
     {
         if (actor != nullptr)
         {
-            actor->getBulletBody()->activate(false);
+            NxKit::body(*actor)->activate(false);
         }
     }
 }
@@ -1096,19 +1103,13 @@ NxDistanceJoint::NxDistanceJoint(NxScene& scene, const NxDistanceJointDesc& desc
     loadCommon(desc);
 }
 
-btTypedConstraint* NxDistanceJoint::makeConstraint(btRigidBody& body0, btRigidBody& body1, const NxMat34& frame0,
-                                                   const NxMat34& frame1)
-{
-    return new DistanceConstraint(body0, body1, NxToBt(frame0.t), NxToBt(frame1.t));
-}
-
 void NxDistanceJoint::applySettings()
 {
-    if (m_Constraint == nullptr)
+    if (m_Bullet->constraint == nullptr)
     {
         return;
     }
-    DistanceConstraint& c = *static_cast<DistanceConstraint*>(m_Constraint);
+    DistanceConstraint& c = *static_cast<DistanceConstraint*>(m_Bullet->constraint.get());
     c.setRange((m_Desc.flags & NX_DJF_MIN_DISTANCE_ENABLED) != 0, m_Desc.minDistance,
                (m_Desc.flags & NX_DJF_MAX_DISTANCE_ENABLED) != 0, m_Desc.maxDistance);
     c.setSpring((m_Desc.flags & NX_DJF_SPRING_ENABLED) != 0, m_Desc.spring.spring, m_Desc.spring.damper);

@@ -10,7 +10,7 @@
 // by chunk and checks each chunk before it reads the next, so a count that
 // lies about the data costs at most one chunk.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <LinearMath/btConvexHullComputer.h>
 
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace
@@ -912,13 +913,14 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
 // Meshes
 
 NxTriangleMesh::NxTriangleMesh(std::vector<float>& points, std::vector<NxU32>& triangles, bool flipped)
-    : m_Flipped(flipped)
+    : m_Bullet(std::make_unique<NxTriangleMeshBullet>())
+    , m_Flipped(flipped)
 {
     m_Points.swap(points);
     m_Triangles.swap(triangles);
     m_Mass = SolidMass(m_Points, m_Triangles, IsClosed(m_Points, m_Triangles));
     // Indices are below 2^24 (checked on reading), so they are Bullet's ints.
-    m_MeshInterface = new btTriangleIndexVertexArray(
+    m_Bullet->meshInterface = std::make_unique<btTriangleIndexVertexArray>(
         static_cast<int>(getNbTriangles()), reinterpret_cast<int*>(m_Triangles.data()), 3 * sizeof(NxU32),
         static_cast<int>(getNbVertices()), m_Points.data(), 3 * sizeof(float));
     // The box once here: every tree shape over the arrays (one per mesh
@@ -931,15 +933,11 @@ NxTriangleMesh::NxTriangleMesh(std::vector<float>& points, std::vector<NxU32>& t
         lo.setMin(point);
         hi.setMax(point);
     }
-    m_MeshInterface->setPremadeAabb(lo, hi);
-    m_TreeShape = new btBvhTriangleMeshShape(m_MeshInterface, true, true);
+    m_Bullet->meshInterface->setPremadeAabb(lo, hi);
+    m_Bullet->treeShape = std::make_unique<btBvhTriangleMeshShape>(m_Bullet->meshInterface.get(), true, true);
 }
 
-NxTriangleMesh::~NxTriangleMesh()
-{
-    delete m_TreeShape;
-    delete m_MeshInterface;
-}
+NxTriangleMesh::~NxTriangleMesh() = default;
 
 NxVec3 NxTriangleMesh::getVertex(NxU32 index) const
 {
@@ -1089,23 +1087,24 @@ void NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
 
 namespace
 {
-btCollisionShape* MakeTriangleMeshShape(NxTriangleMesh& mesh)
+std::unique_ptr<NxShapeBullet> MakeTriangleMeshShape(NxTriangleMesh& mesh)
 {
     // Each shape needs a Bullet shape of its own (it carries the shape's
     // user pointer); the tree is the mesh's.
-    btBvhTriangleMeshShape* shape = new btBvhTriangleMeshShape(mesh.getBulletMeshInterface(), true, false);
-    shape->setOptimizedBvh(mesh.getBulletTreeShape()->getOptimizedBvh());
-    return shape;
+    std::unique_ptr<btBvhTriangleMeshShape> shape =
+        std::make_unique<btBvhTriangleMeshShape>(NxKit::meshInterface(mesh), true, false);
+    shape->setOptimizedBvh(NxKit::treeShape(mesh)->getOptimizedBvh());
+    return std::make_unique<NxShapeBullet>(std::move(shape));
 }
 
-btCollisionShape* MakeConvexShape(NxConvexMesh& mesh)
+std::unique_ptr<NxShapeBullet> MakeConvexShape(NxConvexMesh& mesh)
 {
-    const std::vector<float>& points = mesh.getBulletPoints();
-    btConvexHullShape* shape =
-        new btConvexHullShape(points.data(), static_cast<int>(points.size() / 3), 3 * sizeof(float));
-    shape->setMargin(mesh.getBulletMargin());
+    const std::vector<float>& points = NxKit::bulletPoints(mesh);
+    std::unique_ptr<btConvexHullShape> shape =
+        std::make_unique<btConvexHullShape>(points.data(), static_cast<int>(points.size() / 3), 3 * sizeof(float));
+    shape->setMargin(NxKit::bulletMargin(mesh));
     shape->recalcLocalAabb();
-    return shape;
+    return std::make_unique<NxShapeBullet>(std::move(shape));
 }
 
 NxMat34 MassPoseOf(const NxMeshMass& mass)
@@ -1126,8 +1125,7 @@ NxTriangleMeshShape::~NxTriangleMeshShape()
 {
     // The Bullet shape goes before the arrays it reads can.
     m_Actor->detachTriggerObject(*this);
-    delete m_Shape;
-    m_Shape = nullptr;
+    m_Bullet->shape.reset();
     m_Mesh->removeReference();
 }
 
@@ -1158,8 +1156,7 @@ NxConvexShape::NxConvexShape(NxActor& actor, const NxConvexShapeDesc& desc)
 NxConvexShape::~NxConvexShape()
 {
     m_Actor->detachTriggerObject(*this);
-    delete m_Shape;
-    m_Shape = nullptr;
+    m_Bullet->shape.reset();
     m_Mesh->removeReference();
 }
 
@@ -1203,7 +1200,7 @@ void NxMeshShapeWorldBounds(const NxShape& shape, const NxMat34& pose, NxBounds3
     // on triangle meshes).
     btVector3 lo;
     btVector3 hi;
-    triangles->getTriangleMesh().getBulletTreeShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    NxKit::treeShape(triangles->getTriangleMesh())->getAabb(btTransform::getIdentity(), lo, hi);
     const NxVec3 centre = pose * NxFromBt((lo + hi) * 0.5F);
     const NxVec3 half = NxFromBt((hi - lo) * 0.5F);
     const NxMat33& m = pose.M;
@@ -1263,7 +1260,7 @@ bool NxRaycastMeshShape(const NxShape& shape, const NxRay& ray, float maxDistanc
         return false;
     }
     const NxTriangleMesh& mesh = triangles->getTriangleMesh();
-    btBvhTriangleMeshShape* tree = mesh.getBulletTreeShape();
+    btBvhTriangleMeshShape* tree = NxKit::treeShape(mesh);
     btVector3 lo;
     btVector3 hi;
     tree->getAabb(btTransform::getIdentity(), lo, hi);

@@ -10,7 +10,7 @@
 // closed form, convex meshes against their hull's faces, triangle meshes
 // against the triangles their tree finds near the query.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 
@@ -461,7 +461,7 @@ bool SegmentOverlapsShape(const NxShape& shape, const D3& a, const D3& b, double
     case NX_SHAPE_MESH:
     {
         // The triangles near the query, from the mesh's tree.
-        const btCollisionShape* geometry = shape.getBulletShape();
+        const btCollisionShape* geometry = NxKit::bulletShape(shape);
         if (geometry == nullptr || !geometry->isConcave())
         {
             return false;
@@ -514,7 +514,7 @@ void AppendShapesOf(const btCollisionObject* object, std::vector<const NxShape*>
         for (NxU32 i = 0; i < actor->getNbShapes(); ++i)
         {
             const NxShape* shape = actor->getShapes()[i];
-            if (shape->getTriggerObject() == nullptr)
+            if (NxKit::triggerObject(*shape) == nullptr)
             {
                 shapes.push_back(shape);
             }
@@ -526,7 +526,7 @@ void AppendShapesOf(const btCollisionObject* object, std::vector<const NxShape*>
         object->getCollisionShape() != nullptr)
     {
         const NxShape* shape = static_cast<const NxShape*>(object->getCollisionShape()->getUserPointer());
-        if (shape != nullptr && shape->getTriggerObject() == object)
+        if (shape != nullptr && NxKit::triggerObject(*shape) == object)
         {
             shapes.push_back(shape);
         }
@@ -666,7 +666,7 @@ NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapes
         return nullptr;
     }
     std::vector<const NxShape*> shapes;
-    RayCandidates(*m_World, origin, dir, maxDist, shapes);
+    RayCandidates(*m_Bullet->world.get(), origin, dir, maxDist, shapes);
     NxRaycastHit best;
     bool found = false;
     for (const NxShape* shape : shapes)
@@ -697,7 +697,7 @@ bool NxScene::raycastAnyShape(const NxRay& worldRay, NxShapesType shapesType, Nx
         return false;
     }
     std::vector<const NxShape*> shapes;
-    RayCandidates(*m_World, origin, dir, maxDist, shapes);
+    RayCandidates(*m_Bullet->world.get(), origin, dir, maxDist, shapes);
     for (const NxShape* shape : shapes)
     {
         NxRaycastHit hit;
@@ -719,7 +719,7 @@ NxU32 NxScene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& repo
         return 0;
     }
     std::vector<const NxShape*> shapes;
-    RayCandidates(*m_World, origin, dir, maxDist, shapes);
+    RayCandidates(*m_Bullet->world.get(), origin, dir, maxDist, shapes);
     NxU32 count = 0;
     for (const NxShape* shape : shapes)
     {
@@ -744,7 +744,7 @@ bool NxScene::checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shape
     }
     const D3 centre(worldSphere.center);
     std::vector<const NxShape*> shapes;
-    CapsuleCandidates(*m_World, centre, centre, worldSphere.radius, shapes);
+    CapsuleCandidates(*m_Bullet->world.get(), centre, centre, worldSphere.radius, shapes);
     for (const NxShape* shape : shapes)
     {
         if (Selected(*shape, shapesType, activeGroups) &&
@@ -766,7 +766,7 @@ bool NxScene::checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType sh
     const D3 a(worldCapsule.p0);
     const D3 b(worldCapsule.p1);
     std::vector<const NxShape*> shapes;
-    CapsuleCandidates(*m_World, a, b, worldCapsule.radius, shapes);
+    CapsuleCandidates(*m_Bullet->world.get(), a, b, worldCapsule.radius, shapes);
     for (const NxShape* shape : shapes)
     {
         if (Selected(*shape, shapesType, activeGroups) && SegmentOverlapsShape(*shape, a, b, worldCapsule.radius))
@@ -788,7 +788,7 @@ NxU32 NxScene::overlapSphereShapes(const NxSphere& worldSphere, NxShapesType sha
     const D3 centre(worldSphere.center);
     const double radius = worldSphere.radius;
     std::vector<const NxShape*> candidates;
-    CapsuleCandidates(*m_World, centre, centre, radius, candidates);
+    CapsuleCandidates(*m_Bullet->world.get(), centre, centre, radius, candidates);
     NxU32 count = 0;
     NxShape* batch[kOverlapBatch];
     NxU32 batchSize = 0;

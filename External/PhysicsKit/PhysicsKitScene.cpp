@@ -1,10 +1,13 @@
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     : m_Sdk(&sdk)
+    , m_Bullet(std::make_unique<NxSceneBullet>())
     , m_Gravity(desc.gravity)
     , m_MaxTimestep(desc.maxTimestep)
     , m_MaxIter(desc.maxIter)
@@ -17,25 +20,27 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
             m_GroupCollision[i][j] = true;
         }
     }
-    m_Configuration = new btDefaultCollisionConfiguration();
-    m_Dispatcher = new btCollisionDispatcher(m_Configuration);
-    NxRegisterSweptCapsuleAlgorithm(*m_Dispatcher);
-    m_Broadphase = new btDbvtBroadphase();
-    m_Solver = new btSequentialImpulseConstraintSolver();
-    m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
-    m_World->setGravity(NxToBt(m_Gravity));
+    NxSceneBullet& bullet = *m_Bullet;
+    bullet.configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    bullet.dispatcher = std::make_unique<btCollisionDispatcher>(bullet.configuration.get());
+    NxRegisterSweptCapsuleAlgorithm(*bullet.dispatcher);
+    bullet.broadphase = std::make_unique<btDbvtBroadphase>();
+    bullet.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    bullet.world = std::make_unique<btDiscreteDynamicsWorld>(bullet.dispatcher.get(), bullet.broadphase.get(),
+                                                             bullet.solver.get(), bullet.configuration.get());
+    m_Bullet->world->setGravity(NxToBt(m_Gravity));
     // Static actors move when the game moves them: keep every box current.
-    m_World->setForceUpdateAllAabbs(true);
+    m_Bullet->world->setForceUpdateAllAabbs(true);
     // The material callback sets friction directions (anisotropy) on points.
-    m_World->getSolverInfo().m_solverMode |=
+    m_Bullet->world->getSolverInfo().m_solverMode |=
         SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
-    m_FilterCallback = NxCreateOverlapFilter(*this);
-    if (m_FilterCallback != nullptr)
+    m_Bullet->filterCallback = NxCreateOverlapFilter(*this);
+    if (m_Bullet->filterCallback != nullptr)
     {
-        m_World->getPairCache()->setOverlapFilterCallback(m_FilterCallback);
+        m_Bullet->world->getPairCache()->setOverlapFilterCallback(m_Bullet->filterCallback.get());
     }
     NxInstallContactCallbacks();
-    m_Materials.push_back(new NxMaterial(*this, 0, NxMaterialDesc()));
+    m_Materials.push_back(std::unique_ptr<NxMaterial>(new NxMaterial(*this, 0, NxMaterialDesc())));
 }
 
 NxScene::~NxScene()
@@ -50,17 +55,7 @@ NxScene::~NxScene()
         m_Actors.pop_back();
         delete actor;
     }
-    for (NxMaterial* material : m_Materials)
-    {
-        delete material;
-    }
     m_Materials.clear();
-    delete m_World;
-    delete m_Solver;
-    delete m_Broadphase;
-    delete m_Dispatcher;
-    delete m_Configuration;
-    delete m_FilterCallback;
 }
 
 void NxScene::setGravity(const NxVec3& gravity)
@@ -71,7 +66,7 @@ void NxScene::setGravity(const NxVec3& gravity)
         return;
     }
     m_Gravity = gravity;
-    m_World->setGravity(NxToBt(gravity));
+    m_Bullet->world->setGravity(NxToBt(gravity));
     // Bullet's own setGravity skips sleeping bodies; they must fall when woken.
     for (NxActor* actor : m_Actors)
     {
@@ -212,16 +207,17 @@ NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
         NxReportError(NXE_OUT_OF_MEMORY, "createMaterial: every material index is in use", __FILE__, __LINE__);
         return nullptr;
     }
-    NxMaterial* material = new NxMaterial(*this, static_cast<NxMaterialIndex>(index), desc);
+    std::unique_ptr<NxMaterial> material(new NxMaterial(*this, static_cast<NxMaterialIndex>(index), desc));
+    NxMaterial* made = material.get();
     if (index == m_Materials.size())
     {
-        m_Materials.push_back(material);
+        m_Materials.push_back(std::move(material));
     }
     else
     {
-        m_Materials[index] = material;
+        m_Materials[index] = std::move(material);
     }
-    return material;
+    return made;
 }
 
 void NxScene::releaseMaterial(NxMaterial& material)
@@ -233,13 +229,12 @@ void NxScene::releaseMaterial(NxMaterial& material)
                       __FILE__, __LINE__);
         return;
     }
-    if (index >= m_Materials.size() || m_Materials[index] != &material)
+    if (index >= m_Materials.size() || m_Materials[index].get() != &material)
     {
         NxReportError(NXE_INVALID_OPERATION, "releaseMaterial: the material is not in this scene", __FILE__, __LINE__);
         return;
     }
-    m_Materials[index] = nullptr;
-    delete &material;
+    m_Materials[index].reset();
     while (m_Materials.size() > 1 && m_Materials.back() == nullptr)
     {
         m_Materials.pop_back();
@@ -248,13 +243,13 @@ void NxScene::releaseMaterial(NxMaterial& material)
 
 NxMaterial* NxScene::getMaterialFromIndex(NxMaterialIndex index) const
 {
-    return index < m_Materials.size() ? m_Materials[index] : nullptr;
+    return index < m_Materials.size() ? m_Materials[index].get() : nullptr;
 }
 
 NxU32 NxScene::getNbMaterials() const
 {
     NxU32 count = 0;
-    for (const NxMaterial* material : m_Materials)
+    for (const std::unique_ptr<NxMaterial>& material : m_Materials)
     {
         count += material != nullptr ? 1 : 0;
     }
@@ -294,7 +289,7 @@ void NxScene::simulate(float dt)
         return;
     }
 
-    btContactSolverInfo& solverInfo = m_World->getSolverInfo();
+    btContactSolverInfo& solverInfo = m_Bullet->world->getSolverInfo();
     NxU32 iterations = 1;
     for (const NxActor* actor : m_Actors)
     {
@@ -322,7 +317,7 @@ void NxScene::simulate(float dt)
         }
         prepareJoints(subStep);
         // No Bullet sub-stepping: each call advances exactly the time given.
-        m_World->stepSimulation(subStep, 0, subStep);
+        m_Bullet->world->stepSimulation(subStep, 0, subStep);
         for (NxActor* actor : m_Actors)
         {
             actor->afterStep(subStep);
@@ -470,13 +465,14 @@ void NxScene::forgetActor(NxActor& actor)
     }
 }
 
-void NxScene::wakePairsOf(btCollisionObject* object, bool clean)
+void NxKit::wakePairsOf(NxScene& scene, btCollisionObject* object, bool clean)
 {
-    if (object == nullptr || object->getBroadphaseHandle() == nullptr || m_World == nullptr)
+    btDiscreteDynamicsWorld* world = scene.m_Bullet->world.get();
+    if (object == nullptr || object->getBroadphaseHandle() == nullptr || world == nullptr)
     {
         return;
     }
-    btOverlappingPairCache* cache = m_World->getPairCache();
+    btOverlappingPairCache* cache = world->getPairCache();
     btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
     const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
     for (int i = 0; i < pairs.size(); ++i)
@@ -502,7 +498,7 @@ void NxScene::wakePairsOf(btCollisionObject* object, bool clean)
         }
         if (clean)
         {
-            cache->cleanOverlappingPair(pair, m_World->getDispatcher());
+            cache->cleanOverlappingPair(pair, world->getDispatcher());
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <cmath>

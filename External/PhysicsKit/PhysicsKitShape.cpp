@@ -1,18 +1,20 @@
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace
 {
 const double kPi = 3.14159265358979323846;
 
 // Bullet keeps a box's margin inside its extents; a thin box gets a thinner one.
-btBoxShape* MakeBox(const NxVec3& halfExtents)
+std::unique_ptr<btBoxShape> MakeBox(const NxVec3& halfExtents)
 {
-    btBoxShape* box = new btBoxShape(NxToBt(halfExtents));
+    std::unique_ptr<btBoxShape> box = std::make_unique<btBoxShape>(NxToBt(halfExtents));
     const float smallest = std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z));
     box->setMargin(std::min(box->getMargin(), 0.5F * smallest));
     return box;
@@ -154,40 +156,40 @@ uint64_t NextShapeSerial()
 }
 } // namespace
 
-NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, btCollisionShape* shape)
+NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, std::unique_ptr<NxShapeBullet> bullet)
     : userData(desc.userData)
     , m_Actor(&actor)
     , m_Serial(NextShapeSerial())
     , m_Type(desc.type)
-    , m_Shape(shape)
+    , m_Bullet(std::move(bullet))
     , m_LocalPose(desc.localPose)
     , m_Flags(desc.shapeFlags)
     , m_Group(desc.group)
     , m_MaterialIndex(desc.materialIndex)
 {
-    m_Shape->setUserPointer(this);
+    m_Bullet->shape->setUserPointer(this);
 }
 
 NxShape::~NxShape()
 {
     m_Actor->detachTriggerObject(*this);
-    delete m_Shape;
 }
 
 NxBoxShape::NxBoxShape(NxActor& actor, const NxBoxShapeDesc& desc)
-    : NxShape(actor, desc, MakeBox(desc.dimensions))
+    : NxShape(actor, desc, std::make_unique<NxShapeBullet>(MakeBox(desc.dimensions)))
     , m_Dimensions(desc.dimensions)
 {
 }
 
 NxSphereShape::NxSphereShape(NxActor& actor, const NxSphereShapeDesc& desc)
-    : NxShape(actor, desc, new btSphereShape(desc.radius))
+    : NxShape(actor, desc, std::make_unique<NxShapeBullet>(std::make_unique<btSphereShape>(desc.radius)))
     , m_Radius(desc.radius)
 {
 }
 
 NxCapsuleShape::NxCapsuleShape(NxActor& actor, const NxCapsuleShapeDesc& desc)
-    : NxShape(actor, desc, NxMakeCapsuleBulletShape(desc.radius, desc.height, desc.flags))
+    : NxShape(actor, desc,
+              std::make_unique<NxShapeBullet>(NxMakeCapsuleBulletShape(desc.radius, desc.height, desc.flags)))
     , m_Radius(desc.radius)
     , m_Height(desc.height)
     , m_CapsuleFlags(desc.flags)
@@ -240,8 +242,9 @@ void NxShape::setGroup(NxCollisionGroup group)
     m_Group = group;
     // Bullet asks about shape groups when it builds a pair's contacts:
     // rebuild those of the object that carries the shape.
-    btCollisionObject* object = m_TriggerObject != nullptr ? m_TriggerObject : m_Actor->m_Body;
-    m_Actor->m_Scene->wakePairsOf(object, true);
+    btCollisionObject* object =
+        m_Bullet->triggerObject != nullptr ? m_Bullet->triggerObject.get() : m_Actor->m_Bullet->body.get();
+    NxKit::wakePairsOf(*m_Actor->m_Scene, object, true);
 }
 
 void NxShape::setFlag(NxU32 flag, bool value)
@@ -261,21 +264,21 @@ void NxShape::setFlag(NxU32 flag, bool value)
     }
 }
 
-bool NxShape::replaceBulletShape(btCollisionShape* shape, const char* refusal)
+bool NxKit::replaceBulletShape(NxShape& shape, std::unique_ptr<btCollisionShape> bulletShape, const char* refusal)
 {
-    btCollisionShape* old = m_Shape;
-    m_Shape = shape;
-    m_Shape->setUserPointer(this);
-    m_Actor->rebuildCollision();
-    if (m_Actor->fitsBulletLimits())
+    // bulletShape holds the old shape from here: it goes when this returns,
+    // after the actor stopped using it.
+    std::unique_ptr<btCollisionShape>& current = shape.m_Bullet->shape;
+    current.swap(bulletShape);
+    current->setUserPointer(&shape);
+    shape.m_Actor->rebuildCollision();
+    if (shape.m_Actor->fitsBulletLimits())
     {
-        delete old;
         return true;
     }
     NxReportError(NXE_INVALID_PARAMETER, refusal, __FILE__, __LINE__);
-    m_Shape = old;
-    m_Actor->rebuildCollision();
-    delete shape;
+    current.swap(bulletShape);
+    shape.m_Actor->rebuildCollision();
     return false;
 }
 
@@ -519,7 +522,8 @@ void NxBoxShape::setDimensions(const NxVec3& halfExtents)
                       __FILE__, __LINE__);
         return;
     }
-    if (replaceBulletShape(MakeBox(halfExtents), "setDimensions: a moving actor may not span 1e6 or more"))
+    if (NxKit::replaceBulletShape(*this, MakeBox(halfExtents),
+                                  "setDimensions: a moving actor may not span 1e6 or more"))
     {
         m_Dimensions = halfExtents;
     }
@@ -549,7 +553,8 @@ void NxSphereShape::setRadius(float radius)
                       __LINE__);
         return;
     }
-    if (replaceBulletShape(new btSphereShape(radius), "setRadius: a moving actor may not span 1e6 or more"))
+    if (NxKit::replaceBulletShape(*this, std::make_unique<btSphereShape>(radius),
+                                  "setRadius: a moving actor may not span 1e6 or more"))
     {
         m_Radius = radius;
     }
@@ -575,8 +580,8 @@ void NxCapsuleShape::setRadius(float radius)
                       __LINE__);
         return;
     }
-    if (replaceBulletShape(NxMakeCapsuleBulletShape(radius, m_Height, m_CapsuleFlags),
-                           "setRadius: a moving actor may not span 1e6 or more"))
+    if (NxKit::replaceBulletShape(*this, NxMakeCapsuleBulletShape(radius, m_Height, m_CapsuleFlags),
+                                  "setRadius: a moving actor may not span 1e6 or more"))
     {
         m_Radius = radius;
     }
@@ -590,8 +595,8 @@ void NxCapsuleShape::setHeight(float height)
                       __LINE__);
         return;
     }
-    if (replaceBulletShape(NxMakeCapsuleBulletShape(m_Radius, height, m_CapsuleFlags),
-                           "setHeight: a moving actor may not span 1e6 or more"))
+    if (NxKit::replaceBulletShape(*this, NxMakeCapsuleBulletShape(m_Radius, height, m_CapsuleFlags),
+                                  "setHeight: a moving actor may not span 1e6 or more"))
     {
         m_Height = height;
     }

@@ -14,7 +14,7 @@
 // resting on it keeps its contact (at a small positive distance) from step
 // to step instead of losing it whenever the solver has pushed it out.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -236,11 +236,11 @@ struct SweptCapsuleCreateFunc : public btCollisionAlgorithmCreateFunc
 };
 } // namespace
 
-btCollisionShape* NxMakeCapsuleBulletShape(float radius, float height, NxU32 capsuleFlags)
+std::unique_ptr<btCollisionShape> NxMakeCapsuleBulletShape(float radius, float height, NxU32 capsuleFlags)
 {
     if ((capsuleFlags & NX_SWEPT_SHAPE) != 0)
-        return new SweptCapsuleShape(radius, height);
-    return new btCapsuleShape(radius, height);
+        return std::make_unique<SweptCapsuleShape>(radius, height);
+    return std::make_unique<btCapsuleShape>(radius, height);
 }
 
 void NxRegisterSweptCapsuleAlgorithm(btCollisionDispatcher& dispatcher)

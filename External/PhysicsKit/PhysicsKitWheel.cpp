@@ -26,7 +26,7 @@
 // each step: Bullet cannot wake the body for them (a wheel's empty shape
 // touches nothing), so a wheel whose ground went, moved or moves wakes it.
 
-#include "External/PhysicsKit/PhysicsKitBullet.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,14 +65,14 @@ btRigidBody* MovingBody(NxActor& actor)
 {
     if (!actor.isDynamic() || actor.readBodyFlag(NX_BF_KINEMATIC) || actor.isSleeping())
         return nullptr;
-    return actor.getBulletBody();
+    return NxKit::body(actor);
 }
 
 // Any body whose velocity the ground has: kinematic ones too (Bullet gives
 // them the velocity of their last move); a sleeping body's is zero.
 const btRigidBody* GroundMotion(NxActor& actor)
 {
-    return actor.isDynamic() ? actor.getBulletBody() : nullptr;
+    return actor.isDynamic() ? NxKit::body(actor) : nullptr;
 }
 
 // The inverse mass a unit impulse along `direction` at `offset` from the
@@ -131,7 +131,8 @@ public:
         {
             const btCollisionShape* child = compound->getChildShape(i);
             NxShape* other = static_cast<NxShape*>(child->getUserPointer());
-            if (other == nullptr || other->getType() == NX_SHAPE_WHEEL || !scene.shapesMayCollide(m_Wheel, *other))
+            if (other == nullptr || other->getType() == NX_SHAPE_WHEEL ||
+                !NxKit::shapesMayCollide(scene, m_Wheel, *other))
                 continue;
             // The kit's exact ray cast; one that starts inside a shape finds
             // no entry into it.
@@ -198,7 +199,7 @@ float NxTireFunctionDesc::hermiteEval(float slip) const
 // The wheel shape
 
 NxWheelShape::NxWheelShape(NxActor& actor, const NxWheelShapeDesc& desc)
-    : NxShape(actor, desc, new btEmptyShape())
+    : NxShape(actor, desc, std::make_unique<NxShapeBullet>(std::make_unique<btEmptyShape>()))
     , m_Radius(desc.radius)
     , m_SuspensionTravel(desc.suspensionTravel)
     , m_Suspension(desc.suspension)
@@ -399,7 +400,7 @@ void NxWheelShape::beforeStep(float dt)
     if (!sleeping)
         m_HasSleepDistance = false;
     const float reach = m_Radius + m_SuspensionTravel;
-    btDiscreteDynamicsWorld* world = actor.getScene().getBulletWorld();
+    btDiscreteDynamicsWorld* world = NxKit::world(actor.getScene());
     if (isTrigger() || !(reach > 0.0F) || !std::isfinite(reach) || world == nullptr)
     {
         if (sleeping)
@@ -448,7 +449,7 @@ void NxWheelShape::beforeStep(float dt)
     forward.normalize();
     const btVector3 sideways = normal.cross(forward).normalized();
 
-    btRigidBody* body = simulated ? actor.getBulletBody() : nullptr;
+    btRigidBody* body = simulated ? NxKit::body(actor) : nullptr;
     btRigidBody* ground = MovingBody(ray.m_Shape->getActor());
     const btRigidBody* groundMotion = GroundMotion(ray.m_Shape->getActor());
     const btVector3 armA = body != nullptr ? point - body->getCenterOfMassPosition() : btVector3(0, 0, 0);
@@ -581,7 +582,7 @@ void NxForgetWheelContacts(NxScene& scene, const NxShape& shape)
         for (NxU32 j = 0; j < actors[i]->getNbShapes(); ++j)
         {
             if (NxWheelShape* wheel = shapes[j]->isWheel())
-                wheel->forgetContactWith(shape);
+                NxKit::forgetContactWith(*wheel, shape);
         }
     }
 }

@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
-#include "Tests/GfxDevice/RecordingGL.h"
+#include "Runtime/GfxDevice/recording/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
-#include "Tests/GfxDevice/RecordingGL.h"
+#include "Runtime/GfxDevice/recording/RecordingGL.h"
 #include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
 
 #include <gtest/gtest.h>

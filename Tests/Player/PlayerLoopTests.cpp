@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/TorvuFrameStats.h"
+#include "Runtime/GfxDevice/recording/RecordingGL.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -19,7 +20,6 @@
 #include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/Hooks.h"
-#include "Tests/GfxDevice/RecordingGL.h"
 #include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
 #include "Tests/Player/PlayerTestSupport.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "External/PhysicsKit/PhysicsKit.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
 #include <cmath>

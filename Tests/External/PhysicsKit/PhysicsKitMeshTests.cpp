@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "External/PhysicsKit/PhysicsKit.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 #include "Tests/External/PhysicsKit/PhysicsKitTestSupport.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -455,7 +456,7 @@ TEST_F(PhysicsKitMeshTest, BulletRaysThroughTheWorldFindTheSameFace)
     NxActor* actor = staticMesh(mesh, pose);
     ASSERT_NE(nullptr, actor);
     NxShape& shape = *actor->getShapes()[0];
-    scene->getBulletWorld()->updateAabbs();
+    NxKit::world(*scene)->updateAabbs();
 
     // What a query over the world sees: the actor's body, a compound child
     // with the shape's user pointer, and Bullet's triangle index.
@@ -472,7 +473,7 @@ TEST_F(PhysicsKitMeshTest, BulletRaysThroughTheWorldFindTheSameFace)
     } closest;
     const btVector3 from(1.75F, 5.0F, 1.5F);
     const btVector3 to(1.75F, -5.0F, 1.5F);
-    scene->getBulletWorld()->rayTest(from, to, closest);
+    NxKit::world(*scene)->rayTest(from, to, closest);
     ASSERT_TRUE(closest.hasHit());
     EXPECT_EQ(actor, closest.m_collisionObject->getUserPointer());
     const btCompoundShape* compound =

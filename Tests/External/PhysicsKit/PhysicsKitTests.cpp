@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "External/PhysicsKit/PhysicsKit.h"
+#include "External/PhysicsKit/PhysicsKitInternal.h"
 #include "Tests/External/PhysicsKit/PhysicsKitTestSupport.h"
 
 #include <cmath>
@@ -1030,12 +1031,12 @@ TEST_F(PhysicsKitTest, ShapePosesAndSizesChangeInPlace)
     // A trigger ground lets the box through; solid again, it holds.
     groundShape->setFlag(NX_TRIGGER_ENABLE, true);
     EXPECT_TRUE(groundShape->isTrigger());
-    EXPECT_NE(nullptr, groundShape->getTriggerObject());
+    EXPECT_NE(nullptr, NxKit::triggerObject(*groundShape));
     body->wakeUp();
     step(50);
     EXPECT_LT(body->getGlobalPosition().y, -2.0F);
     groundShape->setFlag(NX_TRIGGER_ENABLE, false);
-    EXPECT_EQ(nullptr, groundShape->getTriggerObject());
+    EXPECT_EQ(nullptr, NxKit::triggerObject(*groundShape));
 }
 
 TEST_F(PhysicsKitTest, VolumesAndUnitInertiasOfTheShapes)

@@ -1,4 +1,4 @@
-#include "Tests/GfxDevice/RecordingGL.h"
+#include "Runtime/GfxDevice/recording/RecordingGL.h"
 
 #include <cstring>
 
