@@ -30,7 +30,7 @@
 #include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
-#include "Tests/GfxDevice/RecordingGL.h"
+#include "Runtime/GfxDevice/recording/RecordingGL.h"
 #include "Tools/DataBuilder/RigContent.h"
 
 // The game's rider as a ride shows it: the skinned mesh and the clips the
