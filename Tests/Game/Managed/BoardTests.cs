@@ -609,6 +609,11 @@ namespace TorvuTests
             Check.IsTrue(text.enabled, "shown while running");
             Check.AreEqual("9.9", text.text, "tenths");
             Check.AreEqual("9.9", timer.shownText, "kept");
+            for (int frame = 0; frame < 200; frame++)
+            {
+                Native.RunFrames(1);
+                Check.AreEqual(RunTimer.FormatSeconds(timer.remaining), text.text, "at " + timer.remaining);
+            }
 
             // Stopped time counts nothing.
             timer.remaining = 12.34F;
