@@ -15,6 +15,11 @@ public class RunTimer : MonoBehaviour
     private GUIText m_Text;
     // The tenths of a second last formatted (none at first).
     private float m_ShownTenths = float.NaN;
+    // The texts of every tenth of the level's time, made at the start so that
+    // the count-down makes no garbage while the run goes.
+    private string[] m_Texts;
+    // Beyond this many tenths the texts are made as they come.
+    private const int MostTextsKept = 6000;
 
     void Awake()
     {
@@ -44,6 +49,13 @@ public class RunTimer : MonoBehaviour
             remaining = setup.timeLimit;
         else
             Debug.Print(GameTexts.TimerWithoutSetup);
+        float tenths = Mathf.RoundDown(remaining * 10.0F);
+        if (tenths >= 0.0F && tenths <= MostTextsKept)
+        {
+            m_Texts = new string[(int)tenths + 1];
+            for (int i = 0; i < m_Texts.Length; i++)
+                m_Texts[i] = TenthsText(i);
+        }
     }
 
     public void Tick()
@@ -67,7 +79,8 @@ public class RunTimer : MonoBehaviour
         if (tenths == m_ShownTenths)
             return;
         m_ShownTenths = tenths;
-        string text = FormatSeconds(remaining);
+        int index = (int)tenths;
+        string text = m_Texts != null && index < m_Texts.Length ? m_Texts[index] : TenthsText(tenths);
         if (text != shownText)
         {
             shownText = text;
@@ -80,9 +93,15 @@ public class RunTimer : MonoBehaviour
     // ("12.0", "9.9", "0.0").
     public static string FormatSeconds(float seconds)
     {
-        float tenths = Mathf.RoundDown(seconds * 10.0F) / 10.0F;
-        string text = tenths.ToString(CultureInfo.InvariantCulture);
-        if (tenths == Mathf.RoundDown(tenths))
+        return TenthsText(Mathf.RoundDown(seconds * 10.0F));
+    }
+
+    // The text of a whole number of tenths of a second.
+    private static string TenthsText(float tenths)
+    {
+        float value = tenths / 10.0F;
+        string text = value.ToString(CultureInfo.InvariantCulture);
+        if (value == Mathf.RoundDown(value))
             text += GameTexts.TimerWholeSuffix;
         return text;
     }

@@ -509,6 +509,7 @@ const GameCase kCases[] = {
     {"BoardTests", "TheMarkersAreMeasuredBeforeTheRunStarts"},
     {"BoardTests", "ARespawnedBoardIsAtRest"},
     {"BoardTests", "LeavingOneOfTwoGroundCollidersKeepsTheBoardGrounded"},
+    {"BoardTests", "TheSurfaceSetsTheDragAndTheRailIsNoGround"},
     {"BoardTests", "TheTiltSteersBeyondItsDeadBand"},
     {"BoardTests", "TheSpeedIsCappedAndACrashSlidesAt10"},
     {"BoardTests", "TheRiderPlaysTheBoardsState"},

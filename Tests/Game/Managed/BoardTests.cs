@@ -479,6 +479,41 @@ namespace TorvuTests
             Check.Logged("two colliders");
         }
 
+        // The normal surface (its name in any case) keeps the board's drag;
+        // any other ground runs without drag; the rail is no ground at all.
+        public static void TheSurfaceSetsTheDragAndTheRailIsNoGround()
+        {
+            string[] grounds = { GameTexts.NormalSurfaceName, GameTexts.NormalSurfaceName.ToLowerInvariant(), "Ice",
+                                 GameTexts.IgnoredObjectName };
+            float[] drags = { 0.7F, 0.7F, 0.0F, 0.0F };
+            foreach (string ground in grounds)
+            {
+                int row = Array.IndexOf(grounds, ground);
+                string what = "on " + ground;
+                Ride ride = Ride.Make(new Vector3(0.0F, Ride.Resting, 0.0F), Vector3.allZero,
+                                      new Vector3(0.0F, -1000.0F, 0.0F));
+                GameObject floor = Ride.Ground(ground, 0.0F, 40.0F, 0.0F);
+                BoardController board = ride.Board();
+                ride.body.drag = 0.7F;
+                Native.RunFrames(20);
+                Check.AreEqual(0.7F, board.normalDrag, what + ": the scene's drag");
+                Check.AreEqual(drags[row], ride.body.drag, what + ": the drag");
+                bool rail = ground == GameTexts.IgnoredObjectName;
+                Check.AreEqual(rail ? "" : ground, board.contactName, what + ": the contact");
+                Check.AreEqual(rail ? GameTexts.BoardAir : GameTexts.BoardIdle, board.state, what + ": the state");
+                Ride.Near(Ride.Resting, board.transform.position.y, 0.02F, what + ": resting on it");
+
+                // Leaving the normal surface (named exactly) gives the drag back.
+                floor.transform.position = new Vector3(0.0F, -50.0F, 0.0F);
+                Native.RunFrames(1);
+                Check.AreEqual("", board.contactName, what + ": left");
+                Check.AreEqual(ground == GameTexts.NormalSurfaceName ? 0.7F : drags[row], ride.body.drag,
+                               what + ": the drag in the air");
+                Check.Logged(what);
+                Game.Clear();
+            }
+        }
+
         class TiltRow
         {
             public float accelerationY;
@@ -609,6 +644,11 @@ namespace TorvuTests
             Check.IsTrue(text.enabled, "shown while running");
             Check.AreEqual("9.9", text.text, "tenths");
             Check.AreEqual("9.9", timer.shownText, "kept");
+            for (int frame = 0; frame < 200; frame++)
+            {
+                Native.RunFrames(1);
+                Check.AreEqual(RunTimer.FormatSeconds(timer.remaining), text.text, "at " + timer.remaining);
+            }
 
             // Stopped time counts nothing.
             timer.remaining = 12.34F;
