@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Export/TorvuWebStream.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Web/TorvuWebStream.h"
 #include "Tests/TestSupport/WebArchiveWriter.h"
 
 namespace

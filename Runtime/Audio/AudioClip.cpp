@@ -9,8 +9,8 @@
 #include "Runtime/Audio/PlayingSource.h"
 #include "Runtime/Audio/VorbisStream.h"
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Web/WWW.h"
 
 namespace
 {
@@ -83,8 +83,7 @@ AudioClip::AudioClip(ObjectCreationMode mode, WWW* download)
     {
         m_WWW = download;
         m_IsWWWStream = true;
-        if (void (*retain)(WWW*) = GetHook(&AudioDownloadHooks::retain))
-            retain(download);
+        download->Retain();
     }
 }
 
@@ -96,8 +95,7 @@ AudioClip::~AudioClip()
         GetOpenAL().alDeleteBuffers(1, &m_BufferID);
     if (m_WWW != nullptr)
     {
-        if (void (*release)(WWW*) = GetHook(&AudioDownloadHooks::release))
-            release(m_WWW);
+        m_WWW->Release();
         m_WWW = nullptr;
     }
 }
@@ -199,10 +197,7 @@ bool AudioClip::ReadyToPlay() const
         return true;
     if (m_WWWDuration <= 0)
         return false;
-    double (*getETA)(WWW*) = GetHook(&AudioDownloadHooks::getETA);
-    if (getETA == nullptr)
-        return false;
-    return getETA(m_WWW) < 1.1 * static_cast<double>(m_WWWDuration);
+    return m_WWW->GetETA() < 1.1 * static_cast<double>(m_WWWDuration);
 }
 
 bool AudioClip::SetData(int format, int frequency, int byteCount, float length, const void* data)

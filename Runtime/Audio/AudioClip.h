@@ -8,22 +8,6 @@
 
 class WWW;
 
-// Downloads live above the audio library; the scripting layer installs this
-// table (Runtime/Utilities/Hooks.h) so a clip bound to a download can keep it
-// alive and ask how far it is. Without a table a bound clip keeps a plain
-// pointer and is never ready.
-struct AudioDownloadHooks
-{
-    void (*retain)(WWW* download) = nullptr;
-    void (*release)(WWW* download) = nullptr;
-    // Estimated remaining time of the download, in seconds.
-    double (*getETA)(WWW* download) = nullptr;
-    // Copies up to `bytes` of what has arrived so far, from `offset` on,
-    // without blocking; the count copied. (The download's own buffer moves
-    // as it grows, so no pointer into it is handed out.)
-    size_t (*readPartialData)(WWW* download, size_t offset, uint8_t* out, size_t bytes) = nullptr;
-};
-
 // The sound asset: PCM samples or an Ogg Vorbis file, played through an
 // OpenAL buffer made on first use; or natively compressed packets for the
 // music track, which never get a buffer. A clip may also be bound to a

@@ -187,7 +187,7 @@ bool PlayingSource::Setup(AudioClip* clip, bool loop)
     }
 
     al.alSourcei(m_SourceID, AL_LOOPING, AL_FALSE);
-    // Download stream: a seam left open. AudioDownloadHooks::readPartialData
+    // Download stream: a seam left open. WWW::ReadPartialData
     // hands out the downloaded bytes, but queueing them into OpenAL buffers
     // needs the download's sample format (OpenAL format and frequency), which
     // nothing provides. Until something does, the source stays empty and the

@@ -6,14 +6,13 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeMath.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeSTL.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialHooks.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 RendererList gRenderersToUpdate;
@@ -235,14 +234,11 @@ void Renderer::SupportedMessagesDidChange(int mask)
 
 void Renderer::CheckMaterialsRenderToTexture(const MaterialArray& materials)
 {
-    void (*required)(bool) = GetHook(&MaterialRenderHooks::setRender2TextureRequired);
-    if (required == nullptr)
-        return;
     for (const PPtr<Torvu::Material>& reference : materials)
     {
         Torvu::Material* material = reference;
         if (material != nullptr && material->GetRequiresRenderToTexture())
-            required(true);
+            ImageFilters::SetRender2TextureRequired(true);
     }
 }
 

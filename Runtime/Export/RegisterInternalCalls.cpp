@@ -2,7 +2,6 @@
 
 #include "Runtime/Export/AnimationEventDelivery.h"
 #include "Runtime/Export/ScriptPassHooks.h"
-#include "Runtime/Export/WWW.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Hooks.h"
 
@@ -24,8 +23,8 @@ void InstallInternalCallRegistration()
     InstallHooks(&kHooks);
     // Shader script passes call scripts; they come with the scripting API.
     InstallScriptPassHooks();
-    // Coroutines wait on downloads; asset bundles keep their archives.
-    InstallDownloadHooks();
+    // The download bindings note the main thread.
+    InitializeDownloadBindings();
     // Animation events call script methods.
     InstallAnimationEventHooks();
 }

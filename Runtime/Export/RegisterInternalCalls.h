@@ -39,3 +39,7 @@ void RegisterAllInternalCalls();
 // installs the script side of shader script passes (ScriptPassHooks.h) and
 // the delivery of animation events (AnimationEventDelivery.h).
 void InstallInternalCallRegistration();
+
+// The download bindings tell the main thread (which registers the calls)
+// from the finalizer's.
+void InitializeDownloadBindings();

@@ -1,8 +1,8 @@
-// Hand-written internal calls of TorvuEngine.WWW, and the hooks by which
-// coroutines wait for downloads.
+// Hand-written internal calls of TorvuEngine.WWW.
 
 #include "Runtime/Export/Generated/Utils.h"
 #include "Runtime/Export/RecordResolvers.h"
+#include "Runtime/Export/RegisterInternalCalls.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,13 +14,10 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Export/TorvuWebStream.h"
-#include "Runtime/Export/WWW.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
-#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -34,6 +31,8 @@
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Web/TorvuWebStream.h"
+#include "Runtime/Web/WWW.h"
 
 namespace
 {
@@ -114,8 +113,8 @@ MonoString* DataAsString(WWW& www)
     return MonoStringNewLength(reinterpret_cast<const char*>(whole.data), size);
 }
 
-// A clip bound to the download: it keeps the download alive (through the
-// audio download hooks) and plays it as a download stream.
+// A clip bound to the download: it keeps the download alive and plays it as
+// a download stream.
 Object* CreateStreamingAudioClip(WWW& www)
 {
     AudioClip* clip = new AudioClip(kCreateObjectDefault, &www);
@@ -142,36 +141,6 @@ Object* CreateOggVorbisAudioClip(const std::string& name, const uint8_t* data, s
     clip->AwakeFromLoad(kDefaultAwakeFromLoad);
     return clip;
 }
-
-// What a clip bound to a download asks of it.
-void RetainDownload(WWW* www)
-{
-    www->Retain();
-}
-
-void ReleaseDownload(WWW* www)
-{
-    www->Release();
-}
-
-double DownloadETA(WWW* www)
-{
-    return www->GetETA();
-}
-
-size_t ReadPartialDownload(WWW* www, size_t offset, uint8_t* out, size_t bytes)
-{
-    www->LockPartialData();
-    const uint8_t* data = www->GetPartialData();
-    const size_t size = data != nullptr ? www->GetPartialSize() : 0;
-    const size_t count = offset < size ? std::min(bytes, size - offset) : 0;
-    if (count > 0)
-        std::memcpy(out, data + offset, count);
-    www->UnlockPartialData();
-    return count;
-}
-
-const AudioDownloadHooks kAudioDownloadHooks = {&RetainDownload, &ReleaseDownload, &DownloadETA, &ReadPartialDownload};
 
 // The last path component of the address: what a clip made from it is called.
 std::string LastPathComponent(const char* url)
@@ -220,17 +189,6 @@ MonoObject* FailedAssetBundle()
     return nullptr;
 }
 
-bool CoroutineCallWhenDone(MonoObject* download, Coroutine& coroutine)
-{
-    WWW* www = GetManagedWWW(download);
-    if (www == nullptr)
-        return false;
-    www->CallWhenDone(&Coroutine::ContinueCoroutine, coroutine.GetOwner(), &coroutine, &Coroutine::CleanupCoroutine);
-    return true;
-}
-
-// Filled when installed: the poll callback comes from the download code.
-CoroutineDownloadHooks gCoroutineDownloadHooks = {&CoroutineCallWhenDone, nullptr};
 } // namespace
 
 // The download of a live managed WWW; a disposed one raises.
@@ -242,13 +200,9 @@ WWW& GetWWWThrow(MonoObject* self)
     return *www;
 }
 
-void InstallDownloadHooks()
+void InitializeDownloadBindings()
 {
     gMainThread = std::this_thread::get_id();
-    gCoroutineDownloadHooks.pollCallback = GetWWWDelayCallCallback();
-    InstallHooks<CoroutineDownloadHooks>(&gCoroutineDownloadHooks);
-    InstallHooks<AudioDownloadHooks>(&kAudioDownloadHooks);
-    InstallWebStreamHooks();
 }
 
 void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headers)

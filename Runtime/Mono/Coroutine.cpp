@@ -11,8 +11,8 @@
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Web/WWW.h"
 
 namespace
 {
@@ -209,13 +209,17 @@ bool Coroutine::ScheduleContinuation(MonoObject* current)
         return true;
     }
 
-    bool (*callWhenDone)(MonoObject*, Coroutine&) = GetHook(&CoroutineDownloadHooks::callWhenDone);
-    if (IsInstanceOf(klass, common->www) && callWhenDone != nullptr)
+    // A managed WWW holds its download in its first field (null once
+    // disposed): the coroutine resumes once the download has finished, and
+    // the reference it takes for the wait goes with the call's clean-up.
+    if (IsInstanceOf(klass, common->www))
     {
-        m_RefCount++;
-        if (callWhenDone(current, *this))
+        if (WWW* download = static_cast<WWW*>(LoadManagedRecord(current)))
+        {
+            m_RefCount++;
+            download->CallWhenDone(&Coroutine::ContinueCoroutine, m_Owner, this, &Coroutine::CleanupCoroutine);
             return true;
-        m_RefCount--;
+        }
     }
 
     return ScheduleCall(0.0f, kResumeAfterUpdateNextFrame);

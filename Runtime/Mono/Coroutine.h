@@ -9,23 +9,6 @@ class MonoBehaviour;
 class Coroutine;
 class Object;
 
-// What coroutines need of the downloads, which sit above the scripting
-// runtime. The download layer installs them once downloads exist
-// (Runtime/Utilities/Hooks.h).
-struct CoroutineDownloadHooks
-{
-    // `download` is a managed WWW object. When it holds a native download:
-    // resume the coroutine once the download has finished (WWW::CallWhenDone
-    // with Coroutine::ContinueCoroutine, the owner, the record and
-    // Coroutine::CleanupCoroutine, which releases the reference the coroutine
-    // took for the wait) and return true. False when there is no native
-    // download: the coroutine then resumes as after yielding null.
-    bool (*callWhenDone)(MonoObject* download, Coroutine& coroutine);
-    // The scheduler callback that polls a download; stopping all coroutines
-    // of a behaviour cancels those calls too.
-    DelayedFunctionCall* pollCallback;
-};
-
 // One running coroutine: an enumerator that the engine steps and resumes at
 // the point of the frame that the value it yields asks for.
 //

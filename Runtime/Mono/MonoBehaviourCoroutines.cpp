@@ -17,9 +17,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoMethodLookup.h"
 #include "Runtime/Mono/MonoStrings.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Web/WWW.h"
 
 namespace
 {
@@ -284,10 +284,7 @@ void MonoBehaviour::StopAllCoroutines()
 
     if (DelayedCallManager* calls = GetDelayedCallManager())
     {
-        const CoroutineDownloadHooks* downloads = GetInstalledHooks<CoroutineDownloadHooks>();
-        DelayedFunctionCall* poll =
-            downloads && downloads->pollCallback ? downloads->pollCallback : &Coroutine::ContinueCoroutine;
-        calls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::ContinueCoroutine, poll);
+        calls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::ContinueCoroutine, GetWWWDelayCallCallback());
     }
 
     // Each release below may end other records of this list (a waiter dies

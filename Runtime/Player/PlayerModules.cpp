@@ -16,6 +16,7 @@
 #include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Shaders/ShadersModule.h"
 #include "Runtime/Text/TextModule.h"
+#include "Runtime/Web/WebModule.h"
 
 namespace
 {
@@ -29,10 +30,10 @@ RuntimeModuleList& ActiveModules()
 const RuntimeModuleList& GetPlayerModules()
 {
     static const RuntimeModuleList kModules = {
-        &GetBaseClassesModule(), &GetGraphicsModule(), &GetFiltersModule(),   &GetMiscModule(),
-        &GetInputModule(),       &GetMonoModule(),     &GetShadersModule(),   &GetCameraModule(),
-        &GetEffectsModule(),     &GetDynamicsModule(), &GetAnimationModule(), &GetAudioModule(),
-        &GetParticlesModule(),   &GetTextModule(),     &GetGUIModule(),       &GetExportModule(),
+        &GetBaseClassesModule(), &GetGraphicsModule(),  &GetFiltersModule(), &GetMiscModule(),      &GetWebModule(),
+        &GetInputModule(),       &GetMonoModule(),      &GetShadersModule(), &GetCameraModule(),    &GetEffectsModule(),
+        &GetDynamicsModule(),    &GetAnimationModule(), &GetAudioModule(),   &GetParticlesModule(), &GetTextModule(),
+        &GetGUIModule(),         &GetExportModule(),
     };
     return kModules;
 }

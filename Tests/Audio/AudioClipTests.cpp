@@ -10,8 +10,8 @@
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Tests/Audio/RecordingOpenAL.h"
+#include "Tests/Audio/StandInDownload.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -360,44 +360,18 @@ TEST_F(AudioClipTest, VorbisClipsStreamOrDecodeDependingOnTheLibrary)
     }
 }
 
-namespace
-{
-double g_ETA = 0.0;
-int g_Retains = 0;
-int g_Releases = 0;
-void RetainDownload(WWW*)
-{
-    g_Retains++;
-}
-void ReleaseDownload(WWW*)
-{
-    g_Releases++;
-}
-double DownloadETA(WWW*)
-{
-    return g_ETA;
-}
-} // namespace
-
 TEST_F(AudioClipTest, DownloadBoundClipsAreReadyOnlyWhenTheRestArrivesInTime)
 {
-    AudioDownloadHooks hooks;
-    hooks.retain = &RetainDownload;
-    hooks.release = &ReleaseDownload;
-    hooks.getETA = &DownloadETA;
-    ScopedHooks<AudioDownloadHooks> installed(&hooks);
-    g_Retains = g_Releases = 0;
-
     ObjectHandle loaded = NewClip();
     EXPECT_TRUE(AsClip(loaded).ReadyToPlay());
 
-    int download = 0;
+    StandInDownload download;
     {
-        ObjectHandle handle(new AudioClip(kCreateObjectDefault, reinterpret_cast<WWW*>(&download)));
+        ObjectHandle handle(new AudioClip(kCreateObjectDefault, &download));
         AudioClip& bound = AsClip(handle);
-        EXPECT_EQ(1, g_Retains);
+        EXPECT_EQ(1, download.retains);
         EXPECT_EQ(kStreamTypeDownload, bound.GetStreamType());
-        g_ETA = 0.0;
+        download.eta = 0.0;
         EXPECT_FALSE(bound.ReadyToPlay()) << "no duration known yet";
         bound.SetWWWDuration(10);
         const struct
@@ -407,9 +381,9 @@ TEST_F(AudioClipTest, DownloadBoundClipsAreReadyOnlyWhenTheRestArrivesInTime)
         } cases[] = {{0.0, true}, {10.9, true}, {1.1 * 10.0, false}, {12.0, false}};
         for (const auto& c : cases)
         {
-            g_ETA = c.eta;
+            download.eta = c.eta;
             EXPECT_EQ(c.ready, bound.ReadyToPlay()) << "ETA " << c.eta;
         }
     }
-    EXPECT_EQ(1, g_Releases);
+    EXPECT_EQ(1, download.releases);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Audio/PlayingSource.h"
 #include "Tests/Audio/AudioTestSupport.h"
 #include "Tests/Audio/RecordingOpenAL.h"
+#include "Tests/Audio/StandInDownload.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 using AudioTest::ObjectScope;
@@ -440,8 +441,9 @@ TEST_F(PlayingSourceTest, SeekAndTellGoThroughTheDecoder)
 
 TEST_F(PlayingSourceTest, ReleasingADownloadStreamUnqueuesNoMoreThanThreeBuffers)
 {
-    int download = 0;
-    AudioClip* clip = objects.Keep(new AudioClip(kCreateObjectDefault, reinterpret_cast<WWW*>(&download)));
+    // Outlives the clip, which the fixture destroys after the test.
+    static StandInDownload download;
+    AudioClip* clip = objects.Keep(new AudioClip(kCreateObjectDefault, &download));
     PlayingSource playback;
     ASSERT_TRUE(playback.Setup(clip, false));
     ASSERT_EQ(kStreamTypeDownload, playback.GetStreamType());

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Camera/Scene.h"
@@ -20,7 +21,6 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialHooks.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
@@ -411,38 +411,30 @@ TEST_F(RendererTest, MaterialCountChangesOnlyWhenTheCountDiffers)
     EXPECT_EQ(0, m_Renderer->GetDirtyMarks()) << "replacing the list leaves the marks alone";
 }
 
-// Counts what the image-filter seam is told.
-int gRender2TextureCalls = 0;
-void CountRender2Texture(bool required)
-{
-    if (required)
-        gRender2TextureCalls++;
-}
-
 TEST_F(RendererTest, MaterialsThatGrabTheScreenAskForRenderToTexture)
 {
-    MaterialRenderHooks hooks;
-    hooks.setRender2TextureRequired = &CountRender2Texture;
-    ScopedHooks<MaterialRenderHooks> scoped(&hooks);
+    // The image filters' flag is global: the test leaves it as it found it.
+    const bool wasRequired = ImageFilters::GetRender2TextureRequired();
     Torvu::Material* grab =
         Torvu::Material::CreateMaterial("Shader \"Grab\" { SubShader { GrabPass { } Pass { } } }", 0);
     Torvu::Material* plain = Torvu::Material::CreateMaterial("Shader \"Plain\" { SubShader { Pass { } } }", 0);
     ASSERT_TRUE(grab->GetRequiresRenderToTexture());
-    gRender2TextureCalls = 0;
+    ImageFilters::SetRender2TextureRequired(false);
 
     m_Renderer->ClearDirtyMarksInternal();
     m_Renderer->SetMaterial(PPtr<Torvu::Material>(plain), 0);
-    EXPECT_EQ(0, gRender2TextureCalls);
+    EXPECT_FALSE(ImageFilters::GetRender2TextureRequired());
     EXPECT_NE(0, m_Renderer->GetDirtyMarks());
     m_Renderer->SetMaterial(PPtr<Torvu::Material>(grab), 0);
-    EXPECT_EQ(1, gRender2TextureCalls);
+    EXPECT_TRUE(ImageFilters::GetRender2TextureRequired());
     EXPECT_EQ(grab->GetInstanceID(), m_Renderer->GetMaterial(0).GetInstanceID());
 
     Renderer::MaterialArray materials;
     materials.push_back(PPtr<Torvu::Material>());
     materials.push_back(PPtr<Torvu::Material>(grab));
+    ImageFilters::SetRender2TextureRequired(false);
     m_Renderer->SetMaterialArray(materials);
-    EXPECT_EQ(2, gRender2TextureCalls) << "null slots are skipped";
+    EXPECT_TRUE(ImageFilters::GetRender2TextureRequired()) << "null slots are skipped";
 
     for (int outside : {2, -1})
     {
@@ -463,6 +455,7 @@ TEST_F(RendererTest, MaterialsThatGrabTheScreenAskForRenderToTexture)
     DestroyObject(plain);
     DestroyObject(grabShader);
     DestroyObject(plainShader);
+    ImageFilters::SetRender2TextureRequired(wasRequired);
 }
 
 TEST_F(RendererTest, SupportedMessagesReachTheVisibleSlot)

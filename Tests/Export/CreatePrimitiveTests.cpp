@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RegisterCameraClasses.h"
+#include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Effects/RegisterEffectsClasses.h"
@@ -45,6 +46,8 @@ public:
                                &RegisterCameraClasses, &RegisterEffectsClasses, &RegisterDynamicsClasses},
                               kObjectModelComplete);
         GetBuiltinResourceManager().InitializeResources();
+        // Mesh filters hand their mesh to the renderer, as in the player.
+        InstallRendererHooks();
     }
 };
 

@@ -11,8 +11,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/Generated/Utils.h"
-#include "Runtime/Export/TorvuWebStream.h"
-#include "Runtime/Export/WWW.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageDecoding.h"
@@ -31,6 +29,8 @@
 #include "Runtime/SerializeFiles/PathNamePersistentManager.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Web/TorvuWebStream.h"
+#include "Runtime/Web/WWW.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LocalHttpServer.h"

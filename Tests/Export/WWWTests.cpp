@@ -13,12 +13,11 @@
 #include <sys/stat.h>
 
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Export/TorvuWebStream.h"
-#include "Runtime/Export/WWW.h"
-#include "Runtime/Export/WWWCurl.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Web/TorvuWebStream.h"
+#include "Runtime/Web/WWW.h"
+#include "Runtime/Web/WWWCurl.h"
 #include "Tests/Misc/MiscTestSupport.h"
 #include "Tests/TestSupport/LocalHttpServer.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -441,14 +440,10 @@ TEST_F(WWWTest, LastReleaseDuringTheTransferAbortsIt)
     EXPECT_EQ(1, m_Server.RequestCount("/stall"));
 }
 
-// A clip bound to a download (the scripts' WWW.audioClip) reaches it
-// through the audio download hooks: it keeps it alive, asks its estimate for
-// readiness and copies out what has arrived.
+// A clip bound to a download (the scripts' WWW.audioClip) keeps it alive and
+// asks its estimate for readiness; what has arrived is copied out.
 TEST_F(WWWTest, AudioClipBoundToADownloadKeepsItAndReadsWhatArrived)
 {
-    InstallDownloadHooks();
-    const AudioDownloadHooks* hooks = GetInstalledHooks<AudioDownloadHooks>();
-    ASSERT_TRUE(hooks != nullptr && hooks->readPartialData != nullptr);
     m_Server.ServeStall("/sound", "0123456789", 100);
     Download download(m_Server.Url("/sound"));
     ASSERT_TRUE(WaitUntil([&] { return download->GetPartialSize() == 10 && std::isfinite(download->GetETA()); }));
@@ -469,8 +464,7 @@ TEST_F(WWWTest, AudioClipBoundToADownloadKeepsItAndReadsWhatArrived)
     for (const Read& read : reads)
     {
         char out[8] = {};
-        const size_t count =
-            hooks->readPartialData(download.Get(), read.offset, reinterpret_cast<uint8_t*>(out), read.bytes);
+        const size_t count = download->ReadPartialData(read.offset, reinterpret_cast<uint8_t*>(out), read.bytes);
         EXPECT_EQ(read.expected, std::string(out, count)) << read.offset;
     }
 
@@ -480,7 +474,6 @@ TEST_F(WWWTest, AudioClipBoundToADownloadKeepsItAndReadsWhatArrived)
     EXPECT_EQ(1, static_cast<WWWCurl*>(www)->GetRefCount());
     m_Server.ReleaseStalls();
     DestroyObject(clip);
-    InstallHooks<AudioDownloadHooks>(nullptr);
 }
 
 TEST_F(WWWTest, ReleaseOfARefusedOrFinishedDownloadDestroysIt)

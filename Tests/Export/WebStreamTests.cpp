@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Export/TorvuWebStream.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Web/TorvuWebStream.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 #include "Tests/TestSupport/WebArchiveWriter.h"

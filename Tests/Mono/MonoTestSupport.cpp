@@ -4,6 +4,7 @@
 
 #if TORVU_TEST_HAVE_EXPORT
 #include "Runtime/Export/RegisterInternalCalls.h"
+#include "Runtime/Web/TorvuWebStream.h"
 #endif
 
 #if TORVU_MONO_AOT
@@ -28,6 +29,8 @@ bool StartTestRuntime(const std::string& dataFolder, TestAssemblyModules modules
 #endif
 #if TORVU_TEST_HAVE_EXPORT
     InstallInternalCallRegistration();
+    // Asset bundles made from downloads release their archives.
+    InstallWebStreamHooks();
 #endif
     return InitializeMonoFromMain(dataFolder, dataFolder);
 }

@@ -24,6 +24,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/MissingInstall.h"
 #include "Tests/Camera/StoredObjectFile.h"
 #include "Tests/Particles/ParticleTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -832,6 +833,28 @@ TEST_F(MeshEmitterTest, MeshFilterHandsItsMeshToTheEmitter)
     EXPECT_NE(0, m_Emitter->GetDirtyMarks()) << "setting the mesh marks the emitter dirty";
     // Other components are left alone.
     EXPECT_EQ(0, hooks->getEmitterMesh(*m_Transform));
+}
+
+// A host that leaves out the particles' install is told so, once, instead of
+// its emitters silently never getting a mesh.
+TEST_F(MeshEmitterTest, AMissingEmitterInstallIsReportedOnce)
+{
+    MeshHolder mesh = MakeMesh(kQuadVertices, {0, 1, 2}, false);
+    Torvu::Component* added = AddComponent(*m_Object, "MeshFilter", nullptr);
+    MeshFilter* filter = dynamic_cast<MeshFilter*>(added);
+    ASSERT_NE(nullptr, filter);
+    ScopedHooks<MeshParticleEmitterHooks> missing(nullptr);
+    ResetMissingInstallReports();
+    LogCapture log;
+    filter->SetSharedMesh(PPtr<Mesh>(mesh.get()));
+    filter->SetSharedMesh(PPtr<Mesh>());
+    ASSERT_EQ(1u, log.Count()) << log.Dump();
+    EXPECT_EQ("InstallMeshParticleEmitterHooks was never called: mesh particle emitters get no mesh from their mesh "
+              "filter",
+              log.Entries()[0].message);
+    EXPECT_EQ(kError, log.Entries()[0].mode);
+    EXPECT_EQ(0, m_Emitter->GetMesh().GetInstanceID());
+    ResetMissingInstallReports();
 }
 
 TEST_F(MeshEmitterTest, StoredFormKeepsTheSettingsAndTheMesh)

@@ -86,7 +86,6 @@ const std::vector<std::function<Seam()>> kPlayerSeams = {
     SEAM(BuiltinTexturePublishHooks),
     SEAM(CommonMonoClassesHooks),
     SEAM(InternalCallRegistrationHooks),
-    SEAM(CoroutineDownloadHooks),
     SEAM(BuildNumericVersionHooks),
     SEAM(MonoBehaviourRegistrationHooks),
     SEAM(MeshPhysicsHooks),
@@ -98,7 +97,6 @@ const std::vector<std::function<Seam()>> kPlayerSeams = {
     SEAM(GfxOrientationHooks),
     SEAM(GfxWindowRectHooks),
     SEAM(ChannelBindingHooks),
-    SEAM(AudioDownloadHooks),
     SEAM(LightHaloHooks),
     SEAM(LightFlareHooks),
     SEAM(CameraSkyboxHooks),
@@ -201,9 +199,9 @@ TEST(PlayerModules, EveryPhaseHasItsStepsAndEveryModuleItsPart)
     EXPECT_EQ(1, pausing) << "audio pauses with the player";
     EXPECT_EQ(1, graphics) << "the shaders start with the graphics";
     // Lower layers first: a phase's steps run in this order.
-    const std::vector<std::string> expected = {"BaseClasses", "Graphics", "Filters", "Misc",     "Input",     "Mono",
-                                               "Shaders",     "Camera",   "Effects", "Dynamics", "Animation", "Audio",
-                                               "Particles",   "Text",     "GUI",     "Export"};
+    const std::vector<std::string> expected = {
+        "BaseClasses", "Graphics", "Filters",   "Misc",  "Web",       "Input", "Mono", "Shaders", "Camera",
+        "Effects",     "Dynamics", "Animation", "Audio", "Particles", "Text",  "GUI",  "Export"};
     EXPECT_EQ(expected, names);
 }
 

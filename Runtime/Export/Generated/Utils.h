@@ -5,7 +5,7 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Export/WWW.h"
+#include "Runtime/Web/WWW.h"
 #include "Runtime/Export/RecordResolvers.h"
 
 // TorvuEngine.WWW

@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/MissingInstall.h"
 
 MeshFilter::MeshFilter(ObjectCreationMode mode)
     : Super(mode)
@@ -40,20 +41,45 @@ void MeshFilter::DidAddComponent(Torvu::Component*)
     AssignMeshToRenderer();
 }
 
+namespace
+{
+// A mesh renderer or mesh particle emitter exists only where its layer is
+// linked and registered; its table missing then means the host skipped that
+// layer's install, and the component would never get its mesh.
+const MeshRendererHooks* RendererHooks()
+{
+    const MeshRendererHooks* hooks = GetInstalledHooks<MeshRendererHooks>();
+    if (hooks != nullptr && hooks->getRendererMesh != nullptr && hooks->setRendererMesh != nullptr)
+        return hooks;
+    ReportMissingInstall("InstallRendererHooks", "mesh renderers get no mesh from their mesh filter");
+    return nullptr;
+}
+
+const MeshParticleEmitterHooks* EmitterHooks()
+{
+    const MeshParticleEmitterHooks* hooks = GetInstalledHooks<MeshParticleEmitterHooks>();
+    if (hooks != nullptr && hooks->getEmitterMesh != nullptr && hooks->setEmitterMesh != nullptr)
+        return hooks;
+    ReportMissingInstall("InstallMeshParticleEmitterHooks",
+                         "mesh particle emitters get no mesh from their mesh filter");
+    return nullptr;
+}
+} // namespace
+
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_Mesh = mesh;
     Torvu::GameObject* go = GetGameObjectPtr();
-    if (const MeshRendererHooks* hooks = GetInstalledHooks<MeshRendererHooks>())
+    Torvu::Component* renderer = go ? go->QueryComponentImplementation(ClassID(MeshRenderer)) : nullptr;
+    if (renderer != nullptr)
     {
-        Torvu::Component* renderer = go ? go->QueryComponentImplementation(ClassID(MeshRenderer)) : nullptr;
-        if (renderer != nullptr && hooks->setRendererMesh != nullptr)
+        if (const MeshRendererHooks* hooks = RendererHooks())
             hooks->setRendererMesh(*renderer, m_Mesh.GetInstanceID());
     }
-    if (const MeshParticleEmitterHooks* hooks = GetInstalledHooks<MeshParticleEmitterHooks>())
+    Torvu::Component* emitter = go ? go->QueryComponentImplementation(ClassID(MeshParticleEmitter)) : nullptr;
+    if (emitter != nullptr)
     {
-        Torvu::Component* emitter = go ? go->QueryComponentImplementation(ClassID(MeshParticleEmitter)) : nullptr;
-        if (emitter != nullptr && hooks->setEmitterMesh != nullptr)
+        if (const MeshParticleEmitterHooks* hooks = EmitterHooks())
             hooks->setEmitterMesh(*emitter, m_Mesh.GetInstanceID());
     }
     SetDirty();
@@ -79,21 +105,17 @@ void MeshFilter::AssignMeshToRenderer()
     if (go == nullptr)
         return;
     const int meshID = m_Mesh.GetInstanceID();
-    const MeshRendererHooks* hooks = GetInstalledHooks<MeshRendererHooks>();
-    if (hooks != nullptr)
+    if (Torvu::Component* renderer = go->QueryComponentImplementation(ClassID(MeshRenderer)))
     {
-        Torvu::Component* renderer = go->QueryComponentImplementation(ClassID(MeshRenderer));
-        if (renderer != nullptr && hooks->getRendererMesh != nullptr && hooks->setRendererMesh != nullptr &&
-            hooks->getRendererMesh(*renderer) != meshID)
+        const MeshRendererHooks* hooks = RendererHooks();
+        if (hooks != nullptr && hooks->getRendererMesh(*renderer) != meshID)
             hooks->setRendererMesh(*renderer, meshID);
     }
-    const MeshParticleEmitterHooks* emitterHooks = GetInstalledHooks<MeshParticleEmitterHooks>();
-    if (emitterHooks != nullptr)
+    if (Torvu::Component* emitter = go->QueryComponentImplementation(ClassID(MeshParticleEmitter)))
     {
-        Torvu::Component* emitter = go->QueryComponentImplementation(ClassID(MeshParticleEmitter));
-        if (emitter != nullptr && emitterHooks->getEmitterMesh != nullptr && emitterHooks->setEmitterMesh != nullptr &&
-            emitterHooks->getEmitterMesh(*emitter) != meshID)
-            emitterHooks->setEmitterMesh(*emitter, meshID);
+        const MeshParticleEmitterHooks* hooks = EmitterHooks();
+        if (hooks != nullptr && hooks->getEmitterMesh(*emitter) != meshID)
+            hooks->setEmitterMesh(*emitter, meshID);
     }
 }
 

@@ -56,6 +56,9 @@ public:
     virtual size_t GetPartialSize() const = 0;
     virtual void LockPartialData() = 0;
     virtual void UnlockPartialData() = 0;
+    // Copies up to `bytes` of what has arrived, from `offset` on, to `out`;
+    // returns how many it copied (0 past the end).
+    size_t ReadPartialData(size_t offset, uint8_t* out, size_t bytes);
 
     virtual double GetETA() const = 0;
     virtual void Cancel() = 0;
@@ -116,7 +119,3 @@ struct WWWDelayCall
 // The scheduler callback behind CallWhenDone (it polls the download each
 // frame); cancelling a behaviour's coroutines cancels these calls too.
 DelayedFunctionCall* GetWWWDelayCallCallback();
-
-// Installs the download's hooks: coroutines yielding a WWW, and the archive
-// hooks of asset bundles. Called with the internal-call registration.
-void InstallDownloadHooks();

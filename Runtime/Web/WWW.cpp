@@ -1,11 +1,13 @@
-#include "Runtime/Export/WWW.h"
+#include "Runtime/Web/WWW.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Export/TorvuWebStream.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
+#include "Runtime/Web/TorvuWebStream.h"
 
 const char* const kWWWErrCancelled = "WWW request was cancelled";
 const char* const kWWWErrNULLPostDataWithPositiveLength =
@@ -52,6 +54,18 @@ WWW::~WWW()
 {
     if (TorvuWebStream* stream = m_WebStream.exchange(nullptr))
         stream->Release();
+}
+
+size_t WWW::ReadPartialData(size_t offset, uint8_t* out, size_t bytes)
+{
+    LockPartialData();
+    const uint8_t* data = GetPartialData();
+    const size_t size = data != nullptr ? GetPartialSize() : 0;
+    const size_t count = offset < size ? std::min(bytes, size - offset) : 0;
+    if (count > 0)
+        std::memcpy(out, data + offset, count);
+    UnlockPartialData();
+    return count;
 }
 
 TorvuWebStream* WWW::GetWebStream() const

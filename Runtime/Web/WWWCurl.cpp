@@ -1,4 +1,4 @@
-#include "Runtime/Export/WWWCurl.h"
+#include "Runtime/Web/WWWCurl.h"
 
 #include <curl/curl.h>
 
@@ -14,9 +14,9 @@
 
 #include <sys/stat.h>
 
-#include "Runtime/Export/TorvuWebStream.h"
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Web/TorvuWebStream.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Export/TorvuWebStream.h"
+#include "Runtime/Web/TorvuWebStream.h"
 
 #include <lzma.h>
 

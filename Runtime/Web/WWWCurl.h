@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "Runtime/Export/WWW.h"
 #include "Runtime/Utilities/Mutex.h"
+#include "Runtime/Web/WWW.h"
 
 struct curl_slist;
 
