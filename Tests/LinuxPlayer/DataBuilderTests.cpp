@@ -1472,3 +1472,59 @@ TEST_F(DataBuilderTest, AScriptsRequiredObjectsMustBeInItsScene)
         }
     }
 }
+
+// The list's "cameras" and "sameLength" rules: a scene with another number of
+// cameras, or a script giving fields of one group at different lengths (the
+// keeper's tables, read side by side by index), fails the build naming them.
+TEST_F(DataBuilderTest, CamerasAndSideBySideTablesFollowTheListsRules)
+{
+    const std::string content = m_Root + "/Content";
+    std::filesystem::create_directories(content + "/Scenes");
+    TempFolder::WriteFile(content + "/Scenes/Start.json", R"({"objects": [
+        {"name": "Eye", "components": [{"class": "Camera"}]},
+        {"name": "State", "components": [{"script": "GameStateKeeper", "fields": {
+            "levelNames": ["A", "B", "C"], "medals": [0, 0, 0], "bestScores": [0, 0],
+            "boardPrices": [1, 2], "boardStates": [1, 0]}}]}]})");
+    TempFolder::WriteFile(content + "/Scenes/Blind.json", R"({"objects": [{"name": "Root"}]})");
+    TempFolder::WriteFile(content + "/Scenes/Twice.json", R"({"objects": [
+        {"name": "A", "components": [{"class": "Camera"}]}, {"name": "B", "components": [{"class": "Camera"}]}]})");
+    DataBuilderOptions options = Options();
+    options.contentFolder = content;
+    options.sceneList.clear();
+
+    struct Case
+    {
+        const char* list;
+        const char* error; // empty: the build succeeds
+    };
+    const Case cases[] = {
+        {R"({"scenes": ["Start"], "cameras": 1, "sameLength": {"GameStateKeeper": [["levelNames", "medals"],
+             ["boardPrices", "boardStates", "boardTextures"]]}})",
+         ""},
+        {R"({"scenes": ["Start"], "sameLength": {"GameStateKeeper": [["levelNames", "medals", "bestScores"]]}})",
+         "Scenes/Start.json: object \"State\", GameStateKeeper gives levelNames 3 entries and bestScores 2; the "
+         "scene list's \"sameLength\" has them run side by side"},
+        // Another script's groups leave the keeper alone.
+        {R"({"scenes": ["Start"], "sameLength": {"MenuScreens": [["levelNames", "bestScores"]]}})", ""},
+        {R"({"scenes": ["Start", "Blind"], "cameras": 1})",
+         "Scenes/Blind.json: the scene holds 0 cameras; every scene of the list (its \"cameras\") holds 1"},
+        {R"({"scenes": ["Twice", "Start"], "cameras": 1})",
+         "Scenes/Twice.json: the scene holds 2 cameras; every scene of the list (its \"cameras\") holds 1"},
+        {R"({"scenes": ["Blind", "Twice"]})", ""},
+        {R"({"scenes": ["Start"], "cameras": -1})", "field \"cameras\": expected a count of cameras from 0 to 1000"},
+        {R"({"scenes": ["Start"], "sameLength": {"GameStateKeeper": ["medals"]}})",
+         "field \"sameLength.GameStateKeeper\": expected {SCRIPT: [[FIELD, ...], ...], ...}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.list);
+        TempFolder::WriteFile(content + "/Scenes.json", c.list);
+        LogCapture log;
+        const bool built = BuildDataFolder(options);
+        EXPECT_EQ(c.error[0] == '\0', built) << log.Dump();
+        if (c.error[0] != '\0')
+        {
+            EXPECT_TRUE(log.Contains(c.error)) << log.Dump();
+        }
+    }
+}

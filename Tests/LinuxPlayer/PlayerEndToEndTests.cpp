@@ -689,3 +689,48 @@ TEST_F(PlayerEndToEnd, InstalledPlayerFindsItsDataWithoutBeingTold)
                                         "-> applicationWillTerminate()"}))
         << Describe(result);
 }
+
+// The game's own data from start-up: the keeper opens the menu scene and the
+// menu draws the hub over it, the logo in its rectangle at the upper left and
+// the play button under it, in the menu's pictures and button style.
+TEST_F(PlayerEndToEnd, GameStartsOnTheHubWithTheMenuDrawn)
+{
+    TempFolder game("torvu-game");
+    const ProcessResult built = RunProcess({TORVU_DATABUILDER_PATH, "--content", TORVU_CONTENT_DIR, "--assemblies",
+                                            TORVU_ASSEMBLY_FOLDER, game.Path() + "/Data"},
+                                           kTimeoutSeconds);
+    ASSERT_EQ(0, built.exitStatus) << Describe(built);
+    const std::string dumps = game.Path() + "/frames";
+    const ProcessResult result = RunPlayer({"--data", game.Path(), "--headless", "--frames", "30", "--unpaced",
+                                            "--dump-frames", "30", "--dump-dir", dumps},
+                                           {"ALSOFT_DRIVERS=null"});
+    ASSERT_EQ(0, result.exitStatus) << Describe(result);
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNGAsRGBA(dumps + "/frame-000030.png", width, height, pixels));
+    ASSERT_EQ(320, width);
+    ASSERT_EQ(480, height);
+    struct Probe
+    {
+        int x, y; // on the 480 x 320 landscape screen, from its upper left
+        int rgb[3];
+        const char* what;
+    };
+    // The logo's dark banner (24, 36, 70) left of its board; the play
+    // button's blue (40, 120, 200) away from its label and edge.
+    const Probe probes[] = {
+        {40, 85, {24, 36, 70}, "the logo's banner"},
+        {225, 90, {24, 36, 70}, "the logo's banner, right"},
+        {45, 135, {40, 120, 200}, "the play button"},
+        {235, 290, {40, 120, 200}, "the third button"},
+    };
+    for (const Probe& probe : probes)
+    {
+        // The landscape screen lies on its side: its upper left is the
+        // surface's upper right.
+        const uint8_t* pixel = &pixels[(probe.x * width + (width - 1 - probe.y)) * 4];
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(probe.rgb[c], pixel[c], 24) << probe.what << " channel " << c << "; dumps in " << dumps;
+    }
+}

@@ -873,10 +873,11 @@ TEST(SceneList, EachMistakeInTheListIsOneErrorNamingIt)
     const std::string path = temp / "Scenes.json";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{\"scenes\": [\"A\"], \"tags\": [\"x\"], \"layers\": []}",
-         path + ": field \"layers\": unknown key (the keys are scenes, tags, requires)"},
+         path + ": field \"layers\": unknown key (the keys are scenes, tags, requires, cameras, sameLength)"},
         {"{\"tags\": [\"x\"]}",
-         path + ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally \"tags\": [TAG, ...] "
-                "and \"requires\": {SCRIPT: [OBJECT, ...], ...}"},
+         path + ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally \"tags\": [TAG, ...], "
+                "\"requires\": {SCRIPT: [OBJECT, ...], ...}, \"cameras\": N and \"sameLength\": {SCRIPT: [[FIELD, "
+                "...], ...], ...}"},
         {"{\"scenes\": [\"A\", \"a\"]}", path + ": field \"scenes\": \"a\" is listed twice"},
         {"{\"scenes\": [\"A/B\"]}",
          path + ": field \"scenes\": \"A/B\" is no scene name (letters, digits, spaces, '_' and '-')"},

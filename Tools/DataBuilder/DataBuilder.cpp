@@ -891,7 +891,7 @@ bool BuildDataFolder(const DataBuilderOptions& options)
     for (size_t i = 0; i < names.size(); i++)
     {
         if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error) ||
-            !CheckRequiredObjects(list, scenes[i], error))
+            !CheckRequiredObjects(list, scenes[i], error) || !CheckSceneRules(list, scenes[i], error))
         {
             ErrorString(error);
             return false;

@@ -90,7 +90,102 @@ bool ReadRequires(const std::string& path, const nlohmann::json& requires, Scene
     }
     return true;
 }
+bool ReadSameLength(const std::string& path, const nlohmann::json& rules, SceneList& list, std::string& error)
+{
+    const char* const kForm = "expected {SCRIPT: [[FIELD, ...], ...], ...}";
+    if (!rules.is_object() || rules.size() > kMaxRequiredEntries)
+    {
+        error = DescriptionError(path, "", "sameLength", kForm);
+        return false;
+    }
+    for (const auto& item : rules.items())
+    {
+        const std::string field = "sameLength." + item.key();
+        if (!item.value().is_array() || item.value().size() > kMaxRequiredEntries)
+        {
+            error = DescriptionError(path, "", field, kForm);
+            return false;
+        }
+        std::vector<std::vector<std::string>> groups;
+        for (const nlohmann::json& group : item.value())
+        {
+            if (!group.is_array() || group.size() > kMaxRequiredEntries)
+            {
+                error = DescriptionError(path, "", field, kForm);
+                return false;
+            }
+            std::vector<std::string> names;
+            for (const nlohmann::json& name : group)
+            {
+                if (!name.is_string())
+                {
+                    error = DescriptionError(path, "", field, kForm);
+                    return false;
+                }
+                names.push_back(name.get<std::string>());
+            }
+            groups.push_back(names);
+        }
+        list.sameLength.emplace_back(item.key(), groups);
+    }
+    return true;
+}
 } // namespace
+
+bool CheckSceneRules(const SceneList& list, const SceneDescription& scene, std::string& error)
+{
+    if (list.cameras >= 0)
+    {
+        int cameras = 0;
+        for (const SceneObjectDescription& object : scene.objects)
+        {
+            for (const SceneComponentDescription& component : object.components)
+                cameras += component.className == "Camera" ? 1 : 0;
+        }
+        if (cameras != list.cameras)
+        {
+            error = scene.file + ": the scene holds " + std::to_string(cameras) +
+                    " cameras; every scene of the list (its \"cameras\") holds " + std::to_string(list.cameras);
+            return false;
+        }
+    }
+    for (const auto& rule : list.sameLength)
+    {
+        for (const SceneObjectDescription& object : scene.objects)
+        {
+            for (const SceneComponentDescription& component : object.components)
+            {
+                if (component.script != rule.first)
+                    continue;
+                for (const std::vector<std::string>& group : rule.second)
+                {
+                    const std::string* first = nullptr;
+                    size_t length = 0;
+                    for (const std::string& name : group)
+                    {
+                        if (!component.fields.contains(name) || !component.fields[name].is_array())
+                            continue;
+                        const size_t size = component.fields[name].size();
+                        if (first == nullptr)
+                        {
+                            first = &name;
+                            length = size;
+                        }
+                        else if (size != length)
+                        {
+                            error = scene.file + ": object \"" + object.name + "\", " + rule.first + " gives " +
+                                    *first + " " + std::to_string(length) + " entries and " + name + " " +
+                                    std::to_string(size) +
+                                    "; the scene list's \"sameLength\" has them run side by side";
+                            return false;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
 
 bool CheckRequiredObjects(const SceneList& list, const SceneDescription& scene, std::string& error)
 {
@@ -139,7 +234,8 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
         return false;
     }
     const char* const kForm = ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally "
-                              "\"tags\": [TAG, ...] and \"requires\": {SCRIPT: [OBJECT, ...], ...}";
+                              "\"tags\": [TAG, ...], \"requires\": {SCRIPT: [OBJECT, ...], ...}, \"cameras\": N and "
+                              "\"sameLength\": {SCRIPT: [[FIELD, ...], ...], ...}";
     if (!document.is_object() || !document.contains("scenes") || !document["scenes"].is_array() ||
         document["scenes"].empty())
     {
@@ -148,9 +244,11 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
     }
     for (const auto& item : document.items())
     {
-        if (item.key() != "scenes" && item.key() != "tags" && item.key() != "requires")
+        if (item.key() != "scenes" && item.key() != "tags" && item.key() != "requires" && item.key() != "cameras" &&
+            item.key() != "sameLength")
         {
-            error = DescriptionError(path, "", item.key(), "unknown key (the keys are scenes, tags, requires)");
+            error = DescriptionError(path, "", item.key(),
+                                     "unknown key (the keys are scenes, tags, requires, cameras, sameLength)");
             return false;
         }
     }
@@ -175,6 +273,18 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
     }
     if (document.contains("requires") && !ReadRequires(path, document["requires"], list, error))
         return false;
+    if (document.contains("sameLength") && !ReadSameLength(path, document["sameLength"], list, error))
+        return false;
+    if (document.contains("cameras"))
+    {
+        const nlohmann::json& cameras = document["cameras"];
+        if (!cameras.is_number_integer() || cameras.get<long long>() < 0 || cameras.get<long long>() > 1000)
+        {
+            error = DescriptionError(path, "", "cameras", "expected a count of cameras from 0 to 1000");
+            return false;
+        }
+        list.cameras = static_cast<int>(cameras.get<long long>());
+    }
     if (!document.contains("tags"))
         return true;
     const nlohmann::json& tags = document["tags"];

@@ -17,12 +17,25 @@ struct SceneDescription;
 // runs a given script, for scripts that look objects up by name:
 //
 //     "requires": {"LevelSetup": ["PreviewDeck", "Rider", "PreviewRider"]}
+//
+// how many cameras every scene holds:
+//
+//     "cameras": 1
+//
+// and which array fields of a script run side by side, so that every scene
+// giving several of one group gives them at one length:
+//
+//     "sameLength": {"GameStateKeeper": [["levelNames", "medals"], ["boardPrices", "boardStates"]]}
 struct SceneList
 {
     std::vector<std::string> scenes;
     std::vector<std::string> tags;
     // Script class -> the names of the objects a scene running it must hold.
     std::vector<std::pair<std::string, std::vector<std::string>>> requires;
+    // Cameras every scene holds; -1 when the list does not say.
+    int cameras = -1;
+    // Script class -> groups of its array fields that must be equally long.
+    std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> sameLength;
 };
 
 // Most scripts a list's "requires" may name, and most objects per script.
@@ -47,6 +60,11 @@ bool ReadSceneList(const std::string& contentFolder, std::vector<std::string>& n
 // object, when `scene` runs a script of the list's "requires" without holding
 // every object it names.
 bool CheckRequiredObjects(const SceneList& list, const SceneDescription& scene, std::string& error);
+
+// False, with `error` naming the scene's file, when `scene` holds another
+// number of cameras than the list's "cameras", or gives fields of one of the
+// list's "sameLength" groups at different lengths (naming both fields).
+bool CheckSceneRules(const SceneList& list, const SceneDescription& scene, std::string& error);
 
 // The list file a build reads: `listFile`, or the content folder's
 // "Scenes.json" when it is empty.
