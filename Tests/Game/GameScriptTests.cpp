@@ -22,7 +22,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Dynamics/DynamicsStartup.h"
+#include "Runtime/Dynamics/DynamicsModule.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RegisterDynamicsClasses.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
@@ -52,7 +52,7 @@
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Text/RegisterTextClasses.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -454,12 +454,16 @@ public:
         physics->Reset();
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
         physics->AwakeFromLoad(kDefaultAwakeFromLoad);
-        static PlayerLoopHooks s_LoopHooks;
-        s_LoopHooks.physicsResetInterpolatedTransformPosition = &PhysicsResetInterpolatedTransformPosition;
-        s_LoopHooks.physicsFixedUpdate = &PhysicsFixedUpdate;
-        s_LoopHooks.physicsDynamicUpdate = &PhysicsDynamicUpdate;
-        s_LoopHooks.animationUpdate = &AnimationManagerUpdate;
-        InstallHooks(&s_LoopHooks);
+        // The frame's physics and animation steps alone.
+        static RuntimeModule s_Steps;
+        s_Steps.name = "Physics and animation";
+        s_Steps.steps = {
+            {PlayerPhase::kFirstFixedStep, &PhysicsResetInterpolatedTransformPosition},
+            {PlayerPhase::kPhysicsStep, &PhysicsFixedUpdate},
+            {PlayerPhase::kPhysicsDynamic, &PhysicsDynamicUpdate},
+            {PlayerPhase::kAnimate, &AnimationManagerUpdate},
+        };
+        SetActivePlayerModules({&s_Steps});
         TimeManager* time = GetTimeManager();
         time->SetFixedDeltaTime(1.0F / 60.0F);
         time->SetCaptureFramerate(60);
