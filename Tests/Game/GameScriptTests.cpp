@@ -454,15 +454,16 @@ public:
         physics->Reset();
         SetManagerPtrInContext(ManagerContext::kPhysicsManager, physics);
         physics->AwakeFromLoad(kDefaultAwakeFromLoad);
-        static RuntimeModule s_Ride;
-        s_Ride.name = "Ride";
-        s_Ride.steps = {
+        // The frame's physics and animation steps alone.
+        static RuntimeModule s_Steps;
+        s_Steps.name = "Physics and animation";
+        s_Steps.steps = {
             {PlayerPhase::kFirstFixedStep, &PhysicsResetInterpolatedTransformPosition},
-            {PlayerPhase::kAnimate, &AnimationManagerUpdate},
             {PlayerPhase::kPhysicsStep, &PhysicsFixedUpdate},
             {PlayerPhase::kPhysicsDynamic, &PhysicsDynamicUpdate},
+            {PlayerPhase::kAnimate, &AnimationManagerUpdate},
         };
-        SetActivePlayerModules({&s_Ride});
+        SetActivePlayerModules({&s_Steps});
         TimeManager* time = GetTimeManager();
         time->SetFixedDeltaTime(1.0F / 60.0F);
         time->SetCaptureFramerate(60);

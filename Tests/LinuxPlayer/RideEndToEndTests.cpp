@@ -10,40 +10,68 @@
 #include "Tests/TestSupport/TempFolder.h"
 
 // The tutorial level ridden by the real player, headless on the fixed clock,
-// from a replayed input: a tap in the menu opens the level, a tap starts the
-// run, the tilt steers both ways, a charged jump, the pause corner and a tap
-// to resume, a trick held in the air off a kicker long enough to score, the
-// loop back to the top, the timer running out, and a tap that returns to the
-// menu, which saves the run's result.
+// from a replayed input that goes through the menu's pages by their buttons:
+// the hub's play button, quick start, the level's briefing and how-to-play
+// pages, then the run: the tilt steers both ways, a charged jump, the pause
+// corner and the pause page's resume button, a trick held in the air off a
+// kicker long enough to score, the loop back to the top and the timer running
+// out; then the results, the page after them and its button back to the hub,
+// which saves the run's result.
 namespace
 {
 const double kTimeoutSeconds = 400.0;
 
-// Frames of 1/60 s: the run starts at frame 361 and is paused for 90 frames.
-const char* const kRide = R"(torvu-input-replay 1
-0.000 tilt 0 0 -1
-1.000 touch 1 began 160 240
-1.100 touch 1 ended 160 240
-6.000 touch 2 began 160 240
-6.100 touch 2 ended 160 240
-6.500 tilt 0 0.4 -1
-7.500 tilt 0 -0.4 -1
-8.500 tilt 0 0 -1
-9.000 touch 3 began 160 240
-9.600 touch 3 ended 160 240
-11.000 touch 4 began 300 20
-11.100 touch 4 ended 300 20
-12.500 touch 5 began 160 240
-12.600 touch 5 ended 160 240
-35.667 touch 6 began 80 400
-37.167 touch 6 ended 80 400
-40.000 touch 7 began 160 240
-40.100 touch 7 ended 160 240
-)";
+// A button of the menu, on the 480 x 320 landscape GUI, from its upper left.
+struct GuiRect
+{
+    int x, y, width, height;
+};
+const GuiRect kLeftButton1 = {30, 120, 220, 60};
+const GuiRect kRightButton1 = {290, 250, 180, 60};
+const GuiRect kRightButton3 = {290, 130, 180, 60};
 
-const int kFrames = 2500;
-// Riding down, after the loop, and in the trick's slow motion.
+// The landscape screen lies on its side in the 320 x 480 surface the replay
+// speaks of: the screen's upper left is the surface's upper right, its
+// left-to-right runs down the surface.
+std::string SurfacePoint(int guiX, int guiY)
+{
+    return std::to_string(320 - guiY) + " " + std::to_string(guiX);
+}
+
+// A tap in the middle of a button: the menu's buttons act on the release.
+std::string Tap(int finger, const char* began, const char* ended, const GuiRect& button)
+{
+    const std::string at = SurfacePoint(button.x + button.width / 2, button.y + button.height / 2);
+    const std::string id = std::to_string(finger);
+    return std::string(began) + " touch " + id + " began " + at + "\n" + ended + " touch " + id + " ended " + at + "\n";
+}
+
+// Frames of 1/60 s: the how-to-play page's button starts the run at frame
+// 360, the pause lasts 90 frames, the timer runs out near frame 2250 and the
+// results' button shows three seconds later.
+const std::string kRide = std::string("torvu-input-replay 1\n"
+                                      "0.000 tilt 0 0 -1\n") +
+                          Tap(1, "1.000", "1.100", kLeftButton1) +  // the hub's play
+                          Tap(2, "2.000", "2.100", kLeftButton1) +  // quick start
+                          Tap(3, "4.500", "4.600", kRightButton1) + // the briefing's start
+                          Tap(4, "5.900", "6.000", kRightButton1) + // how to play's OK: the run
+                          "6.500 tilt 0 0.4 -1\n"
+                          "7.500 tilt 0 -0.4 -1\n"
+                          "8.500 tilt 0 0 -1\n"
+                          "9.000 touch 5 began 160 240\n"
+                          "9.600 touch 5 ended 160 240\n"
+                          "11.000 touch 6 began 300 20\n"
+                          "11.100 touch 6 ended 300 20\n" +
+                          Tap(7, "12.400", "12.500", kRightButton3) + // the pause page's resume
+                          "35.667 touch 8 began 80 400\n"
+                          "37.167 touch 8 ended 80 400\n" +
+                          Tap(9, "41.500", "41.600", kRightButton1) + // the results' continue
+                          Tap(10, "42.500", "42.600", kRightButton1); // main menu, which saves
+
+const int kFrames = 2760;
+// Riding down, after the loop, in the trick's slow motion, and the hub again.
 const int kDumpedFrames[] = {600, 1900, 2190};
+const int kHubFrame = 2750;
 
 struct Ride
 {
@@ -60,6 +88,7 @@ Ride RunRide(const TempFolder& bundle, const std::string& name)
     std::string dumps;
     for (int frame : kDumpedFrames)
         dumps += (dumps.empty() ? "" : ",") + std::to_string(frame);
+    dumps += "," + std::to_string(kHubFrame);
     ride.run = RunProcess({TORVU_PLAYER_PATH, "--data", bundle.Path(), "--headless", "--fixed-clock", "--unpaced",
                            "--replay", bundle / "ride.txt", "--frames", std::to_string(kFrames), "--dump-frames", dumps,
                            "--dump-dir", ride.frames},
@@ -125,7 +154,7 @@ TEST(RideEndToEnd, TheReplayedTutorialRideEndsWithAScoreAndTheSameFramesEveryTim
             loads++;
         EXPECT_EQ(4u, loads) << described;
 
-        // The return to the menu saved the run: its score is the level's best
+        // The after-results page's button back to the menu saved the run: its score is the level's best
         // and, on a fresh save, the points beyond the 100 a new player has.
         const std::string slot = TempFolder::ReadFile(ride->saves + "/save-slot-0.txt");
         const std::vector<long> points = Section(slot, "[Points]");
@@ -167,5 +196,32 @@ TEST(RideEndToEnd, TheReplayedTutorialRideEndsWithAScoreAndTheSameFramesEveryTim
         }
         EXPECT_GT(rider, 500) << FrameFile(first, frame);
         EXPECT_GT(snow, width * height / 12) << FrameFile(first, frame);
+    }
+
+    // Back on the hub: the play button's blue (40, 120, 200) and the logo's
+    // dark banner (24, 36, 70), at points of the landscape screen.
+    struct Probe
+    {
+        int x, y;
+        int rgb[3];
+        const char* what;
+    };
+    const Probe probes[] = {
+        {40, 85, {24, 36, 70}, "the logo's banner"},
+        {45, 135, {40, 120, 200}, "the play button"},
+    };
+    const std::string hub = FrameFile(first, kHubFrame);
+    EXPECT_TRUE(TempFolder::ReadFile(hub) == TempFolder::ReadFile(FrameFile(other, kHubFrame)))
+        << "the two rides' hub frames differ";
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(ReadPNGAsRGBA(hub, width, height, pixels));
+    ASSERT_EQ(320, width);
+    ASSERT_EQ(480, height);
+    for (const Probe& probe : probes)
+    {
+        const uint8_t* pixel = &pixels[(probe.x * width + (width - 1 - probe.y)) * 4];
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(probe.rgb[c], pixel[c], 24) << probe.what << " channel " << c << " in " << hub;
     }
 }
