@@ -34,6 +34,9 @@ function(torvu_test name)
     set(ARG_CASES_PER_SHARD ${TORVU_TEST_CASES_PER_SHARD})
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  # A test program's sources compile as one: GoogleTest's header and the
+  # engine headers they share are read once instead of once a source.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} TorvuTestSupport GTest::gtest GTest::gtest_main)
   # The tests' own code (GoogleTest's expansions, mostly) is built for a
   # quicker compile: less optimisation and line tables only; with the
