@@ -36,11 +36,12 @@ bool StartTestRuntime(const std::string& dataFolder, TestAssemblyModules modules
 }
 
 // The runtime keeps allocations alive until the process ends and never frees
-// some of them; they are not the engine's leaks. Native GUI style records
-// belong to managed styles and are freed by their finalizers; a style still
-// alive (or not yet finalized) when the process ends holds its record from
-// the script heap, which the leak checker does not scan.
+// some of them; they are not the engine's leaks. Native GUI style and
+// animation curve records belong to managed styles and curves and are freed
+// by their finalizers; one still alive (or not yet finalized) when the
+// process ends holds its record from the script heap, which the leak checker
+// does not scan.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonosgen-2.0.so\nleak:GUIStyle_CUSTOM_Init\n";
+    return "leak:libmonosgen-2.0.so\nleak:GUIStyle_CUSTOM_Init\nleak:AnimationCurve_CUSTOM_Init\n";
 }
