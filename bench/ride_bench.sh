@@ -38,25 +38,32 @@ cp -r Content "$bundle/Content"
 sed -i 's/"targetRate": 60/"targetRate": 10000/' "$bundle/Content/Scenes/Startup.json"
 "$builder" --content "$bundle/Content" "$bundle/Data" >/dev/null
 
-# The ride of Tests/LinuxPlayer/RideEndToEndTests.cpp, up to the trick.
+# The ride of Tests/LinuxPlayer/RideEndToEndTests.cpp (its kRide), up to the
+# trick: the hub's play, quick start, the briefing's start and how to play's OK
+# (the run starts at frame 360), the ride with the pause corner and the pause
+# page's resume, then the trick. Keep the two alike.
 cat > "$bundle/ride.txt" <<'REPLAY'
 torvu-input-replay 1
 0.000 tilt 0 0 -1
-1.000 touch 1 began 160 240
-1.100 touch 1 ended 160 240
-6.000 touch 2 began 160 240
-6.100 touch 2 ended 160 240
+1.000 touch 1 began 170 140
+1.100 touch 1 ended 170 140
+2.000 touch 2 began 170 140
+2.100 touch 2 ended 170 140
+4.500 touch 3 began 40 380
+4.600 touch 3 ended 40 380
+5.900 touch 4 began 40 380
+6.000 touch 4 ended 40 380
 6.500 tilt 0 0.4 -1
 7.500 tilt 0 -0.4 -1
 8.500 tilt 0 0 -1
-9.000 touch 3 began 160 240
-9.600 touch 3 ended 160 240
-11.000 touch 4 began 300 20
-11.100 touch 4 ended 300 20
-12.500 touch 5 began 160 240
-12.600 touch 5 ended 160 240
-35.667 touch 6 began 80 400
-37.167 touch 6 ended 80 400
+9.000 touch 5 began 160 240
+9.600 touch 5 ended 160 240
+11.000 touch 6 began 300 20
+11.100 touch 6 ended 300 20
+12.400 touch 7 began 160 380
+12.500 touch 7 ended 160 380
+35.667 touch 8 began 80 400
+37.167 touch 8 ended 80 400
 REPLAY
 
 stat() { # stat NAME OUTPUT -> the value after "NAME: "
