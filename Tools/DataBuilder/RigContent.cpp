@@ -30,36 +30,6 @@ const int kMaxRigNesting = 32;
 const float kClipSampleRate = 30.0F;
 const float kMaxEulerDegrees = 3600.0F;
 
-bool NestingWithin(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-            depth--;
-    }
-    return true;
-}
-
 // A bound as a reader would write it: "600", "0.5".
 std::string NumberText(double value)
 {

@@ -19,36 +19,6 @@ const int kMaxNesting = 64;
 
 using Json = nlohmann::json;
 
-bool NestingWithin(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text)
-    {
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-            depth--;
-    }
-    return true;
-}
-
 std::string KeyList(std::initializer_list<const char*> keys)
 {
     std::string list;
@@ -652,5 +622,35 @@ bool ParseSceneObjectEntry(const nlohmann::json& value, const std::string& file,
     if (objects.size() != 1)
         return parser.Fail("", "", "expected one object");
     object = std::move(objects[0]);
+    return true;
+}
+
+bool NestingWithin(const std::string& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            depth--;
+    }
     return true;
 }

@@ -117,6 +117,11 @@ bool ParseSceneObjectEntry(const nlohmann::json& value, const std::string& file,
                            std::string& error);
 // Every parent names exactly one object and no object is its own ancestor;
 // false with `error` naming the file and the object otherwise.
+// False when `text` opens more than `limit` arrays and objects inside each
+// other (outside strings): checked before the JSON library, which recurses,
+// reads it.
+bool NestingWithin(const std::string& text, int limit);
+
 bool CheckSceneParents(const SceneDescription& scene, std::string& error);
 
 // The message for a mistake at a place in a description:
