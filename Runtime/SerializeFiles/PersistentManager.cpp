@@ -194,7 +194,7 @@ StreamNameSpace& PersistentManager::GetStreamNameSpace(int pathID)
         return InvalidSlot();
 
     StreamNameSpace& slot = m_Streams[pathID];
-    if (slot.stream != nullptr)
+    if (slot.stream != nullptr || slot.digestRefused)
         return slot;
 
     const std::string pathName = PathIDToPathName(pathID);
@@ -205,8 +205,6 @@ StreamNameSpace& PersistentManager::GetStreamNameSpace(int pathID)
         return slot;
 
     std::string digestReason;
-    if (slot.digestRefused)
-        return slot;
     if (!CheckFileDigest(absolutePath, digestReason))
     {
         if (!slot.refusalReported)
