@@ -112,7 +112,7 @@ TEST(GameReplay, ARunThatMissesItsRequirementFailsAndIsTriedAgain)
 // Buying a board with a new player's points: the shop's board browser from
 // the customisation hub, the next boards up to the first one for sale that
 // the points pay for, its purchase, the next board that is now too dear;
-// back to the hub and a quick start, which saves.
+// back to the hub, where the game ends: the end saves the purchase.
 namespace Purchase
 {
 struct Plan
@@ -157,9 +157,7 @@ Plan MakePlan()
     plan.tooDear = static_cast<int>(time * 60) + 150;
     replay.Tap(time + 3.0, kTopRight); // back to the customisation hub
     replay.Tap(time + 4.0, kTopRight); // back to the hub
-    replay.Tap(time + 5.0, kLeft1);    // play
-    replay.Tap(time + 6.0, kLeft1);    // quick start, which saves
-    plan.frames = static_cast<int>((time + 7.5) * 60);
+    plan.frames = static_cast<int>((time + 5.0) * 60);
     plan.replay = replay.Text();
     return plan;
 }
@@ -181,8 +179,8 @@ TEST(GameReplay, BuyingABoardSpendsItsPriceAndWearsIt)
     for (const ReplayRun* run : {&runs.first, &runs.second})
     {
         ExpectCleanRun(*run);
-        // Start-up, the menu and the tutorial.
-        EXPECT_EQ(3u, run->SceneLoads()) << run->Describe();
+        // Start-up and the menu: no level started, which would have saved.
+        EXPECT_EQ(2u, run->SceneLoads()) << run->Describe();
     }
     const ReplayRun& run = runs.first;
     ExpectSameOutcome(run, runs.second, dumped);
