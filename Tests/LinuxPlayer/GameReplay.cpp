@@ -195,6 +195,10 @@ void ExpectCleanRun(const ReplayRun& run)
         {
             EXPECT_EQ(std::string::npos, line.find("rror")) << line << "\n" << run.Describe();
             EXPECT_EQ(std::string::npos, line.find("xception")) << line << "\n" << run.Describe();
+            // Every report of the engine and the scripts, an error or a
+            // warning, ends with where it came from; a session played as
+            // meant gives none.
+            EXPECT_EQ(std::string::npos, line.find("(Filename: ")) << line << "\n" << run.Describe();
         }
     }
 }

@@ -129,7 +129,7 @@ std::pair<ReplayRun, ReplayRun> RunReplayTwice(const GameBundle& bundle, const s
                                                const std::vector<int>& dumped);
 
 // The run ended normally and its log has no error line: nothing the engine,
-// the runtime or a script reported as an error or an exception.
+// the runtime or a script reported (an error, an exception, a warning).
 void ExpectCleanRun(const ReplayRun& run);
 
 // Two runs of one replay left the same save files and byte-identical frames.

@@ -332,31 +332,34 @@ TEST(GameReplay, SwitchingSlotsSavesTheFirstThenTheIndexThenMakesTheSecond)
 // row tapped, which starts the tutorial.
 namespace LevelList
 {
-const int kAtTop = 170;
-const int kAfterLockedTap = 230;
-const int kScrolled = 264;
-const int kAtBottom = 640;
-const int kAfterBottomTap = 700;
-const int kBackAtTop = 1100;
-const int kStarted = 1290;
-const int kFrames = 1300;
+const int kAtTop = 140;
+const int kAfterLockedTap = 175;
+const int kScrolled = 204;
+const int kAtBottom = 420;
+const int kAfterBottomTap = 450;
+const int kBackAtTop = 690;
+const int kStarted = 860;
+const int kFrames = 870;
 
 // Rows are 60 high from 40 below the list's top; a row's button spans x 47
-// to 247. Drags start right of the buttons.
+// to 247. Drags start right of the buttons, each 280 units in 6 frames;
+// twelve of them reach either end with room to spare, whether the list
+// moves once a frame or once a GUI pass.
 const double kDragX = 340;
+const int kDrags = 12;
 
 std::string Replay()
 {
     ReplayScript replay;
     replay.Tap(1.0, kLeft1);     // the hub's play
     replay.Tap(2.0, kLeft2);     // the level list
-    replay.TapAt(3.0, 147, 108); // the second row, locked
-    for (int drag = 0; drag < 10; drag++)
-        replay.Drag(4.0 + 0.5 * drag, kDragX, 300, 20, 10);
-    replay.TapAt(10.5, 147, 258); // the last row, locked
-    for (int drag = 0; drag < 10; drag++)
-        replay.Drag(12.0 + 0.5 * drag, kDragX, 20, 300, 10);
-    replay.TapAt(19.0, 147, 48); // the first row: the tutorial
+    replay.TapAt(2.5, 147, 108); // the second row, locked
+    for (int drag = 0; drag < kDrags; drag++)
+        replay.Drag(3.0 + 0.3 * drag, kDragX, 300, 20, 6);
+    replay.TapAt(7.2, 147, 258); // the last row, locked
+    for (int drag = 0; drag < kDrags; drag++)
+        replay.Drag(7.7 + 0.3 * drag, kDragX, 20, 300, 6);
+    replay.TapAt(11.8, 147, 48); // the first row: the tutorial
     return replay.Text();
 }
 
