@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -406,7 +407,16 @@ TEST(GameReplay, TheLevelListScrollsToItsEndsAndALockedRowStartsNothing)
     // One drag moved the first row off the top, not yet to the end: rows
     // still reach below the last one's place there.
     ExpectNoProbes(run.FramePath(kScrolled), kFirstRowAtTop);
-    ExpectProbes(run.FramePath(kScrolled), kBelowTheList);
+    LandscapeFrame scrolled;
+    ASSERT_TRUE(scrolled.Load(run.FramePath(kScrolled)));
+    int rowsBelow = 0;
+    for (int y = 290; y < 320; y++)
+    {
+        int rgb[3];
+        scrolled.At(60, y, rgb);
+        rowsBelow += std::abs(rgb[0] - 110) < 24 && std::abs(rgb[1] - 115) < 24 && std::abs(rgb[2] - 125) < 24;
+    }
+    EXPECT_GT(rowsBelow, 10) << run.FramePath(kScrolled);
     for (int frame : {kAtBottom, kAfterBottomTap})
     {
         SCOPED_TRACE("frame " + std::to_string(frame));
