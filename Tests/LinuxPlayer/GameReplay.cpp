@@ -381,6 +381,35 @@ nlohmann::json KeeperField(const std::string& field)
 
 nlohmann::json LevelSetupFields(const std::string& level)
 {
+    // A level of the game's level table: its row gives the set-up record's
+    // values, the medals' thresholds as a list from gold to bronze.
+    const nlohmann::json list = ReadJson("Scenes.json");
+    if (list.is_object() && list.contains("levels") && list["levels"].is_string())
+    {
+        const nlohmann::json table = ReadJson(list["levels"].get<std::string>());
+        if (table.is_object() && table.contains("levels"))
+        {
+            for (const nlohmann::json& row : table["levels"])
+            {
+                if (row.value("name", "") != level)
+                    continue;
+                nlohmann::json fields = nlohmann::json::object();
+                for (const char* field : {"timeLimit", "requiredScore", "requiredGates"})
+                {
+                    if (row.contains(field))
+                        fields[field] = row[field];
+                }
+                if (row.contains("medals") && row["medals"].is_array() && row["medals"].size() == 3)
+                {
+                    fields["goldScore"] = row["medals"][0];
+                    fields["silverScore"] = row["medals"][1];
+                    fields["bronzeScore"] = row["medals"][2];
+                }
+                return fields;
+            }
+        }
+    }
+    // A scene of its own.
     return ScriptFields(level, "LevelSetup");
 }
 } // namespace GameContent

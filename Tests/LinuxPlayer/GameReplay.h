@@ -219,6 +219,7 @@ namespace GameContent
 {
 // A field of the keeper in the start-up scene (null when missing).
 nlohmann::json KeeperField(const std::string& field);
-// The fields of a level scene's set-up record (empty when missing).
+// The values of a level's set-up record, from the level table's row or the
+// level's own scene (empty when missing).
 nlohmann::json LevelSetupFields(const std::string& level);
 } // namespace GameContent
