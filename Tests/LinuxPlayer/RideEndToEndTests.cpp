@@ -146,8 +146,8 @@ TEST(RideEndToEnd, TheReplayedTutorialRideEndsWithAScoreAndTheSameFramesEveryTim
 
     // The results three seconds after the end: the medal's panel with the
     // medal's own colour, the new best and the unlock notices, continue.
-    const int* medalColour = medal == 1 ? MenuColour::kGold : medal == 2 ? MenuColour::kSilver : MenuColour::kBronze;
     ASSERT_NE(0, medal);
+    const int* medalColour = medal == 1 ? MenuColour::kGold : medal == 2 ? MenuColour::kSilver : MenuColour::kBronze;
     ExpectProbes(run.FramePath(kResultsFrame),
                  {{100, 110, {30, 40, 70}, "the medal's panel"},
                   {172, 158, {medalColour[0], medalColour[1], medalColour[2]}, "the medal"},
