@@ -38,7 +38,7 @@ cp -r Content "$bundle/Content"
 sed -i 's/"targetRate": 60/"targetRate": 10000/' "$bundle/Content/Scenes/Startup.json"
 "$builder" --content "$bundle/Content" "$bundle/Data" >/dev/null
 
-# The ride of Tests/LinuxPlayer/RideEndToEndTests.cpp (its kRide), up to the
+# The ride of Tests/LinuxPlayer/RideEndToEndTests.cpp (its RideReplay), up to the
 # trick: the hub's play, quick start, the briefing's start and how to play's OK
 # (the run starts at frame 360), the ride with the pause corner and the pause
 # page's resume, then the trick. Keep the two alike.

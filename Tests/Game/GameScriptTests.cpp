@@ -556,6 +556,7 @@ const GameCase kCases[] = {
     {"SaveFileTests", "SwitchingSlotsWritesReadsAndKeepsThemApart"},
     {"SaveFileTests", "ResetAndUnlockAll"},
     {"SaveFileTests", "ASaveCutShortKeepsTheOldSlot"},
+    {"SaveFileTests", "TheEndOfTheGameSavesWhatChanged"},
     {"SaveFileTests", "AnUnwritableFolderIsReported"},
     {"SaveFileTests", "TheUsersLocaleChangesNothing"},
 
