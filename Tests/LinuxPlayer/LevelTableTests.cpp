@@ -111,15 +111,6 @@ bool Expand(const std::string& content, const std::string& name, SceneDescriptio
     return ExpandLevelRow(table, *row, scene, error);
 }
 
-const SceneObjectDescription* FindObject(const SceneDescription& scene, const std::string& name)
-{
-    for (const SceneObjectDescription& object : scene.objects)
-    {
-        if (object.name == name)
-            return &object;
-    }
-    return nullptr;
-}
 } // namespace
 
 // The row through the real builder: the written level's set-up record holds
@@ -290,7 +281,9 @@ TEST_F(LevelTableTest, TheKeeperAndTheSceneListAgreeWithTheTable)
         LogCapture log;
         EXPECT_EQ(c.error[0] == '\0', BuildDataFolder(Options())) << log.Dump();
         if (c.error[0] != '\0')
+        {
             EXPECT_TRUE(log.Contains(c.error)) << log.Dump();
+        }
     }
 
     // A level of the table has no description file besides.
@@ -400,7 +393,9 @@ TEST_F(LevelTableTest, ClipRulesAskForTheListedClipsAndTheKeepersOnes)
         LogCapture log;
         EXPECT_EQ(c.error[0] == '\0', BuildDataFolder(options)) << log.Dump();
         if (c.error[0] != '\0')
+        {
             EXPECT_TRUE(log.Contains(c.error)) << log.Dump();
+        }
     }
 }
 
@@ -444,8 +439,9 @@ TEST(GameLevels, TheTableHoldsEveryKindOfLevelAndRewardsDistinctItemsForSale)
         const int index = row["reward"][1].get<int>();
         for (const auto& entry : table.rewards)
         {
-            if (entry.first == kind)
-                EXPECT_GT((*keeper)[entry.second][index].get<int>(), 0) << kind << " " << index << " is not for sale";
+            if (entry.first != kind)
+                continue;
+            EXPECT_GT((*keeper)[entry.second][index].get<int>(), 0) << kind << " " << index << " is not for sale";
         }
         EXPECT_TRUE(rewards.insert({kind, index}).second) << kind << " " << index << " is two levels' reward";
         SceneDescription scene;

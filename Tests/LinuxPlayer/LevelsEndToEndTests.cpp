@@ -150,7 +150,7 @@ Tour RunTour(const TempFolder& bundle, size_t first)
     const int frames = static_cast<int>((3.0 + kLevelSeconds * kLevelsPerRun + 1.0) * 60.0);
     tour.run =
         RunProcess({TORVU_PLAYER_PATH, "--data", bundle / name, "--headless", "--fixed-clock", "--unpaced",
-                    "--no-render", "--replay", bundle / (name + "/tour.txt"), "--frames", std::to_string(frames)},
+                    "--replay", bundle / (name + "/tour.txt"), "--frames", std::to_string(frames)},
                    kTimeoutSeconds,
                    {"DISPLAY=", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0",
                     "TORVU_PREFS_DIR=" + bundle / (name + "/prefs"), "TORVU_SAVE_DIR=" + saves});

@@ -168,7 +168,8 @@ private:
             return Fail(field, "expected a whole number, got " + DescribeJsonType(value));
         const double number = value.get<double>();
         if (number < low || number > high)
-            return Fail(field, value.dump() + " is outside " + Json(low).dump() + " to " + Json(high).dump());
+            return Fail(field, value.dump() + " is outside " + std::to_string(static_cast<long long>(low)) + " to " +
+                                   std::to_string(static_cast<long long>(high)));
         return true;
     }
 
