@@ -1004,6 +1004,7 @@ too (`Texture`: every kind of texture), and a field below a list is that of each
         text += std::string("| ") + field.className + " | `" + field.path + "` | " +
                 DescribeEnumeratedFieldValues(field) + " |\n";
     text += LevelReferenceText();
+    text += LevelTableReferenceText();
     text += RigReferenceText();
     return true;
 }

@@ -614,3 +614,46 @@ bool CheckLevelTable(const LevelTable& table, const std::vector<std::string>& sc
     }
     return true;
 }
+
+std::string LevelTableReferenceText()
+{
+    std::string text = R"(
+## The level table
+
+The game's levels are rows of one table, `Content/Levels.json`, which the scene list names (`"levels": "Levels.json"`)
+and whose levels it lists among its scenes in the keeper's order. The builder expands each row through one template,
+`Content/LevelTemplate.json`: a scene description holding the objects every level has (the camera, the set-up record,
+the board and rider, the readouts) and a `"level"` whose scatters have no counts, with beside it `"gates"`, the gate
+scatter by gate noun (`"word": true` for gates that spell the level's gate word; `"assets"` that only those gates use).
+A level of the table has no description file of its own.
+
+```json
+{"name": "PineRun", "timeLimit": 60, "requiredScore": 1000, "requiredGates": 0, "gateNoun": "gates", "gateWord": "",
+ "reward": ["Move", 4], "medals": [3000, 2000, 1000], "seed": 3, "length": 480, "slope": 12, "roughness": 0.25,
+ "bank": 5, "kickers": [3, 0.9], "pickups": 12, "gates": 4, "rocks": 6, "trees": 90}
+```
+
+A row gives every one of these fields; a missing or unknown one fails the build.
+
+| field | goes to | meaning |
+|---|---|---|
+| `name` | the scene | the level's scene name |
+| `timeLimit` | `LevelSetup.timeLimit` | seconds of the run |
+| `requiredScore` | `LevelSetup.requiredScore` | score the run must reach; 0 for none |
+| `requiredGates` | `LevelSetup.requiredGates` | gates the run must pass, at most the level's `gates`; for gates that spell a word, its length |
+| `gateNoun` | `LevelSetup.gateNoun` | what the gates are called, and which of the template's gates the level has |
+| `gateWord` | `LevelSetup.gateWordText` | the word the gates spell; empty where they spell none |
+| `reward` | `LevelSetup.rewardKind`, `rewardIndex` | `[KIND, INDEX]`, the index within the keeper's table of that kind |
+| `medals` | `LevelSetup.goldScore`, `silverScore`, `bronzeScore` | `[GOLD, SILVER, BRONZE]`, falling or equal |
+| `seed`, `length`, `slope`, `roughness`, `bank` | the level's track | as in `"level"` above |
+| `kickers` | the level's track | `[COUNT, HEIGHT]` |
+| `pickups`, `gates`, `rocks`, `trees` | the level's scatters | how many of each |
+
+A zero or empty requirement, gate noun or reward index is left to the set-up record's own start value. The table's
+`"keeper"` names the script and field that list the levels (`{"script": "GameStateKeeper", "levelNames": "levelNames"}`),
+which must name the rows in order, and per reward kind the keeper's table its index counts in (`"rewards": {"Deck":
+"boardPrices", ...}`). To add a level, add its row, its name to the keeper's level names (with an entry in each table
+that runs beside them) and to the scene list.
+)";
+    return text;
+}

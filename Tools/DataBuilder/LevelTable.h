@@ -85,3 +85,6 @@ bool ExpandLevelRow(const LevelTable& table, const LevelTable::Row& row, SceneDe
 // the level and the field.
 bool CheckLevelTable(const LevelTable& table, const std::vector<std::string>& sceneNames,
                      const std::vector<SceneDescription>& scenes, std::string& error);
+
+// The part of the scene reference that describes the level table.
+std::string LevelTableReferenceText();
