@@ -58,7 +58,7 @@ std::string Tap(double at, const GuiRect& button)
 }
 
 // Seconds from a row's tap to the next row's.
-const double kLevelSeconds = 8.0;
+const double kLevelSeconds = 7.0;
 
 // The hub's play, the level list, then per level: its row, the briefing's
 // start (and how-to-play's OK where the level shows it; elsewhere a tap on
@@ -76,9 +76,9 @@ std::string Replay()
         replay += Tap(start + 2.5, kRightButton1);
         replay += Tap(start + 3.5, kRightButton1);
         const std::string corner = std::to_string(++g_Finger);
-        replay += Time(start + 5.5) + " touch " + corner + " began 300 20\n";
-        replay += Time(start + 5.6) + " touch " + corner + " ended 300 20\n";
-        replay += Tap(start + 6.5, kRightButton1);
+        replay += Time(start + 4.5) + " touch " + corner + " began 300 20\n";
+        replay += Time(start + 4.6) + " touch " + corner + " ended 300 20\n";
+        replay += Tap(start + 5.5, kRightButton1);
     }
     return replay;
 }
@@ -124,6 +124,14 @@ Tour RunTour(const TempFolder& bundle, size_t first)
         turned.push_back(rows[(first + i) % rows.size()]);
     rows = turned;
     TempFolder::WriteFile(content + "/Levels.json", table.dump());
+    // The levels alone after the start-up and menu scenes: the bench scenes
+    // are not toured.
+    Json list = Json::parse(TempFolder::ReadFile(content + "/Scenes.json"));
+    Json scenes = Json::array({"Startup", "MainMenu"});
+    for (const Json& row : rows)
+        scenes.push_back(row["name"]);
+    list["scenes"] = scenes;
+    TempFolder::WriteFile(content + "/Scenes.json", list.dump());
     Json start = Json::parse(TempFolder::ReadFile(content + "/Scenes/Startup.json"));
     for (Json& object : start["objects"])
     {
@@ -148,12 +156,11 @@ Tour RunTour(const TempFolder& bundle, size_t first)
     TempFolder::WriteFile(saves + "/save-slot-0.txt", UnlockedSlot(rows.size()));
     TempFolder::WriteFile(bundle / (name + "/tour.txt"), Replay());
     const int frames = static_cast<int>((3.0 + kLevelSeconds * kLevelsPerRun + 1.0) * 60.0);
-    tour.run =
-        RunProcess({TORVU_PLAYER_PATH, "--data", bundle / name, "--headless", "--fixed-clock", "--unpaced",
-                    "--replay", bundle / (name + "/tour.txt"), "--frames", std::to_string(frames)},
-                   kTimeoutSeconds,
-                   {"DISPLAY=", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0",
-                    "TORVU_PREFS_DIR=" + bundle / (name + "/prefs"), "TORVU_SAVE_DIR=" + saves});
+    tour.run = RunProcess({TORVU_PLAYER_PATH, "--data", bundle / name, "--headless", "--fixed-clock", "--unpaced",
+                           "--replay", bundle / (name + "/tour.txt"), "--frames", std::to_string(frames)},
+                          kTimeoutSeconds,
+                          {"DISPLAY=", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0",
+                           "TORVU_PREFS_DIR=" + bundle / (name + "/prefs"), "TORVU_SAVE_DIR=" + saves});
     return tour;
 }
 } // namespace
