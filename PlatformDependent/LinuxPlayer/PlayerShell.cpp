@@ -183,7 +183,7 @@ public:
             controls.stickX = SDL_GameControllerGetAxis(m_Controller, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0F;
             controls.stickY = SDL_GameControllerGetAxis(m_Controller, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0F;
         }
-        return ComputeTilt(controls);
+        return ComputeTilt(controls, GetGLESSurfaceSettings().turn);
     }
 
 private:

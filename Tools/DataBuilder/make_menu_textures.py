@@ -16,7 +16,8 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_game_textures import mix, png  # noqa: E402
+from content_files import png  # noqa: E402
+from make_game_textures import mix  # noqa: E402
 
 GOLD = (236, 190, 40)
 SILVER = (200, 205, 215)
