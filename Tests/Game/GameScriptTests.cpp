@@ -597,6 +597,8 @@ const GameCase kCases[] = {
     {"MenuScreensTests", "AMistypedPageIsReportedOnce"},
     {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
     {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},
+    {"MenuScreensTests", "TheLevelListMovesOncePerFrame"},
+    {"MenuScreensTests", "AStandingPageAllocatesNothing"},
     {"MenuScreensTests", "FingersDragTheList"},
     {"MenuScreensTests", "ListRowsExistStrictlyInsideTheirLimits"},
     {"MenuScreensTests", "AMedalAboveThreeIsGuardedInTheRow"},
