@@ -522,6 +522,7 @@ const GameCase kCases[] = {
     {"RideTimerTests", "TheTimerShowsTenthsRoundedDown"},
     {"RideTimerTests", "WithoutASetUpRecordTheTimerCountsFrom40"},
     {"RideTimerTests", "TheFaderStepsPerRepaint"},
+    {"RideTimerTests", "AFinishedFadeInSwitchesTheFaderOff"},
 
     {"RunFlowTests", "RunEndTable"},
     {"RunFlowTests", "StartUpOpensTheMenuAndKeepsTheKeeper"},

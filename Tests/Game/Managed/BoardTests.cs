@@ -733,5 +733,48 @@ namespace TorvuTests
             Check.AreEqual(1.0F, fader.alpha, "opaque");
             Check.LevelRequests("the fade", "Level5");
         }
+
+        // A fade-in ends at alpha 0 after 34 repaints at speed 0.3; the fader
+        // then switches itself off (a transparent texture shows nothing, and
+        // a fader left on would cost a GUI pass in every event of a scene
+        // that stands), and a fade-out or a new fade-in switches it on again.
+        public static void AFinishedFadeInSwitchesTheFaderOff()
+        {
+            ScreenFader fader = (ScreenFader)new GameObject("Fader").AddComponent("ScreenFader");
+            Check.IsTrue(fader.enabled, "on while it fades in");
+            Event repaint = Kind(EventType.Repaint);
+            Event before = Event.active;
+            int repaints = 0;
+            try
+            {
+                Event.active = repaint;
+                while (fader.enabled && repaints < 100)
+                {
+                    fader.DrawFade();
+                    repaints++;
+                }
+                Check.AreEqual(34, repaints, "repaints to clear at speed 0.3");
+                Check.AreEqual(0.0F, fader.alpha, "clear");
+                Check.AreEqual(1, fader.active, "still ready to draw");
+
+                fader.FadeOut("Level6");
+                Check.IsTrue(fader.enabled, "on for the fade-out");
+                for (int i = 0; i < 34; i++)
+                    fader.DrawFade();
+                Check.LevelRequests("the fade-out", "Level6");
+                Check.IsTrue(fader.enabled, "on until the next scene takes over");
+
+                fader.FadeIn();
+                for (int i = 0; i < 33; i++)
+                    fader.DrawFade();
+                Check.IsTrue(fader.enabled, "on while it fades in again");
+                fader.DrawFade();
+                Check.IsFalse(fader.enabled, "off once clear again");
+            }
+            finally
+            {
+                Event.active = before;
+            }
+        }
     }
 }
