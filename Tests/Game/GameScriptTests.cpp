@@ -506,6 +506,7 @@ const GameCase kCases[] = {
 
     {"BoardTests", "AJumpNeedsMoreThan25FramesOfCharge"},
     {"BoardTests", "ATrickScoresAfterMoreThan30Steps"},
+    {"BoardTests", "TheAirMessageIsMadeOnlyWhenItChanges"},
     {"BoardTests", "LandingReleasedScoresAndLandingPressedCrashes"},
     {"BoardTests", "EachQuarterOfTheScreenIsATrickZone"},
     {"BoardTests", "MultiplierAndBonusRules"},

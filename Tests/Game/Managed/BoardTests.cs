@@ -179,6 +179,41 @@ namespace TorvuTests
             }
         }
 
+        // In the air the message follows the points, the trick and the
+        // multiplier; frames that change none of them (in the trick's slow
+        // motion several frames pass between two physics steps) keep the
+        // text made last and allocate nothing.
+        public static void TheAirMessageIsMadeOnlyWhenItChanges()
+        {
+            Ride ride = Ride.Falling();
+            BoardController board = ride.board;
+            ride.RunUntilAir(BoardController.LongAirSteps + 1);
+            board.TrickStep();
+            string shown = board.message;
+            Check.AreEqual(GameNumber.Text(board.trickScore) + GameTexts.TrickSeparator + GameTexts.InAirWord, shown,
+                           "the message in the air");
+            long idle = GC.GetAllocatedBytesForCurrentThread();
+            idle = GC.GetAllocatedBytesForCurrentThread() - idle;
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 10; i++)
+                board.TrickStep();
+            long grown = GC.GetAllocatedBytesForCurrentThread() - before - idle;
+            Check.IsTrue((object)shown == (object)board.message, "the same text");
+            Check.AreEqual(0L, grown, "bytes allocated by frames without a step");
+
+            board.trickScore += 1;
+            board.TrickStep();
+            Check.AreEqual(GameNumber.Text(board.trickScore) + GameTexts.TrickSeparator + GameTexts.InAirWord,
+                           board.message, "new points");
+            board.multiplier = 3;
+            board.TrickStep();
+            Check.AreEqual(GameNumber.Text(board.trickScore) + GameTexts.TrickSeparator + GameTexts.InAirWord +
+                               GameTexts.MultiplierPrefix + "3",
+                           board.message, "a new multiplier");
+            Check.Logged("the air message");
+            Game.Clear();
+        }
+
         // A trick zone held 30 physics steps after it was taken scores
         // nothing; 31 steps score it once.
         public static void ATrickScoresAfterMoreThan30Steps()
