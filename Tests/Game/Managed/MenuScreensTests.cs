@@ -439,32 +439,23 @@ namespace TorvuTests
             return menu;
         }
 
-        // The managed bytes a frame's GUI events allocate on the page, less
-        // what the same events cost on a page that draws nothing (the engine's
-        // own part of a GUI pass), averaged over 50 frames after 5 that make
-        // the page's texts.
+        // The managed bytes a frame's GUI events (two input events and a
+        // repaint, each a GUI pass of the engine) allocate on the page,
+        // averaged over 50 frames after 5 that make the page's texts.
         static long BytesPerFrame(MenuScreens menu, GameStateKeeper keeper, string page)
         {
-            keeper.page = GameTexts.PageMedalStage;
+            keeper.page = page;
             for (int i = 0; i < 5; i++)
                 Frame(menu, 2);
             long before = GC.GetAllocatedBytesForCurrentThread();
             for (int i = 0; i < 50; i++)
                 Frame(menu, 2);
-            long empty = GC.GetAllocatedBytesForCurrentThread() - before;
-
-            keeper.page = page;
-            for (int i = 0; i < 5; i++)
-                Frame(menu, 2);
-            before = GC.GetAllocatedBytesForCurrentThread();
-            for (int i = 0; i < 50; i++)
-                Frame(menu, 2);
-            long drawn = GC.GetAllocatedBytesForCurrentThread() - before;
-            return (drawn - empty) / 50;
+            return (GC.GetAllocatedBytesForCurrentThread() - before) / 50;
         }
 
         // A page that stands allocates nothing in its GUI passes: its texts
-        // are made when what they show changes, not in every pass. Each page
+        // are made when what they show changes, not in every pass, and the
+        // engine hands every pass the same event object. Each page
         // in each of its states (the shop's items for sale, owned, locked; a
         // list with scores, medals and locks, moving), with the points, the
         // scores and the names it shows changing in between.
@@ -495,6 +486,10 @@ namespace TorvuTests
             // Items for sale, too dear, owned and locked, in each browser.
             int[] cursors = { 3, 6, 1, 12, 15 };
             string report = "";
+            // A page that draws nothing: the engine's own part of a pass.
+            long empty = BytesPerFrame(menu, keeper, GameTexts.PageMedalStage);
+            if (empty != 0)
+                report += " no page: " + empty + ";";
             foreach (string page in pages)
             {
                 foreach (int cursor in cursors)
