@@ -506,6 +506,7 @@ const GameCase kCases[] = {
 
     {"BoardTests", "AJumpNeedsMoreThan25FramesOfCharge"},
     {"BoardTests", "ATrickScoresAfterMoreThan30Steps"},
+    {"BoardTests", "TheAirMessageIsMadeOnlyWhenItChanges"},
     {"BoardTests", "LandingReleasedScoresAndLandingPressedCrashes"},
     {"BoardTests", "EachQuarterOfTheScreenIsATrickZone"},
     {"BoardTests", "MultiplierAndBonusRules"},
@@ -522,6 +523,7 @@ const GameCase kCases[] = {
     {"RideTimerTests", "TheTimerShowsTenthsRoundedDown"},
     {"RideTimerTests", "WithoutASetUpRecordTheTimerCountsFrom40"},
     {"RideTimerTests", "TheFaderStepsPerRepaint"},
+    {"RideTimerTests", "AFinishedFadeInSwitchesTheFaderOff"},
 
     {"RunFlowTests", "RunEndTable"},
     {"RunFlowTests", "StartUpOpensTheMenuAndKeepsTheKeeper"},
@@ -598,6 +600,8 @@ const GameCase kCases[] = {
     {"MenuScreensTests", "AMistypedPageIsReportedOnce"},
     {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
     {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},
+    {"MenuScreensTests", "TheLevelListMovesOncePerFrame"},
+    {"MenuScreensTests", "AStandingPageAllocatesNothing"},
     {"MenuScreensTests", "FingersDragTheList"},
     {"MenuScreensTests", "ListRowsExistStrictlyInsideTheirLimits"},
     {"MenuScreensTests", "AMedalAboveThreeIsGuardedInTheRow"},
