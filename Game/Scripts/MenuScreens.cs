@@ -770,7 +770,7 @@ public class MenuScreens : MonoBehaviour
         return Coast(drag);
     }
 
-    // The same step with the fingers of this frame, read one at a time.
+    // The same step with the fingers of this pass, read one at a time.
     private bool MoveListWithFingers()
     {
         float drag = 0.0F;
@@ -828,18 +828,13 @@ public class MenuScreens : MonoBehaviour
         return text.Of("", score, "");
     }
 
-    // The list moves once a frame, in the frame's repaint: a frame brings as
-    // many GUI events as the pointer and the keys make, and a list moved in
-    // each of them would run faster while a finger moves. The rows of every
-    // event of a frame stand where the frame's repaint drew them.
+    // The list steps in every GUI pass of its page, as often as the GUI
+    // receives events (at least the repaint of each frame).
     private void DrawLevelList(GameStateKeeper state)
     {
         if (Button(topRightRect, GameTexts.MenuBackB))
             state.page = GameTexts.PageMainMenu;
-        Event current = Event.active;
-        bool atTop = current != null && current.kind == EventType.Repaint ? MoveListWithFingers()
-                                                                            : !(listScroll < ListTop);
-        if (atTop)
+        if (MoveListWithFingers())
             Caption(270, 280, 250, 20, GameTexts.ListDragHint, smallStyle);
         for (int k = 0; k < ListRows; k++)
         {

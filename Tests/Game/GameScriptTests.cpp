@@ -600,7 +600,7 @@ const GameCase kCases[] = {
     {"MenuScreensTests", "AMistypedPageIsReportedOnce"},
     {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
     {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},
-    {"MenuScreensTests", "TheLevelListMovesOncePerFrame"},
+    {"MenuScreensTests", "TheLevelListStepsInEveryGUIPass"},
     {"MenuScreensTests", "AStandingPageAllocatesNothing"},
     {"MenuScreensTests", "FingersDragTheList"},
     {"MenuScreensTests", "ListRowsExistStrictlyInsideTheirLimits"},

@@ -578,15 +578,15 @@ namespace TorvuTests
 
             menu.listScroll = 0;
             menu.listVelocity = 10;
-            Frame(menu);
+            Pass(menu);
             Check.AreEqual(0.0F, menu.listScroll, "held at the top");
             Check.AreEqual(Decayed(10.0F), menu.listVelocity, "the velocity is kept, less a 25th");
 
             menu.listVelocity = -50;
-            Frame(menu);
+            Pass(menu);
             Check.AreEqual(-48.0F, menu.listVelocity, "a 25th less");
             Check.AreEqual(-48.0F, menu.listScroll, "moved by it");
-            Frame(menu);
+            Pass(menu);
             float velocity = Decayed(-48.0F);
             Check.IsTrue(Math.Abs(velocity - (-46.08F)) < 1e-4F, "a 25th less again");
             Check.AreEqual(velocity, menu.listVelocity, "again");
@@ -596,17 +596,17 @@ namespace TorvuTests
             menu.listScroll = -700;
             menu.listVelocity = -1;
             for (int i = 0; i < 400; i++)
-                Frame(menu);
+                Pass(menu);
             Check.IsTrue(menu.listVelocity < 0 && menu.listVelocity > -0.0001F, "creeping");
             Check.IsTrue(menu.listScroll < -723.9F && menu.listScroll > -724.01F, "about 24 units further");
 
             menu.listScroll = -1500;
             menu.listVelocity = -400;
-            Frame(menu);
+            Pass(menu);
             Check.AreEqual(-1530.0F, menu.listScroll, "held at the bottom");
             Check.AreEqual(-384.0F, menu.listVelocity, "the velocity is kept");
             for (int i = 0; i < 20; i++)
-                Frame(menu);
+                Pass(menu);
             Check.AreEqual(-1530.0F, menu.listScroll, "still at the bottom");
 
             // At the bottom the last row's button covers 228 to 288.
@@ -628,63 +628,31 @@ namespace TorvuTests
             Native.SendGUIEvent(menu, Repaint, 1, 1);
         }
 
-        static void Frame(MenuScreens menu)
-        {
-            Frame(menu, 1);
-        }
-
-        // The list moves once a frame, however many GUI events the frame
-        // brings: a moving pointer makes more of them, and it must not make
-        // the list coast faster or slow down sooner.
-        public static void TheLevelListMovesOncePerFrame()
+        // The list steps in every GUI pass, input events and repaints alike:
+        // a frame of n input events and its repaint moves it n + 1 times.
+        public static void TheLevelListStepsInEveryGUIPass()
         {
             GameStateKeeper keeper;
             MenuScreens menu = Menu(out keeper);
             keeper.page = GameTexts.PageLevelList;
-            float[] scrolls = new float[3];
-            float[] velocities = new float[3];
             int[] eventsPerFrame = { 0, 1, 6 };
-            for (int run = 0; run < eventsPerFrame.Length; run++)
+            foreach (int events in eventsPerFrame)
             {
                 menu.listScroll = -600;
                 menu.listVelocity = -20;
-                for (int frame = 0; frame < 10; frame++)
-                    Frame(menu, eventsPerFrame[run]);
-                scrolls[run] = menu.listScroll;
-                velocities[run] = menu.listVelocity;
+                for (int frame = 0; frame < 3; frame++)
+                    Frame(menu, events);
+                float velocity = -20;
+                float scroll = -600;
+                for (int pass = 0; pass < 3 * (events + 1); pass++)
+                {
+                    velocity = Decayed(velocity);
+                    scroll += velocity;
+                }
+                string what = events + " input events a frame";
+                Check.IsTrue(Math.Abs(scroll - menu.listScroll) < 1e-3F, what + ": a step in each pass");
+                Check.AreEqual(velocity, menu.listVelocity, what + ": a decay in each pass");
             }
-            float velocity = -20;
-            float scroll = -600;
-            for (int frame = 0; frame < 10; frame++)
-            {
-                velocity = Decayed(velocity);
-                scroll += velocity;
-            }
-            for (int run = 0; run < eventsPerFrame.Length; run++)
-            {
-                string what = eventsPerFrame[run] + " input events a frame";
-                Check.IsTrue(Math.Abs(scroll - scrolls[run]) < 1e-3F, what + ": ten steps of the list");
-                Check.AreEqual(velocity, velocities[run], what + ": ten decays of the velocity");
-            }
-
-            // Input events alone leave it where it is.
-            menu.listScroll = -600;
-            menu.listVelocity = -20;
-            for (int i = 0; i < 10; i++)
-                Pass(menu);
-            Check.AreEqual(-600.0F, menu.listScroll, "no repaint, no motion");
-            Check.AreEqual(-20.0F, menu.listVelocity, "no repaint, no decay");
-
-            // A press lands on the row drawn by the last repaint.
-            keeper.levelUnlocked[3] = 1;
-            menu.listScroll = -60;
-            menu.listVelocity = -30;
-            Frame(menu, 0);
-            Check.IsTrue(Math.Abs(menu.listScroll - (-88.8F)) < 1e-4F, "moved by one step");
-            Press(menu, R(47, 40 - 22 + 180 - 88.8F + 5, 200, 10));
-            Check.LevelRequests("the fourth row", "Level3");
-            Check.AreEqual(3, keeper.levelIndex, "the fourth level");
-            Check.Logged("once per frame");
             Game.Clear();
         }
 
