@@ -35,8 +35,10 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PlatformPaths.h"
 #include "Runtime/Utilities/TorvuVersion.h"
@@ -420,6 +422,8 @@ void PlayerShell::Tick()
     }
 
     const bool paused = GetPlayerPause();
+    const LevelLoading& loading = GetLevelLoading();
+    const bool loadWanted = loading.GetPendingLevel() != -1 || !loading.GetPendingPath().empty();
     const uint64_t begin = FrameDeadline::Now();
     const uint64_t threadBegin = PlayerStats::GetThreadCpuTicks();
     TorvuInputProcess();
@@ -434,6 +438,12 @@ void PlayerShell::Tick()
     const uint64_t threadEnd = PlayerStats::GetThreadCpuTicks();
     const uint64_t end = FrameDeadline::Now();
     m_Ticks++;
+    // The first frame, and a frame whose start took a wanted level: the level's
+    // first frame, its load included (the first level was loaded at start-up).
+    const bool loaded = loadWanted && loading.GetPendingLevel() == -1 && loading.GetPendingPath().empty();
+    if (m_Options.stats && (m_Ticks == 1 || loaded))
+        m_Stats.AddLevelFirstFrame(m_Ticks, PlayerGetLoadedLevel(), PlayerGetLoadedLevelName(), end,
+                                   end >= begin ? end - begin : 0);
     if (!paused)
     {
         m_Stats.AddFrame(begin, end, GetFrameStats(), threadEnd >= threadBegin ? threadEnd - threadBegin : 0);
