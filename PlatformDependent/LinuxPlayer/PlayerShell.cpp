@@ -18,6 +18,7 @@
 #include "PlatformDependent/LinuxPlayer/FrameDump.h"
 #include "PlatformDependent/LinuxPlayer/GLESContext.h"
 #include "PlatformDependent/LinuxPlayer/GLESSurface.h"
+#include "PlatformDependent/LinuxPlayer/HeadlessGLESContext.h"
 #include "PlatformDependent/LinuxPlayer/PlayerOptions.h"
 #include "PlatformDependent/LinuxPlayer/PlayerStats.h"
 #include "PlatformDependent/LinuxPlayer/RegisterPlayerClasses.h"
@@ -238,6 +239,8 @@ private:
 int PlayerShell::Run()
 {
     m_Window = !m_Options.headless && CanOpenWindow();
+    if (!m_Window)
+        BeginHeadlessDisplaySetup();
     GLESSurfaceSettings surface;
     surface.kind = m_Window ? kGLESSurfaceWindow : kGLESSurfaceHeadless;
     surface.windowScale = m_Options.windowScale;
@@ -272,7 +275,13 @@ void PlayerShell::Launch()
 {
     puts("-> applicationDidFinishLaunching()");
     fflush(stdout);
-    TorvuInitApplication(m_Options.bundleFolder.c_str());
+    // As TorvuInitApplication, but a failed start-up first lets the display's
+    // set-up finish.
+    if (!TorvuInitApplicationSteps(m_Options.bundleFolder))
+    {
+        FinishHeadlessDisplaySetup();
+        exit(1);
+    }
     // The window's size is a statistic like the others: the player's own output
     // stays what the engine prints.
     const SDLGLESContext* context = m_Options.stats ? GetWindowGLESContext() : nullptr;
@@ -434,7 +443,7 @@ void PlayerShell::Tick()
     if (!m_Options.noRender)
         TorvuPlayerLoop();
     else if (!GetPlayerPause())
-        PlayerLoop(true);
+        PlayerLoopWithoutRendering();
     const uint64_t threadEnd = PlayerStats::GetThreadCpuTicks();
     const uint64_t end = FrameDeadline::Now();
     m_Ticks++;
@@ -558,6 +567,9 @@ int RunPlayerShell(int argc, char** argv)
         gScriptingRand.SetSeed(kFixedClockSeed);
     }
 
+    // The software driver loads while the classes and the script runtime start.
+    if (options.headless)
+        BeginHeadlessDisplaySetup();
     RegisterAllPlayerClasses();
     puts("-> registered torvu classes");
     RegisterMonoModules();

@@ -96,6 +96,7 @@ void PlayerStats::AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameSt
                                                   frame->renderTime};
         for (int i = 0; i < kLoopGroupCount; i++)
             m_LoopGroupTicks[i] += groups[i];
+        m_CullingTicks += frame->cullingTime;
         if (frame->fixedUpdateCount > 0)
             m_FixedSteps += frame->fixedUpdateCount;
     }
@@ -136,6 +137,11 @@ double PlayerStats::GetMeanLoopGroupMilliseconds(int group) const
     if (m_Frames == 0 || group < 0 || group >= kLoopGroupCount)
         return 0.0;
     return m_LoopGroupTicks[group] * 1e-6 / m_Frames;
+}
+
+double PlayerStats::GetMeanCullingMilliseconds() const
+{
+    return m_Frames == 0 ? 0.0 : m_CullingTicks * 1e-6 / m_Frames;
 }
 
 double PlayerStats::GetPhysicsMillisecondsPerStep() const
@@ -204,6 +210,7 @@ void PlayerStats::Print(FILE* out) const
             GetMeanLoopGroupMilliseconds(3), GetMeanLoopGroupMilliseconds(4), GetMeanLoopGroupMilliseconds(5),
             GetMeanLoopGroupMilliseconds(6));
     fprintf(out, "  fixed steps: %lld, physics per step %.4f ms\n", m_FixedSteps, GetPhysicsMillisecondsPerStep());
+    fprintf(out, "  culling and render queues: mean %.4f ms (of render)\n", GetMeanCullingMilliseconds());
     if (m_AllocationSamples > 1)
         fprintf(out, "  managed allocations: %lld bytes over the last %d frames\n",
                 m_LastAllocatedBytes - m_FirstAllocatedBytes, m_AllocationSamples - 1);

@@ -70,6 +70,9 @@ public:
     // engine's step.
     long long GetFixedStepCount() const { return m_FixedSteps; }
     double GetPhysicsMillisecondsPerStep() const;
+    // Of the rendering: the cameras' culling and render queue building, mean
+    // per frame.
+    double GetMeanCullingMilliseconds() const;
 
     // CPU time of the calling thread on its own clock, in nanoseconds.
     static uint64_t GetThreadCpuTicks();
@@ -116,6 +119,7 @@ private:
     uint64_t m_MaxScriptTicks = 0;
     uint64_t m_LoopGroupTicks[kLoopGroupCount] = {};
     long long m_FixedSteps = 0;
+    uint64_t m_CullingTicks = 0;
     uint64_t m_TotalThreadTicks = 0;
     FrameTimeHistogram m_FrameTimes;
     FrameTimeHistogram m_ThreadTimes;

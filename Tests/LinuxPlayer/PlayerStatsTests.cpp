@@ -167,3 +167,16 @@ TEST(PlayerStats, LevelKeepsItsFirstFrameAndEveryLoad)
               printed.find("  level 1 \"MainMenu\": first frame 2 at 200.000 ms, loads 2, load and first frame mean "
                            "50.000 ms, max 60.000 ms\n"));
 }
+
+TEST(PlayerStats, CullingAndQueuesAreTheirOwnFigure)
+{
+    PlayerStats stats(0);
+    FrameStats frame = {};
+    frame.renderTime = 900000;
+    frame.cullingTime = 300000;
+    stats.AddFrame(0, 1000000, &frame);
+    frame.cullingTime = 100000;
+    stats.AddFrame(0, 1000000, &frame);
+    EXPECT_DOUBLE_EQ(0.2, stats.GetMeanCullingMilliseconds());
+    EXPECT_DOUBLE_EQ(0.9, stats.GetMeanLoopGroupMilliseconds(6)) << "still part of the render group";
+}
