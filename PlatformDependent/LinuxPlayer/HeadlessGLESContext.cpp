@@ -25,7 +25,6 @@ EGLDisplay GetSurfacelessDisplay()
     return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 }
 
-
 void* GetEGLProcAddress(const char* name)
 {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
