@@ -4,7 +4,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshHooks.h"
@@ -18,26 +18,9 @@ void IntermediateMeshDeleted(IntermediateRenderer* renderer)
     renderer->OnMeshDeleted();
 }
 
-MeshRenderer* AsMeshRenderer(Torvu::Component& component)
-{
-    return component.IsDerivedFrom(ClassID(MeshRenderer)) ? static_cast<MeshRenderer*>(&component) : nullptr;
-}
-
 Renderer* AsRenderer(Torvu::Component& component)
 {
     return component.IsDerivedFrom(ClassID(Renderer)) ? static_cast<Renderer*>(&component) : nullptr;
-}
-
-int GetRendererMesh(Torvu::Component& component)
-{
-    MeshRenderer* renderer = AsMeshRenderer(component);
-    return renderer != nullptr ? renderer->GetSharedMesh().GetInstanceID() : 0;
-}
-
-void SetRendererMesh(Torvu::Component& component, int meshInstanceID)
-{
-    if (MeshRenderer* renderer = AsMeshRenderer(component))
-        renderer->SetSharedMesh(PPtr<Mesh>(meshInstanceID));
 }
 
 // A renderer has bounds while it is on an active game object and visible.
@@ -77,7 +60,9 @@ void FlushAllCulling()
 }
 
 const MeshRendererHooks kMeshRendererHooks = {
-    &IntermediateMeshDeleted, &GetRendererMesh, &SetRendererMesh, &GetRendererLocalAABB, &GetRendererWorldAABB,
+    &IntermediateMeshDeleted,
+    &GetRendererLocalAABB,
+    &GetRendererWorldAABB,
 };
 
 MaterialRenderHooks MakeMaterialRenderHooks()

@@ -37,27 +37,6 @@ Flare* ResolveFlare(int instanceID)
     return static_cast<Flare*>(ResolveObjectReference(instanceID, ClassID(Flare)));
 }
 
-// --- The light's flare seam
-
-int LightAddFlare()
-{
-    return FlareManager::Get().AddFlare();
-}
-
-void LightUpdateFlare(int handle, Object& flare, const Vector3f& positionOrDirection, bool directional,
-                      float brightness, const ColorRGBA32& color, uint32_t layerMask)
-{
-    Flare* asset = flare.IsDerivedFrom(ClassID(Flare)) ? static_cast<Flare*>(&flare) : nullptr;
-    FlareManager::Get().UpdateFlare(handle, asset, positionOrDirection, directional, brightness, layerMask,
-                                    ColorRGBAf(color));
-}
-
-void LightDeleteFlare(int handle)
-{
-    FlareManager::Get().DeleteFlare(handle);
-}
-
-const LightFlareHooks kLightFlareHooks = {&LightAddFlare, &LightUpdateFlare, &LightDeleteFlare};
 } // namespace
 
 const float FlareManager::kFadeSpeed = 3.0F;
@@ -279,9 +258,4 @@ void FlareManager::RenderFlares(Shader* replacementShader, const std::string& re
     }
 
     device.PopMatrix();
-}
-
-void InstallLightFlareHooks()
-{
-    InstallHooks(&kLightFlareHooks);
 }

@@ -18,9 +18,9 @@ class Material;
 }
 
 // Whether something blocks the view of a flare source: a seam
-// (Runtime/Utilities/Hooks.h) that the physics subsystem, built later, is to
-// fill with its ray test. Until a table is installed nothing occludes a flare,
-// so every flare on screen counts as unoccluded.
+// (Runtime/Utilities/Hooks.h) that the physics layer above fills with its ray
+// test. Without a table nothing occludes a flare, so every flare on screen
+// counts as unoccluded.
 struct FlareOcclusionHooks
 {
     // True when the ray hits a collider within `distance` on a layer of
@@ -90,6 +90,3 @@ private:
     Entries m_Flares;
     int m_MaterialID;
 };
-
-// Fills the light's flare seam (LightFlareHooks) with the manager above.
-void InstallLightFlareHooks();

@@ -10,9 +10,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Effects/EffectsForCamera.h"
 #include "Runtime/Effects/Flare.h"
 #include "Runtime/Effects/FlareLayer.h"
 #include "Runtime/Effects/FlareManager.h"
@@ -32,6 +34,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/Effects/DrawnVertexCapture.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
@@ -745,7 +748,7 @@ TEST_F(FlareTest, SetColorOnARegisteredLensFlareChangesTheDrawnColour)
 
 TEST_F(FlareTest, ALightWithAFlareRegistersItThroughItsSeam)
 {
-    InstallLightFlareHooks();
+    ScopedService<CameraEffects> effects(&GetEffectsForCamera());
     Flare& flare = MakeFlare({Element()});
     settings->SetFlareStrength(0.75F);
     Torvu::GameObject& gameObject = MakeGameObject("light", "Light");
@@ -764,7 +767,6 @@ TEST_F(FlareTest, ALightWithAFlareRegistersItThroughItsSeam)
     EXPECT_EQ(ColorRGBAf(ColorRGBA32(128, 64, 0, 128)), entry.color);
     light.SetFlare(nullptr);
     EXPECT_TRUE(manager().GetEntries().empty());
-    InstallHooks<LightFlareHooks>(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,11 @@
 #include <cstdint>
 
 // Where meshes reach the layers above them: the physics kit (cooking and the
-// kit's own mesh objects) and the renderers that draw a mesh. The mesh keeps
-// its side complete and calls through these tables (Runtime/Utilities/Hooks.h);
-// until the physics and renderer layers install them, cooking answers false
-// and nothing is forwarded.
+// kit's own mesh objects) and the renderers' bounds. The mesh keeps its side
+// complete and calls through these tables (Runtime/Utilities/Hooks.h); until
+// the physics and renderer layers install them, cooking answers false and
+// nothing is forwarded. The mesh filter hands its mesh on with a message
+// (kMeshFromFilter), not through a table.
 
 class AABB;
 class MemoryStream;
@@ -60,20 +61,8 @@ struct MeshRendererHooks
 {
     // A one-frame renderer forgets the mesh it was drawing.
     void (*intermediateMeshDeleted)(IntermediateRenderer* renderer);
-    // The mesh a mesh renderer (class 23) draws, as an instance ID, and its setter.
-    int (*getRendererMesh)(Torvu::Component& renderer);
-    void (*setRendererMesh)(Torvu::Component& renderer, int meshInstanceID);
     // A renderer's (class 25) bounds when it has any (it is attached to an
     // active game object and visible); false otherwise.
     bool (*getRendererLocalAABB)(Torvu::Component& renderer, AABB& out);
     bool (*getRendererWorldAABB)(Torvu::Component& renderer, AABB& out);
-};
-
-// Installed by the particles' layer.
-struct MeshParticleEmitterHooks
-{
-    // The mesh a mesh particle emitter (class 87) emits from, as an instance
-    // ID, and its setter.
-    int (*getEmitterMesh)(Torvu::Component& emitter);
-    void (*setEmitterMesh)(Torvu::Component& emitter, int meshInstanceID);
 };
