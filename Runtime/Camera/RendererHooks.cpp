@@ -10,14 +10,10 @@
 #include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/Shaders/MaterialHooks.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
-void IntermediateMeshDeleted(IntermediateRenderer* renderer)
-{
-    renderer->OnMeshDeleted();
-}
-
 Renderer* AsRenderer(Torvu::Component& component)
 {
     return component.IsDerivedFrom(ClassID(Renderer)) ? static_cast<Renderer*>(&component) : nullptr;
@@ -30,23 +26,31 @@ Renderer* RendererWithBounds(Torvu::Component& component)
     return renderer != nullptr && renderer->IsActive() && renderer->GetVisible() ? renderer : nullptr;
 }
 
-bool GetRendererLocalAABB(Torvu::Component& component, AABB& out)
+class RendererMeshUsers final : public MeshRenderers
 {
-    Renderer* renderer = RendererWithBounds(component);
-    if (renderer == nullptr)
-        return false;
-    renderer->GetLocalAABB(out);
-    return true;
-}
+public:
+    void IntermediateMeshDeleted(IntermediateRenderer& renderer) override { renderer.OnMeshDeleted(); }
 
-bool GetRendererWorldAABB(Torvu::Component& component, AABB& out)
-{
-    Renderer* renderer = RendererWithBounds(component);
-    if (renderer == nullptr)
-        return false;
-    renderer->GetWorldAABB(out);
-    return true;
-}
+    bool GetRendererLocalAABB(Torvu::Component& component, AABB& out) override
+    {
+        Renderer* renderer = RendererWithBounds(component);
+        if (renderer == nullptr)
+            return false;
+        renderer->GetLocalAABB(out);
+        return true;
+    }
+
+    bool GetRendererWorldAABB(Torvu::Component& component, AABB& out) override
+    {
+        Renderer* renderer = RendererWithBounds(component);
+        if (renderer == nullptr)
+            return false;
+        renderer->GetWorldAABB(out);
+        return true;
+    }
+};
+
+RendererMeshUsers gRendererMeshUsers;
 
 bool SceneUsesMaterial(const Torvu::Material& material)
 {
@@ -58,12 +62,6 @@ void FlushAllCulling()
 {
     Torvu::Culler::FlushAll();
 }
-
-const MeshRendererHooks kMeshRendererHooks = {
-    &IntermediateMeshDeleted,
-    &GetRendererLocalAABB,
-    &GetRendererWorldAABB,
-};
 
 MaterialRenderHooks MakeMaterialRenderHooks()
 {
@@ -79,6 +77,6 @@ const MaterialRenderHooks kMaterialRenderHooks = MakeMaterialRenderHooks();
 
 void InstallRendererHooks()
 {
-    InstallHooks(&kMeshRendererHooks);
+    InstallService<MeshRenderers>(&gRendererMeshUsers);
     InstallHooks(&kMaterialRenderHooks);
 }

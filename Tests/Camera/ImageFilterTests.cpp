@@ -34,6 +34,7 @@
 #include "Runtime/Shaders/MaterialHooks.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -423,21 +424,21 @@ class RendererHooksInstalled
 public:
     RendererHooksInstalled()
         : m_Material(GetInstalledHooks<MaterialRenderHooks>())
-        , m_Mesh(GetInstalledHooks<MeshRendererHooks>())
+        , m_Mesh(InstallService<MeshRenderers>(nullptr))
     {
         InstallRendererHooks();
     }
     ~RendererHooksInstalled()
     {
         InstallHooks(m_Material);
-        InstallHooks(m_Mesh);
+        InstallService(m_Mesh);
     }
     RendererHooksInstalled(const RendererHooksInstalled&) = delete;
     RendererHooksInstalled& operator=(const RendererHooksInstalled&) = delete;
 
 private:
     const MaterialRenderHooks* m_Material;
-    const MeshRendererHooks* m_Mesh;
+    MeshRenderers* m_Mesh;
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
@@ -29,7 +30,6 @@
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/Camera/StoredObjectFile.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 

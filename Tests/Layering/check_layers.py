@@ -25,7 +25,7 @@ import sys
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 CODE_SUFFIXES = ('.h', '.hpp', '.cpp', '.c', '.cc', '.inl')
-SCANNED_ROOTS = ('Runtime', 'PlatformDependent', 'External', 'Tools', 'Tests', 'bench', 'fuzz')
+SCANNED_ROOTS = ('Runtime', 'PlatformDependent', 'External', 'Tools', 'Tests', 'Fixtures', 'bench', 'fuzz')
 
 
 class Target:
