@@ -19,7 +19,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -153,7 +153,7 @@ void FlareManager::Update()
     const Vector3f cameraPosition = camera->GetPosition();
     const float farClip = camera->GetFar();
     // Without physics nothing is hit: every source on screen is seen.
-    bool (*raycastTest)(const Ray&, float, uint32_t) = GetHook(&FlareOcclusionHooks::raycastTest);
+    FlareOcclusion& occlusion = GetService<FlareOcclusion>();
 
     for (size_t i = 0; i < m_Flares.size(); ++i)
     {
@@ -175,8 +175,8 @@ void FlareManager::Update()
             bool hit = false;
             if (entry.directional)
             {
-                hit = raycastTest != nullptr &&
-                      raycastTest(Ray(cameraPosition, -entry.position), kDirectionalRayLength, ~kIgnoreRaycastBit);
+                hit = occlusion.RaycastTest(Ray(cameraPosition, -entry.position), kDirectionalRayLength,
+                                            ~kIgnoreRaycastBit);
             }
             else
             {
@@ -187,8 +187,7 @@ void FlareManager::Update()
                 // so nothing can occlude it; its ray would have no direction.
                 // An unmeasurable distance likewise gives no ray to ask about.
                 if (length > 0.0F && std::isfinite(length))
-                    hit = raycastTest != nullptr &&
-                          raycastTest(Ray(cameraPosition, toSource / length), length, ~kIgnoreRaycastBit);
+                    hit = occlusion.RaycastTest(Ray(cameraPosition, toSource / length), length, ~kIgnoreRaycastBit);
             }
             target = hit ? 0.0F : 1.0F;
         }

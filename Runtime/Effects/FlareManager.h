@@ -17,15 +17,17 @@ namespace Torvu
 class Material;
 }
 
-// Whether something blocks the view of a flare source: a seam
-// (Runtime/Utilities/Hooks.h) that the physics layer above fills with its ray
-// test. Without a table nothing occludes a flare, so every flare on screen
+// Whether something blocks the view of a flare source: a service
+// (Runtime/Utilities/Service.h) that the physics layer above installs with its
+// ray test. Without physics nothing occludes a flare, so every flare on screen
 // counts as unoccluded.
-struct FlareOcclusionHooks
+class FlareOcclusion
 {
+public:
+    virtual ~FlareOcclusion() = default;
     // True when the ray hits a collider within `distance` on a layer of
     // `layerMask`.
-    bool (*raycastTest)(const Ray& ray, float distance, uint32_t layerMask);
+    virtual bool RaycastTest(const Ray&, float /*distance*/, uint32_t /*layerMask*/) { return false; }
 };
 
 // The one registry of lens flares (from lens flare components and lights)

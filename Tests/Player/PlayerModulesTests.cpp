@@ -112,7 +112,7 @@ const std::vector<std::function<Seam()>> kPlayerSeams = {
     SEAM(PersistentManagerHooks),
     SEAM(CallDelayedHooks),
     SEAM(LoadTimingHooks),
-    SEAM(FlareOcclusionHooks),
+    SERVICE(FlareOcclusion),
     SEAM(WebViewPauseHooks),
     SEAM(InputScreenHooks),
     SEAM(InputEventQueueHooks),
