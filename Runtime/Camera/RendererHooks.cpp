@@ -9,7 +9,6 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/Shaders/MaterialHooks.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/Service.h"
 
 namespace
@@ -52,31 +51,24 @@ public:
 
 RendererMeshUsers gRendererMeshUsers;
 
-bool SceneUsesMaterial(const Torvu::Material& material)
+class SceneMaterialRendering final : public MaterialRendering
 {
-    Torvu::Scene* scene = Torvu::GetScenePtr();
-    return scene != nullptr && scene->CheckForMaterialUsed(material);
-}
+public:
+    bool SceneUsesMaterial(const Torvu::Material& material) override
+    {
+        Torvu::Scene* scene = Torvu::GetScenePtr();
+        return scene != nullptr && scene->CheckForMaterialUsed(material);
+    }
+    void FlushAllCulling() override { Torvu::Culler::FlushAll(); }
+    void SetRender2TextureRequired(bool required) override { ImageFilters::SetRender2TextureRequired(required); }
+};
 
-void FlushAllCulling()
-{
-    Torvu::Culler::FlushAll();
-}
+SceneMaterialRendering gSceneMaterialRendering;
 
-MaterialRenderHooks MakeMaterialRenderHooks()
-{
-    MaterialRenderHooks hooks;
-    hooks.sceneUsesMaterial = &SceneUsesMaterial;
-    hooks.flushAllCulling = &FlushAllCulling;
-    hooks.setRender2TextureRequired = &ImageFilters::SetRender2TextureRequired;
-    return hooks;
-}
-
-const MaterialRenderHooks kMaterialRenderHooks = MakeMaterialRenderHooks();
 } // namespace
 
 void InstallRendererHooks()
 {
     InstallService<MeshRenderers>(&gRendererMeshUsers);
-    InstallHooks(&kMaterialRenderHooks);
+    InstallService<MaterialRendering>(&gSceneMaterialRendering);
 }

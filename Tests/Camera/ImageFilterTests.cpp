@@ -423,21 +423,21 @@ class RendererHooksInstalled
 {
 public:
     RendererHooksInstalled()
-        : m_Material(GetInstalledHooks<MaterialRenderHooks>())
+        : m_Material(InstallService<MaterialRendering>(nullptr))
         , m_Mesh(InstallService<MeshRenderers>(nullptr))
     {
         InstallRendererHooks();
     }
     ~RendererHooksInstalled()
     {
-        InstallHooks(m_Material);
+        InstallService(m_Material);
         InstallService(m_Mesh);
     }
     RendererHooksInstalled(const RendererHooksInstalled&) = delete;
     RendererHooksInstalled& operator=(const RendererHooksInstalled&) = delete;
 
 private:
-    const MaterialRenderHooks* m_Material;
+    MaterialRendering* m_Material;
     MeshRenderers* m_Mesh;
 };
 } // namespace

@@ -102,7 +102,7 @@ const std::vector<std::function<Seam()>> kPlayerSeams = {
     SEAM(MonoBehaviourRegistrationHooks),
     SERVICE(MeshPhysics),
     SERVICE(MeshRenderers),
-    SEAM(MaterialRenderHooks),
+    SERVICE(MaterialRendering),
     SEAM(TextureStageHooks),
     SEAM(GfxFrameTimingHooks),
     SEAM(GfxOrientationHooks),
