@@ -8,7 +8,7 @@
 void InstallEffectsHooks()
 {
     // Cameras find their sky box here; lights register their halos and flares.
-    InstallService(&GetEffectsForCamera());
+    InstallService<CameraEffects>(&GetEffectsForCamera());
 }
 
 const RuntimeModule& GetEffectsModule()
