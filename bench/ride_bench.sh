@@ -8,12 +8,15 @@
 # allocated, and the time each level took to load. The frame-rate limiter of
 # the start-up scene is raised to 10000 frames a second, so that its sleep
 # does not count as script time. The headless surface draws with the software
-# rasteriser: "render" holds culling, the queue's build and the rasterising.
+# rasteriser: "render" holds culling, the queue's build and the rasterising;
+# culling and the queues' build are also shown on their own, and a run with
+# --no-render gives the frame without rendering.
 #
 #     bash bench/ride_bench.sh [BUILD_DIR]
 #
 # Aims: per frame without rendering at most 0.3 ms of CPU, of which scripts
 # 0.15 ms; physics at most 0.1 ms per step; animation and skinning 0.05 ms;
+# culling and the render queues 0.15 ms;
 # no managed allocation in a steady ride; the level loads in 60 ms. Never run
 # as a pass/fail test.
 set -euo pipefail
@@ -38,7 +41,7 @@ cp -r Content "$bundle/Content"
 sed -i 's/"targetRate": 60/"targetRate": 10000/' "$bundle/Content/Scenes/Startup.json"
 "$builder" --content "$bundle/Content" "$bundle/Data" >/dev/null
 
-# The ride of Tests/LinuxPlayer/RideEndToEndTests.cpp (its kRide), up to the
+# The ride of Tests/LinuxPlayer/RideEndToEndTests.cpp (its RideReplay), up to the
 # trick: the hub's play, quick start, the briefing's start and how to play's OK
 # (the run starts at frame 360), the ride with the pause corner and the pause
 # page's resume, then the trick. Keep the two alike.
@@ -74,11 +77,17 @@ stat() { # stat NAME OUTPUT -> the value after "NAME: "
 # is what the longer run adds to the shorter one.
 short=$("$player" --data "$bundle" --headless --fixed-clock --unpaced --stats --replay "$bundle/ride.txt" --frames 400)
 long=$("$player" --data "$bundle" --headless --fixed-clock --unpaced --stats --replay "$bundle/ride.txt" --frames 2200)
+# The same ride with --no-render: every frame's game work (the GUI's repaint
+# included, its draw calls dropped) without any camera rendering.
+bare=$("$player" --data "$bundle" --headless --fixed-clock --unpaced --no-render --stats --replay "$bundle/ride.txt" --frames 2200)
 echo "tutorial ride, 2200 frames (the ride from frame 361), headless, fixed clock:"
 echo "  main thread: $(stat 'main thread cpu' "$long")"
 echo "  scripts:     $(stat scripts "$long")"
 echo "  loop means:  $(stat 'player loop means' "$long")"
 echo "  physics:     $(stat 'fixed steps' "$long")"
+echo "  culling and render queues: $(stat 'culling and render queues' "$long")"
+echo "  without rendering: main thread $(stat 'main thread cpu' "$bare")"
+echo "                     loop means: $(stat 'player loop means' "$bare")"
 echo "  allocations: $(stat 'managed allocations' "$long") (first 400 frames: $(stat 'managed allocations' "$short"))"
 echo "  level loads (start-up, menu, tutorial), ms:"
 printf '%s\n' "$long" | sed -n 's/^End Load File completely /    /p'

@@ -5,6 +5,18 @@
 #include <memory>
 #include <utility>
 
+namespace
+{
+// A scene of the game has a few tens of touching pairs at once (the board on
+// the track, a pickup or a gate). Bullet's own pools hold 4096 contact
+// manifolds and 4096 pair algorithms, some megabytes written through when
+// the scene is made, at start-up and at every level load. A pair beyond the
+// pool is allocated on its own, as Bullet does whenever a pool runs out, so
+// a larger scene only pays a heap allocation per extra pair.
+const int kManifoldPoolSize = 256;
+const int kAlgorithmPoolSize = 256;
+} // namespace
+
 NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     : m_Sdk(&sdk)
     , m_Bullet(std::make_unique<NxSceneBullet>())
@@ -21,7 +33,10 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
         }
     }
     NxSceneBullet& bullet = *m_Bullet;
-    bullet.configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo construction;
+    construction.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+    construction.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPoolSize;
+    bullet.configuration = std::make_unique<btDefaultCollisionConfiguration>(construction);
     bullet.dispatcher = std::make_unique<btCollisionDispatcher>(bullet.configuration.get());
     NxRegisterSweptCapsuleAlgorithm(*bullet.dispatcher);
     bullet.broadphase = std::make_unique<btDbvtBroadphase>();

@@ -226,17 +226,13 @@ public class BoardController : MonoBehaviour
             {
                 state = GameTexts.BoardTrick;
                 ReadPointer();
-                message = GameNumber.Text(trickScore) + GameTexts.TrickSeparator + trickClip;
-                AppendMultiplier();
+                ShowInAir(trickClip);
             }
             else
             {
                 state = GameTexts.BoardAir;
                 if (airFrames > LongAirSteps)
-                {
-                    message = GameNumber.Text(trickScore) + GameTexts.TrickSeparator + GameTexts.InAirWord;
-                    AppendMultiplier();
-                }
+                    ShowInAir(GameTexts.InAirWord);
             }
         }
         else
@@ -400,6 +396,32 @@ public class BoardController : MonoBehaviour
     {
         if (multiplier >= 2)
             message += GameTexts.MultiplierPrefix + GameNumber.Text(multiplier);
+    }
+
+    // What the air message was made from last, and the message made.
+    private int m_AirScore;
+    private string m_AirWord;
+    private int m_AirMultiplier;
+    private string m_AirMessage;
+
+    // The message in the air: the jump's points, the trick (or the in-air
+    // word) and the multiplier from 2 on. It is made again only when one of
+    // them changes: the points change with the physics steps, and in slow
+    // motion several frames pass between two of them.
+    private void ShowInAir(string word)
+    {
+        if (m_AirMessage != null && trickScore == m_AirScore && multiplier == m_AirMultiplier &&
+            string.Equals(word, m_AirWord))
+        {
+            message = m_AirMessage;
+            return;
+        }
+        message = GameNumber.Text(trickScore) + GameTexts.TrickSeparator + word;
+        AppendMultiplier();
+        m_AirScore = trickScore;
+        m_AirWord = word;
+        m_AirMultiplier = multiplier;
+        m_AirMessage = message;
     }
 
     // ---------------------------------------------------------------------

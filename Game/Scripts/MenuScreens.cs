@@ -253,9 +253,20 @@ public class MenuScreens : MonoBehaviour
 
     // A button with no text in the skin's link style: a picture drawn over it
     // or the text under it shows where it is.
-    private static bool Invisible(float x, float y, float width, float height)
+    private bool Invisible(float x, float y, float width, float height)
     {
-        return GUI.PressButton(new Rect(x, y, width, height), "", GUIStyle.LookUpByName(GameTexts.LinkStyleName));
+        return GUI.PressButton(new Rect(x, y, width, height), "", LinkStyle());
+    }
+
+    // The skin's link style, looked up once: a look-up by name makes a
+    // lower-case copy of the name every time.
+    private GUIStyle m_LinkStyle;
+
+    private GUIStyle LinkStyle()
+    {
+        if (m_LinkStyle == null)
+            m_LinkStyle = GUIStyle.LookUpByName(GameTexts.LinkStyleName);
+        return m_LinkStyle;
     }
 
     private void Play(AudioClip clip)
@@ -303,6 +314,56 @@ public class MenuScreens : MonoBehaviour
     {
         return GameNumber.Text(value);
     }
+
+    // A text joined from three parts, joined again only when a part changes:
+    // a page is drawn several times a frame, and what it shows changes far
+    // more rarely than that. The middle part is a number or a text.
+    private sealed class JoinedText
+    {
+        private string m_First;
+        private string m_Middle;
+        private int m_Number;
+        private string m_Last;
+        private string m_Text;
+
+        // `first`, `number` in decimal, `last`.
+        public string Of(string first, int number, string last)
+        {
+            if (m_Text == null || m_Middle != null || number != m_Number || !string.Equals(first, m_First) ||
+                !string.Equals(last, m_Last))
+            {
+                m_First = first;
+                m_Middle = null;
+                m_Number = number;
+                m_Last = last;
+                m_Text = first + Number(number) + last;
+            }
+            return m_Text;
+        }
+
+        // `first`, `middle`, `last`.
+        public string Of(string first, string middle, string last)
+        {
+            if (middle == null)
+                middle = "";
+            if (m_Text == null || !string.Equals(middle, m_Middle) || !string.Equals(first, m_First) ||
+                !string.Equals(last, m_Last))
+            {
+                m_First = first;
+                m_Middle = middle;
+                m_Last = last;
+                m_Text = first + middle + last;
+            }
+            return m_Text;
+        }
+    }
+
+    private readonly JoinedText m_PointsText = new JoinedText();
+    private readonly JoinedText m_PriceText = new JoinedText();
+    private readonly JoinedText m_NameText = new JoinedText();
+    private readonly JoinedText m_PromptText = new JoinedText();
+    private readonly JoinedText m_ScoreText = new JoinedText();
+    private readonly JoinedText m_HintText = new JoinedText();
 
     // -------------------------------------------------------------------------
     // Hub, help, credits and links.
@@ -425,22 +486,23 @@ public class MenuScreens : MonoBehaviour
     private void DrawOptions(GameStateKeeper state)
     {
         Caption(20, 10, 240, 100,
-                GameTexts.OptionsPointsLabel + Number(state.points) + GameTexts.MenuJoiner + GameTexts.OptionsClosing,
+                m_PointsText.Of(GameTexts.OptionsPointsLabel, state.points,
+                                GameTexts.MenuJoiner + GameTexts.OptionsClosing),
                 textStyle);
         if (Button(topRightRect, GameTexts.MenuBackA))
             state.page = GameTexts.PageMainMenu;
-        Rect[] rows = { leftButton1, leftButton2, leftButton3 };
         for (int k = 0; k < 3; k++)
         {
+            Rect row = k == 0 ? leftButton1 : k == 1 ? leftButton2 : leftButton3;
             if (state.saveSlot == k)
             {
-                GUI.ShowCaption(rows[k], s_CurrentSlotTexts[k], inactiveStyle);
+                GUI.ShowCaption(row, s_CurrentSlotTexts[k], inactiveStyle);
                 // Every reset, the third slot's too whatever the device's
                 // tilt, asks first: the slot's progress is lost for good.
                 if (Button(260, 120 + 60 * k, 95, 60, GameTexts.PageReset))
                     state.page = GameTexts.PageReset;
             }
-            else if (Button(rows[k], s_SlotTexts[k]))
+            else if (Button(row, s_SlotTexts[k]))
             {
                 state.SaveAndReload(k);
             }
@@ -469,8 +531,8 @@ public class MenuScreens : MonoBehaviour
         if (Button(topRightRect, GameTexts.MenuBackA))
             state.page = GameTexts.PageMainMenu;
         Caption(20, 10, 240, 100,
-                GameTexts.CustomisePointsLabel + Number(state.points) + GameTexts.MenuJoiner +
-                    GameTexts.CustomiseClosing,
+                m_PointsText.Of(GameTexts.CustomisePointsLabel, state.points,
+                                GameTexts.MenuJoiner + GameTexts.CustomiseClosing),
                 textStyle);
         if (Button(leftButton1, GameTexts.CustomiseRiders))
         {
@@ -613,8 +675,8 @@ public class MenuScreens : MonoBehaviour
         {
             int price = GameList.Get(kind.prices(state), c);
             Picture(0, 0, Screen.width, Screen.height, shopBackground);
-            GUI.ShowCaption(headerRect, GameTexts.MenuPointsPrefix + Number(state.points), textStyle);
-            GUI.ShowCaption(footerRect, GameTexts.MenuPricePrefix + Number(price), textStyle);
+            GUI.ShowCaption(headerRect, m_PointsText.Of(GameTexts.MenuPointsPrefix, state.points, ""), textStyle);
+            GUI.ShowCaption(footerRect, m_PriceText.Of(GameTexts.MenuPricePrefix, price, ""), textStyle);
             Picture(190, 90, 100, 100, lockTexture);
             if (price <= state.points)
             {
@@ -648,7 +710,7 @@ public class MenuScreens : MonoBehaviour
             kind.leave(state);
             state.page = kind.leavePage;
         }
-        Caption(290, 140, 200, 30, GameList.Get(names, c) + kind.nameSuffix, textStyle);
+        Caption(290, 140, 200, 30, m_NameText.Of("", GameList.Get(names, c), kind.nameSuffix), textStyle);
     }
 
     static readonly Rect[] s_SlotButtons = { new Rect(120, 78, 100, 70), new Rect(250, 78, 100, 70),
@@ -677,7 +739,8 @@ public class MenuScreens : MonoBehaviour
     {
         if (Button(topRightRect, GameTexts.MenuBackA))
             state.page = GameTexts.PageMoveSlots;
-        Caption(80, 250, 300, 60, GameTexts.SlotsPrompt + GameList.Get(state.animationClipNames, animationCursor),
+        Caption(80, 250, 300, 60,
+                m_PromptText.Of(GameTexts.SlotsPrompt, GameList.Get(state.animationClipNames, animationCursor), ""),
                 textStyle);
         Caption(55, 28, 370, 256, "", frameStyle);
         for (int s = 0; s < GameStateKeeper.TrickSlotCount; s++)
@@ -693,7 +756,7 @@ public class MenuScreens : MonoBehaviour
     // -------------------------------------------------------------------------
     // The level list.
 
-    // One pass of the list's motion: the fingers that moved drag it, else it
+    // One step of the list's motion: the fingers that moved drag it, else it
     // coasts and loses a 25th of its speed; it stops at both ends. True when
     // it rests at its top.
     public bool MoveList(iPhoneTouch[] touches)
@@ -702,11 +765,30 @@ public class MenuScreens : MonoBehaviour
         if (touches != null)
         {
             foreach (iPhoneTouch touch in touches)
-            {
-                if (touch.stage == iPhoneTouchPhase.Moved)
-                    drag -= touch.frameMovement.y * DragFactor;
-            }
+                drag = Dragged(drag, touch);
         }
+        return Coast(drag);
+    }
+
+    // The same step with the fingers of this pass, read one at a time.
+    private bool MoveListWithFingers()
+    {
+        float drag = 0.0F;
+        int count = iPhoneInput.touchCount;
+        for (int i = 0; i < count; i++)
+            drag = Dragged(drag, iPhoneInput.GetTouch(i));
+        return Coast(drag);
+    }
+
+    private static float Dragged(float drag, iPhoneTouch touch)
+    {
+        if (touch.stage == iPhoneTouchPhase.Moved)
+            drag -= touch.frameMovement.y * DragFactor;
+        return drag;
+    }
+
+    private bool Coast(float drag)
+    {
         if (drag != 0.0F)
             listVelocity = drag;
         else
@@ -723,11 +805,36 @@ public class MenuScreens : MonoBehaviour
         return atTop;
     }
 
+    // The rows' labels, made once.
+    static readonly string[] s_LevelLabels = RowLabels(GameTexts.ListLevelLabel);
+    static readonly string[] s_LockedLabels = RowLabels(GameTexts.ListLockedLabel);
+
+    private static string[] RowLabels(string label)
+    {
+        string[] labels = new string[ListRows];
+        for (int k = 0; k < ListRows; k++)
+            labels[k] = label + Number(k + 1);
+        return labels;
+    }
+
+    // Each row's best score as shown, made again when the score changes.
+    private readonly JoinedText[] m_BestScoreTexts = new JoinedText[ListRows];
+
+    private string BestScoreText(int row, int score)
+    {
+        JoinedText text = m_BestScoreTexts[row];
+        if (text == null)
+            m_BestScoreTexts[row] = text = new JoinedText();
+        return text.Of("", score, "");
+    }
+
+    // The list steps in every GUI pass of its page, as often as the GUI
+    // receives events (at least the repaint of each frame).
     private void DrawLevelList(GameStateKeeper state)
     {
         if (Button(topRightRect, GameTexts.MenuBackB))
             state.page = GameTexts.PageMainMenu;
-        if (MoveList(iPhoneInput.allTouches))
+        if (MoveListWithFingers())
             Caption(270, 280, 250, 20, GameTexts.ListDragHint, smallStyle);
         for (int k = 0; k < ListRows; k++)
         {
@@ -736,8 +843,8 @@ public class MenuScreens : MonoBehaviour
                 continue;
             if (GameList.Get(state.levelUnlocked, k) == 1)
             {
-                Caption(275, y - 7, 32, 32, Number(GameList.Get(state.bestScores, k)), textStyle);
-                if (Button(47, y - 22, 200, 60, GameTexts.ListLevelLabel + Number(k + 1)))
+                Caption(275, y - 7, 32, 32, BestScoreText(k, GameList.Get(state.bestScores, k)), textStyle);
+                if (Button(47, y - 22, 200, 60, s_LevelLabels[k]))
                 {
                     state.levelIndex = k;
                     state.StartLevel(GameList.Get(state.levelNames, k));
@@ -751,8 +858,7 @@ public class MenuScreens : MonoBehaviour
             else
             {
                 Image(13, y - 12, 40, 40, lockTexture);
-                GUI.PressButton(new Rect(47, y - 22, 200, 60), GameTexts.ListLockedLabel + Number(k + 1),
-                                inactiveStyle);
+                GUI.PressButton(new Rect(47, y - 22, 200, 60), s_LockedLabels[k], inactiveStyle);
             }
         }
     }
@@ -837,7 +943,7 @@ public class MenuScreens : MonoBehaviour
             Play(resultSound);
         }
         Image(10, 0, 200, 88, logoTexture);
-        Caption(100, 265, 100, 30, GameTexts.MenuScorePrefix + Number(state.runScore), textStyle);
+        Caption(100, 265, 100, 30, m_ScoreText.Of(GameTexts.MenuScorePrefix, state.runScore, ""), textStyle);
         if (!(state.stageTimer < ResultPanelSeconds))
         {
             int g = state.medal;
@@ -857,7 +963,8 @@ public class MenuScreens : MonoBehaviour
                 Picture(140, 115, 64, 64, GameList.Get(medalIcons, g - 1));
                 Picture(210, 115, 128, 64, GameList.Get(medalBanners, g - 1));
                 if (g >= 2)
-                    Caption(0, 255, 300, 95, GameTexts.MedalHintOpen + state.medalHint + GameTexts.MedalHintClose,
+                    Caption(0, 255, 300, 95,
+                            m_HintText.Of(GameTexts.MedalHintOpen, state.medalHint, GameTexts.MedalHintClose),
                             smallStyle);
             }
             if (state.newBest)
@@ -873,7 +980,7 @@ public class MenuScreens : MonoBehaviour
     private void DrawAfterRun(GameStateKeeper state)
     {
         Image(10, 0, 200, 88, logoTexture);
-        Caption(100, 265, 100, 30, GameTexts.MenuScorePrefix + Number(state.runScore), textStyle);
+        Caption(100, 265, 100, 30, m_ScoreText.Of(GameTexts.MenuScorePrefix, state.runScore, ""), textStyle);
         if (Button(rightButton1, GameTexts.MenuMainMenu))
             state.StartLevel(GameTexts.MenuSceneName);
         if (Button(rightButton2, GameTexts.MenuCustomise))

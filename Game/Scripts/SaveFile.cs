@@ -32,6 +32,10 @@ public class SaveFile : MonoBehaviour
     // replaces the old file, as a process killed there would.
     internal static bool stopAfterTemporaryFile;
 
+    // The slot's text as last read or written: what the end of the program
+    // compares the progression with.
+    private string m_SavedText;
+
     private static readonly UTF8Encoding s_Encoding = new UTF8Encoding(false);
 
     private static readonly string[] s_Markers = {
@@ -51,6 +55,11 @@ public class SaveFile : MonoBehaviour
     void Start()
     {
         Begin();
+    }
+
+    void OnApplicationQuit()
+    {
+        SaveChanges();
     }
 
     public void BuildPaths()
@@ -223,6 +232,7 @@ public class SaveFile : MonoBehaviour
             }
             keeper.riderTextureIndex = FirstEquipped(keeper.riderTextureStates, keeper.riderTextureIndex);
             keeper.boardIndex = FirstEquipped(keeper.boardStates, keeper.boardIndex);
+            m_SavedText = SlotText();
         }
         keeper.allGold = keeper.AllMedalsGold();
     }
@@ -332,6 +342,29 @@ public class SaveFile : MonoBehaviour
             return false;
         if (slotPath == null)
             SetSlotPath(keeper.saveSlot);
+        string text = SlotText();
+        if (!ReplaceFile(slotPath, text))
+            return false;
+        m_SavedText = text;
+        return true;
+    }
+
+    // The end of the program writes the slot when the progression changed
+    // since it was last read or written (a run's result, a purchase made in
+    // the menu): the keeper writes it only when a level starts, and closing
+    // the game must not lose them. An unchanged slot is left alone, a damaged
+    // one too. True when it wrote.
+    public bool SaveChanges()
+    {
+        if (keeper == null || slotPath == null || m_SavedText == null)
+            return false;
+        if (SlotText() == m_SavedText)
+            return false;
+        return WriteSlot();
+    }
+
+    private string SlotText()
+    {
         StringBuilder text = new StringBuilder();
         text.Append(GameTexts.MarkerPoints).Append('\n');
         text.Append(GameNumber.Text(keeper.points)).Append('\n');
@@ -344,7 +377,7 @@ public class SaveFile : MonoBehaviour
             foreach (int value in list)
                 text.Append(GameNumber.Text(value)).Append('\n');
         }
-        return ReplaceFile(slotPath, text.ToString());
+        return text.ToString();
     }
 
     private static bool ReplaceFile(string path, string text)

@@ -4,7 +4,10 @@ using TorvuEngine;
 // loads from the menu: a texture drawn over the whole screen with a changing
 // alpha, one step per repaint (a frame has one, however many input and
 // layout events come with it, so the fade takes the same number of frames
-// whether the pointer moves or not).
+// whether the pointer moves or not). A fade-in that has reached alpha 0
+// would go on drawing a transparent texture in every GUI pass: the fader
+// switches itself off instead, until the next fade starts, so that a scene
+// that stands costs no GUI passes for it.
 public class ScreenFader : MonoBehaviour
 {
     public Texture fadeTexture;
@@ -29,6 +32,7 @@ public class ScreenFader : MonoBehaviour
 
     public void FadeIn()
     {
+        enabled = true;
         active = 1;
         direction = -1;
         alpha = 1.0F;
@@ -41,6 +45,7 @@ public class ScreenFader : MonoBehaviour
         direction = 1;
         alpha = 0.0F;
         active = 1;
+        enabled = true;
     }
 
     public void DrawFade()
@@ -61,6 +66,10 @@ public class ScreenFader : MonoBehaviour
         {
             direction = -1;
             Application.LoadLevel(targetLevel);
+        }
+        else if (direction == -1 && !(alpha > 0.0F))
+        {
+            enabled = false;
         }
     }
 }

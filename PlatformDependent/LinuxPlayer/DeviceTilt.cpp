@@ -11,12 +11,16 @@ float Clamp(float value)
 }
 } // namespace
 
-Vector3f ComputeTilt(const TiltControls& controls)
+Vector3f ComputeTilt(const TiltControls& controls, PresentationTurn turn)
 {
     const float keysX = (controls.right ? kArrowTilt : 0.0F) - (controls.left ? kArrowTilt : 0.0F);
     const float keysY = (controls.up ? kArrowTilt : 0.0F) - (controls.down ? kArrowTilt : 0.0F);
-    const float x = Clamp(keysX + controls.stickX);
-    const float y = Clamp(keysY - controls.stickY);
+    // Towards the picture's right and its top.
+    const float right = Clamp(keysX + controls.stickX);
+    const float away = Clamp(keysY - controls.stickY);
+    const bool sideways = turn == kPresentationLandscape;
+    const float x = sideways ? away : right;
+    const float y = sideways ? -right : away;
     const float rest = 1.0F - x * x - y * y;
     const float z = rest > 0.0F ? -std::sqrt(rest) : 0.0F;
     return Vector3f(x, y, z);

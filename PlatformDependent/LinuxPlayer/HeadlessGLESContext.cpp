@@ -6,8 +6,25 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <future>
+#include <mutex>
+
 namespace
 {
+std::mutex gDisplaySetupMutex;
+std::future<void> gDisplaySetup;
+
+// Plain eglGetDisplay needs a display server; the surfaceless platform needs
+// nothing. The same display comes back for every call.
+EGLDisplay GetSurfacelessDisplay()
+{
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+        return EGL_NO_DISPLAY;
+    return getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+}
+
 void* GetEGLProcAddress(const char* name)
 {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
@@ -68,17 +85,39 @@ bool HeadlessGLESContext::Create(int width, int height)
     return true;
 }
 
+void BeginHeadlessDisplaySetup()
+{
+    std::lock_guard<std::mutex> lock(gDisplaySetupMutex);
+    static bool begun = false;
+    if (begun)
+        return;
+    begun = true;
+    gDisplaySetup = std::async(std::launch::async,
+                               []
+                               {
+                                   EGLDisplay display = GetSurfacelessDisplay();
+                                   EGLint major = 0, minor = 0;
+                                   if (display != EGL_NO_DISPLAY)
+                                       eglInitialize(display, &major, &minor);
+                               });
+}
+
+void FinishHeadlessDisplaySetup()
+{
+    std::lock_guard<std::mutex> lock(gDisplaySetupMutex);
+    if (gDisplaySetup.valid())
+        gDisplaySetup.get();
+}
+
 bool HeadlessGLESContext::CreateContext()
 {
-    // Plain eglGetDisplay needs a display server; the surfaceless platform needs nothing.
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay == nullptr)
+    FinishHeadlessDisplaySetup();
+    if (eglGetProcAddress("eglGetPlatformDisplayEXT") == nullptr)
     {
         ErrorString("EGL: eglGetPlatformDisplayEXT is not available");
         return false;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay display = GetSurfacelessDisplay();
     if (display == EGL_NO_DISPLAY)
     {
         ErrorString("EGL: no surfaceless display");

@@ -18,6 +18,7 @@
 #include "PlatformDependent/LinuxPlayer/FrameDump.h"
 #include "PlatformDependent/LinuxPlayer/GLESContext.h"
 #include "PlatformDependent/LinuxPlayer/GLESSurface.h"
+#include "PlatformDependent/LinuxPlayer/HeadlessGLESContext.h"
 #include "PlatformDependent/LinuxPlayer/PlayerOptions.h"
 #include "PlatformDependent/LinuxPlayer/PlayerStats.h"
 #include "PlatformDependent/LinuxPlayer/RegisterPlayerClasses.h"
@@ -35,8 +36,10 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoCalls.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerEntryPoints.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PlatformPaths.h"
 #include "Runtime/Utilities/TorvuVersion.h"
@@ -183,7 +186,7 @@ public:
             controls.stickX = SDL_GameControllerGetAxis(m_Controller, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0F;
             controls.stickY = SDL_GameControllerGetAxis(m_Controller, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0F;
         }
-        return ComputeTilt(controls);
+        return ComputeTilt(controls, GetGLESSurfaceSettings().turn);
     }
 
 private:
@@ -236,6 +239,8 @@ private:
 int PlayerShell::Run()
 {
     m_Window = !m_Options.headless && CanOpenWindow();
+    if (!m_Window)
+        BeginHeadlessDisplaySetup();
     GLESSurfaceSettings surface;
     surface.kind = m_Window ? kGLESSurfaceWindow : kGLESSurfaceHeadless;
     surface.windowScale = m_Options.windowScale;
@@ -270,7 +275,13 @@ void PlayerShell::Launch()
 {
     puts("-> applicationDidFinishLaunching()");
     fflush(stdout);
-    TorvuInitApplication(m_Options.bundleFolder.c_str());
+    // As TorvuInitApplication, but a failed start-up first lets the display's
+    // set-up finish.
+    if (!TorvuInitApplicationSteps(m_Options.bundleFolder))
+    {
+        FinishHeadlessDisplaySetup();
+        exit(1);
+    }
     // The window's size is a statistic like the others: the player's own output
     // stays what the engine prints.
     const SDLGLESContext* context = m_Options.stats ? GetWindowGLESContext() : nullptr;
@@ -420,6 +431,8 @@ void PlayerShell::Tick()
     }
 
     const bool paused = GetPlayerPause();
+    const LevelLoading& loading = GetLevelLoading();
+    const bool loadWanted = loading.GetPendingLevel() != -1 || !loading.GetPendingPath().empty();
     const uint64_t begin = FrameDeadline::Now();
     const uint64_t threadBegin = PlayerStats::GetThreadCpuTicks();
     TorvuInputProcess();
@@ -430,10 +443,16 @@ void PlayerShell::Tick()
     if (!m_Options.noRender)
         TorvuPlayerLoop();
     else if (!GetPlayerPause())
-        PlayerLoop(true);
+        PlayerLoopWithoutRendering();
     const uint64_t threadEnd = PlayerStats::GetThreadCpuTicks();
     const uint64_t end = FrameDeadline::Now();
     m_Ticks++;
+    // The first frame, and a frame whose start took a wanted level: the level's
+    // first frame, its load included (the first level was loaded at start-up).
+    const bool loaded = loadWanted && loading.GetPendingLevel() == -1 && loading.GetPendingPath().empty();
+    if (m_Options.stats && (m_Ticks == 1 || loaded))
+        m_Stats.AddLevelFirstFrame(m_Ticks, PlayerGetLoadedLevel(), PlayerGetLoadedLevelName(), end,
+                                   end >= begin ? end - begin : 0);
     if (!paused)
     {
         m_Stats.AddFrame(begin, end, GetFrameStats(), threadEnd >= threadBegin ? threadEnd - threadBegin : 0);
@@ -548,6 +567,9 @@ int RunPlayerShell(int argc, char** argv)
         gScriptingRand.SetSeed(kFixedClockSeed);
     }
 
+    // The software driver loads while the classes and the script runtime start.
+    if (options.headless)
+        BeginHeadlessDisplaySetup();
     RegisterAllPlayerClasses();
     puts("-> registered torvu classes");
     RegisterMonoModules();

@@ -96,6 +96,7 @@ void PlayerStats::AddFrame(uint64_t beginTicks, uint64_t endTicks, const FrameSt
                                                   frame->renderTime};
         for (int i = 0; i < kLoopGroupCount; i++)
             m_LoopGroupTicks[i] += groups[i];
+        m_CullingTicks += frame->cullingTime;
         if (frame->fixedUpdateCount > 0)
             m_FixedSteps += frame->fixedUpdateCount;
     }
@@ -138,6 +139,11 @@ double PlayerStats::GetMeanLoopGroupMilliseconds(int group) const
     return m_LoopGroupTicks[group] * 1e-6 / m_Frames;
 }
 
+double PlayerStats::GetMeanCullingMilliseconds() const
+{
+    return m_Frames == 0 ? 0.0 : m_CullingTicks * 1e-6 / m_Frames;
+}
+
 double PlayerStats::GetPhysicsMillisecondsPerStep() const
 {
     return m_FixedSteps == 0 ? 0.0 : m_LoopGroupTicks[1] * 1e-6 / static_cast<double>(m_FixedSteps);
@@ -161,6 +167,30 @@ void PlayerStats::AddManagedAllocationSample(long long bytes)
     m_AllocationSamples++;
 }
 
+void PlayerStats::AddLevelFirstFrame(int frame, int level, const std::string& name, uint64_t endTicks,
+                                     uint64_t frameTicks)
+{
+    LevelLoads& loads = m_Levels[level];
+    if (loads.loads == 0)
+    {
+        loads.name = name;
+        loads.firstFrame = frame;
+        loads.firstEndTicks = endTicks;
+    }
+    loads.loads++;
+    loads.totalTicks += frameTicks;
+    loads.maxTicks = std::max(loads.maxTicks, frameTicks);
+}
+
+double PlayerStats::GetLevelFirstFrameMilliseconds(int level) const
+{
+    const auto found = m_Levels.find(level);
+    if (found == m_Levels.end())
+        return -1.0;
+    const uint64_t end = found->second.firstEndTicks;
+    return end >= m_StartTicks ? (end - m_StartTicks) * 1e-6 : 0.0;
+}
+
 void PlayerStats::Print(FILE* out) const
 {
     fprintf(out, "frame statistics:\n");
@@ -180,9 +210,19 @@ void PlayerStats::Print(FILE* out) const
             GetMeanLoopGroupMilliseconds(3), GetMeanLoopGroupMilliseconds(4), GetMeanLoopGroupMilliseconds(5),
             GetMeanLoopGroupMilliseconds(6));
     fprintf(out, "  fixed steps: %lld, physics per step %.4f ms\n", m_FixedSteps, GetPhysicsMillisecondsPerStep());
+    fprintf(out, "  culling and render queues: mean %.4f ms (of render)\n", GetMeanCullingMilliseconds());
     if (m_AllocationSamples > 1)
         fprintf(out, "  managed allocations: %lld bytes over the last %d frames\n",
                 m_LastAllocatedBytes - m_FirstAllocatedBytes, m_AllocationSamples - 1);
+    for (const auto& entry : m_Levels)
+    {
+        const LevelLoads& loads = entry.second;
+        fprintf(out,
+                "  level %d \"%s\": first frame %d at %.3f ms, loads %d, load and first frame mean %.3f ms, max "
+                "%.3f ms\n",
+                entry.first, loads.name.c_str(), loads.firstFrame, GetLevelFirstFrameMilliseconds(entry.first),
+                loads.loads, loads.totalTicks * 1e-6 / loads.loads, loads.maxTicks * 1e-6);
+    }
     fprintf(out, "  peak rss: %ld KiB\n", GetPeakResidentKiB());
     fflush(out);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 struct FrameStats;
@@ -68,6 +70,9 @@ public:
     // engine's step.
     long long GetFixedStepCount() const { return m_FixedSteps; }
     double GetPhysicsMillisecondsPerStep() const;
+    // Of the rendering: the cameras' culling and render queue building, mean
+    // per frame.
+    double GetMeanCullingMilliseconds() const;
 
     // CPU time of the calling thread on its own clock, in nanoseconds.
     static uint64_t GetThreadCpuTicks();
@@ -81,6 +86,27 @@ public:
     // after the first frame, which alone starts the scene's scripts.
     void AddManagedAllocationSample(long long bytes);
 
+    // The tick numbered `frame` (from 1) was the first of level `level` after
+    // a load: it ended at `endTicks` on the monotonic clock and took
+    // `frameTicks`, the load included. Each level keeps when it was first
+    // shown and how long its loads took (start-up to the menu's first frame,
+    // and a level's load from the frame that asked for it).
+    void AddLevelFirstFrame(int frame, int level, const std::string& name, uint64_t endTicks, uint64_t frameTicks);
+
+    struct LevelLoads
+    {
+        std::string name;
+        int firstFrame = 0;
+        uint64_t firstEndTicks = 0;
+        int loads = 0;
+        uint64_t totalTicks = 0;
+        uint64_t maxTicks = 0;
+    };
+    // Milliseconds from process start to the end of the level's first frame
+    // (its first load); negative when it was never shown.
+    double GetLevelFirstFrameMilliseconds(int level) const;
+    const std::map<int, LevelLoads>& GetLevelLoads() const { return m_Levels; }
+
     void Print(FILE* out) const;
 
 private:
@@ -93,10 +119,12 @@ private:
     uint64_t m_MaxScriptTicks = 0;
     uint64_t m_LoopGroupTicks[kLoopGroupCount] = {};
     long long m_FixedSteps = 0;
+    uint64_t m_CullingTicks = 0;
     uint64_t m_TotalThreadTicks = 0;
     FrameTimeHistogram m_FrameTimes;
     FrameTimeHistogram m_ThreadTimes;
     long long m_FirstAllocatedBytes = -1;
     long long m_LastAllocatedBytes = -1;
     int m_AllocationSamples = 0;
+    std::map<int, LevelLoads> m_Levels;
 };

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Misc/MonotonicClock.h"
 
 IMPLEMENT_CLASS(RenderManager, nullptr, nullptr)
 
@@ -143,6 +144,23 @@ void RenderManager::AddRemoveCamerasDelayed()
     }
 }
 
+namespace
+{
+uint64_t gCullingAndQueueTicks = 0;
+} // namespace
+
+void AddCullingAndQueueTicks(uint64_t ticks)
+{
+    gCullingAndQueueTicks += ticks;
+}
+
+uint64_t TakeCullingAndQueueTicks()
+{
+    const uint64_t ticks = gCullingAndQueueTicks;
+    gCullingAndQueueTicks = 0;
+    return ticks;
+}
+
 void RenderManager::RenderCameras()
 {
     m_InsideRenderLoop = true;
@@ -154,7 +172,9 @@ void RenderManager::RenderCameras()
         SetCurrentCamera(camera);
         if (camera == nullptr || !camera->GetEnabled())
             continue;
+        const uint64_t cullStart = GetMonotonicClockTicks();
         camera->DoCull(false, camera->GetPosition(), true);
+        AddCullingAndQueueTicks(GetMonotonicClockTicks() - cullStart);
         if (camera->GetEnabled())
             camera->RenderCamera(Camera::kRenderFlagSetRenderTarget, nullptr, std::string());
     }

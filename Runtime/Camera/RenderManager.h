@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -119,3 +120,10 @@ RenderManager& GetRenderManager();
 // device rectangle. Nothing happens while there is no render manager.
 void RenderManagerSetWindowRectFromDevice(int x, int y, int width, int height);
 void RenderManagerSetWindowRect(const Rectf& window, const Rectf& device);
+
+// Monotonic-clock ticks the cameras spent culling and building their render
+// queues (the part of rendering that is the engine's own work, before the
+// draw calls): Add counts a piece, Take returns the sum since the last Take
+// and starts a new one. The player loop takes it once a frame.
+void AddCullingAndQueueTicks(uint64_t ticks);
+uint64_t TakeCullingAndQueueTicks();

@@ -21,6 +21,7 @@
 #include "Runtime/Geometry/TransformType.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -637,8 +638,10 @@ void RenderRetained(RetainedRenderQueue& queue, const std::vector<SceneSlot*>& v
                           0, kError);
         return;
     }
+    const uint64_t buildStart = GetMonotonicClockTicks();
     queue.Build(*camera, visibleList, replacementShader, replacementTag);
     queue.SortRenderPassData(queue.GetPassRecords());
+    AddCullingAndQueueTicks(GetMonotonicClockTicks() - buildStart);
     SetShadowKeywords();
     queue.PerformRendering(*camera, false);
     Facetlang::ClearCurrentLightmap();

@@ -182,7 +182,19 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, InputEvent& event
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
         return false;
-    MonoObject* managedEvent = manager->CreateInstance("Event", kEngineNameSpace);
+    // The pass's event is the manager's, reused from pass to pass.
+    struct PassEvent
+    {
+        MonoManager& manager;
+        MonoObject* event;
+        explicit PassEvent(MonoManager& owner)
+            : manager(owner)
+            , event(owner.BeginGUIPassEvent())
+        {
+        }
+        ~PassEvent() { manager.EndGUIPassEvent(); }
+    } pass(*manager);
+    MonoObject* managedEvent = pass.event;
     if (managedEvent == nullptr)
         return false;
     const MonoBehaviourRegistrationHooks* hooks = GetInstalledHooks<MonoBehaviourRegistrationHooks>();

@@ -138,6 +138,8 @@ int MonoManager::ReloadAssembly(dynamic_bitset mask)
             i->second->SetCachedMonoObject(nullptr);
     }
 
+    // The GUI passes' event belongs to the domain that goes.
+    ForgetGUIPassEvent();
     DoUnloadDomain(mono_domain_get());
     MonoDomain* domain = mono_domain_get();
     if (domain == nullptr)
@@ -553,6 +555,37 @@ MonoObject* MonoManager::CreateInstance(const char* name, const char* nameSpace)
 {
     MonoClass* klass = GetMonoClass(name, nameSpace);
     return klass ? mono_object_new(mono_domain_get(), klass) : nullptr;
+}
+
+MonoObject* MonoManager::BeginGUIPassEvent()
+{
+    const bool outermost = m_GUIPassDepth == 0;
+    m_GUIPassDepth++;
+    if (outermost && m_GUIPassEventHandle != 0)
+    {
+        if (MonoObject* kept = mono_gchandle_get_target(m_GUIPassEventHandle))
+            return kept;
+    }
+    MonoObject* made = CreateInstance("Event", kEngineNameSpace);
+    if (outermost && made != nullptr)
+    {
+        ForgetGUIPassEvent();
+        m_GUIPassEventHandle = mono_gchandle_new(made, 0);
+    }
+    return made;
+}
+
+void MonoManager::EndGUIPassEvent()
+{
+    if (m_GUIPassDepth > 0)
+        m_GUIPassDepth--;
+}
+
+void MonoManager::ForgetGUIPassEvent()
+{
+    if (m_GUIPassEventHandle != 0)
+        mono_gchandle_free(m_GUIPassEventHandle);
+    m_GUIPassEventHandle = 0;
 }
 
 MonoClass* MonoManager::GetMonoClassWithAssemblyIdentifier(const std::string& className, const std::string& nameSpace,

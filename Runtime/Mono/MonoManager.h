@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -95,6 +96,13 @@ public:
     // The same without a message when it is missing.
     MonoMethod* GetStaticMonoMethodOptional(const char* className, const char* methodName) const;
     MonoObject* CreateInstance(const char* name, const char* nameSpace) const;
+    // The managed event of a GUI pass, until the matching EndGUIPassEvent.
+    // The outermost pass gets the same one every time, made on first use:
+    // a new one in every pass of every frame would be garbage in every frame.
+    // A pass begun inside another gets a new one. Null when the runtime has
+    // no event class.
+    MonoObject* BeginGUIPassEvent();
+    void EndGUIPassEvent();
     MonoClass* GetMonoClassWithAssemblyIdentifier(const std::string& className, const std::string& nameSpace,
                                                   const std::string& assemblyIdentifier) const;
     MonoScript* FindRuntimeScript(const std::string& className);
@@ -117,6 +125,11 @@ private:
     std::unordered_map<MonoClass*, int> m_ClassIDByManagedClass;
     CommonMonoClasses m_CommonClasses;
     bool m_HasCompileErrors;
+    // The outermost GUI pass's event (a strong handle, 0 before the first
+    // pass and after a reload), and the passes under way.
+    uint32_t m_GUIPassEventHandle = 0;
+    int m_GUIPassDepth = 0;
+    void ForgetGUIPassEvent();
 };
 
 // The manager of context slot 5. GetMonoManager (declared with the manager

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/UpdateManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/TorvuFrameStats.h"
@@ -108,7 +109,20 @@ void DrawFrame()
               RunDelayedCalls(kEndOfFrame);
               RunActivePhase(PlayerPhase::kClearFrameRenderers);
           });
+    gFrameStats.cullingTime += TakeCullingAndQueueTicks();
 }
+
+// A frame without rendering still repaints the GUI (its draw calls dropped)
+// and runs the end-of-frame calls: game work, counted in no group, so that
+// the render group of such frames stays empty.
+void RepaintWithoutDrawing()
+{
+    RunActivePhase(PlayerPhase::kGUIRepaint);
+    RunDelayedCalls(kEndOfFrame);
+    RunActivePhase(PlayerPhase::kClearFrameRenderers);
+}
+
+bool RunFrame(bool noDrawing, bool renderCameras);
 } // namespace
 
 void InstallFrameStatsHook()
@@ -118,6 +132,24 @@ void InstallFrameStatsHook()
 }
 
 bool PlayerLoop(bool noDrawing)
+{
+    return RunFrame(noDrawing, true);
+}
+
+bool PlayerLoopWithoutRendering()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device != nullptr)
+        device->SetDrawingDiscarded(true);
+    RunFrame(false, false);
+    if (device != nullptr)
+        device->SetDrawingDiscarded(false);
+    return true;
+}
+
+namespace
+{
+bool RunFrame(bool noDrawing, bool renderCameras)
 {
     GfxDevice* device = GetGfxDevicePtr();
 
@@ -184,7 +216,12 @@ bool PlayerLoop(bool noDrawing)
     UpdateManagerIfPresent(GetUpdateManager());
 
     if (!noDrawing && frameBegun)
-        DrawFrame();
+    {
+        if (renderCameras)
+            DrawFrame();
+        else
+            RepaintWithoutDrawing();
+    }
 
     RunActivePhase(PlayerPhase::kScreenshot);
     if (device != nullptr)
@@ -194,6 +231,7 @@ bool PlayerLoop(bool noDrawing)
         inputAtEnd->InputEndFrame();
     return true;
 }
+} // namespace
 
 bool GetPlayerPause()
 {

@@ -20,6 +20,8 @@ struct FrameStats
     uint64_t animationTime;
     uint64_t renderTime;
     int32_t fixedUpdateCount;
+    // Of renderTime: the cameras' culling and render queue building.
+    uint64_t cullingTime;
 
     void reset();
 };
@@ -39,6 +41,12 @@ extern FrameStats gFrameStats;
 // not checked against the window); time, scripts, delayed calls and input
 // run as usual. Always true.
 bool PlayerLoop(bool noDrawing);
+
+// One frame of game work without rendering: as PlayerLoop(false), but no
+// camera renders and the device drops the draw calls and does not present;
+// the GUI's repaint (the scripts' OnGUI, which steps what animates per
+// repaint) and the end-of-frame calls still run. Always true.
+bool PlayerLoopWithoutRendering();
 
 bool GetPlayerPause();
 // Pauses or resumes audio and time and tells every object through

@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Sha256.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -171,10 +172,11 @@ bool PersistentManager::CheckFileDigest(const std::string& absolutePath, std::st
     const FileReadCheck check = CheckFileReadable(absolutePath);
     if (check.problem != kFileReadable || check.size > std::numeric_limits<std::int32_t>::max())
         return true;
-    std::string bytes;
-    if (!ReadStringFromFile(&bytes, absolutePath))
+    // Hashed as it is read: the file is never held whole for the check.
+    std::string digest;
+    if (!Sha256::HexDigestOfFile(absolutePath, digest))
         return true;
-    return m_FileDigests.Check(path.filename().string(), bytes, reason);
+    return m_FileDigests.CheckDigest(path.filename().string(), digest, reason);
 }
 
 std::string PersistentManager::RemapToAbsolutePath(const std::string& path) const

@@ -102,6 +102,13 @@ bool DigestList::Check(const std::string& fileName, const std::string& bytes, st
 {
     if (!m_Present)
         return true;
+    return CheckDigest(fileName, Sha256::HexDigest(bytes), reason);
+}
+
+bool DigestList::CheckDigest(const std::string& fileName, const std::string& hexDigest, std::string& reason) const
+{
+    if (!m_Present)
+        return true;
     if (m_Damaged)
     {
         reason = m_ListName + " could not be read";
@@ -113,7 +120,7 @@ bool DigestList::Check(const std::string& fileName, const std::string& bytes, st
         reason = "no digest recorded in " + m_ListName;
         return false;
     }
-    if (Sha256::HexDigest(bytes) != recorded->second)
+    if (hexDigest != recorded->second)
     {
         reason = "its contents do not match the digest recorded in " + m_ListName;
         return false;

@@ -34,6 +34,9 @@ public:
     // Whether `bytes`, read from the folder's `fileName`, match the list;
     // otherwise false with the reason.
     bool Check(const std::string& fileName, const std::string& bytes, std::string& reason) const;
+    // The same for bytes whose lower-case hexadecimal SHA-256 digest is
+    // `hexDigest` (a file hashed as it was read, never held whole).
+    bool CheckDigest(const std::string& fileName, const std::string& hexDigest, std::string& reason) const;
 
 private:
     std::string m_ListName;

@@ -1,7 +1,15 @@
 #include "Runtime/Utilities/Sha256.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TORVU_SHA256_X86 1
+#endif
 
 namespace
 {
@@ -19,17 +27,8 @@ inline uint32_t RotateRight(uint32_t value, int bits)
 {
     return (value >> bits) | (value << (32 - bits));
 }
-} // namespace
 
-Sha256::Sha256()
-    : m_State{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
-    , m_Length(0)
-    , m_Buffer()
-    , m_Buffered(0)
-{
-}
-
-void Sha256::ProcessBlock(const uint8_t block[64])
+void ProcessBlockPortable(uint32_t state[8], const uint8_t block[64])
 {
     uint32_t w[64];
     for (int i = 0; i < 16; i++)
@@ -42,8 +41,8 @@ void Sha256::ProcessBlock(const uint8_t block[64])
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
 
-    uint32_t a = m_State[0], b = m_State[1], c = m_State[2], d = m_State[3];
-    uint32_t e = m_State[4], f = m_State[5], g = m_State[6], h = m_State[7];
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 64; i++)
     {
         const uint32_t s1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
@@ -61,14 +60,117 @@ void Sha256::ProcessBlock(const uint8_t block[64])
         b = a;
         a = t1 + t2;
     }
-    m_State[0] += a;
-    m_State[1] += b;
-    m_State[2] += c;
-    m_State[3] += d;
-    m_State[4] += e;
-    m_State[5] += f;
-    m_State[6] += g;
-    m_State[7] += h;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+#if TORVU_SHA256_X86
+// The processor's SHA extension: each SHA256RNDS2 does two rounds on the
+// state held as ABEF and CDGH; SHA256MSG1 and SHA256MSG2 extend the message
+// schedule four words at a time. The data files' digests are checked as they
+// are opened, so this is on the start-up's and every level load's path.
+__attribute__((target("sha,sse4.1,ssse3"))) void ProcessBlocksSha(uint32_t state[8], const uint8_t* data, size_t count)
+{
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+    __m128i state1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+    tmp = _mm_shuffle_epi32(tmp, 0xB1);               // CDAB
+    state1 = _mm_shuffle_epi32(state1, 0x1B);         // EFGH
+    __m128i state0 = _mm_alignr_epi8(tmp, state1, 8); // ABEF
+    state1 = _mm_blend_epi16(state1, tmp, 0xF0);      // CDGH
+
+    for (; count > 0; count--, data += 64)
+    {
+        const __m128i savedAbef = state0;
+        const __m128i savedCdgh = state1;
+        __m128i words[4];
+        for (int i = 0; i < 4; i++)
+            words[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteSwap);
+
+        // Sixteen groups of four rounds; group g uses words[g % 4], finishes
+        // the schedule of group g + 1 (from group 3 on) and starts that of
+        // group g + 3 (up to group 12).
+        for (int g = 0; g < 16; g++)
+        {
+            __m128i& current = words[g & 3];
+            __m128i& previous = words[(g + 3) & 3];
+            __m128i& next = words[(g + 1) & 3];
+            __m128i message =
+                _mm_add_epi32(current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRoundConstants[4 * g])));
+            state1 = _mm_sha256rnds2_epu32(state1, state0, message);
+            if (g >= 3 && g <= 14)
+            {
+                next = _mm_add_epi32(next, _mm_alignr_epi8(current, previous, 4));
+                next = _mm_sha256msg2_epu32(next, current);
+            }
+            message = _mm_shuffle_epi32(message, 0x0E);
+            state0 = _mm_sha256rnds2_epu32(state0, state1, message);
+            if (g >= 1 && g <= 12)
+                previous = _mm_sha256msg1_epu32(previous, current);
+        }
+        state0 = _mm_add_epi32(state0, savedAbef);
+        state1 = _mm_add_epi32(state1, savedCdgh);
+    }
+
+    tmp = _mm_shuffle_epi32(state0, 0x1B);       // FEBA
+    state1 = _mm_shuffle_epi32(state1, 0xB1);    // DCHG
+    state0 = _mm_blend_epi16(tmp, state1, 0xF0); // DCBA
+    state1 = _mm_alignr_epi8(state1, tmp, 8);    // ABEF
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), state0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), state1);
+}
+
+bool ProcessorHasSha()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
+}
+#else
+bool ProcessorHasSha()
+{
+    return false;
+}
+#endif
+
+bool HasSha()
+{
+    static const bool has = ProcessorHasSha();
+    return has;
+}
+std::atomic<bool> gShaAllowed{true};
+} // namespace
+
+bool Sha256::AllowProcessorInstructions(bool allowed)
+{
+    gShaAllowed = allowed;
+    return HasSha();
+}
+
+Sha256::Sha256()
+    : m_State{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}
+    , m_Length(0)
+    , m_Buffer()
+    , m_Buffered(0)
+{
+}
+
+void Sha256::ProcessBlocks(const uint8_t* blocks, size_t count)
+{
+#if TORVU_SHA256_X86
+    if (HasSha() && gShaAllowed.load(std::memory_order_relaxed))
+    {
+        ProcessBlocksSha(m_State, blocks, count);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; i++)
+        ProcessBlockPortable(m_State, blocks + 64 * i);
 }
 
 void Sha256::Update(const void* data, size_t size)
@@ -77,6 +179,15 @@ void Sha256::Update(const void* data, size_t size)
     m_Length += size;
     while (size > 0)
     {
+        // Whole blocks straight from the caller's bytes.
+        if (m_Buffered == 0 && size >= sizeof(m_Buffer))
+        {
+            const size_t blocks = size / sizeof(m_Buffer);
+            ProcessBlocks(bytes, blocks);
+            bytes += blocks * sizeof(m_Buffer);
+            size -= blocks * sizeof(m_Buffer);
+            continue;
+        }
         const size_t take = std::min(size, sizeof(m_Buffer) - m_Buffered);
         std::memcpy(m_Buffer + m_Buffered, bytes, take);
         m_Buffered += take;
@@ -84,7 +195,7 @@ void Sha256::Update(const void* data, size_t size)
         size -= take;
         if (m_Buffered == sizeof(m_Buffer))
         {
-            ProcessBlock(m_Buffer);
+            ProcessBlocks(m_Buffer, 1);
             m_Buffered = 0;
         }
     }
@@ -117,10 +228,39 @@ std::string Sha256::HexDigest(const std::string& text)
     hash.Update(text);
     uint8_t digest[32];
     hash.Finish(digest);
+    return ToHex(digest);
+}
+
+bool Sha256::HexDigestOfFile(const std::string& path, std::string& hex)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return false;
+    const size_t kPiece = 64 * 1024;
+    std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
+    Sha256 hash;
+    for (;;)
+    {
+        const size_t got = std::fread(piece.get(), 1, kPiece, file.get());
+        hash.Update(piece.get(), got);
+        if (got < kPiece)
+            break;
+    }
+    if (std::ferror(file.get()))
+        return false;
+    uint8_t digest[32];
+    hash.Finish(digest);
+    hex = ToHex(digest);
+    return true;
+}
+
+std::string Sha256::ToHex(const uint8_t digest[32])
+{
     static const char kHex[] = "0123456789abcdef";
     std::string hex;
-    for (uint8_t byte : digest)
+    for (int i = 0; i < 32; i++)
     {
+        const uint8_t byte = digest[i];
         hex += kHex[byte >> 4];
         hex += kHex[byte & 15];
     }

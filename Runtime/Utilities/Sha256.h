@@ -17,9 +17,19 @@ public:
 
     // Lower-case hexadecimal digest of the text.
     static std::string HexDigest(const std::string& text);
+    // The digest of the file at `path`, read in pieces; false when it cannot
+    // be opened or read to its end.
+    static bool HexDigestOfFile(const std::string& path, std::string& hex);
+    // Lower-case hexadecimal form of a finished digest.
+    static std::string ToHex(const uint8_t digest[32]);
+
+    // Whether blocks are hashed with the processor's SHA instructions, where
+    // it has them (the default). Tests switch them off to compare the two
+    // ways; returns whether the processor has them.
+    static bool AllowProcessorInstructions(bool allowed);
 
 private:
-    void ProcessBlock(const uint8_t block[64]);
+    void ProcessBlocks(const uint8_t* blocks, size_t count);
 
     uint32_t m_State[8];
     uint64_t m_Length;

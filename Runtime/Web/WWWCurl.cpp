@@ -1,7 +1,5 @@
 #include "Runtime/Web/WWWCurl.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +14,7 @@
 
 #include "Runtime/Misc/MonotonicClock.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Web/CurlLibrary.h"
 #include "Runtime/Web/TorvuWebStream.h"
 
 namespace
@@ -35,7 +34,7 @@ std::atomic<int> gLiveDownloads{0};
 
 void InitializeCurl()
 {
-    std::call_once(gCurlInitialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(gCurlInitialized, [] { GetCurlLibrary().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // Before a retry the phone build woke its cellular data link by talking to a
@@ -96,19 +95,19 @@ bool LocalFileIsReadable(const char* url, char* errorText)
 {
     if (std::strncmp(url, "file://", 7) != 0)
         return true;
-    CURLU* parts = curl_url();
+    CURLU* parts = GetCurlLibrary().url();
     char* path = nullptr;
     bool readable = false;
-    if (parts != nullptr && curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
-        curl_url_get(parts, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK)
+    if (parts != nullptr && GetCurlLibrary().url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+        GetCurlLibrary().url_get(parts, CURLUPART_PATH, &path, CURLU_URLDECODE) == CURLUE_OK)
     {
         struct stat info;
         readable = stat(path, &info) == 0 && S_ISREG(info.st_mode);
     }
     if (!readable)
         std::snprintf(errorText, CURL_ERROR_SIZE, "Couldn't open file %s", path != nullptr ? path : url);
-    curl_free(path);
-    curl_url_cleanup(parts);
+    GetCurlLibrary().free(path);
+    GetCurlLibrary().url_cleanup(parts);
     return readable;
 }
 
@@ -222,7 +221,7 @@ WWWCurl::~WWWCurl()
     std::free(m_Data);
     delete[] m_PostData;
     if (m_HeaderList != nullptr)
-        curl_slist_free_all(m_HeaderList);
+        GetCurlLibrary().slist_free_all(m_HeaderList);
     --gLiveDownloads;
 }
 
@@ -342,11 +341,12 @@ int WWWCurl::GetURL(const char* url)
     char curlError[CURL_ERROR_SIZE];
     curlError[0] = '\0';
     int result = CURLE_FAILED_INIT;
+    const CurlLibrary& library = GetCurlLibrary();
 
     // Read once: a handle made after a second read had seen the flag would
     // never be cleaned up.
     const bool aborted = m_Abort;
-    CURL* curl = aborted ? nullptr : curl_easy_init();
+    CURL* curl = aborted ? nullptr : library.easy_init();
     if (aborted)
     {
         result = CURLE_ABORTED_BY_CALLBACK;
@@ -358,32 +358,32 @@ int WWWCurl::GetURL(const char* url)
     else if (!LocalFileIsReadable(url, curlError))
     {
         result = CURLE_FILE_COULDNT_READ_FILE;
-        curl_easy_cleanup(curl);
+        library.easy_cleanup(curl);
     }
     else
     {
         TransferContext context = {this, 0, &m_Abort};
-        curl_easy_setopt(curl, CURLOPT_URL, url);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WWWCurl::WriteCallback);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        library.easy_setopt(curl, CURLOPT_URL, url);
+        library.easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        library.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WWWCurl::WriteCallback);
+        library.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        library.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         // Timeouts must not raise signals in a process with many threads.
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        library.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         // A script may name a local file itself; a server may only send
         // the download on to another web address, never into the file system.
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "file,http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        library.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "file,http,https");
+        library.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         if (m_PostData != nullptr && m_PostLength >= 0)
         {
             m_PostOffset = 0;
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(m_PostLength));
-            curl_easy_setopt(curl, CURLOPT_READDATA, this);
-            curl_easy_setopt(curl, CURLOPT_READFUNCTION, &WWWCurl::ReadCallback);
+            library.easy_setopt(curl, CURLOPT_POST, 1L);
+            library.easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(m_PostLength));
+            library.easy_setopt(curl, CURLOPT_READDATA, this);
+            library.easy_setopt(curl, CURLOPT_READFUNCTION, &WWWCurl::ReadCallback);
             // A redirect that keeps the method (307, 308) sends the body again.
-            curl_easy_setopt(curl, CURLOPT_SEEKDATA, this);
-            curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &WWWCurl::SeekCallback);
+            library.easy_setopt(curl, CURLOPT_SEEKDATA, this);
+            library.easy_setopt(curl, CURLOPT_SEEKFUNCTION, &WWWCurl::SeekCallback);
             char length[16];
             std::snprintf(length, sizeof(length), "%d", m_PostLength);
             m_Headers["Content-Length"] = length;
@@ -394,20 +394,20 @@ int WWWCurl::GetURL(const char* url)
             // that cannot resume fails the retry instead of sending the
             // start again behind what arrived.
             context.resumedFrom = static_cast<curl_off_t>(m_Size.load());
-            curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, context.resumedFrom);
+            library.easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, context.resumedFrom);
         }
         if (!m_Headers.empty())
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, GetHeaderSList());
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TransferInfoCallback);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, m_UserAgent.c_str());
+            library.easy_setopt(curl, CURLOPT_HTTPHEADER, GetHeaderSList());
+        library.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        library.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TransferInfoCallback);
+        library.easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
+        library.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        library.easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+        library.easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
+        library.easy_setopt(curl, CURLOPT_USERAGENT, m_UserAgent.c_str());
 
-        result = curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
+        result = library.easy_perform(curl);
+        library.easy_cleanup(curl);
     }
 
     m_Progress = 1.0f;
@@ -424,7 +424,7 @@ int WWWCurl::GetURL(const char* url)
         else if (curlError[0] != '\0')
             m_ErrorText = curlError;
         else
-            m_ErrorText = curl_easy_strerror(static_cast<CURLcode>(result));
+            m_ErrorText = library.easy_strerror(static_cast<CURLcode>(result));
     }
     // Published after the text: a reader that sees the code finds its text.
     m_Result = result;
@@ -434,14 +434,14 @@ int WWWCurl::GetURL(const char* url)
 curl_slist* WWWCurl::GetHeaderSList()
 {
     if (m_HeaderList != nullptr)
-        curl_slist_free_all(m_HeaderList);
+        GetCurlLibrary().slist_free_all(m_HeaderList);
     m_HeaderList = nullptr;
     for (const auto& header : m_Headers)
     {
         if (!IsSafeHeader(header.first, header.second))
             continue;
         std::string line = header.first + ": " + header.second;
-        curl_slist* appended = curl_slist_append(m_HeaderList, line.c_str());
+        curl_slist* appended = GetCurlLibrary().slist_append(m_HeaderList, line.c_str());
         if (appended == nullptr)
             break;
         m_HeaderList = appended;

@@ -506,6 +506,7 @@ const GameCase kCases[] = {
 
     {"BoardTests", "AJumpNeedsMoreThan25FramesOfCharge"},
     {"BoardTests", "ATrickScoresAfterMoreThan30Steps"},
+    {"BoardTests", "TheAirMessageIsMadeOnlyWhenItChanges"},
     {"BoardTests", "LandingReleasedScoresAndLandingPressedCrashes"},
     {"BoardTests", "EachQuarterOfTheScreenIsATrickZone"},
     {"BoardTests", "MultiplierAndBonusRules"},
@@ -522,6 +523,7 @@ const GameCase kCases[] = {
     {"RideTimerTests", "TheTimerShowsTenthsRoundedDown"},
     {"RideTimerTests", "WithoutASetUpRecordTheTimerCountsFrom40"},
     {"RideTimerTests", "TheFaderStepsPerRepaint"},
+    {"RideTimerTests", "AFinishedFadeInSwitchesTheFaderOff"},
 
     {"RunFlowTests", "RunEndTable"},
     {"RunFlowTests", "StartUpOpensTheMenuAndKeepsTheKeeper"},
@@ -556,6 +558,7 @@ const GameCase kCases[] = {
     {"SaveFileTests", "SwitchingSlotsWritesReadsAndKeepsThemApart"},
     {"SaveFileTests", "ResetAndUnlockAll"},
     {"SaveFileTests", "ASaveCutShortKeepsTheOldSlot"},
+    {"SaveFileTests", "TheEndOfTheGameSavesWhatChanged"},
     {"SaveFileTests", "AnUnwritableFolderIsReported"},
     {"SaveFileTests", "TheUsersLocaleChangesNothing"},
 
@@ -597,6 +600,8 @@ const GameCase kCases[] = {
     {"MenuScreensTests", "AMistypedPageIsReportedOnce"},
     {"MenuScreensTests", "AKeeperThatIsGoneIsFoundAgain"},
     {"MenuScreensTests", "TheLevelListCoastsAndStopsAtItsEnds"},
+    {"MenuScreensTests", "TheLevelListStepsInEveryGUIPass"},
+    {"MenuScreensTests", "AStandingPageAllocatesNothing"},
     {"MenuScreensTests", "FingersDragTheList"},
     {"MenuScreensTests", "ListRowsExistStrictlyInsideTheirLimits"},
     {"MenuScreensTests", "AMedalAboveThreeIsGuardedInTheRow"},

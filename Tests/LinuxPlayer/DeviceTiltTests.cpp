@@ -9,29 +9,59 @@
 
 TEST(DeviceTilt, ControlsGiveTheAccelerationOfATiltedPhone)
 {
+    const float lean = -std::sqrt(0.75F);
     const struct
     {
+        PresentationTurn turn;
         TiltControls controls;
         Vector3f expected;
     } cases[] = {
-        {{}, Vector3f(0.0F, 0.0F, -1.0F)},
-        {{false, true, false, false, 0.0F, 0.0F}, Vector3f(0.5F, 0.0F, -std::sqrt(0.75F))},
-        {{true, false, false, false, 0.0F, 0.0F}, Vector3f(-0.5F, 0.0F, -std::sqrt(0.75F))},
-        {{false, false, true, false, 0.0F, 0.0F}, Vector3f(0.0F, 0.5F, -std::sqrt(0.75F))},
-        {{true, true, true, true, 0.0F, 0.0F}, Vector3f(0.0F, 0.0F, -1.0F)},
+        {kPresentationUpright, {}, Vector3f(0.0F, 0.0F, -1.0F)},
+        {kPresentationUpright, {false, true, false, false, 0.0F, 0.0F}, Vector3f(0.5F, 0.0F, lean)},
+        {kPresentationUpright, {true, false, false, false, 0.0F, 0.0F}, Vector3f(-0.5F, 0.0F, lean)},
+        {kPresentationUpright, {false, false, true, false, 0.0F, 0.0F}, Vector3f(0.0F, 0.5F, lean)},
+        {kPresentationUpright, {true, true, true, true, 0.0F, 0.0F}, Vector3f(0.0F, 0.0F, -1.0F)},
         // The pad's y points down; pushing the stick up tilts forward.
-        {{false, false, false, false, 0.0F, -0.6F}, Vector3f(0.0F, 0.6F, -0.8F)},
+        {kPresentationUpright, {false, false, false, false, 0.0F, -0.6F}, Vector3f(0.0F, 0.6F, -0.8F)},
         // Past full tilt the values clamp and nothing is left for z.
-        {{false, true, false, false, 1.0F, 0.0F}, Vector3f(1.0F, 0.0F, 0.0F)},
-        {{false, true, true, false, 0.0F, 0.0F}, Vector3f(0.5F, 0.5F, -std::sqrt(0.5F))},
+        {kPresentationUpright, {false, true, false, false, 1.0F, 0.0F}, Vector3f(1.0F, 0.0F, 0.0F)},
+        {kPresentationUpright, {false, true, true, false, 0.0F, 0.0F}, Vector3f(0.5F, 0.5F, -std::sqrt(0.5F))},
+        // On its side, as the window shows the game: the picture's right is
+        // the phone's -y, its top the phone's +x.
+        {kPresentationLandscape, {}, Vector3f(0.0F, 0.0F, -1.0F)},
+        {kPresentationLandscape, {false, true, false, false, 0.0F, 0.0F}, Vector3f(0.0F, -0.5F, lean)},
+        {kPresentationLandscape, {true, false, false, false, 0.0F, 0.0F}, Vector3f(0.0F, 0.5F, lean)},
+        {kPresentationLandscape, {false, false, true, false, 0.0F, 0.0F}, Vector3f(0.5F, 0.0F, lean)},
+        {kPresentationLandscape, {false, false, false, true, 0.0F, 0.0F}, Vector3f(-0.5F, 0.0F, lean)},
+        {kPresentationLandscape, {false, true, true, false, 0.0F, 0.0F}, Vector3f(0.5F, -0.5F, -std::sqrt(0.5F))},
+        {kPresentationLandscape, {false, false, false, false, 0.6F, 0.0F}, Vector3f(0.0F, -0.6F, -0.8F)},
+        {kPresentationLandscape, {false, false, false, false, 0.0F, -0.6F}, Vector3f(0.6F, 0.0F, -0.8F)},
+        {kPresentationLandscape, {false, true, false, false, 1.0F, 0.0F}, Vector3f(0.0F, -1.0F, 0.0F)},
     };
     for (const auto& test : cases)
     {
-        const Vector3f tilt = ComputeTilt(test.controls);
-        EXPECT_NEAR(test.expected.x, tilt.x, 1e-5F);
-        EXPECT_NEAR(test.expected.y, tilt.y, 1e-5F);
-        EXPECT_NEAR(test.expected.z, tilt.z, 1e-5F);
+        const Vector3f tilt = ComputeTilt(test.controls, test.turn);
+        EXPECT_NEAR(test.expected.x, tilt.x, 1e-5F) << &test - cases;
+        EXPECT_NEAR(test.expected.y, tilt.y, 1e-5F) << &test - cases;
+        EXPECT_NEAR(test.expected.z, tilt.z, 1e-5F) << &test - cases;
     }
+}
+
+// The game's board steers by the tilt across the landscape picture, the
+// negative of the phone's y, and ignores tilt within 0.2 of level (its dead
+// band); the ride camera leans by the same axis. In the window the right
+// arrow must carve right and the left arrow left, and the up and down arrows
+// must not steer at all.
+TEST(DeviceTilt, ArrowsInTheWindowSteerTheBoardTheirWay)
+{
+    const float deadBand = 0.2F;
+    const auto steer = [](const TiltControls& controls) { return -ComputeTilt(controls, kPresentationLandscape).y; };
+    EXPECT_GT(steer({false, true, false, false, 0.0F, 0.0F}), deadBand);
+    EXPECT_LT(steer({true, false, false, false, 0.0F, 0.0F}), -deadBand);
+    EXPECT_EQ(0.0F, steer({false, false, true, false, 0.0F, 0.0F}));
+    EXPECT_EQ(0.0F, steer({false, false, false, true, 0.0F, 0.0F}));
+    // A pad's stick pushed right steers right too.
+    EXPECT_GT(steer({false, false, false, false, 0.5F, 0.0F}), deadBand);
 }
 
 TEST(DeviceTilt, WithoutDevicesEveryFrameAfterTheFirstReportsTheHeldTilt)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -931,5 +932,84 @@ TEST(PlayerFrame, SkinnedRiderShowsTheClipsPose)
         const bool rider = pixel[0] > 100 && std::abs(pixel[0] - pixel[2]) < 40;
         EXPECT_EQ(probe.rider, rider) << probe.what << " (" << probe.x << ", " << probe.y << ") is " << Hex(pixel)
                                       << "; dump " << scene.DumpPath();
+    }
+}
+
+// The game's own menu scene on the animation shop's page: the hub's
+// customise button, the customise page's moves button, the slots page's
+// change button, by taps of the replay. The preview rider spins on its
+// podium in its first animation's pose: whichever way it faces, it stands
+// on the podium, its head high above it.
+TEST(PlayerFrame, TheAnimationShopsRiderStandsOnItsPodium)
+{
+    TempFolder bundle("torvu-preview");
+    ASSERT_FALSE(bundle.Path().empty());
+    const ProcessResult built =
+        RunProcess({TORVU_DATABUILDER_PATH, "--content", TORVU_CONTENT_DIR, bundle / "Data"}, kTimeoutSeconds);
+    ASSERT_EQ(0, built.exitStatus) << Describe(built);
+    // A tap at (x, y) of the landscape layout is at (320 - y, x) of the view.
+    TempFolder::WriteFile(bundle / "shop.txt", "torvu-input-replay 1\n"
+                                               "0.000 tilt 0 0 -1\n"
+                                               "1.000 touch 1 began 110 140\n" // the hub's customise
+                                               "1.100 touch 1 ended 110 140\n"
+                                               "2.000 touch 2 began 50 140\n" // the moves
+                                               "2.100 touch 2 ended 50 140\n"
+                                               "3.000 touch 3 began 40 240\n" // the slots page's change
+                                               "3.100 touch 3 ended 40 240\n");
+    const std::vector<int> dumps = {300, 345, 390};
+    const ProcessResult run = RunProcess(
+        {TORVU_PLAYER_PATH, "--data", bundle.Path(), "--headless", "--fixed-clock", "--unpaced", "--replay",
+         bundle / "shop.txt", "--frames", "400", "--dump-frames", "300,345,390", "--dump-dir", bundle / "dumps"},
+        kTimeoutSeconds,
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0", "TORVU_PREFS_DIR=" + bundle / "prefs",
+         "TORVU_SAVE_DIR=" + bundle.MakeFolder("saves")});
+    ASSERT_EQ(0, run.exitStatus) << Describe(run);
+    for (int dump : dumps)
+    {
+        SCOPED_TRACE("frame " + std::to_string(dump));
+        char name[32];
+        snprintf(name, sizeof(name), "dumps/frame-%06d.png", dump);
+        const std::string path = bundle / name;
+        Frame frame;
+        ASSERT_TRUE(ReadPNGAsRGBA(path, frame.width, frame.height, frame.pixels)) << path;
+        ASSERT_EQ(kSurfaceWidth, frame.width);
+        ASSERT_EQ(kSurfaceHeight, frame.height);
+        // Landscape pixels: (x, y) of the 480 x 320 layout, from its top left.
+        const auto at = [&frame](int x, int y) { return frame.At(kSurfaceWidth - 1 - y, x); };
+        // The suit is red (with white diamonds); the podium a dark grey-blue.
+        const auto suit = [](const uint8_t* p) { return p[0] > 150 && p[1] < 90 && p[2] < 90; };
+        const auto podium = [](const uint8_t* p)
+        { return p[2] > p[0] + 25 && p[2] > p[1] + 15 && p[0] < 130 && p[1] < 150; };
+        int left = 480, right = -1, top = 320, bottom = -1, count = 0;
+        // Above the page's buttons, which start at y 250.
+        for (int y = 0; y < 245; y++)
+        {
+            for (int x = 0; x < 480; x++)
+            {
+                if (!suit(at(x, y)))
+                    continue;
+                count++;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GT(count, 400) << "no rider; dump " << path;
+        // The podium's top edge: its highest pixels near the rider.
+        int podiumTop = 320;
+        for (int y = 0; y < 320; y++)
+        {
+            for (int x = std::max(left - 20, 0); x <= std::min(right + 20, 479) && podiumTop == 320; x++)
+            {
+                if (podium(at(x, y)))
+                    podiumTop = y;
+            }
+        }
+        // The board stands on the podium; the head is high above it (the
+        // rider is about 1.7 units tall, some 115 pixels here, less in a
+        // crouching pose).
+        EXPECT_NEAR(podiumTop, bottom, 15) << "the rider's lowest pixels are not on the podium; dump " << path;
+        EXPECT_GT(podiumTop - top, 80) << "the rider's highest pixels are not high above the podium; dump " << path;
     }
 }

@@ -220,7 +220,10 @@ TEST_F(PlayerKeyboard, KeysAndThePointerReachTheScriptsInAWindow)
     {
         rightAndJump = rightAndJump || (line.horizontal > 0.5F && line.jump == 1);
         pointer = pointer || (line.mouseX > 0.5F && line.mouseY < -0.5F);
-        leftAndTilt = leftAndTilt || (line.horizontal < -0.5F && line.tiltX != rest.tiltX);
+        // The window shows the game on its side: the left arrow lowers the
+        // picture's left edge, the top of the phone's screen (+y).
+        leftAndTilt =
+            leftAndTilt || (line.horizontal < -0.5F && line.tiltY > rest.tiltY + 0.4F && line.tiltX == rest.tiltX);
     }
     EXPECT_TRUE(rightAndJump) << output;
     EXPECT_TRUE(pointer) << output;
@@ -229,6 +232,7 @@ TEST_F(PlayerKeyboard, KeysAndThePointerReachTheScriptsInAWindow)
     EXPECT_EQ(0.0F, lines.back().horizontal) << output;
     EXPECT_EQ(0, lines.back().jump) << output;
     EXPECT_EQ(rest.tiltX, lines.back().tiltX) << output;
+    EXPECT_EQ(rest.tiltY, lines.back().tiltY) << output;
 }
 
 // A replay steers the run on its own, and a headless run has no keyboard:

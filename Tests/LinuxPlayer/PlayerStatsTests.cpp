@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/LinuxPlayer/PlayerStats.h"
@@ -129,4 +133,50 @@ TEST(PlayerStats, ThreadClockAdvancesWithWork)
     for (uint64_t i = 0; i < 20000000; i++)
         sum = sum + i;
     EXPECT_GT(PlayerStats::GetThreadCpuTicks(), before);
+}
+
+TEST(PlayerStats, LevelKeepsItsFirstFrameAndEveryLoad)
+{
+    PlayerStats stats(1000000);
+    stats.AddLevelFirstFrame(1, 0, "Startup", 151000000, 20000000);
+    stats.AddLevelFirstFrame(2, 1, "MainMenu", 201000000, 40000000);
+    stats.AddLevelFirstFrame(300, 2, "Tutorial", 901000000, 50000000);
+    // The menu again, later and slower: its first frame stays the first.
+    stats.AddLevelFirstFrame(900, 1, "MainMenu", 1901000000, 60000000);
+
+    EXPECT_DOUBLE_EQ(150.0, stats.GetLevelFirstFrameMilliseconds(0));
+    EXPECT_DOUBLE_EQ(200.0, stats.GetLevelFirstFrameMilliseconds(1));
+    EXPECT_DOUBLE_EQ(900.0, stats.GetLevelFirstFrameMilliseconds(2));
+    EXPECT_EQ(-1.0, stats.GetLevelFirstFrameMilliseconds(3));
+    const PlayerStats::LevelLoads& menu = stats.GetLevelLoads().at(1);
+    EXPECT_EQ("MainMenu", menu.name);
+    EXPECT_EQ(2, menu.firstFrame);
+    EXPECT_EQ(2, menu.loads);
+    EXPECT_EQ(100000000u, menu.totalTicks);
+    EXPECT_EQ(60000000u, menu.maxTicks);
+
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(nullptr, out);
+    stats.Print(out);
+    fclose(out);
+    const std::string printed(text, size);
+    free(text);
+    EXPECT_NE(std::string::npos,
+              printed.find("  level 1 \"MainMenu\": first frame 2 at 200.000 ms, loads 2, load and first frame mean "
+                           "50.000 ms, max 60.000 ms\n"));
+}
+
+TEST(PlayerStats, CullingAndQueuesAreTheirOwnFigure)
+{
+    PlayerStats stats(0);
+    FrameStats frame = {};
+    frame.renderTime = 900000;
+    frame.cullingTime = 300000;
+    stats.AddFrame(0, 1000000, &frame);
+    frame.cullingTime = 100000;
+    stats.AddFrame(0, 1000000, &frame);
+    EXPECT_DOUBLE_EQ(0.2, stats.GetMeanCullingMilliseconds());
+    EXPECT_DOUBLE_EQ(0.9, stats.GetMeanLoopGroupMilliseconds(6)) << "still part of the render group";
 }

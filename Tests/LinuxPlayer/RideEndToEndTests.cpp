@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <future>
 #include <string>
 #include <vector>
 
-#include "Tests/LinuxPlayer/PngReader.h"
-#include "Tests/LinuxPlayer/ProcessRunner.h"
-#include "Tests/TestSupport/TempFolder.h"
+#include "Tests/LinuxPlayer/GameReplay.h"
 
 // The tutorial level ridden by the real player, headless on the fixed clock,
 // from a replayed input that goes through the menu's pages by their buttons:
@@ -19,209 +15,149 @@
 // which saves the run's result.
 namespace
 {
-const double kTimeoutSeconds = 400.0;
-
-// A button of the menu, on the 480 x 320 landscape GUI, from its upper left.
-struct GuiRect
-{
-    int x, y, width, height;
-};
-const GuiRect kLeftButton1 = {30, 120, 220, 60};
-const GuiRect kRightButton1 = {290, 250, 180, 60};
-const GuiRect kRightButton3 = {290, 130, 180, 60};
-
-// The landscape screen lies on its side in the 320 x 480 surface the replay
-// speaks of: the screen's upper left is the surface's upper right, its
-// left-to-right runs down the surface.
-std::string SurfacePoint(int guiX, int guiY)
-{
-    return std::to_string(320 - guiY) + " " + std::to_string(guiX);
-}
-
-// A tap in the middle of a button: the menu's buttons act on the release.
-std::string Tap(int finger, const char* began, const char* ended, const GuiRect& button)
-{
-    const std::string at = SurfacePoint(button.x + button.width / 2, button.y + button.height / 2);
-    const std::string id = std::to_string(finger);
-    return std::string(began) + " touch " + id + " began " + at + "\n" + ended + " touch " + id + " ended " + at + "\n";
-}
+using namespace MenuButton;
 
 // Frames of 1/60 s: the how-to-play page's button starts the run at frame
-// 360, the pause lasts 90 frames, the timer runs out near frame 2250 and the
+// 360, the pause lasts 90 frames, the timer runs out near frame 2295 and the
 // results' button shows three seconds later.
-const std::string kRide = std::string("torvu-input-replay 1\n"
-                                      "0.000 tilt 0 0 -1\n") +
-                          Tap(1, "1.000", "1.100", kLeftButton1) +  // the hub's play
-                          Tap(2, "2.000", "2.100", kLeftButton1) +  // quick start
-                          Tap(3, "4.500", "4.600", kRightButton1) + // the briefing's start
-                          Tap(4, "5.900", "6.000", kRightButton1) + // how to play's OK: the run
-                          "6.500 tilt 0 0.4 -1\n"
-                          "7.500 tilt 0 -0.4 -1\n"
-                          "8.500 tilt 0 0 -1\n"
-                          "9.000 touch 5 began 160 240\n"
-                          "9.600 touch 5 ended 160 240\n"
-                          "11.000 touch 6 began 300 20\n"
-                          "11.100 touch 6 ended 300 20\n" +
-                          Tap(7, "12.400", "12.500", kRightButton3) + // the pause page's resume
-                          "35.667 touch 8 began 80 400\n"
-                          "37.167 touch 8 ended 80 400\n" +
-                          Tap(9, "41.500", "41.600", kRightButton1) + // the results' continue
-                          Tap(10, "42.500", "42.600", kRightButton1); // main menu, which saves
+std::string RideReplay()
+{
+    ReplayScript replay;
+    replay.Tap(1.0, kLeft1);  // the hub's play
+    replay.Tap(2.0, kLeft1);  // quick start
+    replay.Tap(4.5, kRight1); // the briefing's start
+    replay.Tap(5.9, kRight1); // how to play's OK: the run
+    replay.Tilt(6.5, 0, 0.4, -1);
+    replay.Tilt(7.5, 0, -0.4, -1);
+    replay.Tilt(8.5, 0, 0, -1);
+    replay.Release(9.6, replay.Press(9.0, 240, 160));       // a charged jump
+    replay.Release(11.1, replay.Press(11.0, 20, 20));       // the pause corner
+    replay.Tap(12.4, kRight3);                              // the pause page's resume
+    replay.Release(37.167, replay.Press(35.667, 400, 240)); // a trick, held
+    replay.Tap(42.0, kRight1);                              // the results' continue
+    replay.Tap(43.0, kRight1);                              // main menu, which saves
+    return replay.Text();
+}
 
 const int kFrames = 2760;
-// Riding down, after the loop, in the trick's slow motion, and the hub again.
-const int kDumpedFrames[] = {600, 1900, 2190};
-const int kHubFrame = 2750;
+const int kHubFrame = 30;
+const int kBriefingFrame = 250;
+const int kHowToPlayFrame = 340;
+const int kPauseFrame = 700;
+// Riding down, after the loop, in the trick's slow motion.
+const int kRideFrames[] = {600, 1900, 2190};
+const int kResultsFrame = 2505;
+const int kAfterResultsFrame = 2560;
+const int kHubAgainFrame = 2750;
 
-struct Ride
-{
-    ProcessResult run;
-    std::string saves;
-    std::string frames;
+const std::vector<FrameProbe> kHubProbes = {
+    {40, 85, {24, 36, 70}, "the logo's banner"},
+    {45, 135, {40, 120, 200}, "the play button"},
 };
 
-Ride RunRide(const TempFolder& bundle, const std::string& name)
+// Lit or shaded, the snow is a pale grey-blue; the rider is red.
+void ExpectRiderOnSnow(const std::string& path)
 {
-    Ride ride;
-    ride.saves = bundle.MakeFolder(name + "/saves");
-    ride.frames = bundle.MakeFolder(name + "/frames");
-    std::string dumps;
-    for (int frame : kDumpedFrames)
-        dumps += (dumps.empty() ? "" : ",") + std::to_string(frame);
-    dumps += "," + std::to_string(kHubFrame);
-    ride.run = RunProcess({TORVU_PLAYER_PATH, "--data", bundle.Path(), "--headless", "--fixed-clock", "--unpaced",
-                           "--replay", bundle / "ride.txt", "--frames", std::to_string(kFrames), "--dump-frames", dumps,
-                           "--dump-dir", ride.frames},
-                          kTimeoutSeconds,
-                          {"DISPLAY=", "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0",
-                           "TORVU_PREFS_DIR=" + bundle / (name + "/prefs"), "TORVU_SAVE_DIR=" + ride.saves});
-    return ride;
-}
-
-std::string FrameFile(const Ride& ride, int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof(name), "/frame-%06d.png", frame);
-    return ride.frames + name;
-}
-
-// The numbers of a save slot's section, by its marker.
-std::vector<long> Section(const std::string& slot, const std::string& marker)
-{
-    std::vector<long> numbers;
-    size_t at = slot.find(marker + "\n");
-    if (at == std::string::npos)
-        return numbers;
-    at += marker.size() + 1;
-    while (at < slot.size() && slot[at] != '[')
+    LandscapeFrame frame;
+    ASSERT_TRUE(frame.Load(path)) << path;
+    // The rider stands in the lower middle of the landscape screen: around
+    // its middle column and in its lower half. The snow fills the bottom
+    // third elsewhere.
+    int rider = 0, snow = 0;
+    for (int y = 0; y < frame.Height(); y++)
     {
-        const size_t end = slot.find('\n', at);
-        numbers.push_back(std::stol(slot.substr(at, end - at)));
-        at = end == std::string::npos ? slot.size() : end + 1;
+        for (int x = 0; x < frame.Width(); x++)
+        {
+            int p[3];
+            frame.At(x, y, p);
+            const bool red = p[0] > 120 && p[1] < 90 && p[2] < 90;
+            const bool white = p[0] > 90 && p[1] > 100 && p[2] > 110 && p[2] >= p[0];
+            rider += red && y > frame.Height() / 2 && x > frame.Width() / 4 && x < 3 * frame.Width() / 4 ? 1 : 0;
+            snow += white && y > 2 * frame.Height() / 3 ? 1 : 0;
+        }
     }
-    return numbers;
+    EXPECT_GT(rider, 500) << path;
+    EXPECT_GT(snow, frame.Width() * frame.Height() / 12) << path;
 }
 } // namespace
 
 TEST(RideEndToEnd, TheReplayedTutorialRideEndsWithAScoreAndTheSameFramesEveryTime)
 {
-    TempFolder bundle("torvu-ride");
-    ASSERT_FALSE(bundle.Path().empty());
-    const ProcessResult built =
-        RunProcess({TORVU_DATABUILDER_PATH, "--content", TORVU_CONTENT_DIR, bundle / "Data"}, kTimeoutSeconds);
-    ASSERT_EQ(0, built.exitStatus) << built.output << built.errors;
-    TempFolder::WriteFile(bundle / "ride.txt", kRide);
+    GameBundle bundle("torvu-ride");
+    ASSERT_TRUE(bundle.Ready());
+    TempFolder::WriteFile(bundle / "ride.txt", RideReplay());
+    std::vector<int> dumped = {kHubFrame, kBriefingFrame, kHowToPlayFrame, kPauseFrame};
+    dumped.insert(dumped.end(), std::begin(kRideFrames), std::end(kRideFrames));
+    dumped.insert(dumped.end(), {kResultsFrame, kAfterResultsFrame, kHubAgainFrame});
 
-    // Two rides at once: each is a process of its own.
-    std::future<Ride> second = std::async(std::launch::async, [&bundle]() { return RunRide(bundle, "second"); });
-    const Ride first = RunRide(bundle, "first");
-    const Ride other = second.get();
-
-    for (const Ride* ride : {&first, &other})
+    const auto runs = RunReplayTwice(bundle, bundle / "ride.txt", kFrames, dumped);
+    for (const ReplayRun* run : {&runs.first, &runs.second})
     {
-        const ProcessResult& run = ride->run;
-        const std::string described =
-            "exit " + std::to_string(run.exitStatus) + "\n--- stdout\n" + run.output + "\n--- stderr\n" + run.errors;
-        ASSERT_EQ(0, run.exitStatus) << described;
-        EXPECT_EQ(std::string::npos, run.output.find("rror")) << described;
-        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << described;
-        EXPECT_EQ(std::string::npos, run.errors.find("rror")) << described;
+        ExpectCleanRun(*run);
         // Start-up, the menu, the tutorial and the menu again once the run
         // was over.
-        size_t loads = 0;
-        for (size_t at = run.output.find("End Load File completely"); at != std::string::npos;
-             at = run.output.find("End Load File completely", at + 1))
-            loads++;
-        EXPECT_EQ(4u, loads) << described;
-
-        // The after-results page's button back to the menu saved the run: its score is the level's best
-        // and, on a fresh save, the points beyond the 100 a new player has.
-        const std::string slot = TempFolder::ReadFile(ride->saves + "/save-slot-0.txt");
-        const std::vector<long> points = Section(slot, "[Points]");
-        const std::vector<long> scores = Section(slot, "[Scores]");
-        ASSERT_EQ(1u, points.size()) << slot;
-        ASSERT_EQ(30u, scores.size()) << slot;
-        EXPECT_GT(scores[0], 0) << slot;
-        EXPECT_EQ(points[0], 100 + scores[0]) << slot;
+        EXPECT_EQ(4u, run->SceneLoads()) << run->Describe();
     }
+    const ReplayRun& run = runs.first;
+    ExpectSameOutcome(run, runs.second, dumped);
 
-    // The same frames, byte for byte, showing the rider (red) on the snow.
-    const std::string firstSlot = TempFolder::ReadFile(first.saves + "/save-slot-0.txt");
-    EXPECT_EQ(firstSlot, TempFolder::ReadFile(other.saves + "/save-slot-0.txt"));
-    for (int frame : kDumpedFrames)
-    {
-        SCOPED_TRACE("frame " + std::to_string(frame));
-        const std::string a = TempFolder::ReadFile(FrameFile(first, frame));
-        ASSERT_FALSE(a.empty());
-        EXPECT_TRUE(a == TempFolder::ReadFile(FrameFile(other, frame))) << "the two rides' frames differ";
-        int width = 0, height = 0;
-        std::vector<uint8_t> pixels;
-        ASSERT_TRUE(ReadPNGAsRGBA(FrameFile(first, frame), width, height, pixels));
-        // The rider stands in the lower middle of the landscape screen, which
-        // lies on its side in the frame: the frame's left half, around its
-        // middle row. The snow fills the frame's left third elsewhere.
-        int rider = 0, snow = 0;
-        for (int y = 0; y < height; y++)
-        {
-            for (int x = 0; x < width / 2; x++)
-            {
-                const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-                const bool red = p[0] > 120 && p[1] < 90 && p[2] < 90;
-                // Lit or shaded, the snow is a pale grey-blue.
-                const bool white = p[0] > 90 && p[1] > 100 && p[2] > 110 && p[2] >= p[0];
-                const bool middle = y > height / 4 && y < 3 * height / 4;
-                rider += red && middle ? 1 : 0;
-                snow += white && x < width / 3 ? 1 : 0;
-            }
-        }
-        EXPECT_GT(rider, 500) << FrameFile(first, frame);
-        EXPECT_GT(snow, width * height / 12) << FrameFile(first, frame);
-    }
+    // The after-results page's button back to the menu saved the run: its
+    // score is the level's best with the medal the level's thresholds give,
+    // a new player's 100 points grew by it and the next level is open.
+    const SaveSlot slot = ParseSaveSlot(run.SaveText("save-slot-0.txt"));
+    const std::vector<long> scores = slot.Section(SlotMarker::kScores);
+    ASSERT_EQ(30u, scores.size()) << run.SaveText("save-slot-0.txt");
+    const long score = scores[0];
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(100 + score, slot.Value(SlotMarker::kPoints));
 
-    // Back on the hub: the play button's blue (40, 120, 200) and the logo's
-    // dark banner (24, 36, 70), at points of the landscape screen.
-    struct Probe
-    {
-        int x, y;
-        int rgb[3];
-        const char* what;
-    };
-    const Probe probes[] = {
-        {40, 85, {24, 36, 70}, "the logo's banner"},
-        {45, 135, {40, 120, 200}, "the play button"},
-    };
-    const std::string hub = FrameFile(first, kHubFrame);
-    EXPECT_TRUE(TempFolder::ReadFile(hub) == TempFolder::ReadFile(FrameFile(other, kHubFrame)))
-        << "the two rides' hub frames differ";
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(ReadPNGAsRGBA(hub, width, height, pixels));
-    ASSERT_EQ(320, width);
-    ASSERT_EQ(480, height);
-    for (const Probe& probe : probes)
-    {
-        const uint8_t* pixel = &pixels[(probe.x * width + (width - 1 - probe.y)) * 4];
-        for (int c = 0; c < 3; c++)
-            EXPECT_NEAR(probe.rgb[c], pixel[c], 24) << probe.what << " channel " << c << " in " << hub;
-    }
+    const nlohmann::json levels = GameContent::KeeperField("levelNames");
+    ASSERT_TRUE(levels.is_array() && levels.size() >= 2) << levels;
+    const nlohmann::json setup = GameContent::LevelSetupFields(levels[0].get<std::string>());
+    ASSERT_TRUE(setup.contains("goldScore") && setup.contains("silverScore") && setup.contains("bronzeScore")) << setup;
+    ASSERT_LE(setup.value("requiredScore", 0), score);
+    const long medal = score >= setup["goldScore"].get<long>()     ? 1
+                       : score >= setup["silverScore"].get<long>() ? 2
+                       : score >= setup["bronzeScore"].get<long>() ? 3
+                                                                   : 0;
+    SaveSlot expected = DefaultSaveSlot();
+    expected.sections[0].second = {100 + score};
+    expected.sections[1].second[1] = 1;
+    expected.sections[2].second[0] = score;
+    expected.sections[3].second[0] = medal;
+    EXPECT_EQ(expected.sections, slot.sections) << run.SaveText("save-slot-0.txt");
+    EXPECT_EQ("0\n", run.SaveText("saveindex.txt"));
+
+    // The hub at start-up and again after the run.
+    ExpectProbes(run.FramePath(kHubFrame), kHubProbes);
+    ExpectProbes(run.FramePath(kHubAgainFrame), kHubProbes);
+    // The briefing on its panel with its start button, how to play with its
+    // OK, the pause page's three buttons.
+    ExpectProbes(run.FramePath(kBriefingFrame),
+                 {{60, 230, {30, 40, 70}, "the briefing's panel"}, {302, 280, {40, 120, 200}, "the start button"}});
+    ExpectProbes(run.FramePath(kHowToPlayFrame), {{302, 280, {40, 120, 200}, "the OK button"}});
+    ExpectProbes(run.FramePath(kPauseFrame), {{40, 62, {24, 36, 70}, "the logo's banner"},
+                                              {302, 280, {40, 120, 200}, "the main menu button"},
+                                              {302, 220, {40, 120, 200}, "the restart button"},
+                                              {302, 160, {40, 120, 200}, "the resume button"}});
+    // The rider on the snow.
+    for (int frame : kRideFrames)
+        ExpectRiderOnSnow(run.FramePath(frame));
+
+    // The results three seconds after the end: the medal's panel with the
+    // medal's own colour, the new best and the unlock notices, continue.
+    ASSERT_NE(0, medal);
+    const int* medalColour = medal == 1 ? MenuColour::kGold : medal == 2 ? MenuColour::kSilver : MenuColour::kBronze;
+    ExpectProbes(run.FramePath(kResultsFrame),
+                 {{100, 110, {30, 40, 70}, "the medal's panel"},
+                  {172, 158, {medalColour[0], medalColour[1], medalColour[2]}, "the medal"},
+                  {47, 145, {236, 190, 40}, "the new best notice"},
+                  {420, 170, {45, 160, 80}, "the unlock notice"},
+                  {302, 280, {40, 120, 200}, "the continue button"}});
+    // After the results: main menu, change gear, try again and the next
+    // level, open now.
+    ExpectProbes(run.FramePath(kAfterResultsFrame), {{302, 280, {40, 120, 200}, "the main menu button"},
+                                                     {302, 220, {40, 120, 200}, "the change gear button"},
+                                                     {302, 160, {40, 120, 200}, "the try again button"},
+                                                     {302, 100, {40, 120, 200}, "the next level button"}});
 }

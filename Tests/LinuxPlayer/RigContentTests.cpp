@@ -519,6 +519,37 @@ TEST(RigFiles, EachMistakeOfAClipFileNamesItsField)
     }
 }
 
+// A clip whose skeleton hangs on an object below the animated one: every
+// curve's path starts with that object's path.
+TEST_F(RigContentTest, AClipUnderAPathPutsItsCurvesBelowIt)
+{
+    WriteContent("Rigs/Arm.json", kArmRig);
+    WriteContent("Rigs/Arm.clips.json", kArmClips);
+    WriteScene(R"({"assets": {"Wave": {"clip": "Rigs/Arm.clips.json", "under": "Stand/Rest"},
+                              "Drop": {"clip": "Rigs/Arm.clips.json"}},
+                   "objects": [{"name": "Figure"}]})");
+    {
+        LogCapture log;
+        ASSERT_TRUE(BuildDataFolder(Options())) << log.Dump();
+    }
+    std::map<std::string, ObjectHolder> objects = ReadAssets();
+    AnimationClip* wave = Asset<AnimationClip>(objects, "Wave");
+    AnimationClip* drop = Asset<AnimationClip>(objects, "Drop");
+    ASSERT_NE(nullptr, wave);
+    ASSERT_NE(nullptr, drop);
+    ASSERT_EQ(2u, wave->GetRotationCurves().size());
+    ASSERT_NE(nullptr, RotationCurve(*wave, "Stand/Rest/Root/Arm"));
+    EXPECT_NE(nullptr, RotationCurve(*wave, "Stand/Rest/Root/Arm/Hand/Tip"));
+    EXPECT_EQ(nullptr, RotationCurve(*wave, "Root/Arm"));
+    ASSERT_EQ(1u, wave->GetPositionCurves().size());
+    EXPECT_EQ("Stand/Rest/Root", wave->GetPositionCurves()[0].path);
+    // The keys are the clip's, wherever its bones hang.
+    EXPECT_LT(RotationMismatch(Euler(0, 0, 90), RotationCurve(*wave, "Stand/Rest/Root/Arm")->curve.Evaluate(0.5F)),
+              1e-5F);
+    // Another asset of the same file keeps the paths from the animated object.
+    EXPECT_NE(nullptr, RotationCurve(*drop, "Root/Arm"));
+}
+
 TEST_F(RigContentTest, AMistakeInAFileIsOneErrorNamingTheSceneTheAssetTheFileAndTheField)
 {
     WriteContent("Rigs/Arm.json", kArmRig);
@@ -543,6 +574,14 @@ TEST_F(RigContentTest, AMistakeInAFileIsOneErrorNamingTheSceneTheAssetTheFileAnd
          scene + ": asset \"Wave\", field \"clip\": " + Content() + "/Rigs/Deep.json is nested more than 32 deep"},
         {R"("Wave": {"clip": "../Outside.json"})",
          scene + ": asset \"Wave\", field \"clip\": \"../Outside.json\" leaves the content folder"},
+        {R"("Wave": {"clip": "Rigs/Arm.clips.json", "under": "/Stand"})",
+         scene + ": asset \"Wave\", field \"under\": \"/Stand\" is no path of child objects"},
+        {R"("Wave": {"clip": "Rigs/Arm.clips.json", "under": "Stand//Rest"})",
+         scene + ": asset \"Wave\", field \"under\": \"Stand//Rest\" is no path of child objects"},
+        {R"("Wave": {"clip": "Rigs/Arm.clips.json", "under": ""})",
+         scene + ": asset \"Wave\", field \"under\": the name is empty"},
+        {R"("Body": {"mesh": {"rig": "Rigs/Arm.json"}, "under": "Stand"})",
+         scene + ": asset \"Body\", field \"under\": only a clip's bones lie under a path"},
         {R"("Body": {"mesh": {"rig": "Rigs/Arm.json", "scale": 2}})",
          scene + ": asset \"Body\", field \"mesh.scale\": unknown key (a rig's mesh has only \"rig\")"},
         {R"("Body": {"mesh": {"rig": "Rigs/Bad.json"}})",

@@ -873,7 +873,8 @@ TEST(SceneList, EachMistakeInTheListIsOneErrorNamingIt)
     const std::string path = temp / "Scenes.json";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{\"scenes\": [\"A\"], \"tags\": [\"x\"], \"layers\": []}",
-         path + ": field \"layers\": unknown key (the keys are scenes, tags, requires, cameras, sameLength)"},
+         path + ": field \"layers\": unknown key (the keys are scenes, tags, requires, cameras, sameLength, clips, "
+                "levels)"},
         {"{\"tags\": [\"x\"]}",
          path + ": expected {\"scenes\": [NAME, ...]} with at least one name, and optionally \"tags\": [TAG, ...], "
                 "\"requires\": {SCRIPT: [OBJECT, ...], ...}, \"cameras\": N and \"sameLength\": {SCRIPT: [[FIELD, "

@@ -195,6 +195,21 @@ TEST_F(PlayerLoopTest, WithoutDrawingNothingIsPresentedOrDrawn)
     EXPECT_EQ(2, state.Count("screenshot"));
 }
 
+TEST_F(PlayerLoopTest, WithoutRenderingTheGUIRepaintsButNoCameraDrawsAndNothingIsPresented)
+{
+    ScheduleDelayedCalls();
+    PlayerLoopWithoutRendering();
+    PlayerLoopWithoutRendering();
+    const PlayerProbeState& state = GetPlayerProbeState();
+    EXPECT_EQ(0, state.Count("Present 5") + state.Count("Present 4"));
+    EXPECT_EQ(0, state.Count("render cameras"));
+    EXPECT_EQ(2, state.Count("gui repaint")) << "what steps per repaint keeps stepping";
+    EXPECT_EQ(1, state.Count("Delayed 32")) << "end-of-frame calls run";
+    EXPECT_EQ(2, state.Count("Update"));
+    ASSERT_NE(nullptr, GetGfxDevicePtr());
+    EXPECT_FALSE(GetGfxDevicePtr()->IsDrawingDiscarded()) << "a drawn frame afterwards draws again";
+}
+
 TEST_F(PlayerLoopTest, StoppedWorldCountsFixedStepsWithoutRunningThem)
 {
     PlayerLoadLevel(1, false);

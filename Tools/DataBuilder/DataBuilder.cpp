@@ -61,6 +61,7 @@
 #include "Tools/DataBuilder/BuiltinResourceTextures.h"
 #include "Tools/DataBuilder/EnumeratedFields.h"
 #include "Tools/DataBuilder/LevelGenerator.h"
+#include "Tools/DataBuilder/LevelTable.h"
 #include "Tools/DataBuilder/MadeObjects.h"
 #include "Tools/DataBuilder/RigContent.h"
 #include "Tools/DataBuilder/SceneBuilder.h"
@@ -886,16 +887,38 @@ bool BuildDataFolder(const DataBuilderOptions& options)
         ErrorString("Unknown scene " + options.firstScene);
         return false;
     }
-    // Read and checked before the output is touched.
+    // Read and checked before the output is touched. A level of the level
+    // table is made from its row, and has no description file of its own.
+    LevelTable table;
+    if (!list.levels.empty() && !ReadLevelTable(options.contentFolder, list.levels, table, error))
+    {
+        ErrorString(error);
+        return false;
+    }
     std::vector<SceneDescription> scenes(names.size());
     for (size_t i = 0; i < names.size(); i++)
     {
-        if (!LoadSceneDescription(options.contentFolder, names[i], scenes[i], error) ||
-            !CheckRequiredObjects(list, scenes[i], error) || !CheckSceneRules(list, scenes[i], error))
+        const LevelTable::Row* row = list.levels.empty() ? nullptr : FindLevelRow(table, names[i]);
+        std::error_code ignored;
+        if (row != nullptr && fs::exists(SceneDescriptionPath(options.contentFolder, names[i]), ignored))
+        {
+            ErrorString(SceneDescriptionPath(options.contentFolder, names[i]) + ": the level table " + table.path +
+                        " makes the scene \"" + names[i] + "\"; leave out one of the two");
+            return false;
+        }
+        const bool loaded = row != nullptr ? ExpandLevelRow(table, *row, scenes[i], error)
+                                           : LoadSceneDescription(options.contentFolder, names[i], scenes[i], error);
+        if (!loaded || !CheckRequiredObjects(list, scenes[i], error) || !CheckSceneRules(list, scenes[i], error))
         {
             ErrorString(error);
             return false;
         }
+    }
+    if (!CheckClipRules(list, scenes, error) ||
+        (!list.levels.empty() && !CheckLevelTable(table, list.scenes, scenes, error)))
+    {
+        ErrorString(error);
+        return false;
     }
 
     // Checked before anything is made beside it, and again just before it is
@@ -981,6 +1004,7 @@ too (`Texture`: every kind of texture), and a field below a list is that of each
         text += std::string("| ") + field.className + " | `" + field.path + "` | " +
                 DescribeEnumeratedFieldValues(field) + " |\n";
     text += LevelReferenceText();
+    text += LevelTableReferenceText();
     text += RigReferenceText();
     return true;
 }

@@ -691,7 +691,7 @@ std::vector<KeyframeTpl<T>> CoveringKeys(const std::vector<std::pair<float, T>>&
 }
 
 AnimationClip* BuildClip(const ParsedClip& parsed, const Rig& rig, const std::vector<bool>& rotated,
-                         const std::vector<bool>& moved, const std::string& name)
+                         const std::vector<bool>& moved, const std::string& name, const std::string& under)
 {
     AnimationClip* clip = static_cast<AnimationClip*>(Object::Produce(ClassID(AnimationClip)));
     clip->Reset();
@@ -701,6 +701,7 @@ AnimationClip* BuildClip(const ParsedClip& parsed, const Rig& rig, const std::ve
     for (size_t b = 0; b < rig.bones.size(); b++)
     {
         const RigBone& bone = rig.bones[b];
+        const std::string path = under.empty() ? bone.path : under + "/" + bone.path;
         std::vector<std::pair<float, Quaternionf>> rotations;
         std::vector<std::pair<float, Vector3f>> positions;
         const auto found = parsed.keys.find(static_cast<int>(b));
@@ -717,7 +718,7 @@ AnimationClip* BuildClip(const ParsedClip& parsed, const Rig& rig, const std::ve
         if (rotated[b])
         {
             AnimationClip::QuaternionCurve curve;
-            curve.path = bone.path;
+            curve.path = path;
             const std::vector<KeyframeTpl<Quaternionf>> keys =
                 CoveringKeys(rotations, bone.rotation, parsed.length, parsed.loop);
             curve.curve.Assign(keys.data(), keys.data() + keys.size());
@@ -737,7 +738,7 @@ AnimationClip* BuildClip(const ParsedClip& parsed, const Rig& rig, const std::ve
         if (moved[b])
         {
             AnimationClip::Vector3Curve curve;
-            curve.path = bone.path;
+            curve.path = path;
             const std::vector<KeyframeTpl<Vector3f>> keys =
                 CoveringKeys(positions, bone.position, parsed.length, parsed.loop);
             curve.curve.Assign(keys.data(), keys.data() + keys.size());
@@ -759,7 +760,7 @@ AnimationClip* BuildClip(const ParsedClip& parsed, const Rig& rig, const std::ve
 } // namespace
 
 AnimationClip* MakeRigClipFrom(const Json& document, const Rig& rig, const std::string& name, std::string& field,
-                               std::string& message)
+                               std::string& message, const std::string& under)
 {
     field.clear();
     std::vector<ParsedClip> clips;
@@ -790,7 +791,7 @@ AnimationClip* MakeRigClipFrom(const Json& document, const Rig& rig, const std::
         message = "no clip \"" + name + "\" in the file" + DidYouMean(CloseNames(name, names));
         return nullptr;
     }
-    return BuildClip(*wanted, rig, rotated, moved, name);
+    return BuildClip(*wanted, rig, rotated, moved, name, under);
 }
 
 AnimationClip* MakeRigClipFromText(const std::string& text, const Rig& rig, const std::string& name, std::string& field,
@@ -804,7 +805,7 @@ AnimationClip* MakeRigClipFromText(const std::string& text, const Rig& rig, cons
 }
 
 AnimationClip* MakeRigClip(const std::string& contentFolder, const std::string& relative, const std::string& name,
-                           std::string& field, std::string& message)
+                           std::string& field, std::string& message, const std::string& under)
 {
     field = "clip";
     Json document;
@@ -823,7 +824,7 @@ AnimationClip* MakeRigClip(const std::string& contentFolder, const std::string& 
         message = InFile(path, "rig", message);
         return nullptr;
     }
-    AnimationClip* clip = MakeRigClipFrom(document, rig, name, inner, message);
+    AnimationClip* clip = MakeRigClipFrom(document, rig, name, inner, message, under);
     if (clip == nullptr)
         message = InFile(path, inner, message);
     return clip;
@@ -979,7 +980,9 @@ In a scene:
 - `{"mesh": {"rig": FILE}}`: the skinned mesh of the rig's parts (24 vertices per box, one bone, or two where a part
   blends), with the bind poses of its bones.
 - `{"clip": FILE}`: the asset's clip, of the asset's name, with rotation and position curves on the bones' paths
-  (`Root/Pelvis/Spine`), for the `Animation` of the figure's object.
+  (`Root/Pelvis/Spine`), for the `Animation` of the figure's object. With `"under": PATH` the paths start below
+  that child path of the animated object (`"under": "Stand"` gives `Stand/Root/Pelvis/Spine`): the skeleton then
+  hangs on an object between the two, which can hold a rest pose of the whole figure.
 - An object with `"skeleton": FILE` gets the rig's bones as its descendants, at rest, right after it (they take its
   layer and active flag). Bone names must be unique in the scene: renderers and clips find bones by name.
 - A `SkinnedMeshRenderer` takes them with `"m_Bones": {"skeleton": OBJECT}` (the bones' transforms in rig order).

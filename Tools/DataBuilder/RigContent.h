@@ -90,11 +90,13 @@ Mesh* MakeRigMeshFrom(const Rig& rig, const std::string& name, std::string& mess
 // of the file rotates (or moves) gets a rotation (or position) curve in
 // every clip, holding its rest pose where the clip leaves it alone, so that
 // cross-fading between clips never leaves a bone where another put it.
+// The bones' paths start below `under`, a path of child objects of the
+// animated object, when it is not empty.
 AnimationClip* MakeRigClip(const std::string& contentFolder, const std::string& relative, const std::string& name,
-                           std::string& field, std::string& message);
+                           std::string& field, std::string& message, const std::string& under = std::string());
 // The same from documents already read (the rig for the bone paths).
 AnimationClip* MakeRigClipFrom(const nlohmann::json& clips, const Rig& rig, const std::string& name, std::string& field,
-                               std::string& message);
+                               std::string& message, const std::string& under = std::string());
 AnimationClip* MakeRigClipFromText(const std::string& text, const Rig& rig, const std::string& name, std::string& field,
                                    std::string& message);
 

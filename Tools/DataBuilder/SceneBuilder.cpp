@@ -421,7 +421,7 @@ private:
                 m_Made.m_Assets.push_back(made);
             break;
         case SceneAssetDescription::kClip:
-            made = MakeRigClip(m_Inputs.contentFolder, asset.path, asset.name, field, message);
+            made = MakeRigClip(m_Inputs.contentFolder, asset.path, asset.name, field, message, asset.under);
             if (made != nullptr)
                 m_Made.m_Assets.push_back(made);
             break;

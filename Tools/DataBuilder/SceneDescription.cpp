@@ -27,6 +27,15 @@ std::string KeyList(std::initializer_list<const char*> keys)
     return list;
 }
 
+// Names of child objects joined by '/': none empty, no leading or trailing
+// '/'.
+bool IsChildPath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.back() == '/')
+        return false;
+    return path.find("//") == std::string::npos;
+}
+
 struct GridJitter
 {
     std::uint32_t seed = 0;
@@ -378,7 +387,7 @@ public:
         out.name = name;
         if (!value.is_object())
             return Fail(place, "", "expected an object, got " + Describe(value));
-        if (!KnownKeys(value, {"texture", "mipmaps", "mesh", "audio", "clip", "class", "fields"}, place, ""))
+        if (!KnownKeys(value, {"texture", "mipmaps", "mesh", "audio", "clip", "under", "class", "fields"}, place, ""))
             return false;
         const int kinds = (value.contains("texture") ? 1 : 0) + (value.contains("mesh") ? 1 : 0) +
                           (value.contains("audio") ? 1 : 0) + (value.contains("clip") ? 1 : 0) +
@@ -424,6 +433,17 @@ public:
             if (!value["mipmaps"].is_boolean())
                 return Fail(place, "mipmaps", "expected true or false, got " + Describe(value["mipmaps"]));
             out.mipMaps = value["mipmaps"].get<bool>();
+        }
+        if (value.contains("under"))
+        {
+            if (out.kind != SceneAssetDescription::kClip)
+                return Fail(place, "under", "only a clip's bones lie under a path");
+            if (!Name(value["under"], place, "under", out.under))
+                return false;
+            if (!IsChildPath(out.under))
+                return Fail(place, "under",
+                            "\"" + out.under +
+                                "\" is no path of child objects (names joined by '/', none of them empty)");
         }
         if (value.contains("fields") && !Fields(value["fields"], place, out.fields))
             return false;

@@ -77,6 +77,9 @@ struct SceneAssetDescription
     std::string name;
     Kind kind = kObject;
     std::string path;
+    // A clip's bone paths start below this path of the animated object
+    // ("Stand" gives "Stand/Root/Pelvis"); empty, they start at its children.
+    std::string under;
     bool mipMaps = true;
     nlohmann::json mesh;
     std::string className;

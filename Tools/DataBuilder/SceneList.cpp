@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -130,7 +132,203 @@ bool ReadSameLength(const std::string& path, const nlohmann::json& rules, SceneL
     }
     return true;
 }
+bool ReadNames(const std::string& path, const std::string& field, const nlohmann::json& value,
+               std::vector<std::string>& names, std::string& error)
+{
+    if (!value.is_array() || value.size() > kMaxRequiredEntries)
+    {
+        error = DescriptionError(path, "", field,
+                                 "expected a list of at most " + std::to_string(kMaxRequiredEntries) + " names");
+        return false;
+    }
+    for (const nlohmann::json& entry : value)
+    {
+        if (!IsShortName(entry))
+        {
+            error = DescriptionError(path, "", field,
+                                     entry.dump() + " is no name (a string of 1 to 256 bytes without NUL)");
+            return false;
+        }
+        names.push_back(entry.get<std::string>());
+    }
+    return true;
+}
+
+bool ReadClipRules(const std::string& path, const nlohmann::json& rules, SceneList& list, std::string& error)
+{
+    const char* const kForm = "expected [{\"script\": SCRIPT or \"object\": NAME, \"clips\": [CLIP, ...], "
+                              "\"fields\": {SCRIPT: [FIELD, ...]}}, ...]";
+    if (!rules.is_array() || rules.size() > kMaxRequiredEntries)
+    {
+        error = DescriptionError(path, "", "clips", kForm);
+        return false;
+    }
+    for (size_t i = 0; i < rules.size(); i++)
+    {
+        const nlohmann::json& rule = rules[i];
+        const std::string field = "clips[" + std::to_string(i) + "]";
+        if (!rule.is_object() || (rule.contains("script") == rule.contains("object")))
+        {
+            error = DescriptionError(path, "", field, std::string(kForm) + "; a rule names a script or an object");
+            return false;
+        }
+        SceneList::ClipRule read;
+        for (const auto& item : rule.items())
+        {
+            if (item.key() == "script" || item.key() == "object")
+            {
+                if (!IsShortName(item.value()))
+                {
+                    error = DescriptionError(path, "", field + "." + item.key(), "expected a name");
+                    return false;
+                }
+                (item.key() == "script" ? read.script : read.object) = item.value().get<std::string>();
+            }
+            else if (item.key() == "clips")
+            {
+                if (!ReadNames(path, field + ".clips", item.value(), read.clips, error))
+                    return false;
+            }
+            else if (item.key() == "fields")
+            {
+                if (!item.value().is_object() || item.value().size() > kMaxRequiredEntries)
+                {
+                    error = DescriptionError(path, "", field + ".fields", "expected {SCRIPT: [FIELD, ...], ...}");
+                    return false;
+                }
+                for (const auto& script : item.value().items())
+                {
+                    std::vector<std::string> names;
+                    if (!ReadNames(path, field + ".fields." + script.key(), script.value(), names, error))
+                        return false;
+                    read.fields.emplace_back(script.key(), names);
+                }
+            }
+            else
+            {
+                error = DescriptionError(path, "", field + "." + item.key(),
+                                         "unknown key (the keys are script, object, clips, fields)");
+                return false;
+            }
+        }
+        list.clips.push_back(read);
+    }
+    return true;
+}
+
+// The names of the clips an Animation's fields refer to: references to the
+// scene's clip assets, each named as its clip.
+std::vector<std::string> AnimationClips(const SceneDescription& scene, const SceneComponentDescription& animation)
+{
+    std::vector<nlohmann::json> references;
+    if (animation.fields.contains("m_Animation"))
+        references.push_back(animation.fields["m_Animation"]);
+    if (animation.fields.contains("m_Animations") && animation.fields["m_Animations"].is_array())
+    {
+        for (const nlohmann::json& entry : animation.fields["m_Animations"])
+            references.push_back(entry);
+    }
+    std::vector<std::string> clips;
+    for (const nlohmann::json& reference : references)
+    {
+        if (!reference.is_object() || !reference.contains("asset") || !reference["asset"].is_string())
+            continue;
+        const std::string name = reference["asset"].get<std::string>();
+        for (const SceneAssetDescription& asset : scene.assets)
+        {
+            if (asset.name == name && asset.kind == SceneAssetDescription::kClip)
+                clips.push_back(name);
+        }
+    }
+    return clips;
+}
+
+// The fields' entries in the first scene that runs the script.
+bool FieldNames(const std::vector<SceneDescription>& scenes, const std::string& script, const std::string& field,
+                std::vector<std::string>& names, std::string& from)
+{
+    for (const SceneDescription& scene : scenes)
+    {
+        for (const SceneObjectDescription& object : scene.objects)
+        {
+            for (const SceneComponentDescription& component : object.components)
+            {
+                if (component.script != script)
+                    continue;
+                from = script + "'s " + field + " (" + scene.file + ", object \"" + object.name + "\")";
+                if (component.fields.contains(field) && component.fields[field].is_array())
+                {
+                    for (const nlohmann::json& entry : component.fields[field])
+                    {
+                        if (entry.is_string())
+                            names.push_back(entry.get<std::string>());
+                    }
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
 } // namespace
+
+bool CheckClipRules(const SceneList& list, const std::vector<SceneDescription>& scenes, std::string& error)
+{
+    for (const SceneList::ClipRule& rule : list.clips)
+    {
+        // Each asked-for clip with where the ask comes from.
+        std::vector<std::pair<std::string, std::string>> wanted;
+        for (const std::string& clip : rule.clips)
+            wanted.emplace_back(clip, "the scene list's \"clips\"");
+        for (const auto& script : rule.fields)
+        {
+            for (const std::string& field : script.second)
+            {
+                std::vector<std::string> names;
+                std::string from;
+                if (!FieldNames(scenes, script.first, field, names, from))
+                    continue;
+                for (const std::string& name : names)
+                    wanted.emplace_back(name, from);
+            }
+        }
+        const std::string chosen = rule.script.empty() ? "is named \"" + rule.object + "\"" : "runs " + rule.script;
+        for (const SceneDescription& scene : scenes)
+        {
+            for (const SceneObjectDescription& object : scene.objects)
+            {
+                bool selected = !rule.object.empty() && object.name == rule.object;
+                for (const SceneComponentDescription& component : object.components)
+                    selected = selected || (!rule.script.empty() && component.script == rule.script);
+                if (!selected)
+                    continue;
+                const SceneComponentDescription* animation = nullptr;
+                for (const SceneComponentDescription& component : object.components)
+                {
+                    if (component.className == "Animation" && animation == nullptr)
+                        animation = &component;
+                }
+                if (animation == nullptr)
+                {
+                    error = scene.file + ": object \"" + object.name + "\" " + chosen +
+                            " and has no Animation, which the scene list's \"clips\" asks for";
+                    return false;
+                }
+                const std::vector<std::string> clips = AnimationClips(scene, *animation);
+                for (const auto& clip : wanted)
+                {
+                    if (std::find(clips.begin(), clips.end(), clip.first) != clips.end())
+                        continue;
+                    error = DescriptionError(scene.file, ObjectPlace(object.name, "Animation"), "m_Animations",
+                                             "no clip \"" + clip.first + "\", which the object is asked for (it " +
+                                                 chosen + "; the clip is named by " + clip.second + ")");
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
 
 bool CheckSceneRules(const SceneList& list, const SceneDescription& scene, std::string& error)
 {
@@ -245,10 +443,11 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
     for (const auto& item : document.items())
     {
         if (item.key() != "scenes" && item.key() != "tags" && item.key() != "requires" && item.key() != "cameras" &&
-            item.key() != "sameLength")
+            item.key() != "sameLength" && item.key() != "clips" && item.key() != "levels")
         {
             error = DescriptionError(path, "", item.key(),
-                                     "unknown key (the keys are scenes, tags, requires, cameras, sameLength)");
+                                     "unknown key (the keys are scenes, tags, requires, cameras, sameLength, clips, "
+                                     "levels)");
             return false;
         }
     }
@@ -275,6 +474,17 @@ bool ReadSceneList(const std::string& contentFolder, const std::string& listFile
         return false;
     if (document.contains("sameLength") && !ReadSameLength(path, document["sameLength"], list, error))
         return false;
+    if (document.contains("clips") && !ReadClipRules(path, document["clips"], list, error))
+        return false;
+    if (document.contains("levels"))
+    {
+        if (!document["levels"].is_string() || document["levels"].get<std::string>().empty())
+        {
+            error = DescriptionError(path, "", "levels", "expected the file name of the level table");
+            return false;
+        }
+        list.levels = document["levels"].get<std::string>();
+    }
     if (document.contains("cameras"))
     {
         const nlohmann::json& cameras = document["cameras"];

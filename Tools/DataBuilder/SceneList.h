@@ -26,6 +26,19 @@ struct SceneDescription;
 // giving several of one group gives them at one length:
 //
 //     "sameLength": {"GameStateKeeper": [["levelNames", "medals"], ["boardPrices", "boardStates"]]}
+//
+// which animation clips an object's Animation must hold, for scripts that
+// play clips by name: those listed, and those named by array fields of a
+// script in any scene of the build (the game's keeper, which lives in the
+// start-up scene); an object is chosen by a script it runs or by its name:
+//
+//     "clips": [{"script": "RiderAnimator", "clips": ["Stand", "InAir"]},
+//               {"object": "PreviewRider", "fields": {"GameStateKeeper": ["animationClipNames"]}}]
+//
+// and the table the game's levels are made from (LevelTable.h), a file of
+// the content folder:
+//
+//     "levels": "Levels.json"
 struct SceneList
 {
     std::vector<std::string> scenes;
@@ -36,6 +49,18 @@ struct SceneList
     int cameras = -1;
     // Script class -> groups of its array fields that must be equally long.
     std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> sameLength;
+    struct ClipRule
+    {
+        // One of the two is set: the objects running the script, or of the name.
+        std::string script;
+        std::string object;
+        std::vector<std::string> clips;
+        // Script class -> its array fields naming clips.
+        std::vector<std::pair<std::string, std::vector<std::string>>> fields;
+    };
+    std::vector<ClipRule> clips;
+    // The level table's file name; empty when the list has none.
+    std::string levels;
 };
 
 // Most scripts a list's "requires" may name, and most objects per script.
@@ -65,6 +90,13 @@ bool CheckRequiredObjects(const SceneList& list, const SceneDescription& scene, 
 // number of cameras than the list's "cameras", or gives fields of one of the
 // list's "sameLength" groups at different lengths (naming both fields).
 bool CheckSceneRules(const SceneList& list, const SceneDescription& scene, std::string& error);
+
+// False, with `error` naming the scene's file, the object, the clip and the
+// rule, when an object chosen by one of the list's "clips" rules has no
+// Animation or its Animation lacks a clip the rule asks for. `scenes` are
+// every scene of the build: the fields a rule names are read from whichever
+// of them runs the script (a rule's fields are skipped when none does).
+bool CheckClipRules(const SceneList& list, const std::vector<SceneDescription>& scenes, std::string& error);
 
 // The list file a build reads: `listFile`, or the content folder's
 // "Scenes.json" when it is empty.

@@ -7,9 +7,11 @@ second of two sine partials (880 and 1320 Hz) fading out, 16-bit PCM mono at
 """
 
 import math
-import struct
+import os
 import sys
-import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_files import write_wav  # noqa: E402
 
 RATE = 22050
 SECONDS = 0.25
@@ -26,11 +28,7 @@ def samples():
 
 
 def main(path):
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(b"".join(struct.pack("<h", s) for s in samples()))
+    write_wav(path, samples(), RATE)
 
 
 if __name__ == "__main__":

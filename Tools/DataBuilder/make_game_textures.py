@@ -11,9 +11,10 @@ one. The files are committed; run this again only to change them:
 
 import os
 import random
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_files import png  # noqa: E402
 
 SIZE = 64
 
@@ -34,17 +35,6 @@ PALETTE = [
     ((220, 170, 30), (255, 245, 190)),
 ]
 PATTERNS = ["stripes", "chevrons", "checks", "dots", "bands", "diagonal"]
-
-
-def png(width, height, rows):
-    """A PNG of 8-bit RGB rows."""
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 def mix(a, b, t):

@@ -10,9 +10,10 @@ are committed; run this again only to change the sounds:
 
 import math
 import os
-import struct
 import sys
-import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_files import write_wav  # noqa: E402
 
 RATE = 22050
 
@@ -36,11 +37,7 @@ def samples(notes):
 
 
 def write(path, notes):
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(b"".join(struct.pack("<h", s) for s in samples(notes)))
+    write_wav(path, samples(notes), RATE)
 
 
 def main(folder):

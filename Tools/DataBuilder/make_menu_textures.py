@@ -16,12 +16,14 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_game_textures import mix, png  # noqa: E402
+from content_files import png  # noqa: E402
+from make_game_textures import mix  # noqa: E402
 
 GOLD = (236, 190, 40)
 SILVER = (200, 205, 215)
 BRONZE = (190, 115, 55)
-MEDALS = [BRONZE, SILVER, GOLD]
+# By the game's medal numbers less one: gold is medal 1, bronze medal 3.
+MEDALS = [GOLD, SILVER, BRONZE]
 SKY = (120, 170, 225)
 SNOW = (245, 248, 252)
 NAVY = (24, 36, 70)
@@ -222,8 +224,10 @@ def medal_banner(g):
     c.triangle((128, 8), (108, 32), (128, 56), MEDALS[g])
     c.rect(14, 10, 114, 54, MEDALS[g])
     c.rect(18, 14, 110, 50, mix(MEDALS[g], NAVY, 0.35))
-    for k in range(g + 1):
-        c.star(64 + (k - g / 2) * 28, 32, 12, SNOW)
+    # Three stars for gold, one for bronze.
+    stars = 3 - g
+    for k in range(stars):
+        c.star(64 + (k - (stars - 1) / 2) * 28, 32, 12, SNOW)
     return c
 
 

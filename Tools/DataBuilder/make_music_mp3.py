@@ -17,11 +17,12 @@ scale at 64 kbit/s (21 frames of 1152 samples after lame's padding).
 
 import math
 import os
-import struct
 import subprocess
 import sys
 import tempfile
-import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_files import write_wav  # noqa: E402
 
 RATE = 44100
 
@@ -48,11 +49,7 @@ def fixture_samples():
 def encode(samples, path, kbps):
     with tempfile.TemporaryDirectory() as folder:
         wav_path = os.path.join(folder, "in.wav")
-        with wave.open(wav_path, "wb") as out:
-            out.setnchannels(1)
-            out.setsampwidth(2)
-            out.setframerate(RATE)
-            out.writeframes(b"".join(struct.pack("<h", s) for s in samples))
+        write_wav(wav_path, samples, RATE)
         # -t: no Info/Xing frame; --cbr: every frame the same size but for
         # the pad byte; -m m: mono; --resample keeps 44100 Hz (MPEG-1).
         subprocess.run(

@@ -16,9 +16,10 @@ of the surface, as the engine's meshes do.
 import math
 import os
 import random
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_files import png  # noqa: E402
 
 # The palette's cells, row by row from the top of the image.
 PALETTE = [
@@ -312,16 +313,6 @@ def tree():
     for i, (bottom, top, radius, colour) in enumerate(tiers):
         prism(obj, bottom, top, radius, 0.0, 8, colour, cap_top=False, turn=i * 0.4)
     return obj
-
-
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def palette_png():

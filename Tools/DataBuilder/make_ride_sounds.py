@@ -16,20 +16,16 @@ The files are committed; run this again only to change the sounds:
 import math
 import os
 import random
-import struct
 import sys
-import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_files import write_wav  # noqa: E402
 
 RATE = 22050
 
 
 def write(path, samples):
-    with wave.open(path, "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(b"".join(struct.pack("<h", max(-32767, min(32767, int(round(32767 * s)))))
-                                 for s in samples))
+    write_wav(path, (max(-32767, min(32767, int(round(32767 * s)))) for s in samples), RATE)
 
 
 def noise(count, seed):

@@ -71,7 +71,8 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::PresentFrame()
 {
-    PresentContextGLES();
+    if (!m_DrawingDiscarded)
+        PresentContextGLES();
     for (void* block : m_DeferredFree)
         std::free(block);
     m_DeferredFree.clear();

@@ -61,6 +61,13 @@ public:
     size_t GetPendingFreeCount() const { return m_DeferredFree.size(); }
 
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
+
+    // While set, draw calls are dropped after their buffers' bookkeeping and
+    // a presented frame is not handed to the surface, so a frame's game work
+    // (its GUI code included) runs without rendering; the memory the frame
+    // retired is still freed when it is presented.
+    void SetDrawingDiscarded(bool discarded) { m_DrawingDiscarded = discarded; }
+    bool IsDrawingDiscarded() const { return m_DrawingDiscarded; }
     DeviceStateGL& GetState() { return *m_State; }
     StateTag& GetTextureStageTag(int unit) { return m_TextureStageTags[unit]; }
     StateTag& GetLightTag(int index) { return m_LightTags[index]; }
@@ -192,6 +199,7 @@ private:
     StateTag m_TextureStageTags[kMaxSupportedTextureUnits];
     StateTag m_LightTags[kMaxSupportedVertexLights];
     GfxDeviceStats m_Stats;
+    bool m_DrawingDiscarded = false;
     int m_Renderer;
     bool m_RenderTexturesUpright;
     bool m_UsesHalfTexelOffset;

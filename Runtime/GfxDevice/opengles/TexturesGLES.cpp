@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -182,8 +183,9 @@ void UploadTexture2DGLES(int textureID, TextureDimension dim, const uint8_t* dat
     gGL.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     // One scratch block serves every level; the first level that needs it is
-    // the largest.
-    std::vector<uint8_t> scratch;
+    // the largest. The byte conversions write every pixel of a level before
+    // it is read, so the block is cleared only for the decoders.
+    std::unique_ptr<uint8_t[]> scratch;
     int w = width;
     int h = height;
     for (int level = 0; level < mipCount; ++level)
@@ -191,8 +193,12 @@ void UploadTexture2DGLES(int textureID, TextureDimension dim, const uint8_t* dat
         const int glLevel = level - skip;
         if (level >= skip)
         {
-            if (path != kUploadDirect && path != kUploadCompressed && scratch.empty())
-                scratch.resize(size_t(w) * size_t(h) * 4);
+            if (path != kUploadDirect && path != kUploadCompressed && !scratch)
+            {
+                scratch.reset(new uint8_t[size_t(w) * size_t(h) * 4]);
+                if (path == kUploadDecompress)
+                    std::memset(scratch.get(), 0, size_t(w) * size_t(h) * 4);
+            }
             const GLenum bgra = caps.hasBGRA ? GL_BGRA_EXT : GL_RGBA;
             switch (path)
             {
@@ -203,16 +209,16 @@ void UploadTexture2DGLES(int textureID, TextureDimension dim, const uint8_t* dat
                 if (IsDXTTextureFormat(format))
                     printf_console("decompressing DXT\n");
                 DecompressNativeTextureFormat(format, w, h, reinterpret_cast<const uint32_t*>(data), w, h,
-                                              reinterpret_cast<uint32_t*>(scratch.data()));
-                gGL.glTexImage2D(GL_TEXTURE_2D, glLevel, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch.data());
+                                              reinterpret_cast<uint32_t*>(scratch.get()));
+                gGL.glTexImage2D(GL_TEXTURE_2D, glLevel, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch.get());
                 break;
             case kUploadReverseARGB32:
-                ReverseARGB32(data, w * h, scratch.data(), caps.hasBGRA);
-                gGL.glTexImage2D(GL_TEXTURE_2D, glLevel, GL_RGBA, w, h, 0, bgra, GL_UNSIGNED_BYTE, scratch.data());
+                ReverseARGB32(data, w * h, scratch.get(), caps.hasBGRA);
+                gGL.glTexImage2D(GL_TEXTURE_2D, glLevel, GL_RGBA, w, h, 0, bgra, GL_UNSIGNED_BYTE, scratch.get());
                 break;
             case kUploadExpandARGB4444:
-                ExpandARGB4444(data, w * h, scratch.data(), caps.hasBGRA);
-                gGL.glTexImage2D(GL_TEXTURE_2D, glLevel, GL_RGBA, w, h, 0, bgra, GL_UNSIGNED_BYTE, scratch.data());
+                ExpandARGB4444(data, w * h, scratch.get(), caps.hasBGRA);
+                gGL.glTexImage2D(GL_TEXTURE_2D, glLevel, GL_RGBA, w, h, 0, bgra, GL_UNSIGNED_BYTE, scratch.get());
                 break;
             case kUploadCompressed:
             {

@@ -239,7 +239,7 @@ void DynamicGLESVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndice
 
 void DynamicGLESVBO::DrawChunk(const ChannelAssigns& channels)
 {
-    if (m_LastChunkShaderChannelMask == 0)
+    if (m_LastChunkShaderChannelMask == 0 || GetGfxDevice().IsDrawingDiscarded())
         return;
 
     if (m_RenderMode == kDrawQuads)

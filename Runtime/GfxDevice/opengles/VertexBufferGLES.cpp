@@ -216,7 +216,7 @@ void GLESVBO::UnmapVertexBuffer()
 void GLESVBO::Draw(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, bool strip,
                    uint32_t triangleCount, uint32_t vertexCount, uint32_t disabledComponents)
 {
-    if (m_Data.indices == nullptr)
+    if (m_Data.indices == nullptr || GetGfxDevice().IsDrawingDiscarded())
         return;
     // Sub-mesh ranges come from files: never let GL read past the indices.
     const uint32_t firstIndex = firstIndexByte / 2;

@@ -332,13 +332,47 @@ TransformType Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
     return static_cast<TransformType>(m_WorldType);
 }
 
+namespace
+{
+// The transforms of one walk up the hierarchy, kept in place for the depths
+// scenes have, so that recomputing a moved transform allocates nothing.
+class TransformChain
+{
+public:
+    void clear()
+    {
+        m_Size = 0;
+        m_Overflow.clear();
+    }
+    size_t size() const { return m_Size; }
+    void push_back(const Transform* transform)
+    {
+        if (m_Size < kInPlace)
+            m_InPlace[m_Size] = transform;
+        else
+            m_Overflow.push_back(transform);
+        ++m_Size;
+    }
+    const Transform* operator[](size_t index) const
+    {
+        return index < kInPlace ? m_InPlace[index] : m_Overflow[index - kInPlace];
+    }
+
+private:
+    static constexpr size_t kInPlace = 32;
+    const Transform* m_InPlace[kInPlace];
+    size_t m_Size = 0;
+    std::vector<const Transform*> m_Overflow;
+};
+} // namespace
+
 void Transform::UpdateWorldMatrix() const
 {
     // The chain up to the first father whose matrix holds. Following a father
     // may load it, and loading may change the hierarchy: then the chain is
     // collected again. A chain longer than there are objects loops back
     // (damaged data): its top is then taken as a root.
-    std::vector<const Transform*> chain;
+    TransformChain chain;
     uint64_t generation;
     bool loopsBack;
     do

@@ -179,6 +179,41 @@ namespace TorvuTests
             }
         }
 
+        // In the air the message follows the points, the trick and the
+        // multiplier; frames that change none of them (in the trick's slow
+        // motion several frames pass between two physics steps) keep the
+        // text made last and allocate nothing.
+        public static void TheAirMessageIsMadeOnlyWhenItChanges()
+        {
+            Ride ride = Ride.Falling();
+            BoardController board = ride.board;
+            ride.RunUntilAir(BoardController.LongAirSteps + 1);
+            board.TrickStep();
+            string shown = board.message;
+            Check.AreEqual(GameNumber.Text(board.trickScore) + GameTexts.TrickSeparator + GameTexts.InAirWord, shown,
+                           "the message in the air");
+            long idle = GC.GetAllocatedBytesForCurrentThread();
+            idle = GC.GetAllocatedBytesForCurrentThread() - idle;
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 10; i++)
+                board.TrickStep();
+            long grown = GC.GetAllocatedBytesForCurrentThread() - before - idle;
+            Check.IsTrue((object)shown == (object)board.message, "the same text");
+            Check.AreEqual(0L, grown, "bytes allocated by frames without a step");
+
+            board.trickScore += 1;
+            board.TrickStep();
+            Check.AreEqual(GameNumber.Text(board.trickScore) + GameTexts.TrickSeparator + GameTexts.InAirWord,
+                           board.message, "new points");
+            board.multiplier = 3;
+            board.TrickStep();
+            Check.AreEqual(GameNumber.Text(board.trickScore) + GameTexts.TrickSeparator + GameTexts.InAirWord +
+                               GameTexts.MultiplierPrefix + "3",
+                           board.message, "a new multiplier");
+            Check.Logged("the air message");
+            Game.Clear();
+        }
+
         // A trick zone held 30 physics steps after it was taken scores
         // nothing; 31 steps score it once.
         public static void ATrickScoresAfterMoreThan30Steps()
@@ -732,6 +767,49 @@ namespace TorvuTests
             Check.AreEqual(34, repaints, "repaints to opaque at speed 0.3");
             Check.AreEqual(1.0F, fader.alpha, "opaque");
             Check.LevelRequests("the fade", "Level5");
+        }
+
+        // A fade-in ends at alpha 0 after 34 repaints at speed 0.3; the fader
+        // then switches itself off (a transparent texture shows nothing, and
+        // a fader left on would cost a GUI pass in every event of a scene
+        // that stands), and a fade-out or a new fade-in switches it on again.
+        public static void AFinishedFadeInSwitchesTheFaderOff()
+        {
+            ScreenFader fader = (ScreenFader)new GameObject("Fader").AddComponent("ScreenFader");
+            Check.IsTrue(fader.enabled, "on while it fades in");
+            Event repaint = Kind(EventType.Repaint);
+            Event before = Event.active;
+            int repaints = 0;
+            try
+            {
+                Event.active = repaint;
+                while (fader.enabled && repaints < 100)
+                {
+                    fader.DrawFade();
+                    repaints++;
+                }
+                Check.AreEqual(34, repaints, "repaints to clear at speed 0.3");
+                Check.AreEqual(0.0F, fader.alpha, "clear");
+                Check.AreEqual(1, fader.active, "still ready to draw");
+
+                fader.FadeOut("Level6");
+                Check.IsTrue(fader.enabled, "on for the fade-out");
+                for (int i = 0; i < 34; i++)
+                    fader.DrawFade();
+                Check.LevelRequests("the fade-out", "Level6");
+                Check.IsTrue(fader.enabled, "on until the next scene takes over");
+
+                fader.FadeIn();
+                for (int i = 0; i < 33; i++)
+                    fader.DrawFade();
+                Check.IsTrue(fader.enabled, "on while it fades in again");
+                fader.DrawFade();
+                Check.IsFalse(fader.enabled, "off once clear again");
+            }
+            finally
+            {
+                Event.active = before;
+            }
         }
     }
 }

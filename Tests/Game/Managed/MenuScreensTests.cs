@@ -420,6 +420,98 @@ namespace TorvuTests
             Game.Clear();
         }
 
+        // The menu with every picture set, as the start-up scene has it.
+        static MenuScreens PicturedMenu(out GameStateKeeper keeper)
+        {
+            MenuScreens menu = Menu(out keeper);
+            Texture[] pictures = Game.Textures(11);
+            menu.logoTexture = pictures[0];
+            menu.creditsButtonTexture = pictures[1];
+            menu.cornerBadgeTexture = pictures[2];
+            menu.linksTexture = pictures[3];
+            menu.controlsTexture = pictures[4];
+            menu.warningTexture = pictures[5];
+            menu.lockTexture = pictures[6];
+            menu.shopBackground = pictures[7];
+            menu.resultBadgeTexture = pictures[8];
+            menu.newBestTexture = pictures[9];
+            menu.levelUnlockTexture = pictures[10];
+            return menu;
+        }
+
+        // The managed bytes a frame's GUI events (two input events and a
+        // repaint, each a GUI pass of the engine) allocate on the page,
+        // averaged over 50 frames after 5 that make the page's texts.
+        static long BytesPerFrame(MenuScreens menu, GameStateKeeper keeper, string page)
+        {
+            keeper.page = page;
+            for (int i = 0; i < 5; i++)
+                Frame(menu, 2);
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 50; i++)
+                Frame(menu, 2);
+            return (GC.GetAllocatedBytesForCurrentThread() - before) / 50;
+        }
+
+        // A page that stands allocates nothing in its GUI passes: its texts
+        // are made when what they show changes, not in every pass, and the
+        // engine hands every pass the same event object. Each page
+        // in each of its states (the shop's items for sale, owned, locked; a
+        // list with scores, medals and locks, moving), with the points, the
+        // scores and the names it shows changing in between.
+        public static void AStandingPageAllocatesNothing()
+        {
+            GameStateKeeper keeper;
+            MenuScreens menu = PicturedMenu(out keeper);
+            keeper.medals[0] = 2;
+            keeper.bestScores[0] = 1234;
+            keeper.levelUnlocked[2] = 1;
+            keeper.bestScores[2] = 77;
+            keeper.medal = 3;
+            keeper.medalHint = GameTexts.SilverHint + "2000";
+            keeper.newBest = true;
+            keeper.newUnlock = true;
+            keeper.stageTimer = 5.0F;
+            keeper.runScore = 4321;
+            keeper.points = 350;
+            string[] pages = {
+                GameTexts.PageSplash, GameTexts.PageBriefing, GameTexts.PageRewardNotice, GameTexts.PageHowToPlay,
+                GameTexts.PageCredits, GameTexts.PageHelp1, GameTexts.PageHelp2, GameTexts.PageHelp6,
+                GameTexts.PageLinks, GameTexts.PageMainMenu, GameTexts.PageOptions, GameTexts.PageReset,
+                GameTexts.PageCustomise, GameTexts.PageMoveShop, GameTexts.PageMoveSlots, GameTexts.PageMoveAssign,
+                GameTexts.PageRiderShop, GameTexts.PageBoardShop, GameTexts.PagePicture, GameTexts.PagePlay,
+                GameTexts.PageLevelList, GameTexts.PagePause, GameTexts.PageRunFailed, GameTexts.PageRetryChoice,
+                GameTexts.PageResults, GameTexts.PageAfterRun,
+            };
+            // Items for sale, too dear, owned and locked, in each browser.
+            int[] cursors = { 3, 6, 1, 12, 15 };
+            string report = "";
+            // A page that draws nothing: the engine's own part of a pass.
+            long empty = BytesPerFrame(menu, keeper, GameTexts.PageMedalStage);
+            if (empty != 0)
+                report += " no page: " + empty + ";";
+            foreach (string page in pages)
+            {
+                foreach (int cursor in cursors)
+                {
+                    menu.animationCursor = cursor;
+                    menu.riderTextureCursor = cursor % GameStateKeeper.ItemCount;
+                    menu.boardCursor = cursor % GameStateKeeper.ItemCount;
+                    keeper.points += 10;
+                    keeper.runScore += 10;
+                    keeper.bestScores[0] += 10;
+                    menu.listScroll = -40;
+                    menu.listVelocity = -1;
+                    long bytes = BytesPerFrame(menu, keeper, page);
+                    if (bytes != 0)
+                        report += " " + page + " at " + cursor + ": " + bytes + ";";
+                }
+            }
+            Check.AreEqual("", report, "bytes allocated per frame");
+            Check.Logged("standing pages");
+            Game.Clear();
+        }
+
         // A page the menu does not know draws nothing and is reported once,
         // by name; the keeper's result stages draw nothing without a word.
         public static void AMistypedPageIsReportedOnce()
@@ -477,7 +569,7 @@ namespace TorvuTests
         }
 
         // The list follows no finger here: it coasts with its velocity, which
-        // loses a 25th in every pass, and stops at 0 and at -1530.
+        // loses a 25th in every frame, and stops at 0 and at -1530.
         public static void TheLevelListCoastsAndStopsAtItsEnds()
         {
             GameStateKeeper keeper;
@@ -524,6 +616,43 @@ namespace TorvuTests
             Check.LevelRequests("the last row", "Level29");
             Check.AreEqual(29, keeper.levelIndex, "the last level");
             Check.Logged("the list");
+            Game.Clear();
+        }
+
+        // The GUI events of one frame: input events and then the frame's one
+        // repaint.
+        static void Frame(MenuScreens menu, int inputEvents)
+        {
+            for (int i = 0; i < inputEvents; i++)
+                Native.SendGUIEvent(menu, PointerMove, 1 + i, 1);
+            Native.SendGUIEvent(menu, Repaint, 1, 1);
+        }
+
+        // The list steps in every GUI pass, input events and repaints alike:
+        // a frame of n input events and its repaint moves it n + 1 times.
+        public static void TheLevelListStepsInEveryGUIPass()
+        {
+            GameStateKeeper keeper;
+            MenuScreens menu = Menu(out keeper);
+            keeper.page = GameTexts.PageLevelList;
+            int[] eventsPerFrame = { 0, 1, 6 };
+            foreach (int events in eventsPerFrame)
+            {
+                menu.listScroll = -600;
+                menu.listVelocity = -20;
+                for (int frame = 0; frame < 3; frame++)
+                    Frame(menu, events);
+                float velocity = -20;
+                float scroll = -600;
+                for (int pass = 0; pass < 3 * (events + 1); pass++)
+                {
+                    velocity = Decayed(velocity);
+                    scroll += velocity;
+                }
+                string what = events + " input events a frame";
+                Check.IsTrue(Math.Abs(scroll - menu.listScroll) < 1e-3F, what + ": a step in each pass");
+                Check.AreEqual(velocity, menu.listVelocity, what + ": a decay in each pass");
+            }
             Game.Clear();
         }
 

@@ -401,6 +401,40 @@ namespace TorvuTests
             });
         }
 
+        // The end of the game writes what changed since the slot was read or
+        // written: a purchase in the menu, a run's result. An unchanged slot,
+        // or a damaged one read as far as it goes, stays as it is.
+        public static void TheEndOfTheGameSavesWhatChanged()
+        {
+            InFolder(folder =>
+            {
+                GameStateKeeper keeper = Game.Keeper();
+                SaveFile save = Game.Save(keeper);
+                Check.IsFalse(save.SaveChanges(), "nothing read yet");
+                save.Begin();
+                Check.IsFalse(save.SaveChanges(), "the defaults just written");
+                keeper.points = 40;
+                keeper.boardStates[0] = 1;
+                keeper.boardStates[2] = 10;
+                Check.IsTrue(save.SaveChanges(), "a purchase");
+                Check.AreEqual(DefaultFile().Replace(P + Lines(100), P + Lines(40))
+                                   .Replace(DefaultBoards(), B + Lines(1, 1, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)),
+                               File.ReadAllText(save.slotPath), "the purchase written");
+                Check.IsFalse(save.SaveChanges(), "written once");
+
+                string damaged = P + Lines(70) + M + "gold\n";
+                File.WriteAllText(save.slotPath, damaged);
+                save.ReadSlot();
+                Check.IsFalse(save.SaveChanges(), "a damaged slot, unchanged");
+                Check.AreEqual(damaged, File.ReadAllText(save.slotPath), "left as it was");
+                keeper.points = 71;
+                Check.IsTrue(save.SaveChanges(), "changed after all");
+                Check.IsTrue(File.ReadAllText(save.slotPath).StartsWith(P + Lines(71)), "its points");
+                Check.Logged("the end of the game",
+                             Check.Warning(GameTexts.SaveLineUnreadable + save.slotPath + GameTexts.AtLine + "4"));
+            });
+        }
+
         public static void AnUnwritableFolderIsReported()
         {
             InFolder(folder =>
