@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
@@ -34,7 +35,6 @@
 #include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 
 // A crowd of 50 characters, each a 20-bone skeleton with an Animation
 // holding two looping clips ("walk" and "run") that it keeps cross-fading

@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include "Fixtures/Camera/FakeRenderer.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Tests/Camera/FakeRenderer.h"
 
 // One camera culling 10,000 renderers laid out on a 100 x 100 grid, once with
 // a KD tree of 8 levels over the grid (256 leaves) and once with every

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 
 namespace
 {

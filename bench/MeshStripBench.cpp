@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/Filters/Mesh/Stripify.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 
 namespace
 {

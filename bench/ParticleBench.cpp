@@ -30,7 +30,6 @@
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleRenderer.h"
-#include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
@@ -87,7 +86,6 @@ struct ParticleWorld
                                &RegisterFiltersClasses, &RegisterMonoClasses, &RegisterShadersClasses,
                                &RegisterCameraClasses, &RegisterDynamicsClasses, &RegisterParticleClasses},
                               kObjectModelRunning);
-        InstallParticleHooks();
         device.reset(new GfxDevice());
         SetGfxDevice(device.get());
 

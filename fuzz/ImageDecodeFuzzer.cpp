@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Images/ImageFileFixtures.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
@@ -29,7 +30,6 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Tests/Graphics/ImageFileFixtures.h"
 
 namespace
 {

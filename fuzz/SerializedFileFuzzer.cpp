@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Mesh/OldMeshLayout.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
@@ -29,7 +30,6 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
-#include "Tests/Filters/Mesh/OldMeshLayout.h"
 #include "Tools/FileDumper/FileDumper.h"
 
 class FuzzRecord : public Object

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Web/WebArchiveWriter.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Web/TorvuWebStream.h"
-#include "Tests/TestSupport/WebArchiveWriter.h"
 
 namespace
 {

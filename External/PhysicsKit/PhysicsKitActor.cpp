@@ -1,7 +1,6 @@
 #include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -38,18 +37,12 @@ btMatrix3x3 WorldInertia(const btMatrix3x3& rotation, const NxVec3& diagonal)
 {
     return rotation.scaled(NxToBt(diagonal)) * rotation.transpose();
 }
-
-uint64_t NextActorSerial()
-{
-    static std::atomic<uint64_t> next{1};
-    return next++;
-}
 } // namespace
 
 NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
     : userData(desc.userData)
     , m_Scene(&scene)
-    , m_Serial(NextActorSerial())
+    , m_Serial(NxNextSerial())
     , m_Dynamic(desc.body != nullptr)
     , m_Bullet(std::make_unique<NxActorBullet>())
     , m_Group(desc.group)
@@ -91,7 +84,7 @@ NxActor::NxActor(NxScene& scene, const NxActorDesc& desc)
 
     for (const NxShapeDesc* shapeDesc : desc.shapes)
     {
-        m_Shapes.push_back(makeShape(*shapeDesc));
+        m_Shapes.add(NxOwned<NxShape>(makeShape(*shapeDesc)));
     }
     if (m_Dynamic && (m_Mass <= 0.0F ||
                       (m_MassSpaceInertia.x == 0.0F && m_MassSpaceInertia.y == 0.0F && m_MassSpaceInertia.z == 0.0F)))
@@ -163,10 +156,6 @@ NxActor::~NxActor()
     while (m_Bullet->compound->getNumChildShapes() > 0)
     {
         m_Bullet->compound->removeChildShapeByIndex(m_Bullet->compound->getNumChildShapes() - 1);
-    }
-    for (NxShape* shape : m_Shapes)
-    {
-        delete shape;
     }
     m_Shapes.clear();
 }
@@ -505,16 +494,15 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
         return nullptr;
     }
     NxShape* shape = makeShape(desc);
-    m_Shapes.push_back(shape);
+    m_Shapes.add(NxOwned<NxShape>(shape));
     rebuildCollision();
     if (!fitsBulletLimits())
     {
         NxReportError(NXE_INVALID_PARAMETER,
                       "createShape: a moving actor may not span 1e6 or more: the shape is refused", __FILE__, __LINE__);
         detachTriggerObject(*shape);
-        m_Shapes.pop_back();
+        NxOwned<NxShape> refused = m_Shapes.takeBack();
         rebuildCollision();
-        delete shape;
         return nullptr;
     }
     return shape;
@@ -522,8 +510,7 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
 
 void NxActor::releaseShape(NxShape& shape)
 {
-    std::vector<NxShape*>::iterator found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
-    if (found == m_Shapes.end())
+    if (!m_Shapes.contains(shape))
     {
         NxReportError(NXE_INVALID_OPERATION, "releaseShape: the shape is not one of this actor's", __FILE__, __LINE__);
         return;
@@ -532,10 +519,9 @@ void NxActor::releaseShape(NxShape& shape)
     NxKit::wakePairsOf(*m_Scene, m_Bullet->body.get(), false);
     m_Scene->forgetShape(shape);
     detachTriggerObject(shape);
-    m_Shapes.erase(found);
+    NxOwned<NxShape> released = m_Shapes.take(shape);
     ++m_Scene->m_ReleaseCount;
     rebuildCollision();
-    delete &shape;
 }
 
 // ---------------------------------------------------------------------------

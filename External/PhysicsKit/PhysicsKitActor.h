@@ -4,6 +4,7 @@
 // apart from its centre-of-mass frame.
 
 #include "External/PhysicsKit/PhysicsKitMath.h"
+#include "External/PhysicsKit/PhysicsKitOwnedList.h"
 #include "External/PhysicsKit/PhysicsKitTypes.h"
 
 #include <cstdint>
@@ -145,6 +146,7 @@ private:
     // them anew (after a change of anything the filter reads).
     void refreshBroadphase();
     NxActor(NxScene& scene, const NxActorDesc& desc);
+    friend struct NxOwnedDelete;
     ~NxActor();
     // Rebuilds the compound of solid shapes (child poses relative to the
     // centre-of-mass frame) and the trigger objects.
@@ -199,7 +201,7 @@ private:
     // The body (static actors have one of mass 0) and its compound of solid
     // shapes (PhysicsKitInternal.h).
     std::unique_ptr<NxActorBullet> m_Bullet;
-    std::vector<NxShape*> m_Shapes; // owned, in creation order
+    NxOwnedList<NxShape> m_Shapes; // in creation order
     NxActorGroup m_Group;
     NxU32 m_ActorFlags;
     NxU32 m_BodyFlags = 0;

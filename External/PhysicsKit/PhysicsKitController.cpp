@@ -151,7 +151,7 @@ struct PenetrationResult : btManifoldResult
 
 bool ActorIsInScene(NxScene& scene, const NxActor* actor)
 {
-    NxActor** actors = scene.getActors();
+    NxActor* const* actors = scene.getActors();
     for (NxU32 i = 0; i < scene.getNbActors(); ++i)
     {
         if (actors[i] == actor)
@@ -479,7 +479,7 @@ bool NxController::Mover::report(const SweepHit& hit)
         callback->onControllerHit(controllersHit);
         if (stopped() || scene.getReleaseCount() == releases)
             return false;
-        const std::vector<NxController*>& controllers = m_Controller.m_Manager->m_Controllers;
+        const NxOwnedList<NxController>& controllers = m_Controller.m_Manager->m_Controllers;
         forgetAddresses(
             std::find(controllers.begin(), controllers.end(), hit.controller) != controllers.end() ? key : nullptr);
         return true;
@@ -893,10 +893,6 @@ NxControllerManager::NxControllerManager()
 
 NxControllerManager::~NxControllerManager()
 {
-    for (NxController* controller : m_Controllers)
-    {
-        delete controller;
-    }
     m_Controllers.clear();
 }
 
@@ -921,22 +917,22 @@ NxController* NxControllerManager::createController(NxScene* scene, const NxCont
                       __FILE__, __LINE__);
         return nullptr;
     }
-    NxCapsuleController* controller = new NxCapsuleController(*this, *scene, capsuleDesc);
+    NxOwned<NxCapsuleController> controller(new NxCapsuleController(*this, *scene, capsuleDesc));
     NxCapsuleShapeDesc shape;
     shape.radius = capsuleDesc.radius;
     shape.height = capsuleDesc.height;
     if (!controller->createActor(shape))
     {
-        delete controller;
         return nullptr;
     }
-    m_Controllers.push_back(controller);
-    return controller;
+    NxCapsuleController* created = controller.get();
+    m_Controllers.add(std::move(controller));
+    return created;
 }
 
 void NxControllerManager::releaseController(NxController& controller)
 {
-    if (std::find(m_Controllers.begin(), m_Controllers.end(), &controller) == m_Controllers.end())
+    if (!m_Controllers.contains(controller))
     {
         NxReportError(NXE_INVALID_OPERATION, "releaseController: not a controller of this manager", __FILE__, __LINE__);
         return;
@@ -952,18 +948,15 @@ void NxControllerManager::releaseController(NxController& controller)
 
 void NxControllerManager::destroy(NxController& controller)
 {
-    std::vector<NxController*>::iterator found = std::find(m_Controllers.begin(), m_Controllers.end(), &controller);
-    if (found != m_Controllers.end())
-        m_Controllers.erase(found);
+    NxOwned<NxController> owned = m_Controllers.take(controller);
     if (controller.m_Actor != nullptr)
         controller.m_Scene->releaseActor(*controller.m_Actor);
-    delete &controller;
 }
 
 void NxControllerManager::purgeControllers()
 {
     // Copies: a controller in the middle of a move stays until it returns.
-    const std::vector<NxController*> controllers = m_Controllers;
+    const std::vector<NxController*> controllers(m_Controllers.begin(), m_Controllers.end());
     for (NxController* controller : controllers)
     {
         releaseController(*controller);

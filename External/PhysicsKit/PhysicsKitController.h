@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "External/PhysicsKit/PhysicsKit.h"
+#include "External/PhysicsKit/PhysicsKitOwnedList.h"
 
 #include <memory>
 
@@ -187,6 +188,7 @@ public:
 protected:
     friend class NxControllerManager;
     NxController(NxControllerManager& manager, NxScene& scene, const NxControllerDesc& desc);
+    friend struct NxOwnedDelete;
     virtual ~NxController();
 
     // The capsule's radius and height (without the skin width).
@@ -278,5 +280,5 @@ private:
     friend class NxController;
     void destroy(NxController& controller);
 
-    std::vector<NxController*> m_Controllers; // owned, in creation order
+    NxOwnedList<NxController> m_Controllers; // in creation order
 };

@@ -140,6 +140,9 @@ float NxCombineMaterialValues(float a, float b, NxCombineMode modeA, NxCombineMo
 
 // Tells the SDK's output stream (when there is an SDK and a stream).
 void NxReportError(NxErrorCode code, const char* message, const char* file, int line);
+// The serial of a new actor or shape (NxKit::serial): one counter for both,
+// never 0, never repeated in the process.
+uint64_t NxNextSerial();
 
 // Swept capsules (PhysicsKitSweptCapsule.cpp): the Bullet shape of a kit
 // capsule (a btCapsuleShape; with NX_SWEPT_SHAPE one of the shape type

@@ -83,7 +83,7 @@ bool ActorInScene(NxScene& scene, const NxActor* actor)
     {
         return true;
     }
-    NxActor** actors = scene.getActors();
+    NxActor* const* actors = scene.getActors();
     return std::find(actors, actors + scene.getNbActors(), actor) != actors + scene.getNbActors();
 }
 
@@ -1147,15 +1147,20 @@ NxJoint* NxScene::createJoint(const NxJointDesc& desc)
         ReportRefusal("createJoint", refusal);
         return nullptr;
     }
-    NxJoint* joint = nullptr;
+    NxOwned<NxJoint> created;
     switch (desc.type)
     {
-    case NX_JOINT_REVOLUTE: joint = new NxRevoluteJoint(*this, static_cast<const NxRevoluteJointDesc&>(desc)); break;
-    case NX_JOINT_D6: joint = new NxD6Joint(*this, static_cast<const NxD6JointDesc&>(desc)); break;
-    case NX_JOINT_DISTANCE: joint = new NxDistanceJoint(*this, static_cast<const NxDistanceJointDesc&>(desc)); break;
+    case NX_JOINT_REVOLUTE:
+        created.reset(new NxRevoluteJoint(*this, static_cast<const NxRevoluteJointDesc&>(desc)));
+        break;
+    case NX_JOINT_D6: created.reset(new NxD6Joint(*this, static_cast<const NxD6JointDesc&>(desc))); break;
+    case NX_JOINT_DISTANCE:
+        created.reset(new NxDistanceJoint(*this, static_cast<const NxDistanceJointDesc&>(desc)));
+        break;
     default: return nullptr; // refused above
     }
-    m_Joints.push_back(joint);
+    NxJoint* joint = created.get();
+    m_Joints.add(std::move(created));
     m_JointCount = static_cast<NxU32>(m_Joints.size());
     joint->rebuild();
     return joint;
@@ -1163,13 +1168,12 @@ NxJoint* NxScene::createJoint(const NxJointDesc& desc)
 
 void NxScene::releaseJoint(NxJoint& joint)
 {
-    std::vector<NxJoint*>::iterator found = std::find(m_Joints.begin(), m_Joints.end(), &joint);
-    if (found == m_Joints.end())
+    NxOwned<NxJoint> released = m_Joints.take(joint);
+    if (released == nullptr)
     {
         NxReportError(NXE_INVALID_OPERATION, "releaseJoint: the joint is not in this scene", __FILE__, __LINE__);
         return;
     }
-    m_Joints.erase(found);
     m_JointCount = static_cast<NxU32>(m_Joints.size());
     for (RecordedJointBreak& record : m_RecordedJointBreaks)
     {
@@ -1178,16 +1182,13 @@ void NxScene::releaseJoint(NxJoint& joint)
             record.joint = nullptr;
         }
     }
-    delete &joint;
 }
 
 void NxScene::releaseAllJoints()
 {
     while (!m_Joints.empty())
     {
-        NxJoint* joint = m_Joints.back();
-        m_Joints.pop_back();
-        delete joint;
+        m_Joints.takeBack();
     }
     m_JointCount = 0;
     m_RecordedJointBreaks.clear();

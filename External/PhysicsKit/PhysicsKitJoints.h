@@ -294,6 +294,7 @@ protected:
     friend class NxScene;
     friend struct NxKit;
     NxJoint(NxScene& scene, NxJointType type);
+    friend struct NxOwnedDelete;
     virtual ~NxJoint();
     // The description's common part into the joint, and back.
     void loadCommon(const NxJointDesc& desc);

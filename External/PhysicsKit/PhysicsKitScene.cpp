@@ -66,9 +66,7 @@ NxScene::~NxScene()
     releaseAllJoints();
     while (!m_Actors.empty())
     {
-        NxActor* actor = m_Actors.back();
-        m_Actors.pop_back();
-        delete actor;
+        m_Actors.takeBack();
     }
     m_Materials.clear();
 }
@@ -150,11 +148,10 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
             return nullptr;
         }
     }
-    NxActor* actor = new NxActor(*this, desc);
+    NxOwned<NxActor> actor(new NxActor(*this, desc));
     if (actor->isDynamic() && !(actor->getMass() > 0.0F))
     {
         NxReportError(NXE_INVALID_PARAMETER, "createActor: the body's shapes give it no mass", __FILE__, __LINE__);
-        delete actor;
         return nullptr;
     }
     if (!actor->fitsBulletLimits())
@@ -162,25 +159,23 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         // Bullet would stop the body without a word.
         NxReportError(NXE_INVALID_PARAMETER, "createActor: a moving actor may not span 1e6 or more", __FILE__,
                       __LINE__);
-        delete actor;
         return nullptr;
     }
-    m_Actors.push_back(actor);
-    return actor;
+    NxActor* created = actor.get();
+    m_Actors.add(std::move(actor));
+    return created;
 }
 
 void NxScene::releaseActor(NxActor& actor)
 {
-    std::vector<NxActor*>::iterator found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
-    if (found == m_Actors.end())
+    NxOwned<NxActor> released = m_Actors.take(actor);
+    if (released == nullptr)
     {
         NxReportError(NXE_INVALID_OPERATION, "releaseActor: the actor is not in this scene", __FILE__, __LINE__);
         return;
     }
-    m_Actors.erase(found);
     ++m_ReleaseCount;
     detachJointsOf(actor);
-    delete &actor;
 }
 
 NxU32 NxScene::getNbStaticShapes() const

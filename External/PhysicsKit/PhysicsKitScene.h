@@ -6,6 +6,7 @@
 #include "External/PhysicsKit/PhysicsKitContacts.h"
 #include "External/PhysicsKit/PhysicsKitMaterial.h"
 #include "External/PhysicsKit/PhysicsKitMath.h"
+#include "External/PhysicsKit/PhysicsKitOwnedList.h"
 #include "External/PhysicsKit/PhysicsKitQueries.h"
 #include "External/PhysicsKit/PhysicsKitTypes.h"
 
@@ -48,7 +49,7 @@ public:
     // across user callbacks sees when one may have been reused.
     NxU32 getReleaseCount() const { return m_ReleaseCount; }
     NxU32 getNbActors() const { return static_cast<NxU32>(m_Actors.size()); }
-    NxActor** getActors() { return m_Actors.data(); }
+    NxActor* const* getActors() const { return m_Actors.data(); }
     NxU32 getNbStaticShapes() const;
     NxU32 getNbDynamicShapes() const;
     NxU32 getNbJoints() const { return m_JointCount; }
@@ -57,7 +58,7 @@ public:
     // description); the output stream is told why.
     NxJoint* createJoint(const NxJointDesc& desc);
     void releaseJoint(NxJoint& joint);
-    NxJoint** getJoints() { return m_Joints.data(); }
+    NxJoint* const* getJoints() const { return m_Joints.data(); }
 
     // Index 0 exists from the start and can be loaded but not released.
     NxMaterial* createMaterial(const NxMaterialDesc& desc);
@@ -122,6 +123,7 @@ private:
     friend class NxShape;
     friend struct NxKit;
     NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc);
+    friend struct NxOwnedDelete;
     ~NxScene();
 
     // Reports: the pair states after a step, compared with the last step's.
@@ -140,7 +142,7 @@ private:
     // The world and what it is made of (PhysicsKitInternal.h).
     std::unique_ptr<NxSceneBullet> m_Bullet;
 
-    std::vector<NxActor*> m_Actors; // owned
+    NxOwnedList<NxActor> m_Actors;
     NxU32 m_ReleaseCount = 0;
     std::vector<std::unique_ptr<NxMaterial>> m_Materials; // released slots are null
     NxVec3 m_Gravity;
@@ -148,7 +150,7 @@ private:
     NxU32 m_MaxIter;
     // The joints (owned), their count, and the joints that broke in the
     // last simulate, told by fetchResults.
-    std::vector<NxJoint*> m_Joints;
+    NxOwnedList<NxJoint> m_Joints;
     NxU32 m_JointCount = 0;
     struct RecordedJointBreak
     {

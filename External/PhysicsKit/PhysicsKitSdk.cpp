@@ -1,6 +1,7 @@
 #include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -37,6 +38,12 @@ bool IsKnownParameter(NxParameter parameter)
 }
 } // namespace
 
+uint64_t NxNextSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
 void NxReportError(NxErrorCode code, const char* message, const char* file, int line)
 {
     if (gSdk != nullptr && gSdk->getOutputStream() != nullptr)
@@ -62,10 +69,6 @@ NxPhysicsSDK::NxPhysicsSDK(NxUserOutputStream* outputStream)
 
 NxPhysicsSDK::~NxPhysicsSDK()
 {
-    for (NxScene* scene : m_Scenes)
-    {
-        delete scene;
-    }
     m_Scenes.clear();
     // No shape is left to use them.
     while (!m_TriangleMeshes.empty())
@@ -120,14 +123,14 @@ NxScene* NxPhysicsSDK::createScene(const NxSceneDesc& desc)
         return nullptr;
     }
     NxScene* scene = new NxScene(*this, desc);
-    m_Scenes.push_back(scene);
+    m_Scenes.add(NxOwned<NxScene>(scene));
     return scene;
 }
 
 void NxPhysicsSDK::releaseScene(NxScene& scene)
 {
-    std::vector<NxScene*>::iterator found = std::find(m_Scenes.begin(), m_Scenes.end(), &scene);
-    if (found == m_Scenes.end())
+    NxOwned<NxScene> released = m_Scenes.take(scene);
+    if (released == nullptr)
     {
         if (m_OutputStream != nullptr)
         {
@@ -136,8 +139,6 @@ void NxPhysicsSDK::releaseScene(NxScene& scene)
         }
         return;
     }
-    m_Scenes.erase(found);
-    delete &scene;
 }
 
 void NxPhysicsSDK::release()

@@ -3,6 +3,7 @@
 // The SDK: the kit's global parameters, its scenes and cooked meshes, and the
 // interfaces its user gives it.
 
+#include "External/PhysicsKit/PhysicsKitOwnedList.h"
 #include "External/PhysicsKit/PhysicsKitStream.h"
 #include "External/PhysicsKit/PhysicsKitTypes.h"
 
@@ -81,7 +82,7 @@ private:
 
     NxUserOutputStream* m_OutputStream;
     float m_Parameters[NX_PARAMS_NUM_VALUES];
-    std::vector<NxScene*> m_Scenes;                // owned
+    NxOwnedList<NxScene> m_Scenes;
     std::vector<NxTriangleMesh*> m_TriangleMeshes; // owned until released
     std::vector<NxConvexMesh*> m_ConvexMeshes;     // owned until released
 };

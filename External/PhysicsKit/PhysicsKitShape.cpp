@@ -1,7 +1,6 @@
 #include "External/PhysicsKit/PhysicsKitInternal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -147,19 +146,10 @@ NxShape* NxActor::makeShape(const NxShapeDesc& desc)
     return nullptr;
 }
 
-namespace
-{
-uint64_t NextShapeSerial()
-{
-    static std::atomic<uint64_t> next{1};
-    return next++;
-}
-} // namespace
-
 NxShape::NxShape(NxActor& actor, const NxShapeDesc& desc, std::unique_ptr<NxShapeBullet> bullet)
     : userData(desc.userData)
     , m_Actor(&actor)
-    , m_Serial(NextShapeSerial())
+    , m_Serial(NxNextSerial())
     , m_Type(desc.type)
     , m_Bullet(std::move(bullet))
     , m_LocalPose(desc.localPose)

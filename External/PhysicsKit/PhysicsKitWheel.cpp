@@ -575,7 +575,7 @@ void NxForgetWheelContacts(NxScene& scene, const NxShape& shape)
 {
     if (gLiveWheels == 0)
         return;
-    NxActor** actors = scene.getActors();
+    NxActor* const* actors = scene.getActors();
     for (NxU32 i = 0; i < scene.getNbActors(); ++i)
     {
         NxShape* const* shapes = actors[i]->getShapes();

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/SerializePPtr.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -22,7 +23,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeMath.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 MessageIdentifier kPreCull("OnPreCull", MessageIdentifier::kSendToScripts);
 MessageIdentifier kPreRender("OnPreRender", MessageIdentifier::kSendToScripts);
@@ -209,9 +210,7 @@ void Camera::HandleClearFlagsBackwardsCompatibility()
     if (m_ClearFlags >= kSkybox && m_ClearFlags <= kDontClear)
         return;
 
-    const CameraSkyboxHooks* sky = GetInstalledHooks<CameraSkyboxHooks>();
-    const bool hasSkyboxComponent =
-        sky != nullptr && sky->hasEnabledSkyboxComponent != nullptr && sky->hasEnabledSkyboxComponent(*this);
+    const bool hasSkyboxComponent = GetService<CameraEffects>().HasEnabledSkyboxComponent(*this);
     RenderSettings* settings = GetRenderSettings();
     const bool hasSceneSkybox = settings != nullptr && settings->GetSkyboxMaterial() != nullptr;
     if (hasSkyboxComponent && hasSceneSkybox && !m_Orthographic)
@@ -580,11 +579,8 @@ float Camera::CalculateFarPlaneWorldSpaceLength() const
 
 Torvu::Material* Camera::GetSkyboxMaterial() const
 {
-    if (Torvu::Material * (*componentMaterial)(const Camera&) = GetHook(&CameraSkyboxHooks::getComponentSkyboxMaterial))
-    {
-        if (Torvu::Material* material = componentMaterial(*this))
-            return material;
-    }
+    if (Torvu::Material* material = GetService<CameraEffects>().GetComponentSkyboxMaterial(*this))
+        return material;
     RenderSettings* settings = GetRenderSettings();
     return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
 }
@@ -616,9 +612,8 @@ void Camera::ClearByBackgroundMode(Shader* replacementShader, const std::string&
     case kSkybox:
     {
         Torvu::Material* material = GetSkyboxMaterial();
-        void (*renderSkybox)(Torvu::Material*, bool, Shader*, const std::string&) =
-            GetHook(&CameraSkyboxHooks::renderSkybox);
-        if (material == nullptr || renderSkybox == nullptr)
+        CameraEffects& effects = GetService<CameraEffects>();
+        if (material == nullptr || !effects.CanRenderSkybox())
         {
             // No sky to draw: clear like the solid-colour mode.
             DoClear(true, true);
@@ -626,10 +621,10 @@ void Camera::ClearByBackgroundMode(Shader* replacementShader, const std::string&
         else if (gGraphicsCaps.clearsBeforeSkybox || gGraphicsCaps.clearsColorBeforeSkybox)
         {
             DoClear(gGraphicsCaps.clearsColorBeforeSkybox, true);
-            renderSkybox(material, false, replacementShader, replacementTag);
+            effects.RenderSkybox(material, false, replacementShader, replacementTag);
         }
         else
-            renderSkybox(material, true, replacementShader, replacementTag);
+            effects.RenderSkybox(material, true, replacementShader, replacementTag);
         break;
     }
     case kSolidColor: DoClear(true, true); break;

@@ -63,25 +63,6 @@ private:
     int m_InstanceID;
 };
 
-// Filled by the effects library's sky box (Skybox, class 45, a render layer;
-// Runtime/Utilities/Hooks.h). Where it is not installed (tools, tests
-// without the effects library) only the render settings' sky material is
-// looked up and nothing can draw it: a skybox camera then clears like the
-// solid-colour mode, and old clear flags never turn into the skybox mode.
-struct CameraSkyboxHooks
-{
-    // The material of the camera game object's Skybox component when that
-    // component exists, is enabled and has one; else null.
-    Torvu::Material* (*getComponentSkyboxMaterial)(const Camera& camera) = nullptr;
-    // The game object has an enabled Skybox component.
-    bool (*hasEnabledSkyboxComponent)(const Camera& camera) = nullptr;
-    // Draws the six-pass sky with the current camera. clearDepth: depth test
-    // always with depth writes, which replaces the depth clear; otherwise
-    // depth test less-or-equal without depth writes.
-    void (*renderSkybox)(Torvu::Material* material, bool clearDepth, Shader* replacementShader,
-                         const std::string& replacementTag) = nullptr;
-};
-
 // Render state saved around an on-demand render (instance IDs of objects).
 struct CameraRenderOldState
 {

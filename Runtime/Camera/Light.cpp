@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Scene.h"
@@ -23,8 +24,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/MathUtility.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 using Facetlang::FastPropertyName;
 using Facetlang::GlobalPropertySheet;
@@ -800,7 +801,7 @@ uint32_t Light::GetGameObjectLayerMask() const
 void Light::SetupHalo()
 {
     RenderSettings* settings = GetRenderSettings();
-    const LightHaloHooks* hooks = GetInstalledHooks<LightHaloHooks>();
+    CameraEffects& effects = GetService<CameraEffects>();
     if (!m_DrawHalo || !IsActiveAndEnabled())
     {
         DeleteHalo();
@@ -808,10 +809,10 @@ void Light::SetupHalo()
     }
     // Halos are drawn by the level's halo manager; without it or the level's
     // strength there is nothing to show.
-    if (settings == nullptr || hooks == nullptr || hooks->addHalo == nullptr || hooks->updateHalo == nullptr)
+    if (settings == nullptr)
         return;
     if (m_HaloHandle == 0)
-        m_HaloHandle = hooks->addHalo();
+        m_HaloHandle = effects.AddHalo();
     if (m_HaloHandle == 0)
         return;
     const float strength = settings->GetHaloStrength();
@@ -819,23 +820,23 @@ void Light::SetupHalo()
     const ColorRGBAf color(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale);
     const Transform* transform = QueryComponent<Transform>();
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
-    hooks->updateHalo(m_HaloHandle, position, ColorRGBA32(color), strength * m_Range, GetGameObjectLayerMask());
+    effects.UpdateHalo(m_HaloHandle, position, ColorRGBA32(color), strength * m_Range, GetGameObjectLayerMask());
 }
 
 void Light::SetupFlare()
 {
     RenderSettings* settings = GetRenderSettings();
-    const LightFlareHooks* hooks = GetInstalledHooks<LightFlareHooks>();
+    CameraEffects& effects = GetService<CameraEffects>();
     Object* flare = GetFlare();
     if (flare == nullptr || !IsActiveAndEnabled())
     {
         DeleteFlare();
         return;
     }
-    if (settings == nullptr || hooks == nullptr || hooks->addFlare == nullptr || hooks->updateFlare == nullptr)
+    if (settings == nullptr)
         return;
     if (m_FlareHandle == 0)
-        m_FlareHandle = hooks->addFlare();
+        m_FlareHandle = effects.AddFlare();
     if (m_FlareHandle == 0)
         return;
     const Transform* transform = QueryComponent<Transform>();
@@ -845,16 +846,15 @@ void Light::SetupFlare()
         where = transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
     else if (transform != nullptr)
         where = transform->GetPosition();
-    hooks->updateFlare(m_FlareHandle, *flare, where, directional, settings->GetFlareStrength(),
-                       ColorRGBA32(m_Color * m_Intensity), GetGameObjectLayerMask());
+    effects.UpdateFlare(m_FlareHandle, *flare, where, directional, settings->GetFlareStrength(),
+                        ColorRGBA32(m_Color * m_Intensity), GetGameObjectLayerMask());
 }
 
 void Light::DeleteHalo()
 {
     if (m_HaloHandle == 0)
         return;
-    if (void (*deleteHalo)(int) = GetHook(&LightHaloHooks::deleteHalo))
-        deleteHalo(m_HaloHandle);
+    GetService<CameraEffects>().DeleteHalo(m_HaloHandle);
     m_HaloHandle = 0;
 }
 
@@ -862,8 +862,7 @@ void Light::DeleteFlare()
 {
     if (m_FlareHandle == 0)
         return;
-    if (void (*deleteFlare)(int) = GetHook(&LightFlareHooks::deleteFlare))
-        deleteFlare(m_FlareHandle);
+    GetService<CameraEffects>().DeleteFlare(m_FlareHandle);
     m_FlareHandle = 0;
 }
 

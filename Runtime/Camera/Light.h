@@ -33,32 +33,6 @@ struct ShadowSettings
     float m_ObjectSizeBias = 0.01F; // "m_ObjectSizeBias", 0 to 1
 };
 
-// The halo manager (manager slot 24) draws the halos of lights; the effects
-// library installs this table (Runtime/Utilities/Hooks.h). Where it is not
-// installed (tools, tests without the effects library) a light with "draw
-// halo" keeps no halo handle.
-struct LightHaloHooks
-{
-    // A new halo's handle; 0 when none could be made.
-    int (*addHalo)();
-    void (*updateHalo)(int handle, const Vector3f& position, const ColorRGBA32& color, float size, uint32_t layerMask);
-    void (*deleteHalo)(int handle);
-};
-
-// The flare manager draws the lens flares of lights; the effects library
-// installs this table. Where it is not installed (tools, tests without the
-// effects library) a light keeps no flare handle.
-struct LightFlareHooks
-{
-    // A new flare's handle; 0 when none could be made.
-    int (*addFlare)();
-    // positionOrDirection: the world position, or for a directional light the
-    // world direction it shines along.
-    void (*updateFlare)(int handle, Object& flare, const Vector3f& positionOrDirection, bool directional,
-                        float brightness, const ColorRGBA32& color, uint32_t layerMask);
-    void (*deleteFlare)(int handle);
-};
-
 // A point, spot or directional light. While enabled and active it sits in the
 // render settings' active-light set, from which light selection picks the
 // lights of every drawn object. Everything that depends on the light alone

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/DrawUtil.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
@@ -29,6 +30,7 @@ void MeshRenderer::InitializeClass()
     REGISTER_MESSAGE_VOID(MeshRenderer, kDidModifyBounds, DidModifyBounds);
     REGISTER_MESSAGE_VOID(MeshRenderer, kDidDeleteMesh, DidDeleteMesh);
     REGISTER_MESSAGE_VOID(MeshRenderer, kDidModifyMesh, DidModifyMesh);
+    REGISTER_MESSAGE(MeshRenderer, kMeshFromFilter, TakeMeshFromFilter, MeshFromFilter*);
 }
 
 void MeshRenderer::CleanupClass()
@@ -45,6 +47,13 @@ void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_SharedMesh = mesh;
     UpdateCachedMesh();
+}
+
+void MeshRenderer::TakeMeshFromFilter(MeshFromFilter* notice)
+{
+    if (notice->onlyWhenChanged && notice->mesh == m_SharedMesh)
+        return;
+    SetSharedMesh(notice->mesh);
 }
 
 void MeshRenderer::UpdateCachedMesh()

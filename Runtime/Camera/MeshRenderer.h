@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 class Mesh;
+struct MeshFromFilter;
 
 // Draws the mesh its game object's mesh filter (or text mesh) hands it, one
 // subset per material slot. The scene slot's matrix carries no scale, so a
@@ -40,6 +41,7 @@ public:
 
 private:
     void TransformChangedMessage(int changeMask);
+    void TakeMeshFromFilter(MeshFromFilter* notice);
     void DidModifyBounds();
     void DidDeleteMesh();
     void DidModifyMesh();

@@ -4,40 +4,18 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/Shaders/MaterialHooks.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
-void IntermediateMeshDeleted(IntermediateRenderer* renderer)
-{
-    renderer->OnMeshDeleted();
-}
-
-MeshRenderer* AsMeshRenderer(Torvu::Component& component)
-{
-    return component.IsDerivedFrom(ClassID(MeshRenderer)) ? static_cast<MeshRenderer*>(&component) : nullptr;
-}
-
 Renderer* AsRenderer(Torvu::Component& component)
 {
     return component.IsDerivedFrom(ClassID(Renderer)) ? static_cast<Renderer*>(&component) : nullptr;
-}
-
-int GetRendererMesh(Torvu::Component& component)
-{
-    MeshRenderer* renderer = AsMeshRenderer(component);
-    return renderer != nullptr ? renderer->GetSharedMesh().GetInstanceID() : 0;
-}
-
-void SetRendererMesh(Torvu::Component& component, int meshInstanceID)
-{
-    if (MeshRenderer* renderer = AsMeshRenderer(component))
-        renderer->SetSharedMesh(PPtr<Mesh>(meshInstanceID));
 }
 
 // A renderer has bounds while it is on an active game object and visible.
@@ -47,53 +25,50 @@ Renderer* RendererWithBounds(Torvu::Component& component)
     return renderer != nullptr && renderer->IsActive() && renderer->GetVisible() ? renderer : nullptr;
 }
 
-bool GetRendererLocalAABB(Torvu::Component& component, AABB& out)
+class RendererMeshUsers final : public MeshRenderers
 {
-    Renderer* renderer = RendererWithBounds(component);
-    if (renderer == nullptr)
-        return false;
-    renderer->GetLocalAABB(out);
-    return true;
-}
+public:
+    void IntermediateMeshDeleted(IntermediateRenderer& renderer) override { renderer.OnMeshDeleted(); }
 
-bool GetRendererWorldAABB(Torvu::Component& component, AABB& out)
-{
-    Renderer* renderer = RendererWithBounds(component);
-    if (renderer == nullptr)
-        return false;
-    renderer->GetWorldAABB(out);
-    return true;
-}
+    bool GetRendererLocalAABB(Torvu::Component& component, AABB& out) override
+    {
+        Renderer* renderer = RendererWithBounds(component);
+        if (renderer == nullptr)
+            return false;
+        renderer->GetLocalAABB(out);
+        return true;
+    }
 
-bool SceneUsesMaterial(const Torvu::Material& material)
-{
-    Torvu::Scene* scene = Torvu::GetScenePtr();
-    return scene != nullptr && scene->CheckForMaterialUsed(material);
-}
-
-void FlushAllCulling()
-{
-    Torvu::Culler::FlushAll();
-}
-
-const MeshRendererHooks kMeshRendererHooks = {
-    &IntermediateMeshDeleted, &GetRendererMesh, &SetRendererMesh, &GetRendererLocalAABB, &GetRendererWorldAABB,
+    bool GetRendererWorldAABB(Torvu::Component& component, AABB& out) override
+    {
+        Renderer* renderer = RendererWithBounds(component);
+        if (renderer == nullptr)
+            return false;
+        renderer->GetWorldAABB(out);
+        return true;
+    }
 };
 
-MaterialRenderHooks MakeMaterialRenderHooks()
-{
-    MaterialRenderHooks hooks;
-    hooks.sceneUsesMaterial = &SceneUsesMaterial;
-    hooks.flushAllCulling = &FlushAllCulling;
-    hooks.setRender2TextureRequired = &ImageFilters::SetRender2TextureRequired;
-    return hooks;
-}
+RendererMeshUsers gRendererMeshUsers;
 
-const MaterialRenderHooks kMaterialRenderHooks = MakeMaterialRenderHooks();
+class SceneMaterialRendering final : public MaterialRendering
+{
+public:
+    bool SceneUsesMaterial(const Torvu::Material& material) override
+    {
+        Torvu::Scene* scene = Torvu::GetScenePtr();
+        return scene != nullptr && scene->CheckForMaterialUsed(material);
+    }
+    void FlushAllCulling() override { Torvu::Culler::FlushAll(); }
+    void SetRender2TextureRequired(bool required) override { ImageFilters::SetRender2TextureRequired(required); }
+};
+
+SceneMaterialRendering gSceneMaterialRendering;
+
 } // namespace
 
 void InstallRendererHooks()
 {
-    InstallHooks(&kMeshRendererHooks);
-    InstallHooks(&kMaterialRenderHooks);
+    InstallService<MeshRenderers>(&gRendererMeshUsers);
+    InstallService<MaterialRendering>(&gSceneMaterialRendering);
 }

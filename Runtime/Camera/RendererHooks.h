@@ -1,5 +1,5 @@
 #pragma once
 
 // Fills the seams the mesh and material layers leave for the renderers
-// (MeshRendererHooks, MaterialRenderHooks). Called once at start-up.
+// (the MeshRenderers and MaterialRendering services). Called once at start-up.
 void InstallRendererHooks();

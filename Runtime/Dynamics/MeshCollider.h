@@ -67,7 +67,7 @@ private:
 };
 
 // The physics layer's side of cooking (MeshCooking.cpp): installs the
-// MeshPhysicsHooks through which meshes cook into a MemoryStream and make
+// MeshPhysics service through which meshes cook into a MemoryStream and make
 // and release the kit's meshes on the dynamics SDK. MeshCollider's class
 // initialiser installs them once the SDK and cooking are up.
 void InstallMeshCookingHooks();

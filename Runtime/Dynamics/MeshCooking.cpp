@@ -6,8 +6,8 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/MemoryStream.h"
 #include "Runtime/Filters/Mesh/MeshHooks.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 #include <cstdint>
 
@@ -122,7 +122,7 @@ private:
     std::uint64_t m_Stored = 0;
 };
 
-bool CookMesh(const KitMeshDescription& description, MemoryStream& out)
+bool CookKitMesh(const KitMeshDescription& description, MemoryStream& out)
 {
     const unsigned start = out.GetWritePosition();
     CountingNxStream stream(out);
@@ -165,17 +165,29 @@ void ReleaseKitConvexMesh(NxConvexMesh* mesh)
         GetDynamicsSDK().releaseConvexMesh(*mesh);
 }
 
-const MeshPhysicsHooks kMeshCookingHooks = {&CookMesh, &CreateKitTriangleMesh, &CreateKitConvexMesh,
-                                            &ReleaseKitTriangleMesh, &ReleaseKitConvexMesh};
+class KitMeshPhysics final : public MeshPhysics
+{
+public:
+    bool CookMesh(const KitMeshDescription& description, MemoryStream& out) override
+    {
+        return CookKitMesh(description, out);
+    }
+    NxTriangleMesh* CreateTriangleMesh(MemoryStream& cooked) override { return CreateKitTriangleMesh(cooked); }
+    NxConvexMesh* CreateConvexMesh(MemoryStream& cooked) override { return CreateKitConvexMesh(cooked); }
+    void ReleaseTriangleMesh(NxTriangleMesh* mesh) override { ReleaseKitTriangleMesh(mesh); }
+    void ReleaseConvexMesh(NxConvexMesh* mesh) override { ReleaseKitConvexMesh(mesh); }
+};
+
+KitMeshPhysics gKitMeshPhysics;
 } // namespace
 
 void InstallMeshCookingHooks()
 {
-    InstallHooks(&kMeshCookingHooks);
+    InstallService<MeshPhysics>(&gKitMeshPhysics);
 }
 
 void UninstallMeshCookingHooks()
 {
-    if (GetInstalledHooks<MeshPhysicsHooks>() == &kMeshCookingHooks)
-        InstallHooks<MeshPhysicsHooks>(nullptr);
+    if (IsServiceInstalled<MeshPhysics>() && &GetService<MeshPhysics>() == &gKitMeshPhysics)
+        InstallService<MeshPhysics>(nullptr);
 }

@@ -185,7 +185,7 @@ private:
 // (identity for a negligible w).
 Quaternionf AngularVelocityToQuaternion(const Vector3f& w, float dt);
 
-// Fills the flare occlusion seam (FlareOcclusionHooks) with RaycastTest;
+// Installs the flares' occlusion service (FlareOcclusion) with RaycastTest;
 // the physics start-up calls it once the active scene exists, the clean-up
 // with false.
 void InstallPhysicsQueryHooks(bool install);

@@ -12,7 +12,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Effects/FlareManager.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -128,12 +128,16 @@ bool RaycastTestActiveScene(const Ray& ray, float distance, int layerMask)
 }
 
 // Lens flares ask whether something stands between the camera and the source.
-bool FlareRaycastTest(const Ray& ray, float distance, uint32_t layerMask)
+class SceneFlareOcclusion final : public FlareOcclusion
 {
-    return IsDynamicsAvailable() && RaycastTestActiveScene(ray, distance, static_cast<int>(layerMask));
-}
+public:
+    bool RaycastTest(const Ray& ray, float distance, uint32_t layerMask) override
+    {
+        return IsDynamicsAvailable() && RaycastTestActiveScene(ray, distance, static_cast<int>(layerMask));
+    }
+};
 
-const FlareOcclusionHooks kFlareOcclusionHooks = {&FlareRaycastTest};
+SceneFlareOcclusion gSceneFlareOcclusion;
 } // namespace
 
 bool PhysicsManager::Raycast(const Ray& ray, float distance, RaycastHit& hit, int layerMask)
@@ -199,5 +203,5 @@ const std::vector<Collider*>& PhysicsManager::OverlapSphere(const Vector3f& cent
 
 void InstallPhysicsQueryHooks(bool install)
 {
-    InstallHooks<FlareOcclusionHooks>(install ? &kFlareOcclusionHooks : nullptr);
+    InstallService<FlareOcclusion>(install ? &gSceneFlareOcclusion : nullptr);
 }

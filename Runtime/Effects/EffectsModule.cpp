@@ -1,16 +1,14 @@
 #include "Runtime/Effects/EffectsModule.h"
 
-#include "Runtime/Effects/FlareManager.h"
-#include "Runtime/Effects/HaloManager.h"
+#include "Runtime/Camera/CameraEffects.h"
+#include "Runtime/Effects/EffectsForCamera.h"
 #include "Runtime/Effects/RegisterEffectsClasses.h"
-#include "Runtime/Effects/Skybox.h"
+#include "Runtime/Utilities/Service.h"
 
 void InstallEffectsHooks()
 {
-    // Lights register their flares with the flare manager.
-    InstallLightFlareHooks();
-    InstallHaloHooks();
-    InstallSkyboxHooks();
+    // Cameras find their sky box here; lights register their halos and flares.
+    InstallService<CameraEffects>(&GetEffectsForCamera());
 }
 
 const RuntimeModule& GetEffectsModule()

@@ -19,7 +19,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -37,27 +37,6 @@ Flare* ResolveFlare(int instanceID)
     return static_cast<Flare*>(ResolveObjectReference(instanceID, ClassID(Flare)));
 }
 
-// --- The light's flare seam
-
-int LightAddFlare()
-{
-    return FlareManager::Get().AddFlare();
-}
-
-void LightUpdateFlare(int handle, Object& flare, const Vector3f& positionOrDirection, bool directional,
-                      float brightness, const ColorRGBA32& color, uint32_t layerMask)
-{
-    Flare* asset = flare.IsDerivedFrom(ClassID(Flare)) ? static_cast<Flare*>(&flare) : nullptr;
-    FlareManager::Get().UpdateFlare(handle, asset, positionOrDirection, directional, brightness, layerMask,
-                                    ColorRGBAf(color));
-}
-
-void LightDeleteFlare(int handle)
-{
-    FlareManager::Get().DeleteFlare(handle);
-}
-
-const LightFlareHooks kLightFlareHooks = {&LightAddFlare, &LightUpdateFlare, &LightDeleteFlare};
 } // namespace
 
 const float FlareManager::kFadeSpeed = 3.0F;
@@ -174,7 +153,7 @@ void FlareManager::Update()
     const Vector3f cameraPosition = camera->GetPosition();
     const float farClip = camera->GetFar();
     // Without physics nothing is hit: every source on screen is seen.
-    bool (*raycastTest)(const Ray&, float, uint32_t) = GetHook(&FlareOcclusionHooks::raycastTest);
+    FlareOcclusion& occlusion = GetService<FlareOcclusion>();
 
     for (size_t i = 0; i < m_Flares.size(); ++i)
     {
@@ -196,8 +175,8 @@ void FlareManager::Update()
             bool hit = false;
             if (entry.directional)
             {
-                hit = raycastTest != nullptr &&
-                      raycastTest(Ray(cameraPosition, -entry.position), kDirectionalRayLength, ~kIgnoreRaycastBit);
+                hit = occlusion.RaycastTest(Ray(cameraPosition, -entry.position), kDirectionalRayLength,
+                                            ~kIgnoreRaycastBit);
             }
             else
             {
@@ -208,8 +187,7 @@ void FlareManager::Update()
                 // so nothing can occlude it; its ray would have no direction.
                 // An unmeasurable distance likewise gives no ray to ask about.
                 if (length > 0.0F && std::isfinite(length))
-                    hit = raycastTest != nullptr &&
-                          raycastTest(Ray(cameraPosition, toSource / length), length, ~kIgnoreRaycastBit);
+                    hit = occlusion.RaycastTest(Ray(cameraPosition, toSource / length), length, ~kIgnoreRaycastBit);
             }
             target = hit ? 0.0F : 1.0F;
         }
@@ -279,9 +257,4 @@ void FlareManager::RenderFlares(Shader* replacementShader, const std::string& re
     }
 
     device.PopMatrix();
-}
-
-void InstallLightFlareHooks()
-{
-    InstallHooks(&kLightFlareHooks);
 }

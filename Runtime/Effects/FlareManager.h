@@ -17,15 +17,17 @@ namespace Torvu
 class Material;
 }
 
-// Whether something blocks the view of a flare source: a seam
-// (Runtime/Utilities/Hooks.h) that the physics subsystem, built later, is to
-// fill with its ray test. Until a table is installed nothing occludes a flare,
-// so every flare on screen counts as unoccluded.
-struct FlareOcclusionHooks
+// Whether something blocks the view of a flare source: a service
+// (Runtime/Utilities/Service.h) that the physics layer above installs with its
+// ray test. Without physics nothing occludes a flare, so every flare on screen
+// counts as unoccluded.
+class FlareOcclusion
 {
+public:
+    virtual ~FlareOcclusion() = default;
     // True when the ray hits a collider within `distance` on a layer of
     // `layerMask`.
-    bool (*raycastTest)(const Ray& ray, float distance, uint32_t layerMask);
+    virtual bool RaycastTest(const Ray&, float /*distance*/, uint32_t /*layerMask*/) { return false; }
 };
 
 // The one registry of lens flares (from lens flare components and lights)
@@ -90,6 +92,3 @@ private:
     Entries m_Flares;
     int m_MaterialID;
 };
-
-// Fills the light's flare seam (LightFlareHooks) with the manager above.
-void InstallLightFlareHooks();

@@ -15,7 +15,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
 
 static_assert(sizeof(HaloManager::Vertex) == 24, "the chunk's stride for position, colour and texcoord 0");
 static_assert(HaloManager::kMaxHalos * HaloManager::kVerticesPerHalo <= 0xFFFF,
@@ -51,31 +50,7 @@ const StripVertex kStrip[HaloManager::kVerticesPerHalo] = {
     {true, 0, 0, 0.5F, 0.5F},
 };
 
-int AddLightHalo()
-{
-    HaloManager* manager = GetHaloManager();
-    return manager != nullptr ? manager->AddHalo() : 0;
-}
-
-void UpdateLightHalo(int handle, const Vector3f& position, const ColorRGBA32& color, float size, uint32_t layers)
-{
-    if (HaloManager* manager = GetHaloManager())
-        manager->UpdateHalo(handle, position, color, size, layers);
-}
-
-void DeleteLightHalo(int handle)
-{
-    if (HaloManager* manager = GetHaloManager())
-        manager->DeleteHalo(handle);
-}
-
-const LightHaloHooks kLightHaloHooks = {&AddLightHalo, &UpdateLightHalo, &DeleteLightHalo};
 } // namespace
-
-void InstallHaloHooks()
-{
-    InstallHooks(&kLightHaloHooks);
-}
 
 HaloManager* GetHaloManager()
 {

@@ -85,6 +85,3 @@ private:
 
 // The manager in slot 24; null when the level has none.
 HaloManager* GetHaloManager();
-
-// The light's halo seam (LightHaloHooks), filled from the level's manager.
-void InstallHaloHooks();

@@ -16,7 +16,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
 
 namespace
 {
@@ -126,25 +125,6 @@ void DrawCubemapSky(GfxDevice& device, Torvu::Material& material, Shader& shader
     }
 }
 
-Skybox* FindEnabledSkybox(const Camera& camera)
-{
-    Skybox* skybox = camera.QueryComponent<Skybox>();
-    return skybox != nullptr && skybox->GetEnabled() ? skybox : nullptr;
-}
-
-Torvu::Material* ComponentSkyboxMaterial(const Camera& camera)
-{
-    Skybox* skybox = FindEnabledSkybox(camera);
-    return skybox != nullptr ? skybox->GetMaterial() : nullptr;
-}
-
-bool HasEnabledSkyboxComponent(const Camera& camera)
-{
-    return FindEnabledSkybox(camera) != nullptr;
-}
-
-const CameraSkyboxHooks kCameraSkyboxHooks = {&ComponentSkyboxMaterial, &HasEnabledSkyboxComponent,
-                                              &Skybox::RenderSkybox};
 } // namespace
 
 Skybox::Skybox(ObjectCreationMode mode)
@@ -217,11 +197,6 @@ void Skybox::RenderSkybox(Torvu::Material* material, bool depthWrite, Shader* re
         device->PopMVPMatrices();
     else
         device->PopMatrix();
-}
-
-void InstallSkyboxHooks()
-{
-    InstallHooks(&kCameraSkyboxHooks);
 }
 
 IMPLEMENT_CLASS(Skybox, nullptr, nullptr)

@@ -43,6 +43,3 @@ public:
 private:
     PPtr<Torvu::Material> m_CustomSkybox; // "m_CustomSkybox"
 };
-
-// The camera's sky box seam (CameraSkyboxHooks), filled from this component.
-void InstallSkyboxHooks();

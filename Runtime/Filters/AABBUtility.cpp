@@ -6,19 +6,16 @@
 #include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
-typedef bool (*RendererBounds)(Torvu::Component&, AABB&);
+typedef bool (MeshRenderers::*RendererBounds)(Torvu::Component&, AABB&);
 
-bool RendererAABB(Torvu::GameObject& go, RendererBounds MeshRendererHooks::*entry, AABB& result)
+bool RendererAABB(Torvu::GameObject& go, RendererBounds bounds, AABB& result)
 {
-    RendererBounds bounds = GetHook(entry);
-    if (bounds == nullptr)
-        return false;
     Torvu::Component* renderer = go.QueryComponentImplementation(ClassID(Renderer));
-    return renderer != nullptr && bounds(*renderer, result);
+    return renderer != nullptr && (GetService<MeshRenderers>().*bounds)(*renderer, result);
 }
 
 Mesh* FilterMesh(Torvu::GameObject& go)
@@ -30,7 +27,7 @@ Mesh* FilterMesh(Torvu::GameObject& go)
 
 bool CalculateLocalAABB(Torvu::GameObject& go, AABB* result)
 {
-    if (RendererAABB(go, &MeshRendererHooks::getRendererLocalAABB, *result))
+    if (RendererAABB(go, &MeshRenderers::GetRendererLocalAABB, *result))
         return true;
     if (Mesh* mesh = FilterMesh(go))
     {
@@ -43,7 +40,7 @@ bool CalculateLocalAABB(Torvu::GameObject& go, AABB* result)
 
 bool CalculateWorldAABB(Torvu::GameObject& go, AABB* result)
 {
-    if (RendererAABB(go, &MeshRendererHooks::getRendererWorldAABB, *result))
+    if (RendererAABB(go, &MeshRenderers::GetRendererWorldAABB, *result))
         return true;
     Mesh* mesh = FilterMesh(go);
     Transform* transform = go.QueryComponent<Transform>();

@@ -2,9 +2,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Mesh/MeshHooks.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
@@ -324,30 +325,17 @@ void MeshParticleEmitter::FinishParticle(const Vector3f& point, const Vector3f* 
 // ---------------------------------------------------------------------------
 // The mesh filter's side
 
-namespace
+void MeshParticleEmitter::InitializeClass()
 {
-int GetEmitterMesh(Torvu::Component& component)
-{
-    MeshParticleEmitter* emitter = dynamic_cast<MeshParticleEmitter*>(&component);
-    return emitter != nullptr ? emitter->GetMesh().GetInstanceID() : 0;
+    REGISTER_MESSAGE(MeshParticleEmitter, kMeshFromFilter, TakeMeshFromFilter, MeshFromFilter*);
 }
 
-void SetEmitterMesh(Torvu::Component& component, int meshInstanceID)
+void MeshParticleEmitter::TakeMeshFromFilter(MeshFromFilter* notice)
 {
-    if (MeshParticleEmitter* emitter = dynamic_cast<MeshParticleEmitter*>(&component))
-        emitter->SetMesh(PPtr<Mesh>(meshInstanceID));
+    if (notice->onlyWhenChanged && notice->mesh == m_Mesh)
+        return;
+    SetMesh(notice->mesh);
 }
 
-const MeshParticleEmitterHooks kMeshParticleEmitterHooks = {
-    &GetEmitterMesh,
-    &SetEmitterMesh,
-};
-} // namespace
-
-void InstallMeshParticleEmitterHooks()
-{
-    InstallHooks(&kMeshParticleEmitterHooks);
-}
-
-IMPLEMENT_CLASS(MeshParticleEmitter, nullptr, nullptr)
+IMPLEMENT_CLASS(MeshParticleEmitter, &MeshParticleEmitter::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(MeshParticleEmitter)

@@ -6,6 +6,7 @@
 #include "Runtime/Particles/ParticleEmitter.h"
 
 class Mesh;
+struct MeshFromFilter;
 class Rand;
 class Matrix4x4f;
 struct Tangent;
@@ -20,12 +21,14 @@ public:
     explicit MeshParticleEmitter(ObjectCreationMode mode);
     virtual ~MeshParticleEmitter();
 
+    static void InitializeClass();
+
     virtual void Reset() override;
     virtual void SetupParticles(ParticlePositions& positions, ParticleArray& particles, const Vector3f& velocityOffset,
                                 const Matrix3x3f& localRotation, int firstIndex) override;
 
     PPtr<Mesh> GetMesh() const { return m_Mesh; }
-    // Also called by the game object's mesh filter when its mesh changes.
+    // Also set by the game object's mesh filter when its mesh changes.
     void SetMesh(PPtr<Mesh> mesh);
 
     bool GetInterpolateTriangles() const { return m_InterpolateTriangles; }
@@ -43,6 +46,8 @@ public:
     static Rand& GetRand();
 
 private:
+    void TakeMeshFromFilter(MeshFromFilter* notice);
+
     // What every particle of one emission shares: the velocity offset, the
     // emitter's rotation R, the transform's scale S, the normal matrix
     // N = (R S)^-T, the frame time and the mesh's channels (no normals: null).
@@ -79,7 +84,3 @@ private:
     int m_VertexIndex;           // not stored
     PPtr<Mesh> m_Mesh;           // "m_Mesh"
 };
-
-// Fills the mesh particle emitter's entries of the mesh renderer hooks (the
-// mesh filter hands its mesh on through them).
-void InstallMeshParticleEmitterHooks();

@@ -1,13 +1,7 @@
 #include "Runtime/Particles/ParticlesModule.h"
 
-#include "Runtime/Particles/MeshParticleEmitter.h"
 #include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
-
-void InstallParticleHooks()
-{
-    InstallMeshParticleEmitterHooks();
-}
 
 const RuntimeModule& GetParticlesModule()
 {
@@ -17,7 +11,6 @@ const RuntimeModule& GetParticlesModule()
         module.name = "Particles";
         module.classes = &GetParticleClasses;
         module.steps = {
-            {PlayerPhase::kInstallSeams, &InstallParticleHooks},
             {PlayerPhase::kParticles, &ParticleEmitter::UpdateAllParticleSystems},
         };
         return module;

@@ -8,8 +8,8 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/MaterialHooks.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace Torvu
 {
@@ -47,10 +47,9 @@ Material::Material(ObjectCreationMode mode)
 
 Material::~Material()
 {
-    const MaterialRenderHooks* hooks = GetInstalledHooks<MaterialRenderHooks>();
-    if (hooks != nullptr && hooks->sceneUsesMaterial != nullptr && hooks->flushAllCulling != nullptr &&
-        hooks->sceneUsesMaterial(*this))
-        hooks->flushAllCulling();
+    MaterialRendering& rendering = GetService<MaterialRendering>();
+    if (rendering.SceneUsesMaterial(*this))
+        rendering.FlushAllCulling();
     if (s_CurrentMaterial == this)
         s_CurrentMaterial = nullptr;
     DeleteProperties();
@@ -289,8 +288,7 @@ void Material::SetShader(Shader* shader)
         BuildProperties();
         if (GetRequiresRenderToTexture())
         {
-            if (void (*required)(bool) = GetHook(&MaterialRenderHooks::setRender2TextureRequired))
-                required(true);
+            GetService<MaterialRendering>().SetRender2TextureRequired(true);
         }
         SetDirty();
         return;

@@ -84,3 +84,16 @@ LogToConsoleFunc GetLogToConsoleFunc();
         }                                                                                                              \
     } while (0)
 #define AssertReturn(cond, ...) AssertIfReturn(!(cond), __VA_ARGS__)
+
+// For a state that should not happen and that the condition text would not
+// explain: reports `message` and returns the given value (nothing, in a
+// function returning void).
+#define AssertReturnMsg(cond, message, ...)                                                                            \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(cond))                                                                                                   \
+        {                                                                                                              \
+            DebugStringToFile(message, 0, __FILE__, __LINE__, kError);                                                 \
+            return __VA_ARGS__;                                                                                        \
+        }                                                                                                              \
+    } while (0)

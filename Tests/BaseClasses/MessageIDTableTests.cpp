@@ -12,6 +12,7 @@
 
 struct Collision;
 class Collider;
+struct MeshFromFilter;
 
 namespace
 {
@@ -47,6 +48,10 @@ MessageIdentifier kExitTrigger("OnTriggerExit", kScripts, GetTypeIdentity<Collid
 MessageIdentifier kStayTrigger("OnTriggerStay", kScripts, GetTypeIdentity<Collider*>());
 MessageIdentifier kCullingWillRenderObject("OnWillRenderObject", kScripts);
 MessageIdentifier kScriptWillRenderObject("OnWillRenderObject", kScripts);
+// Added after the table above was first recorded: its name sorts last, so no
+// earlier ID moved.
+MessageIdentifier kMeshFromFilter("UpdateMeshFromFilter", MessageIdentifier::kNoOptions,
+                                  GetTypeIdentity<MeshFromFilter*>());
 } // namespace
 
 TEST(MessageIDTable, EngineMessagesGetTheirRanksInByteOrder)
@@ -84,10 +89,11 @@ TEST(MessageIDTable, EngineMessagesGetTheirRanksInByteOrder)
         "OnTriggerExit",
         "OnTriggerStay",
         "OnWillRenderObject",
+        "UpdateMeshFromFilter",
     };
     const MessageHandler& handler = Torvu::GameObject::GetMessageHandler();
-    ASSERT_EQ(28, handler.GetMessageCount());
-    for (int id = 0; id < 28; id++)
+    ASSERT_EQ(29, handler.GetMessageCount());
+    for (int id = 0; id < 29; id++)
         EXPECT_STREQ(expected[id], handler.MessageIDToName(id)) << id;
 
     EXPECT_EQ(0, kForceRecreateCollider.messageID);
@@ -101,6 +107,7 @@ TEST(MessageIDTable, EngineMessagesGetTheirRanksInByteOrder)
     EXPECT_EQ(23, kTransformChanged.messageID);
     EXPECT_EQ(27, kCullingWillRenderObject.messageID);
     EXPECT_EQ(27, kScriptWillRenderObject.messageID);
+    EXPECT_EQ(28, kMeshFromFilter.messageID);
 
     EXPECT_EQ(-1, Torvu::kDestroyedComponentNotification.messageID);
     EXPECT_EQ(-1, handler.MessageNameToID("OnDestroyedComponent"));

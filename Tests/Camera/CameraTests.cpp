@@ -10,6 +10,7 @@
 #include "External/facetlang/Library/FacetlangRuntime.h"
 #include "External/facetlang/Library/FastPropertyName.h"
 #include "External/facetlang/Library/PropertySheet.h"
+#include "Fixtures/Camera/FakeRenderer.h"
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,6 +18,7 @@
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLayers/RenderLayer.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -38,9 +40,8 @@
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
-#include "Tests/Camera/FakeRenderer.h"
 #include "Tests/Camera/StoredObjectFile.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -212,20 +213,19 @@ void ExpectRect(const Rectf& expected, const Rectf& actual)
 // draw that is recorded.
 Torvu::Material* const kFakeSkyMaterial = reinterpret_cast<Torvu::Material*>(0x1000);
 std::vector<std::string> gSkyDraws;
-Torvu::Material* FakeComponentSky(const Camera&)
+class FakeSky : public CameraEffects
 {
-    return kFakeSkyMaterial;
-}
-bool FakeHasSkybox(const Camera&)
-{
-    return true;
-}
-void FakeRenderSkybox(Torvu::Material* material, bool clearDepth, Shader*, const std::string&)
-{
-    gSkyDraws.push_back(std::string(material == kFakeSkyMaterial ? "sky" : "?") +
-                        (clearDepth ? " clearing depth" : " over the clear"));
-}
-const CameraSkyboxHooks kFakeSkyHooks = {&FakeComponentSky, &FakeHasSkybox, &FakeRenderSkybox};
+public:
+    Torvu::Material* GetComponentSkyboxMaterial(const Camera&) override { return kFakeSkyMaterial; }
+    bool HasEnabledSkyboxComponent(const Camera&) override { return true; }
+    bool CanRenderSkybox() const override { return true; }
+    void RenderSkybox(Torvu::Material* material, bool clearDepth, Shader*, const std::string&) override
+    {
+        gSkyDraws.push_back(std::string(material == kFakeSkyMaterial ? "sky" : "?") +
+                            (clearDepth ? " clearing depth" : " over the clear"));
+    }
+};
+FakeSky gFakeSky;
 
 // A camera layer that records its calls and may act from inside them, as a
 // script's layer can.
@@ -1021,7 +1021,7 @@ TEST_F(CameraTest, BackgroundModesClearInsideTheViewport)
 
 TEST_F(CameraTest, SkyboxModeWithASkyClearsDepthThenDrawsTheSky)
 {
-    ScopedHooks<CameraSkyboxHooks> sky(&kFakeSkyHooks);
+    ScopedService<CameraEffects> sky(&gFakeSky);
     Camera& camera = MakeCamera();
     camera.SetClearFlags(Camera::kSkybox);
     ASSERT_TRUE(gGraphicsCaps.clearsBeforeSkybox);
@@ -1063,7 +1063,7 @@ TEST_F(CameraTest, SkyboxModeWithASkyClearsDepthThenDrawsTheSky)
     // The component's sky comes first; without a component, the scene's.
     EXPECT_EQ(kFakeSkyMaterial, camera.GetSkyboxMaterial());
     {
-        ScopedHooks<CameraSkyboxHooks> noSky(nullptr);
+        ScopedService<CameraEffects> noSky(nullptr);
         EXPECT_EQ(sceneSky, camera.GetSkyboxMaterial());
         // A sky material without anything to draw it: a solid-colour clear.
         camera.SetClearFlags(Camera::kSkybox);

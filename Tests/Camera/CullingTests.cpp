@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Camera/FakeRenderer.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
-#include "Tests/Camera/FakeRenderer.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 using Torvu::Culler;

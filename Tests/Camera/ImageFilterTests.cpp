@@ -34,6 +34,7 @@
 #include "Runtime/Shaders/MaterialHooks.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -422,22 +423,22 @@ class RendererHooksInstalled
 {
 public:
     RendererHooksInstalled()
-        : m_Material(GetInstalledHooks<MaterialRenderHooks>())
-        , m_Mesh(GetInstalledHooks<MeshRendererHooks>())
+        : m_Material(InstallService<MaterialRendering>(nullptr))
+        , m_Mesh(InstallService<MeshRenderers>(nullptr))
     {
         InstallRendererHooks();
     }
     ~RendererHooksInstalled()
     {
-        InstallHooks(m_Material);
-        InstallHooks(m_Mesh);
+        InstallService(m_Material);
+        InstallService(m_Mesh);
     }
     RendererHooksInstalled(const RendererHooksInstalled&) = delete;
     RendererHooksInstalled& operator=(const RendererHooksInstalled&) = delete;
 
 private:
-    const MaterialRenderHooks* m_Material;
-    const MeshRendererHooks* m_Mesh;
+    MaterialRendering* m_Material;
+    MeshRenderers* m_Mesh;
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "External/facetlang/Library/FacetlangRuntime.h"
 #include "External/facetlang/Library/PropertySheet.h"
+#include "Fixtures/Camera/FakeRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Culler.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
-#include "Tests/Camera/FakeRenderer.h"
 #include "Tests/Camera/LightTestSupport.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -28,7 +29,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/Camera/LightTestSupport.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
@@ -75,7 +76,7 @@ struct TextureScope
     }
 };
 
-// What the installed halo and flare tables were told.
+// What the installed halo and flare service was told.
 struct EffectLog
 {
     int nextHandle = 40;
@@ -93,12 +94,26 @@ struct EffectLog
 EffectLog gHalos;
 EffectLog gFlares;
 
-int AddHalo()
+class FakeEffects : public CameraEffects
+{
+public:
+    int AddHalo() override;
+    void UpdateHalo(int handle, const Vector3f& position, const ColorRGBA32& color, float size,
+                    uint32_t layerMask) override;
+    void DeleteHalo(int handle) override;
+    int AddFlare() override;
+    void UpdateFlare(int handle, Object& flare, const Vector3f& where, bool directional, float brightness,
+                     const ColorRGBA32& color, uint32_t layerMask) override;
+    void DeleteFlare(int handle) override;
+};
+
+int FakeEffects::AddHalo()
 {
     gHalos.added.push_back(++gHalos.nextHandle);
     return gHalos.nextHandle;
 }
-void UpdateHalo(int handle, const Vector3f& position, const ColorRGBA32& color, float size, uint32_t layerMask)
+void FakeEffects::UpdateHalo(int handle, const Vector3f& position, const ColorRGBA32& color, float size,
+                             uint32_t layerMask)
 {
     gHalos.updates++;
     gHalos.lastHandle = handle;
@@ -107,17 +122,17 @@ void UpdateHalo(int handle, const Vector3f& position, const ColorRGBA32& color, 
     gHalos.lastSize = size;
     gHalos.lastLayerMask = layerMask;
 }
-void DeleteHalo(int handle)
+void FakeEffects::DeleteHalo(int handle)
 {
     gHalos.deleted.push_back(handle);
 }
-int AddFlare()
+int FakeEffects::AddFlare()
 {
     gFlares.added.push_back(++gFlares.nextHandle);
     return gFlares.nextHandle;
 }
-void UpdateFlare(int handle, Object&, const Vector3f& where, bool directional, float brightness,
-                 const ColorRGBA32& color, uint32_t layerMask)
+void FakeEffects::UpdateFlare(int handle, Object&, const Vector3f& where, bool directional, float brightness,
+                              const ColorRGBA32& color, uint32_t layerMask)
 {
     gFlares.updates++;
     gFlares.lastHandle = handle;
@@ -127,12 +142,11 @@ void UpdateFlare(int handle, Object&, const Vector3f& where, bool directional, f
     gFlares.lastColor = color;
     gFlares.lastLayerMask = layerMask;
 }
-void DeleteFlare(int handle)
+void FakeEffects::DeleteFlare(int handle)
 {
     gFlares.deleted.push_back(handle);
 }
-const LightHaloHooks kHaloHooks = {&AddHalo, &UpdateHalo, &DeleteHalo};
-const LightFlareHooks kFlareHooks = {&AddFlare, &UpdateFlare, &DeleteFlare};
+FakeEffects gFakeEffects;
 } // namespace
 
 // The light fixture, with no light keyword set yet.
@@ -948,8 +962,7 @@ protected:
         gFlares = EffectLog();
     }
 
-    ScopedHooks<LightHaloHooks> m_Halos{&kHaloHooks};
-    ScopedHooks<LightFlareHooks> m_Flares{&kFlareHooks};
+    ScopedService<CameraEffects> m_Effects{&gFakeEffects};
 };
 
 TEST_F(LightEffectsTest, HaloFollowsDrawHaloStrengthAndActivation)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/ComponentUtility.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
@@ -27,9 +29,9 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/Camera/StoredObjectFile.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -500,6 +502,26 @@ TEST_F(IntermediateRendererTest, AMeshDestroyedBeforeRenderingLeavesTheRendererL
     AABB local;
     renderer->GetLocalAABB(local);
     EXPECT_EQ(Vector3f(0, 0, 0), local.GetExtent());
+}
+
+// A host that never installed the renderers' layer is told when a mesh that
+// one-frame renderers still draw goes, instead of the renderers silently
+// keeping it.
+TEST_F(IntermediateRendererTest, AMeshDestroyedWithNoRendererLayerInstalledIsReported)
+{
+    IntermediateRenderer* renderer = Make(0, m_Mesh);
+    {
+        ScopedService<MeshRenderers> none(nullptr);
+        LogCapture log;
+        DestroyObject(m_Mesh);
+        m_Mesh = nullptr;
+        ASSERT_EQ(1u, log.Count()) << log.Dump();
+        EXPECT_EQ("A mesh drawn by one-frame renderers is deleted, and no renderer layer is installed to tell them",
+                  log.Entries()[0].message);
+        EXPECT_EQ(kError, log.Entries()[0].mode);
+    }
+    renderer->OnMeshDeleted();
+    delete renderer;
 }
 
 TEST_F(IntermediateRendererTest, ACameraKeepsItsOwnListAndFreesItWithItself)

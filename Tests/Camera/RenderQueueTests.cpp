@@ -11,6 +11,7 @@
 #include "External/facetlang/Library/Pass.h"
 #include "External/facetlang/Library/PropertySheet.h"
 #include "External/facetlang/Library/ShaderKeywords.h"
+#include "Fixtures/Camera/FakeRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
@@ -23,7 +24,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
-#include "Tests/Camera/FakeRenderer.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 

@@ -8,6 +8,7 @@
 #include "External/facetlang/Library/IntShader.h"
 #include "External/facetlang/Library/Pass.h"
 #include "External/facetlang/Library/SubShader.h"
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -24,7 +25,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 // Test classes of the renderer tests use the spare class IDs 350, 351 and 353.

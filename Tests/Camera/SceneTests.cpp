@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Camera/FakeRenderer.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Scene.h"
@@ -19,7 +20,6 @@
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
-#include "Tests/Camera/FakeRenderer.h"
 #include "Tests/Camera/StoredObjectFile.h"
 #include "Tests/TestSupport/LogCapture.h"
 

@@ -10,6 +10,7 @@
 #include "External/facetlang/Library/OffScreenPass.h"
 #include "External/facetlang/Library/PropertySheet.h"
 #include "External/facetlang/Library/TexEnv.h"
+#include "Fixtures/Camera/FakeRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
@@ -24,7 +25,6 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
-#include "Tests/Camera/FakeRenderer.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 

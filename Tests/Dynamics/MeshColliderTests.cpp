@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "External/PhysicsKit/PhysicsKit.h"
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
@@ -27,9 +28,8 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/MathUtility.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Dynamics/DynamicsTestSupport.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace
@@ -210,8 +210,8 @@ TEST_F(MeshColliderTest, DegenerateMeshesGiveNoShapeAndAnError)
 
 TEST_F(MeshColliderTest, CutOrLyingCookedStreamsMakeNoKitMesh)
 {
-    const MeshPhysicsHooks* hooks = GetInstalledHooks<MeshPhysicsHooks>();
-    ASSERT_NE(nullptr, hooks);
+    ASSERT_TRUE(IsServiceInstalled<MeshPhysics>());
+    MeshPhysics* hooks = &GetService<MeshPhysics>();
     Mesh& mesh = meshes.Cube();
     Matrix4x4f identity;
     identity.SetIdentity();
@@ -224,23 +224,23 @@ TEST_F(MeshColliderTest, CutOrLyingCookedStreamsMakeNoKitMesh)
     LogCapture log;
     std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + length / 2);
     MemoryStream cutStream(cut.data(), static_cast<unsigned>(cut.size()));
-    EXPECT_EQ(nullptr, hooks->createTriangleMesh(cutStream));
+    EXPECT_EQ(nullptr, hooks->CreateTriangleMesh(cutStream));
 
     std::vector<unsigned char> lying = bytes;
     const std::uint32_t huge = 0xFFFFFFF0U;
     std::memcpy(lying.data() + 12, &huge, 4); // the vertex count
     MemoryStream lyingStream(lying.data(), static_cast<unsigned>(lying.size()));
-    EXPECT_EQ(nullptr, hooks->createTriangleMesh(lyingStream));
-    EXPECT_EQ(nullptr, hooks->createConvexMesh(lyingStream));
+    EXPECT_EQ(nullptr, hooks->CreateTriangleMesh(lyingStream));
+    EXPECT_EQ(nullptr, hooks->CreateConvexMesh(lyingStream));
     EXPECT_EQ(before, GetDynamicsSDK().getNbTriangleMeshes());
     EXPECT_GE(log.Count(), 3U);
 
     std::vector<unsigned char> whole = bytes;
     MemoryStream wholeStream(whole.data(), static_cast<unsigned>(whole.size()));
-    NxTriangleMesh* made = hooks->createTriangleMesh(wholeStream);
+    NxTriangleMesh* made = hooks->CreateTriangleMesh(wholeStream);
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(12U, made->getNbTriangles());
-    hooks->releaseTriangleMesh(made);
+    hooks->ReleaseTriangleMesh(made);
     EXPECT_EQ(before, GetDynamicsSDK().getNbTriangleMeshes());
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -27,9 +28,8 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Dynamics/DynamicsTestSupport.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 
 namespace
 {
@@ -319,13 +319,13 @@ TEST_F(PhysicsQueryTest, MeshHitsCarryTheTriangleAndTheBarycentricCoordinate)
 
 TEST_F(PhysicsQueryTest, FlaresAskTheActiveSceneWhetherARayIsBlocked)
 {
-    bool (*raycastTest)(const Ray&, float, uint32_t) = GetHook(&FlareOcclusionHooks::raycastTest);
-    ASSERT_NE(nullptr, raycastTest) << "the physics start-up installs the seam";
+    ASSERT_TRUE(IsServiceInstalled<FlareOcclusion>()) << "the physics start-up installs the service";
+    FlareOcclusion& occlusion = GetService<FlareOcclusion>();
     make("blocker", kCube, Vector3f(0, 0, 5), 4);
     const Ray ray(Vector3f(0, 0, 0), Vector3f(0, 0, 1));
-    EXPECT_TRUE(raycastTest(ray, 10.0F, ~0u));
-    EXPECT_TRUE(raycastTest(ray, kInfinity, 1u << 4));
-    EXPECT_FALSE(raycastTest(ray, 10.0F, ~(1u << 4)));
-    EXPECT_FALSE(raycastTest(ray, 4.0F, ~0u));
+    EXPECT_TRUE(occlusion.RaycastTest(ray, 10.0F, ~0u));
+    EXPECT_TRUE(occlusion.RaycastTest(ray, kInfinity, 1u << 4));
+    EXPECT_FALSE(occlusion.RaycastTest(ray, 10.0F, ~(1u << 4)));
+    EXPECT_FALSE(occlusion.RaycastTest(ray, 4.0F, ~0u));
 }
 } // namespace

@@ -10,9 +10,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Effects/EffectsForCamera.h"
 #include "Runtime/Effects/Flare.h"
 #include "Runtime/Effects/FlareLayer.h"
 #include "Runtime/Effects/FlareManager.h"
@@ -31,7 +33,7 @@
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/Effects/DrawnVertexCapture.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
@@ -72,12 +74,16 @@ struct RayQuery
 std::vector<RayQuery> gRays;
 bool gRayHits = false;
 
-bool RecordRaycast(const Ray& ray, float distance, uint32_t mask)
+class RecordingOcclusion : public FlareOcclusion
 {
-    gRays.push_back({ray, distance, mask});
-    return gRayHits;
-}
-const FlareOcclusionHooks kRecordingOcclusion = {&RecordRaycast};
+public:
+    bool RaycastTest(const Ray& ray, float distance, uint32_t mask) override
+    {
+        gRays.push_back({ray, distance, mask});
+        return gRayHits;
+    }
+};
+RecordingOcclusion gRecordingOcclusion;
 
 void ExpectNear(const Vector3f& expected, const Vector3f& actual, const char* what, float tolerance = 1e-5F)
 {
@@ -485,7 +491,7 @@ TEST_F(FlareTest, AReplacementThatYieldsNoShaderDrawsNothingAndKeepsTheVisibilit
 
 TEST_F(FlareTest, VisibilityFadesInAtThreeAndOutAtOneAndAHalfPerSecond)
 {
-    ScopedHooks<FlareOcclusionHooks> occlusion(&kRecordingOcclusion);
+    ScopedService<FlareOcclusion> occlusion(&gRecordingOcclusion);
     AddEntry(nullptr, Vector3f(0, 0, 10));
     const float expected[] = {0.375F, 0.75F, 1.0F};
     for (float value : expected)
@@ -517,7 +523,7 @@ TEST_F(FlareTest, VisibilityFadesInAtThreeAndOutAtOneAndAHalfPerSecond)
 
 TEST_F(FlareTest, DirectionalSourcesAreLookedForAgainstTheirDirection)
 {
-    ScopedHooks<FlareOcclusionHooks> occlusion(&kRecordingOcclusion);
+    ScopedService<FlareOcclusion> occlusion(&gRecordingOcclusion);
     Element element;
     element.m_Zoom = false;
     Flare& flare = MakeFlare({element});
@@ -535,7 +541,7 @@ TEST_F(FlareTest, DirectionalSourcesAreLookedForAgainstTheirDirection)
 
 TEST_F(FlareTest, SourcesOffScreenOrBeyondTheFarPlaneFadeOut)
 {
-    ScopedHooks<FlareOcclusionHooks> occlusion(&kRecordingOcclusion);
+    ScopedService<FlareOcclusion> occlusion(&gRecordingOcclusion);
     // An orthographic view 16 x 8 wide: viewport x 0 at world x -8, y 1 at 4.
     camera->SetOrthographic(true);
     camera->SetOrthographicSize(4);
@@ -554,7 +560,7 @@ TEST_F(FlareTest, SourcesOffScreenOrBeyondTheFarPlaneFadeOut)
 
 TEST_F(FlareTest, ASourceAtAnOrthographicCameraIsSeenWithoutAskingForARay)
 {
-    ScopedHooks<FlareOcclusionHooks> occlusion(&kRecordingOcclusion);
+    ScopedService<FlareOcclusion> occlusion(&gRecordingOcclusion);
     gRayHits = true;
     // On screen (the centre, depth 0), but with no direction to look along.
     camera->SetOrthographic(true);
@@ -566,7 +572,7 @@ TEST_F(FlareTest, ASourceAtAnOrthographicCameraIsSeenWithoutAskingForARay)
 
 TEST_F(FlareTest, APointSourceBehindTheCameraProjectedOnScreenFadesInWhenClear)
 {
-    ScopedHooks<FlareOcclusionHooks> occlusion(&kRecordingOcclusion);
+    ScopedService<FlareOcclusion> occlusion(&gRecordingOcclusion);
     AddEntry(nullptr, Vector3f(1, 1, -10));
     Frame(0.125);
     EXPECT_EQ(std::vector<float>({0.375F}), Visibilities());
@@ -745,7 +751,7 @@ TEST_F(FlareTest, SetColorOnARegisteredLensFlareChangesTheDrawnColour)
 
 TEST_F(FlareTest, ALightWithAFlareRegistersItThroughItsSeam)
 {
-    InstallLightFlareHooks();
+    ScopedService<CameraEffects> effects(&GetEffectsForCamera());
     Flare& flare = MakeFlare({Element()});
     settings->SetFlareStrength(0.75F);
     Torvu::GameObject& gameObject = MakeGameObject("light", "Light");
@@ -764,7 +770,6 @@ TEST_F(FlareTest, ALightWithAFlareRegistersItThroughItsSeam)
     EXPECT_EQ(ColorRGBAf(ColorRGBA32(128, 64, 0, 128)), entry.color);
     light.SetFlare(nullptr);
     EXPECT_TRUE(manager().GetEntries().empty());
-    InstallHooks<LightFlareHooks>(nullptr);
 }
 
 // ---------------------------------------------------------------------------

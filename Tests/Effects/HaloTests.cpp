@@ -8,9 +8,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Effects/EffectsForCamera.h"
 #include "Runtime/Effects/Halo.h"
 #include "Runtime/Effects/HaloManager.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -22,7 +24,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 
@@ -86,20 +88,15 @@ private:
     HaloManager* m_Manager;
 };
 
-// The light's halo seam filled for one test, the previous filler back
-// afterwards (also when an assertion ends the test early).
-class ScopedHaloHooks
+// The light's halos go to this library for one test, the previous service
+// back afterwards (also when an assertion ends the test early).
+class ScopedHaloHooks : public ScopedService<CameraEffects>
 {
 public:
     ScopedHaloHooks()
-        : m_Previous(GetInstalledHooks<LightHaloHooks>())
+        : ScopedService<CameraEffects>(&GetEffectsForCamera())
     {
-        InstallHaloHooks();
     }
-    ~ScopedHaloHooks() { InstallHooks(m_Previous); }
-
-private:
-    const LightHaloHooks* m_Previous;
 };
 } // namespace
 

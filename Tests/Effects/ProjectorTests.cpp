@@ -10,6 +10,7 @@
 
 #include "External/facetlang/Library/FastPropertyName.h"
 #include "External/facetlang/Library/PropertySheet.h"
+#include "Fixtures/Camera/FakeRenderer.h"
 #include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -37,7 +38,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
-#include "Tests/Camera/FakeRenderer.h"
 #include "Tests/Camera/StoredObjectFile.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"

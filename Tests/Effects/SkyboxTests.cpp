@@ -14,8 +14,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Effects/EffectsForCamera.h"
 #include "Runtime/Effects/Skybox.h"
 #include "Runtime/GfxDevice/opengles/VertexBuffer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -24,7 +26,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/GfxDevice/HeadlessDeviceTest.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
@@ -54,20 +56,15 @@ const char kOpaqueReplacement[] =
 
 typedef std::array<int, 3> RGB;
 
-// The camera's sky box seam filled for one test, the previous filler back
-// afterwards.
-class ScopedSkyboxHooks
+// The camera finds its sky box through this library for one test, the
+// previous service back afterwards.
+class ScopedSkyboxHooks : public ScopedService<CameraEffects>
 {
 public:
     ScopedSkyboxHooks()
-        : m_Previous(GetInstalledHooks<CameraSkyboxHooks>())
+        : ScopedService<CameraEffects>(&GetEffectsForCamera())
     {
-        InstallSkyboxHooks();
     }
-    ~ScopedSkyboxHooks() { InstallHooks(m_Previous); }
-
-private:
-    const CameraSkyboxHooks* m_Previous;
 };
 
 void DestroyMaterial(Torvu::Material* material)

@@ -9,7 +9,6 @@
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleEmitter.h"
-#include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 #include "Tests/Export/ScriptTestSupport.h"
@@ -81,10 +80,6 @@ public:
         // Links the particle classes in, as the player's class list does; they
         // registered themselves before the environment built the registry.
         RegisterParticleClasses();
-        static bool s_HooksInstalled = false;
-        if (!s_HooksInstalled)
-            InstallParticleHooks();
-        s_HooksInstalled = true;
     }
 
 protected:

@@ -7,13 +7,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Effects/EffectsForCamera.h"
 #include "Runtime/Effects/Skybox.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Export/ScriptTestSupport.h"
 
 // The sky box's internal calls and managed member, driven from C# in
@@ -42,9 +44,8 @@ class SkyboxLevel
 {
 public:
     SkyboxLevel()
-        : m_PreviousHooks(GetInstalledHooks<CameraSkyboxHooks>())
+        : m_Effects(&GetEffectsForCamera())
     {
-        InstallSkyboxHooks();
         m_Settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
         SetManagerPtrInContext(ManagerContext::kRenderSettings, m_Settings);
         m_Objects.reset(new Objects);
@@ -55,7 +56,6 @@ public:
         m_Objects.reset();
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
         DestroyObject(m_Settings);
-        InstallHooks(m_PreviousHooks);
     }
 
     RenderSettings& GetRenderSettings() { return *m_Settings; }
@@ -68,7 +68,7 @@ private:
         DestroyNewGameObjects gameObjects;
     };
 
-    const CameraSkyboxHooks* m_PreviousHooks;
+    ScopedService<CameraEffects> m_Effects;
     RenderSettings* m_Settings;
     std::unique_ptr<Objects> m_Objects;
 };

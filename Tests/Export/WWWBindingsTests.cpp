@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Fixtures/Web/WebArchiveWriter.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/Generated/Utils.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -35,7 +36,6 @@
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LocalHttpServer.h"
 #include "Tests/TestSupport/LogCapture.h"
-#include "Tests/TestSupport/WebArchiveWriter.h"
 
 // The download class's internal calls and managed members, driven from C# in
 // WWWScriptTests.dll (Tests/Export/Managed/WWWScriptTests.cs) against a

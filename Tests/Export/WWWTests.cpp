@@ -12,6 +12,7 @@
 #include <httplib.h>
 #include <sys/stat.h>
 
+#include "Fixtures/Web/WebArchiveWriter.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -22,7 +23,6 @@
 #include "Tests/TestSupport/LocalHttpServer.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
-#include "Tests/TestSupport/WebArchiveWriter.h"
 
 namespace
 {

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "Fixtures/Web/WebArchiveWriter.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Web/TorvuWebStream.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
-#include "Tests/TestSupport/WebArchiveWriter.h"
 
 namespace
 {

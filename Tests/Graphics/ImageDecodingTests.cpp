@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Images/ImageFileFixtures.h"
 #include "Runtime/Graphics/ImageDecodeBuffer.h"
 #include "Runtime/Graphics/ImageDecoding.h"
-#include "Tests/Graphics/ImageFileFixtures.h"
 #include "Tests/TestSupport/TempFolder.h"
 
 namespace

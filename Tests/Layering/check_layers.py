@@ -14,7 +14,8 @@ Two more rules keep the seams honest:
   above it. A library that installs a table declared by a library that links
   it (or by itself) fills a seam nobody needs: the declaring side can call
   the function directly. Tables that only tests and tools install are test
-  seams and pass.
+  seams and pass. The same holds for a service (Runtime/Utilities/Service.h,
+  installed with InstallService<Name>).
 - A library links only what it includes: a link to a library none of its
   files includes is a dependency that only hides the layering.
 """
@@ -25,7 +26,7 @@ import sys
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 CODE_SUFFIXES = ('.h', '.hpp', '.cpp', '.c', '.cc', '.inl')
-SCANNED_ROOTS = ('Runtime', 'PlatformDependent', 'External', 'Tools', 'Tests', 'bench', 'fuzz')
+SCANNED_ROOTS = ('Runtime', 'PlatformDependent', 'External', 'Tools', 'Tests', 'Fixtures', 'bench', 'fuzz')
 
 
 class Target:
@@ -153,6 +154,8 @@ def check(root, targets):
 
 # A plain struct (the form every hook table takes).
 STRUCT = re.compile(r'^struct[ \t]+(\w+)[ \t]*$\n\{', re.M)
+# A class at namespace level (the form every service takes).
+SERVICE = re.compile(r'^class[ \t]+(\w+)[ \t]*$\n\{', re.M)
 TABLE_USE = r'(?:GetHook\(\s*&|GetInstalledHooks<|InstallHooks<|ScopedHooks<)\s*(?:\w+::)*%s\b'
 VARIABLE = r'(?:\w+::)*%s\s+(\w+)\s*(?:=|;|\{)'
 # A function handing out a table: `const MusicTrackHooks& GetMusicTrackHooks()`.
@@ -207,6 +210,17 @@ def check_tables(root, targets, files):
                     for declarer in sorted(declarers):
                         if installer in reachable(targets, declarer, cache):
                             problems.append('%s: table %s (%s) is installed by %s in %s, which %s links: call it directly'
+                                            % (header, name, declarer, installer, path, declarer))
+        for match in SERVICE.finditer(texts[header]):
+            name = match.group(1)
+            install = re.compile(r'InstallService<\s*(?:\w+::)*%s\s*>\s*\(' % re.escape(name))
+            for path, text in texts.items():
+                if not install.search(text):
+                    continue
+                for installer in sorted(library_owners(targets, owned, path)):
+                    for declarer in sorted(declarers):
+                        if installer in reachable(targets, declarer, cache):
+                            problems.append('%s: service %s (%s) is installed by %s in %s, which %s links: call it directly'
                                             % (header, name, declarer, installer, path, declarer))
     return problems
 

@@ -60,6 +60,10 @@ CALLS_LOW_HOOKS = ('#include "Runtime/Low/LowHooks.h"\n'
 INSTALLS_LOW_HOOKS = ('void Ran()\n{\n}\n'
                       'void Install()\n{\n    static const LowHooks kHooks = {&Ran};\n    InstallHooks(&kHooks);\n}\n')
 
+LOW_SERVICE = '#pragma once\n\nclass LowService\n{\npublic:\n    virtual void Run() {}\n};\n'
+INSTALLS_LOW_SERVICE = ('class Ran : public LowService\n{\n};\n'
+                        'void Install()\n{\n    static Ran ran;\n    InstallService<LowService>(&ran);\n}\n')
+
 CASES = [
     # (name, extra or replaced files, expected exit code, text the report must hold)
     ('downward includes pass', {}, 0, '0 includes'),
@@ -93,6 +97,14 @@ CASES = [
      {'Runtime/Low/LowHooks.h': LOW_HOOKS + 'const LowHooks& GetLowHooks();\n',
       'Runtime/Low/Low.cpp': CALLS_LOW_HOOKS + 'void Install()\n{\n    InstallHooks(&GetLowHooks());\n}\n'},
      1, 'table LowHooks (TorvuLow) is installed by TorvuLow'),
+    ('a service installed from the layer above passes',
+     {'Runtime/Low/LowService.h': LOW_SERVICE,
+      'Runtime/High/High.cpp': '#include "Runtime/Mid/Mid.h"\n#include "Runtime/Low/LowService.h"\n' + INSTALLS_LOW_SERVICE},
+     0, '0 hook tables'),
+    ('a service installed by a library the declaring one links fails',
+     {'Runtime/Mid/MidService.h': LOW_SERVICE.replace('LowService', 'MidService'),
+      'Runtime/Low/Low.cpp': '#include "Runtime/Low/Low.h"\n' + INSTALLS_LOW_SERVICE.replace('LowService', 'MidService')},
+     1, 'service MidService (TorvuMid) is installed by TorvuLow in Runtime/Low/Low.cpp, which TorvuMid links'),
     ('a link to a library never included fails',
      {'Runtime/Mid/Mid.h': '#pragma once\n', 'Runtime/Mid/Mid.cpp': '#include "Runtime/Mid/Mid.h"\n'}, 1,
      'TorvuMid links TorvuLow but includes none of its headers'),

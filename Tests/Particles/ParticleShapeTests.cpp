@@ -12,7 +12,6 @@
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Random.h"
@@ -23,8 +22,6 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Utilities/Hooks.h"
-#include "Runtime/Utilities/MissingInstall.h"
 #include "Tests/Camera/StoredObjectFile.h"
 #include "Tests/Particles/ParticleTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -824,37 +821,41 @@ TEST_F(MeshEmitterTest, MeshFilterHandsItsMeshToTheEmitter)
     filter->SetSharedMesh(PPtr<Mesh>(first.get()));
     EXPECT_EQ(first->GetInstanceID(), m_Emitter->GetMesh().GetInstanceID());
 
-    const MeshParticleEmitterHooks* hooks = GetInstalledHooks<MeshParticleEmitterHooks>();
-    ASSERT_NE(nullptr, hooks);
-    EXPECT_EQ(first->GetInstanceID(), hooks->getEmitterMesh(*m_Emitter));
+    // The filter's message: a set always takes the mesh and marks the emitter
+    // dirty; a hand-over only when changed leaves an emitter that has it alone.
+    MeshFromFilter notice;
+    notice.mesh = PPtr<Mesh>(second.get());
+    notice.onlyWhenChanged = true;
     m_Emitter->ClearDirtyMarksInternal();
-    hooks->setEmitterMesh(*m_Emitter, second->GetInstanceID());
+    m_Object->SendMessage(kMeshFromFilter, &notice);
     EXPECT_EQ(second->GetInstanceID(), m_Emitter->GetMesh().GetInstanceID());
     EXPECT_NE(0, m_Emitter->GetDirtyMarks()) << "setting the mesh marks the emitter dirty";
-    // Other components are left alone.
-    EXPECT_EQ(0, hooks->getEmitterMesh(*m_Transform));
+    m_Emitter->ClearDirtyMarksInternal();
+    m_Object->SendMessage(kMeshFromFilter, &notice);
+    EXPECT_EQ(0, m_Emitter->GetDirtyMarks()) << "the same mesh again, only when changed";
+    notice.onlyWhenChanged = false;
+    m_Object->SendMessage(kMeshFromFilter, &notice);
+    EXPECT_NE(0, m_Emitter->GetDirtyMarks()) << "a set takes the same mesh again";
+    // The filter's own mesh is what a later hand-over gives back.
+    filter->AssignMeshToRenderer();
+    EXPECT_EQ(first->GetInstanceID(), m_Emitter->GetMesh().GetInstanceID());
 }
 
-// A host that leaves out the particles' install is told so, once, instead of
-// its emitters silently never getting a mesh.
-TEST_F(MeshEmitterTest, AMissingEmitterInstallIsReportedOnce)
+// The hand-over needs no install by the host: the emitter's class takes the
+// filter's message, so a player that registers the particle classes cannot
+// leave its emitters without a mesh, and nothing is reported.
+TEST_F(MeshEmitterTest, TheEmitterGetsItsMeshWithoutAnyInstall)
 {
     MeshHolder mesh = MakeMesh(kQuadVertices, {0, 1, 2}, false);
     Torvu::Component* added = AddComponent(*m_Object, "MeshFilter", nullptr);
     MeshFilter* filter = dynamic_cast<MeshFilter*>(added);
     ASSERT_NE(nullptr, filter);
-    ScopedHooks<MeshParticleEmitterHooks> missing(nullptr);
-    ResetMissingInstallReports();
     LogCapture log;
     filter->SetSharedMesh(PPtr<Mesh>(mesh.get()));
+    EXPECT_EQ(mesh->GetInstanceID(), m_Emitter->GetMesh().GetInstanceID());
     filter->SetSharedMesh(PPtr<Mesh>());
-    ASSERT_EQ(1u, log.Count()) << log.Dump();
-    EXPECT_EQ("InstallMeshParticleEmitterHooks was never called: mesh particle emitters get no mesh from their mesh "
-              "filter",
-              log.Entries()[0].message);
-    EXPECT_EQ(kError, log.Entries()[0].mode);
     EXPECT_EQ(0, m_Emitter->GetMesh().GetInstanceID());
-    ResetMissingInstallReports();
+    EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
 
 TEST_F(MeshEmitterTest, StoredFormKeepsTheSettingsAndTheMesh)

@@ -15,7 +15,6 @@
 #include "Runtime/Misc/RegisterMiscClasses.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
-#include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Particles/RegisterParticleClasses.h"
 #include "Runtime/Shaders/RegisterShadersClasses.h"
 
@@ -33,7 +32,6 @@ public:
                                &RegisterFiltersClasses, &RegisterMonoClasses, &RegisterShadersClasses,
                                &RegisterCameraClasses, &RegisterDynamicsClasses, &RegisterParticleClasses},
                               kObjectModelRunning);
-        InstallParticleHooks();
 
         g_TimeManager = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
         g_TimeManager->Reset();

@@ -15,8 +15,7 @@
 #include "Runtime/BaseClasses/ManagedWrapperHooks.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/RuntimeModule.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/CameraEffects.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Effects/FlareManager.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
@@ -40,6 +39,7 @@
 #include "Runtime/SerializeFiles/PersistentManager.h"
 #include "Runtime/Shaders/MaterialHooks.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Player/PlayerTestSupport.h"
 #include "gtest/gtest.h"
 
@@ -75,9 +75,21 @@ Seam Inspect(const char* name)
     return Seam{name, table != nullptr, empty, [table] { InstallHooks(table); }};
 }
 
-#define SEAM(Table) [] { return Inspect<Table>(#Table); }
+// A service (Runtime/Utilities/Service.h) has no entries: it is installed or
+// the caller gets the null object.
+template<class Service>
+Seam InspectService(const char* name)
+{
+    Service* installed = InstallService<Service>(nullptr);
+    InstallService(installed);
+    return Seam{name, installed != nullptr, 0, [installed] { InstallService(installed); }};
+}
 
-// The tables a lower layer declares for the player's own subsystems to fill.
+#define SEAM(Table) [] { return Inspect<Table>(#Table); }
+#define SERVICE(Service) [] { return InspectService<Service>(#Service); }
+
+// The tables and services a lower layer declares for the player's own
+// subsystems to fill.
 // The shell's (surface, GL functions) and the test seams (clock, URL opener,
 // stream decoders) are not the player's to fill; the script runtime installs
 // the managed wrappers' table as it starts.
@@ -88,22 +100,19 @@ const std::vector<std::function<Seam()>> kPlayerSeams = {
     SEAM(InternalCallRegistrationHooks),
     SEAM(BuildNumericVersionHooks),
     SEAM(MonoBehaviourRegistrationHooks),
-    SEAM(MeshPhysicsHooks),
-    SEAM(MeshRendererHooks),
-    SEAM(MeshParticleEmitterHooks),
-    SEAM(MaterialRenderHooks),
+    SERVICE(MeshPhysics),
+    SERVICE(MeshRenderers),
+    SERVICE(MaterialRendering),
     SEAM(TextureStageHooks),
     SEAM(GfxFrameTimingHooks),
     SEAM(GfxOrientationHooks),
     SEAM(GfxWindowRectHooks),
     SEAM(ChannelBindingHooks),
-    SEAM(LightHaloHooks),
-    SEAM(LightFlareHooks),
-    SEAM(CameraSkyboxHooks),
+    SERVICE(CameraEffects),
     SEAM(PersistentManagerHooks),
     SEAM(CallDelayedHooks),
     SEAM(LoadTimingHooks),
-    SEAM(FlareOcclusionHooks),
+    SERVICE(FlareOcclusion),
     SEAM(WebViewPauseHooks),
     SEAM(InputScreenHooks),
     SEAM(InputEventQueueHooks),

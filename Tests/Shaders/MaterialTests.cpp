@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/MaterialHooks.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Graphics/TextureTestSupport.h"
 #include "Tests/Shaders/ShadersTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -314,14 +314,18 @@ TEST(Material, DestroyingAMaterialTheSceneStillUsesFlushesCulling)
     MaterialHolder unused(static_cast<Material*>(Object::Produce(ClassID(Material))));
     static int usedID;
     usedID = used->GetInstanceID();
-    MaterialRenderHooks hooks;
-    hooks.sceneUsesMaterial = [](const Material& material)
+    class CountingRendering : public MaterialRendering
     {
-        gAskedAbout++;
-        return material.GetInstanceID() == usedID;
+    public:
+        bool SceneUsesMaterial(const Material& material) override
+        {
+            gAskedAbout++;
+            return material.GetInstanceID() == usedID;
+        }
+        void FlushAllCulling() override { gFlushes++; }
     };
-    hooks.flushAllCulling = [] { gFlushes++; };
-    ScopedHooks<MaterialRenderHooks> scope(&hooks);
+    CountingRendering rendering;
+    ScopedService<MaterialRendering> scope(&rendering);
     gFlushes = 0;
     gAskedAbout = 0;
 

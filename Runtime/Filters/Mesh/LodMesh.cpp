@@ -14,8 +14,8 @@
 #include "Runtime/GfxDevice/opengles/VertexBuffer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 MessageIdentifier kDidModifyMesh("OnDidModifyMesh", MessageIdentifier::kNoOptions);
@@ -121,11 +121,11 @@ Mesh::~Mesh()
     NotifyObjectUsers(kDidDeleteMesh);
     NotifyIntermediateUsers(kIntermediateMeshDeleted);
 
-    const MeshPhysicsHooks* physics = GetInstalledHooks<MeshPhysicsHooks>();
-    if (m_NxTriangleMesh != nullptr && physics != nullptr && physics->releaseTriangleMesh != nullptr)
-        physics->releaseTriangleMesh(m_NxTriangleMesh);
-    if (m_NxConvexMesh != nullptr && physics != nullptr && physics->releaseConvexMesh != nullptr)
-        physics->releaseConvexMesh(m_NxConvexMesh);
+    MeshPhysics& physics = GetService<MeshPhysics>();
+    if (m_NxTriangleMesh != nullptr)
+        physics.ReleaseTriangleMesh(m_NxTriangleMesh);
+    if (m_NxConvexMesh != nullptr)
+        physics.ReleaseConvexMesh(m_NxConvexMesh);
     delete m_CookedTriangleStream;
     delete m_CookedConvexStream;
 
@@ -149,18 +149,18 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 
     if ((mode & 2) == 0)
         return;
-    const MeshPhysicsHooks* physics = GetInstalledHooks<MeshPhysicsHooks>();
+    MeshPhysics& physics = GetService<MeshPhysics>();
     if (m_CookedTriangleStream != nullptr)
     {
-        if (m_NxTriangleMesh == nullptr && physics != nullptr && physics->createTriangleMesh != nullptr)
-            m_NxTriangleMesh = physics->createTriangleMesh(*m_CookedTriangleStream);
+        if (m_NxTriangleMesh == nullptr)
+            m_NxTriangleMesh = physics.CreateTriangleMesh(*m_CookedTriangleStream);
         delete m_CookedTriangleStream;
         m_CookedTriangleStream = nullptr;
     }
     if (m_CookedConvexStream != nullptr)
     {
-        if (m_NxConvexMesh == nullptr && physics != nullptr && physics->createConvexMesh != nullptr)
-            m_NxConvexMesh = physics->createConvexMesh(*m_CookedConvexStream);
+        if (m_NxConvexMesh == nullptr)
+            m_NxConvexMesh = physics.CreateConvexMesh(*m_CookedConvexStream);
         delete m_CookedConvexStream;
         m_CookedConvexStream = nullptr;
     }
@@ -208,14 +208,20 @@ void Mesh::NotifyIntermediateUsers(IntermediateNotify kind)
     // A changed bounding box needs nothing of a one-frame renderer.
     if (kind != kIntermediateMeshDeleted)
         return;
-    void (*deleted)(IntermediateRenderer*) = GetHook(&MeshRendererHooks::intermediateMeshDeleted);
+    if (m_IntermediateUsers.empty())
+        return;
+    // One-frame renderers come from the renderers' layer, which installs the
+    // service that tells them.
+    AssertReturnMsg(IsServiceInstalled<MeshRenderers>(),
+                    "A mesh drawn by one-frame renderers is deleted, and no renderer layer is installed to tell them");
+    MeshRenderers& renderers = GetService<MeshRenderers>();
     IntermediateUsersList::iterator i = m_IntermediateUsers.begin();
     while (i != m_IntermediateUsers.end())
     {
         IntermediateUsersList::iterator next = i;
         ++next;
-        if (deleted != nullptr && i->GetData() != nullptr)
-            deleted(i->GetData());
+        if (i->GetData() != nullptr)
+            renderers.IntermediateMeshDeleted(*i->GetData());
         i = next;
     }
 }
@@ -515,9 +521,6 @@ bool Mesh::CreateTriangleMeshStream(Mesh* mesh, bool convex, const Matrix4x4f& m
 {
     if (mesh == nullptr || mesh->m_CollisionTriangles.size() < 3 || mesh->m_CollisionVertexCount == 0)
         return false;
-    bool (*cook)(const KitMeshDescription&, MemoryStream&) = GetHook(&MeshPhysicsHooks::cookMesh);
-    if (cook == nullptr)
-        return false;
     // Loading keeps the count within the vertices; geometry changes after the
     // last rebuild may not have.
     const std::uint32_t vertexCount =
@@ -555,20 +558,18 @@ bool Mesh::CreateTriangleMeshStream(Mesh* mesh, bool convex, const Matrix4x4f& m
     }
     if ((type & kOddNegativeScaleTransform) != 0)
         description.flags |= KitMeshDescription::kFlipNormals;
-    return cook(description, out);
+    return GetService<MeshPhysics>().CookMesh(description, out);
 }
 
 void* Mesh::CreateTriangleMesh(Mesh* mesh, bool convex, const Matrix4x4f& matrix, TransformType type)
 {
-    const MeshPhysicsHooks* physics = GetInstalledHooks<MeshPhysicsHooks>();
-    if (physics == nullptr)
-        return nullptr;
     MemoryStream stream(nullptr, 0);
     if (!CreateTriangleMeshStream(mesh, convex, matrix, type, stream))
         return nullptr;
+    MeshPhysics& physics = GetService<MeshPhysics>();
     if (convex)
-        return physics->createConvexMesh != nullptr ? physics->createConvexMesh(stream) : nullptr;
-    return physics->createTriangleMesh != nullptr ? physics->createTriangleMesh(stream) : nullptr;
+        return physics.CreateConvexMesh(stream);
+    return physics.CreateTriangleMesh(stream);
 }
 
 NxTriangleMesh* Mesh::GetSharedNxMesh()

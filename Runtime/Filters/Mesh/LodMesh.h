@@ -157,7 +157,7 @@ public:
     // renderers with fewer bones refuse to skin the mesh.
     int GetMaxBoneIndex();
 
-    // --- Physics-kit meshes (cooking goes through MeshPhysicsHooks)
+    // --- Physics-kit meshes (cooking goes through the MeshPhysics service)
     static bool CreateTriangleMeshStream(Mesh* mesh, bool convex, const Matrix4x4f& matrix, TransformType type,
                                          MemoryStream& out);
     // Null without the physics layer or when cooking fails. The caller owns

@@ -4,10 +4,10 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/SerializePPtr.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
-#include "Runtime/Utilities/Hooks.h"
-#include "Runtime/Utilities/MissingInstall.h"
+
+MessageIdentifier kMeshFromFilter("UpdateMeshFromFilter", MessageIdentifier::kNoOptions,
+                                  GetTypeIdentity<MeshFromFilter*>());
 
 MeshFilter::MeshFilter(ObjectCreationMode mode)
     : Super(mode)
@@ -41,48 +41,22 @@ void MeshFilter::DidAddComponent(Torvu::Component*)
     AssignMeshToRenderer();
 }
 
-namespace
-{
-// A mesh renderer or mesh particle emitter exists only where its layer is
-// linked and registered; its table missing then means the host skipped that
-// layer's install, and the component would never get its mesh.
-const MeshRendererHooks* RendererHooks()
-{
-    const MeshRendererHooks* hooks = GetInstalledHooks<MeshRendererHooks>();
-    if (hooks != nullptr && hooks->getRendererMesh != nullptr && hooks->setRendererMesh != nullptr)
-        return hooks;
-    ReportMissingInstall("InstallRendererHooks", "mesh renderers get no mesh from their mesh filter");
-    return nullptr;
-}
-
-const MeshParticleEmitterHooks* EmitterHooks()
-{
-    const MeshParticleEmitterHooks* hooks = GetInstalledHooks<MeshParticleEmitterHooks>();
-    if (hooks != nullptr && hooks->getEmitterMesh != nullptr && hooks->setEmitterMesh != nullptr)
-        return hooks;
-    ReportMissingInstall("InstallMeshParticleEmitterHooks",
-                         "mesh particle emitters get no mesh from their mesh filter");
-    return nullptr;
-}
-} // namespace
-
 void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_Mesh = mesh;
-    Torvu::GameObject* go = GetGameObjectPtr();
-    Torvu::Component* renderer = go ? go->QueryComponentImplementation(ClassID(MeshRenderer)) : nullptr;
-    if (renderer != nullptr)
-    {
-        if (const MeshRendererHooks* hooks = RendererHooks())
-            hooks->setRendererMesh(*renderer, m_Mesh.GetInstanceID());
-    }
-    Torvu::Component* emitter = go ? go->QueryComponentImplementation(ClassID(MeshParticleEmitter)) : nullptr;
-    if (emitter != nullptr)
-    {
-        if (const MeshParticleEmitterHooks* hooks = EmitterHooks())
-            hooks->setEmitterMesh(*emitter, m_Mesh.GetInstanceID());
-    }
+    SendMeshToComponents(false);
     SetDirty();
+}
+
+void MeshFilter::SendMeshToComponents(bool onlyWhenChanged)
+{
+    Torvu::GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    MeshFromFilter notice;
+    notice.mesh = m_Mesh;
+    notice.onlyWhenChanged = onlyWhenChanged;
+    go->SendMessage(kMeshFromFilter, &notice);
 }
 
 void MeshFilter::SetInstantiatedMesh(Mesh* mesh)
@@ -101,22 +75,7 @@ Mesh* MeshFilter::GetInstantiatedMesh()
 
 void MeshFilter::AssignMeshToRenderer()
 {
-    Torvu::GameObject* go = GetGameObjectPtr();
-    if (go == nullptr)
-        return;
-    const int meshID = m_Mesh.GetInstanceID();
-    if (Torvu::Component* renderer = go->QueryComponentImplementation(ClassID(MeshRenderer)))
-    {
-        const MeshRendererHooks* hooks = RendererHooks();
-        if (hooks != nullptr && hooks->getRendererMesh(*renderer) != meshID)
-            hooks->setRendererMesh(*renderer, meshID);
-    }
-    if (Torvu::Component* emitter = go->QueryComponentImplementation(ClassID(MeshParticleEmitter)))
-    {
-        const MeshParticleEmitterHooks* hooks = EmitterHooks();
-        if (hooks != nullptr && hooks->getEmitterMesh(*emitter) != meshID)
-            hooks->setEmitterMesh(*emitter, meshID);
-    }
+    SendMeshToComponents(true);
 }
 
 template<class TransferFunction>

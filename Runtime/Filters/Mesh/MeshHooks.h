@@ -3,10 +3,11 @@
 #include <cstdint>
 
 // Where meshes reach the layers above them: the physics kit (cooking and the
-// kit's own mesh objects) and the renderers that draw a mesh. The mesh keeps
-// its side complete and calls through these tables (Runtime/Utilities/Hooks.h);
-// until the physics and renderer layers install them, cooking answers false
-// and nothing is forwarded.
+// kit's own mesh objects) and the renderers. The mesh keeps its side complete
+// and calls these services (Runtime/Utilities/Service.h); until the physics
+// and renderer layers install theirs, cooking answers false and nothing is
+// forwarded. The mesh filter hands its mesh on with a message
+// (kMeshFromFilter).
 
 class AABB;
 class MemoryStream;
@@ -44,36 +45,33 @@ struct KitMeshDescription
     float convexEdgeThreshold = 0.001f;
 };
 
-// Installed by the physics layer once its kit and cooking are up.
-struct MeshPhysicsHooks
+// Installed by the physics layer once its kit and cooking are up, a service
+// (Runtime/Utilities/Service.h): its own members are what happens without the
+// physics layer (tools, tests that link only meshes): nothing cooks, no kit
+// mesh is made, and there is none to release.
+class MeshPhysics
 {
+public:
+    virtual ~MeshPhysics() = default;
     // Cooks the description into the stream; false when cooking fails.
-    bool (*cookMesh)(const KitMeshDescription& description, MemoryStream& out);
-    NxTriangleMesh* (*createTriangleMesh)(MemoryStream& cooked);
-    NxConvexMesh* (*createConvexMesh)(MemoryStream& cooked);
-    void (*releaseTriangleMesh)(NxTriangleMesh* mesh);
-    void (*releaseConvexMesh)(NxConvexMesh* mesh);
+    virtual bool CookMesh(const KitMeshDescription&, MemoryStream&) { return false; }
+    virtual NxTriangleMesh* CreateTriangleMesh(MemoryStream&) { return nullptr; }
+    virtual NxConvexMesh* CreateConvexMesh(MemoryStream&) { return nullptr; }
+    virtual void ReleaseTriangleMesh(NxTriangleMesh*) {}
+    virtual void ReleaseConvexMesh(NxConvexMesh*) {}
 };
 
-// Installed by the renderers' layer.
-struct MeshRendererHooks
+// Installed by the renderers' layer, a service like MeshPhysics: without
+// renderers no component has a renderer's bounds, and there is no one-frame
+// renderer to tell.
+class MeshRenderers
 {
+public:
+    virtual ~MeshRenderers() = default;
     // A one-frame renderer forgets the mesh it was drawing.
-    void (*intermediateMeshDeleted)(IntermediateRenderer* renderer);
-    // The mesh a mesh renderer (class 23) draws, as an instance ID, and its setter.
-    int (*getRendererMesh)(Torvu::Component& renderer);
-    void (*setRendererMesh)(Torvu::Component& renderer, int meshInstanceID);
+    virtual void IntermediateMeshDeleted(IntermediateRenderer&) {}
     // A renderer's (class 25) bounds when it has any (it is attached to an
     // active game object and visible); false otherwise.
-    bool (*getRendererLocalAABB)(Torvu::Component& renderer, AABB& out);
-    bool (*getRendererWorldAABB)(Torvu::Component& renderer, AABB& out);
-};
-
-// Installed by the particles' layer.
-struct MeshParticleEmitterHooks
-{
-    // The mesh a mesh particle emitter (class 87) emits from, as an instance
-    // ID, and its setter.
-    int (*getEmitterMesh)(Torvu::Component& emitter);
-    void (*setEmitterMesh)(Torvu::Component& emitter, int meshInstanceID);
+    virtual bool GetRendererLocalAABB(Torvu::Component&, AABB&) { return false; }
+    virtual bool GetRendererWorldAABB(Torvu::Component&, AABB&) { return false; }
 };

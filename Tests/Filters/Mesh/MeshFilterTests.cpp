@@ -63,7 +63,6 @@ struct OldMeshFilter
 
 TEST(MeshFilter, MeshGoesToARendererAddedLater)
 {
-    ScopedRendererProbeHooks hooks;
     GameObjectScope scope;
     MeshHolder mesh = MakeQuad();
     MeshFilter* filter = scope.Add<MeshFilter>();

@@ -9,7 +9,7 @@
 #include "Runtime/Filters/Mesh/MeshHooks.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferGLES.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Filters/Mesh/MeshTestSupport.h"
 
 namespace
@@ -155,24 +155,27 @@ struct CookRecord
 };
 CookRecord gCook;
 
-bool RecordCook(const KitMeshDescription& description, MemoryStream& out)
+class RecordCook : public MeshPhysics
 {
-    gCook.calls++;
-    gCook.description = description;
-    const Vector3f* points = static_cast<const Vector3f*>(description.points);
-    gCook.points.assign(points, points + description.numVertices);
-    const std::uint32_t* triangles = static_cast<const std::uint32_t*>(description.triangles);
-    gCook.triangles.assign(triangles, triangles + description.numTriangles * 3);
-    out.storeDword(0xC00C);
-    return true;
-}
-
-const MeshPhysicsHooks kCookHooks = {&RecordCook, nullptr, nullptr, nullptr, nullptr};
+public:
+    bool CookMesh(const KitMeshDescription& description, MemoryStream& out) override
+    {
+        gCook.calls++;
+        gCook.description = description;
+        const Vector3f* points = static_cast<const Vector3f*>(description.points);
+        gCook.points.assign(points, points + description.numVertices);
+        const std::uint32_t* triangles = static_cast<const std::uint32_t*>(description.triangles);
+        gCook.triangles.assign(triangles, triangles + description.numTriangles * 3);
+        out.storeDword(0xC00C);
+        return true;
+    }
+};
+RecordCook gRecordCook;
 } // namespace
 
 TEST(MeshKitStream, OneTriangleIsHandedOverTwiceWithScaledPoints)
 {
-    ScopedHooks<MeshPhysicsHooks> hooks(&kCookHooks);
+    ScopedService<MeshPhysics> physics(&gRecordCook);
     gCook = CookRecord();
     MeshHolder mesh = MakeMesh();
     const Vector3f v[] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
@@ -201,7 +204,7 @@ TEST(MeshKitStream, OneTriangleIsHandedOverTwiceWithScaledPoints)
 
 TEST(MeshKitStream, WithoutThePhysicsLayerNothingIsCooked)
 {
-    ScopedHooks<MeshPhysicsHooks> hooks(nullptr);
+    ScopedService<MeshPhysics> physics(nullptr);
     MeshHolder mesh = MakeQuad();
     Matrix4x4f identity;
     identity.SetIdentity();

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Fixtures/Mesh/GridMesh.h"
 #include "Runtime/BaseClasses/ObjectModelStartup.h"
 #include "Runtime/BaseClasses/RegisterBaseClasses.h"
 #include "Runtime/Filters/RegisterFiltersClasses.h"
 #include "Runtime/Graphics/RegisterGraphicsClasses.h"
 #include "Runtime/Misc/RegisterMiscClasses.h"
-#include "Tests/Filters/Mesh/GridMesh.h"
 
 void ForceIncludeTestMeshUsers();
 

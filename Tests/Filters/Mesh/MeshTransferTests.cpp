@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures/Mesh/OldMeshLayout.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Serialize/ProxyTransfer.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -13,7 +14,6 @@
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Tests/Filters/Mesh/MeshTestSupport.h"
-#include "Tests/Filters/Mesh/OldMeshLayout.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace

@@ -3,8 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Mesh/MeshHooks.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 
 MeshUserProbe::MeshUserProbe(ObjectCreationMode mode)
     : Super(mode)
@@ -55,35 +54,21 @@ MeshRendererProbe::~MeshRendererProbe()
 {
 }
 
-namespace
+void MeshRendererProbe::InitializeClass()
 {
-int GetRendererMesh(Torvu::Component& renderer)
-{
-    return static_cast<MeshRendererProbe&>(renderer).m_MeshID;
+    REGISTER_MESSAGE(MeshRendererProbe, kMeshFromFilter, TakeMeshFromFilter, MeshFromFilter*);
 }
 
-void SetRendererMesh(Torvu::Component& renderer, int meshID)
+void MeshRendererProbe::TakeMeshFromFilter(MeshFromFilter* notice)
 {
-    MeshRendererProbe& probe = static_cast<MeshRendererProbe&>(renderer);
-    probe.m_MeshID = meshID;
-    probe.m_SetCount++;
-}
-
-const MeshRendererHooks kProbeHooks = {nullptr, &GetRendererMesh, &SetRendererMesh, nullptr, nullptr};
-} // namespace
-
-ScopedRendererProbeHooks::ScopedRendererProbeHooks()
-    : m_Previous(InstallHooks(&kProbeHooks))
-{
-}
-
-ScopedRendererProbeHooks::~ScopedRendererProbeHooks()
-{
-    InstallHooks(static_cast<const MeshRendererHooks*>(m_Previous));
+    if (notice->onlyWhenChanged && notice->mesh.GetInstanceID() == m_MeshID)
+        return;
+    m_MeshID = notice->mesh.GetInstanceID();
+    m_SetCount++;
 }
 
 IMPLEMENT_CLASS(MeshUserProbe, &MeshUserProbe::InitializeClass, nullptr)
-IMPLEMENT_CLASS(MeshRendererProbe, nullptr, nullptr)
+IMPLEMENT_CLASS(MeshRendererProbe, &MeshRendererProbe::InitializeClass, nullptr)
 
 void ForceIncludeTestMeshUsers()
 {

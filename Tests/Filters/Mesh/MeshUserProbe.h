@@ -30,7 +30,10 @@ public:
     ListNode<Object> m_Node;
 };
 
-// Stands in for the mesh renderer (class 23): remembers the mesh it was given.
+struct MeshFromFilter;
+
+// Stands in for the mesh renderer (class 23): takes the mesh filter's mesh as
+// the renderer does (kMeshFromFilter) and remembers it.
 class MeshRendererProbe : public Torvu::Component
 {
     REGISTER_DERIVED_CLASS_WITH_ID(MeshRendererProbe, Torvu::Component, 23)
@@ -38,17 +41,9 @@ public:
     explicit MeshRendererProbe(ObjectCreationMode mode);
     virtual ~MeshRendererProbe();
 
+    static void InitializeClass();
+    void TakeMeshFromFilter(MeshFromFilter* notice);
+
     int m_MeshID = 0;
     int m_SetCount = 0;
-};
-
-// Installs renderer hooks that talk to MeshRendererProbe for the scope.
-class ScopedRendererProbeHooks
-{
-public:
-    ScopedRendererProbeHooks();
-    ~ScopedRendererProbeHooks();
-
-private:
-    const void* m_Previous;
 };

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Tests/Filters/Mesh/GridMesh.h"
+#include "Fixtures/Mesh/GridMesh.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Tests/Graphics/ImageFileFixtures.h"
+#include "Fixtures/Images/ImageFileFixtures.h"
 
 #include <csetjmp>
 #include <cstdio>

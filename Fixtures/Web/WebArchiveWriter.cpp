@@ -1,4 +1,4 @@
-#include "Tests/TestSupport/WebArchiveWriter.h"
+#include "Fixtures/Web/WebArchiveWriter.h"
 
 #include <lzma.h>
 
