@@ -13,6 +13,8 @@
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace player_frame_tests
+{
 // Scenes written as descriptions, built by the data builder and drawn by the
 // player headless: what the frame dump holds is what the whole path drew.
 namespace
@@ -933,3 +935,5 @@ TEST(PlayerFrame, SkinnedRiderShowsTheClipsPose)
                                       << "; dump " << scene.DumpPath();
     }
 }
+
+} // namespace player_frame_tests

@@ -9,6 +9,8 @@
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace ride_end_to_end_tests
+{
 // The tutorial level ridden by the real player, headless on the fixed clock,
 // from a replayed input that goes through the menu's pages by their buttons:
 // the hub's play button, quick start, the level's briefing and how-to-play
@@ -225,3 +227,5 @@ TEST(RideEndToEnd, TheReplayedTutorialRideEndsWithAScoreAndTheSameFramesEveryTim
             EXPECT_NEAR(probe.rgb[c], pixel[c], 24) << probe.what << " channel " << c << " in " << hub;
     }
 }
+
+} // namespace ride_end_to_end_tests
