@@ -37,6 +37,13 @@ function(torvu_test name)
   # A test program's sources compile as one: GoogleTest's header and the
   # engine headers they share are read once instead of once a source.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # Each test source holds its own helpers and cases in a namespace named after
+  # the file, so that they do not meet the other sources' ones. gcc warns of a
+  # case class whose fixture is file-local only when the source is not the one
+  # compiled, which in a combined source is every one of them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} TorvuTestSupport GTest::gtest GTest::gtest_main)
   # The tests' own code (GoogleTest's expansions, mostly) is built for a
   # quicker compile: less optimisation and line tables only; with the

@@ -14,6 +14,8 @@
 // The clip asset: routing of SetCurve with its error texts, ranges, cutting,
 // events, the stored form and the modification reports.
 
+namespace animation_clip_tests
+{
 namespace
 {
 Keyframe Key(float time, float value)
@@ -360,3 +362,5 @@ TEST(AnimationClip, AddedEventsNameNoState)
     ASSERT_EQ(1u, clip->GetEvents().size());
     EXPECT_EQ(nullptr, clip->GetEvents()[0].stateSender);
 }
+
+} // namespace animation_clip_tests

@@ -6,9 +6,21 @@
 
 #include "Runtime/Math/AnimationCurve.h"
 
+// The tests' way into a curve's cache.
+struct AnimationCurveTestAccess
+{
+    template<class T>
+    static typename AnimationCurveTpl<T>::Cache& Cache(AnimationCurveTpl<T>& curve)
+    {
+        return curve.m_Cache;
+    }
+};
+
 // Curve evaluation: the cache and when it answers, the behaviour outside the
 // keys, stepped segments, and curves with too few or coinciding keys.
 
+namespace animation_curve_tests
+{
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
@@ -35,16 +47,6 @@ AnimationCurve MakeCurve(const std::vector<Keyframe>& keys, int preWrap = kWrapM
 // 1000 higher than the curve's value.
 void MarkCache(AnimationCurve& curve);
 } // namespace
-
-// The tests' way into a curve's cache.
-struct AnimationCurveTestAccess
-{
-    template<class T>
-    static typename AnimationCurveTpl<T>::Cache& Cache(AnimationCurveTpl<T>& curve)
-    {
-        return curve.m_Cache;
-    }
-};
 
 namespace
 {
@@ -367,3 +369,5 @@ TEST(AnimationCurve, FindFirstAndLastFrame)
     EXPECT_EQ(-1, AnimationCurve().FindFirstFrame(0, 2.0F));
     EXPECT_EQ(-1, AnimationCurve().FindLastFrame(0, 2.0F));
 }
+
+} // namespace animation_curve_tests

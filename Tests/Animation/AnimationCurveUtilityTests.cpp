@@ -8,6 +8,8 @@
 // Curve editing: tangents, keys added and moved, in-between keys, combining
 // float curves into vectors and rotations, clipping and looping.
 
+namespace animation_curve_utility_tests
+{
 namespace
 {
 Keyframe Key(float time, float value, float inSlope = 0.0F, float outSlope = 0.0F)
@@ -205,3 +207,5 @@ TEST(AnimationCurveUtility, LoopingFrameAndContinuity)
     EnsureQuaternionContinuityLoopFrame(loop);
     EXPECT_EQ(1.0F, loop.GetKey(1).value.w);
 }
+
+} // namespace animation_curve_utility_tests

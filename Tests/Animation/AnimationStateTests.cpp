@@ -16,6 +16,8 @@
 // Animation states: wrapping, stop times, fades, and the events fired as time
 // passes in each wrap mode.
 
+namespace animation_state_tests
+{
 namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
@@ -594,3 +596,5 @@ TEST_F(AnimationStateEvents, EventsAddedByAHandlerFireOnceOrNotAtAll)
         m_Delivery.onFire = nullptr;
     }
 }
+
+} // namespace animation_state_tests

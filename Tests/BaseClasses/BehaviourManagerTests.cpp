@@ -17,6 +17,8 @@
 #include "Runtime/BaseClasses/UpdateManager.h"
 #include "Runtime/Utilities/Hooks.h"
 
+namespace behaviour_manager_tests
+{
 namespace
 {
 std::vector<std::string> gCalls;
@@ -532,3 +534,5 @@ TEST(DelayedSet, AppliesChangesInTheOrderTheyWereQueued)
     set.apply_delayed();
     EXPECT_EQ(std::vector<int>({-2, 1}), std::vector<int>(set.begin(), set.end()));
 }
+
+} // namespace behaviour_manager_tests

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 
+namespace behaviour_tests
+{
 namespace
 {
 std::vector<std::string> gEvents;
@@ -211,3 +213,5 @@ TEST(Behaviour, RegistrationWithoutASceneManagerIsDropped)
     DestroyObject(behaviour);
 }
 } // namespace
+
+} // namespace behaviour_tests

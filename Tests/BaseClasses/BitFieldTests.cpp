@@ -10,6 +10,8 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
+namespace bit_field_tests
+{
 namespace
 {
 struct Masks
@@ -91,3 +93,5 @@ TEST(BitField, VersionOneMasksWithBit5GainTheUpperLayers)
         EXPECT_EQ(c.stored, streamed.m_Bits);
     }
 }
+
+} // namespace bit_field_tests

@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 
+namespace class_i_ds_tests
+{
 TEST(ClassIDs, TableIsAscendingWithUniqueNamesAndKnownBases)
 {
     std::set<std::string> names;
@@ -37,3 +39,5 @@ TEST(ClassIDs, LookupFindsListedIDsOnly)
     EXPECT_EQ(nullptr, FindClassIDTableEntry(-1));
     EXPECT_EQ(nullptr, FindClassIDTableEntry(158));
 }
+
+} // namespace class_i_ds_tests

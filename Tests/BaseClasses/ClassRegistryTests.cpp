@@ -11,6 +11,8 @@
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace class_registry_tests
+{
 TEST(ClassRegistry, DerivedFromMatrixAnswersForATableOfPairs)
 {
     struct Case
@@ -254,3 +256,5 @@ TEST(DynamicBitset, ResizeKeepsOldBitsAndGivesNewOnesTheValue)
     for (size_t i = 5; i < 40; i++)
         EXPECT_FALSE(bits.test(i)) << i;
 }
+
+} // namespace class_registry_tests

@@ -8,6 +8,8 @@
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace delayed_destroy_tests
+{
 namespace
 {
 // Stands in for the delayed-call manager: keeps what was scheduled so the
@@ -105,3 +107,5 @@ TEST(DestroyObjectDelayed, WithoutADelayedCallManagerItIsReported)
                              kError));
     EXPECT_EQ(object, Object::IDToPointer(object->GetInstanceID()));
 }
+
+} // namespace delayed_destroy_tests

@@ -10,6 +10,8 @@
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace game_object_tests
+{
 using Torvu::GameObject;
 
 namespace
@@ -537,3 +539,5 @@ TEST(GameObject, AwakeFromLoadDropsSlotsWhoseObjectIsNotOfTheSlotsClass)
     list.clear();
     list.push_back(GameObject::ComponentPair(200, ImmediatePtr<Torvu::Component>(recording)));
 }
+
+} // namespace game_object_tests

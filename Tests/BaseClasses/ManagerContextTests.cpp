@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Tests/BaseClasses/TestClasses.h"
 
+namespace manager_context_tests
+{
 namespace
 {
 int TableIDOfName(const char* name)
@@ -162,3 +164,5 @@ TEST(ManagerContext, ResetFromLoadedStoresSingleInstancesAndReportsGlobalProblem
             context.m_SlotManagers[slot] = nullptr;
     }
 }
+
+} // namespace manager_context_tests

@@ -12,6 +12,8 @@
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace message_tests
+{
 using Torvu::GameObject;
 
 namespace
@@ -319,3 +321,5 @@ TEST(MessageData, CarriesIntegersBooleansFloatsAndPointersWithTheirTypes)
     EXPECT_EQ(go, data.GetData<GameObject*>());
     EXPECT_STREQ(GetTypeIdentity<GameObject*>(), data.type);
 }
+
+} // namespace message_tests

@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace notification_manager_tests
+{
 namespace
 {
 // Sorts after "OnDestroyedComponent", so it takes notification ID 1.
@@ -274,3 +276,5 @@ TEST(NotificationManager, IsAConcreteGlobalManagerInSlot12)
     EXPECT_EQ(nullptr, GetNotificationManager());
 }
 } // namespace
+
+} // namespace notification_manager_tests

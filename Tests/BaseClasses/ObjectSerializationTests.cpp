@@ -21,6 +21,8 @@
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace object_serialization_tests
+{
 using Torvu::Component;
 using Torvu::GameObject;
 
@@ -710,3 +712,5 @@ TEST(ObjectSerialization, RemappingVisitsNothingInClassesWithoutReferences)
         EXPECT_TRUE(functor.visits.empty());
     }
 }
+
+} // namespace object_serialization_tests

@@ -14,6 +14,8 @@
 #include "Tests/BaseClasses/TestClasses.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace object_tests
+{
 namespace
 {
 EditorExtension* MakeEditorExtension()
@@ -334,3 +336,5 @@ TEST(RefCounted, ReleaseWithoutWrapperDeletesAtOnce)
     EXPECT_EQ(1, cleanups);
     EXPECT_EQ(1, deletions);
 }
+
+} // namespace object_tests

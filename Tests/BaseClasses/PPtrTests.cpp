@@ -11,6 +11,8 @@
 #include "Runtime/Utilities/Hooks.h"
 #include "Tests/BaseClasses/TestClasses.h"
 
+namespace p_ptr_tests
+{
 namespace
 {
 // A persistent manager that can "load" exactly one ID by producing an object.
@@ -224,3 +226,5 @@ TEST(PPtr, ReferencesConvertToFileIdentifiersAndBackWithoutAPersistentManager)
     FileIDToMemoryIDWrapper(3, 7, instanceID);
     EXPECT_EQ(0, instanceID);
 }
+
+} // namespace p_ptr_tests

@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/Tags/TagManager.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace tag_manager_tests
+{
 namespace
 {
 typedef std::vector<std::string> Names;
@@ -143,3 +145,5 @@ TEST(TagManager, IsAConcreteGlobalManagerNamedAfterItsClass)
     DestroyObject(manager);
 }
 } // namespace
+
+} // namespace tag_manager_tests

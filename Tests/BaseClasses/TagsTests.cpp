@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace tags_tests
+{
 namespace
 {
 class TagsTest : public ::testing::Test
@@ -181,3 +183,5 @@ TEST(HighestBit, GivesTheIndexOfTheHighestSetBit)
         EXPECT_EQ(bit, HighestBit(1u << bit));
 }
 } // namespace
+
+} // namespace tags_tests

@@ -44,6 +44,8 @@
 // and the render-to-texture flag), script behaviours as filters, and the
 // end-of-frame screenshot, over the recording GL table.
 
+namespace image_filter_tests
+{
 namespace
 {
 typedef std::vector<std::string> Log;
@@ -764,3 +766,5 @@ TEST(Screenshot, CapturedPictureIsWrittenAsAnRGBPng)
     EXPECT_FALSE(WriteScreenshotPNG(ImageReference(), folder / "empty.png"));
     EXPECT_EQ(TempFolder::ListFolder(folder.Path()), "shot.png");
 }
+
+} // namespace image_filter_tests

@@ -35,6 +35,8 @@
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace light_tests
+{
 using Facetlang::GlobalPropertySheet;
 
 namespace
@@ -1048,3 +1050,5 @@ TEST_F(LightTest, CubeCookieCarriesTheSpotImageOnItsFrontFace)
     Light::CleanupGeneratedCubeCookies();
     EXPECT_EQ(nullptr, Object::IDToPointer(cubeID));
 }
+
+} // namespace light_tests

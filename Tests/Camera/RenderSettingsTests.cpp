@@ -30,6 +30,8 @@
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace render_settings_tests
+{
 using Facetlang::FastPropertyName;
 
 namespace
@@ -480,3 +482,5 @@ TEST_F(LightmapSettingsTest, StoredFormRoundTripsAndRemappingVisitsEveryLightmap
     EXPECT_EQ(3, read->GetLightmaps()[2].m_Lightmap.GetInstanceID());
     EXPECT_EQ(0u, read->GetLightmapCount()) << "the lookup is built when the settings wake";
 }
+
+} // namespace render_settings_tests

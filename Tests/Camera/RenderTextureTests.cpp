@@ -34,6 +34,8 @@
 // setters while a device object exists cannot be reached, and the tests cover
 // the stored values, the checks before the device is asked, and the pool.
 
+namespace render_texture_tests
+{
 namespace
 {
 const char kTooLarge[] = "RenderTexture.Create failed: width and height must be smaller than max Render Texture Size";
@@ -746,3 +748,5 @@ TEST_F(RenderTextureTest, CubemapFacesAreRenderedThroughATemporaryTexture)
     EXPECT_EQ(nullptr, camera.GetTargetTexture());
     DestroyObject(cubemap);
 }
+
+} // namespace render_texture_tests

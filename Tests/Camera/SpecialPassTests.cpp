@@ -35,6 +35,8 @@
 // matrices are pushed and creating the texture fails) but nothing on the
 // screen is cleared.
 
+namespace special_pass_tests
+{
 namespace
 {
 typedef std::unique_ptr<Facetlang::IntShader> ShaderPtr;
@@ -353,3 +355,5 @@ TEST_F(SpecialPassTest, OffScreenPassWithoutATargetDrawsAndClearsNothing)
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
     EXPECT_EQ(1, log.CountExact(kCreateFailed, kError)) << log.Dump();
 }
+
+} // namespace special_pass_tests

@@ -26,6 +26,8 @@
 #include "Tests/Dynamics/DynamicsTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace collider_tests
+{
 namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
@@ -439,3 +441,5 @@ TEST_F(ColliderTest, PrimitivesGetTheirColliders)
 }
 
 } // namespace
+
+} // namespace collider_tests

@@ -16,6 +16,8 @@
 #include "Runtime/Math/MathUtility.h"
 #include "Tests/Dynamics/DynamicsTestSupport.h"
 
+namespace constant_force_tests
+{
 namespace
 {
 // A fixed-step behaviour manager in its slot, so constant forces run as the
@@ -192,3 +194,5 @@ TEST_F(ConstantForceTest, StoredFormIsFourVectorsAfterTheBehaviourAndReadsBack)
     DestroyObject(copy);
     DestroyObject(force);
 }
+
+} // namespace constant_force_tests

@@ -34,6 +34,8 @@
 #include "Tests/Dynamics/DynamicsTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace primitive_collider_tests
+{
 namespace
 {
 const float kInfinity = std::numeric_limits<float>::infinity();
@@ -554,3 +556,5 @@ TEST_F(PrimitiveColliderTest, VersionOneBoxLoadsTwiceItsStoredExtentsAsSize)
 }
 
 } // namespace
+
+} // namespace primitive_collider_tests

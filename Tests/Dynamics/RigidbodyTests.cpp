@@ -22,6 +22,8 @@
 #include "Tests/Dynamics/DynamicsTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace rigidbody_tests
+{
 namespace
 {
 const char* const kInvalidParameter = "Invalid parameter because it was infinity or nan.";
@@ -875,3 +877,5 @@ TEST(Rigidbody, DestroyingAnObjectWhoseColliderIsListedBeforeItsBodyLeavesNothin
     EXPECT_EQ(inactiveBefore, GetInactiveDynamicsScene().getNbActors());
     EXPECT_EQ(0U, log.Count()) << log.Dump();
 }
+
+} // namespace rigidbody_tests

@@ -18,6 +18,8 @@
 // Application's level, build and player-settings members as scripts call
 // them, over a stand-in level loader that records what reaches it.
 
+namespace application_bindings_tests
+{
 namespace
 {
 struct LoaderRecord
@@ -403,3 +405,5 @@ TEST_F(ApplicationBindings, ScreenshotIsQueuedForTheEndOfTheFrameAndTheLatestNam
     UpdateCaptureScreenshot();
     EXPECT_EQ(log.Count(), 1u) << "a null name queues nothing";
 }
+
+} // namespace application_bindings_tests

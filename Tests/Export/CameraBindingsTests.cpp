@@ -25,6 +25,8 @@
 // assembly as scripts do, with the render manager of the test environment
 // (window 480 x 320).
 
+namespace camera_bindings_tests
+{
 #ifdef CAMERA_TESTS_AOT_MODULE
 extern "C" void* CAMERA_TESTS_AOT_MODULE;
 #endif
@@ -263,3 +265,5 @@ TEST_F(CameraPixels, ARenderMakesTheRenderersInViewVisible)
     EXPECT_TRUE(mono_array_get(seen, MonoBoolean, 1)) << "in view";
     EXPECT_FALSE(mono_array_get(seen, MonoBoolean, 2)) << "behind the camera";
 }
+
+} // namespace camera_bindings_tests

@@ -13,6 +13,8 @@
 // Every kind of argument and result, crossing real internal calls of the
 // probe assembly from managed forwarders.
 
+namespace conversion_tests
+{
 namespace
 {
 MonoObject* CallProbe(const char* method, int parameterCount, void** arguments)
@@ -359,3 +361,5 @@ TEST(InternalCallValueType, StaticRowsReachTheirEngineObjectParameter)
     }
     DestroyObject(owner);
 }
+
+} // namespace conversion_tests

@@ -19,6 +19,8 @@
 // The engine's own bindings, called through the engine assembly's managed
 // members as scripts call them.
 
+namespace engine_bindings_tests
+{
 // A concrete behaviour; scripts see it as TorvuEngine.Behaviour, its nearest
 // managed namesake.
 class ExportTestBehaviour : public Behaviour
@@ -550,3 +552,5 @@ TEST_F(EngineBindings, StopAnimationOnlyLogs)
     ExpectNoException(exception);
     EXPECT_EQ(log.CountExact("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();", kError), 1);
 }
+
+} // namespace engine_bindings_tests

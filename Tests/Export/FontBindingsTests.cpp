@@ -7,15 +7,17 @@
 #include "Runtime/Text/Font.h"
 #include "Tests/Export/ScriptTestSupport.h"
 
+void ForceIncludeClass_Font();
+
 // The font's internal calls driven from C# in FontTests.dll
 // (Tests/Export/Managed/FontTests.cs), which runs against the engine assembly
 // as scripts do.
 
+namespace font_bindings_tests
+{
 #ifdef FONT_TESTS_AOT_MODULE
 extern "C" void* FONT_TESTS_AOT_MODULE;
 #endif
-
-void ForceIncludeClass_Font();
 
 namespace
 {
@@ -97,3 +99,5 @@ TEST_F(FontScriptTest, DestroyedFontRaises)
     CallStatic(Probes(), "DestroyedFontRaises", 1, arguments);
 }
 } // namespace
+
+} // namespace font_bindings_tests

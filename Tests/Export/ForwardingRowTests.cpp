@@ -11,6 +11,8 @@
 // receiver form, a free function, C++ overloads of one member, and the
 // managed overloads that defaults (enum ones included) make.
 
+namespace forwarding_row_tests
+{
 namespace
 {
 MonoObject* CallStatic(const char* klass, const char* method, int parameterCount, void** arguments)
@@ -140,3 +142,5 @@ TEST(GeneratedForwards, ANullableReceiverAnswersZeroAndChangesNothingWhileMissin
 
     EXPECT_EQ(CallInt(klass, "Answer", 0, nullptr), 42);
 }
+
+} // namespace forwarding_row_tests

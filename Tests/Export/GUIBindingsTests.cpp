@@ -29,6 +29,8 @@
 // runs against the engine assembly as scripts do; the native records, the
 // GUI manager and the clip stack are checked here between the steps.
 
+namespace gui_bindings_tests
+{
 #ifdef GUI_TESTS_AOT_MODULE
 extern "C" void* GUI_TESTS_AOT_MODULE;
 #endif
@@ -404,3 +406,5 @@ TEST_F(GUIFrameTest, OnGUIDrawsABoxAndALabel)
     ExpectGuiPixel(50, 45, kBlack);
 }
 } // namespace
+
+} // namespace gui_bindings_tests

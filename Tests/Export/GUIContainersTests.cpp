@@ -25,17 +25,19 @@
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+void ForceIncludeClass_Font();
+
 // Groups, scroll views and GUI windows, driven from C# in
 // GUIContainersTests.dll (Tests/Export/Managed/GUIContainersTests.cs): its
 // scripts run through MonoBehaviour::DoGUI with synthetic events, or through
 // the GUI manager's dispatch, by the internal calls registered here. Windows
 // and a group are also rendered on a headless frame.
 
+namespace gui_containers_tests
+{
 #ifdef GUI_CONTAINERS_TESTS_AOT_MODULE
 extern "C" void* GUI_CONTAINERS_TESTS_AOT_MODULE;
 #endif
-
-void ForceIncludeClass_Font();
 
 namespace
 {
@@ -303,3 +305,5 @@ TEST_F(GUIContainersFrameTest, ALaidOutWindowWithAFieldASliderAndAScrollView)
     ExpectGuiPixel(47, 40, kBlue);
 }
 } // namespace
+
+} // namespace gui_containers_tests

@@ -27,6 +27,8 @@
 // MonoBehaviour::DoGUI, and a small menu is rendered by the GUI manager on a
 // headless frame.
 
+namespace gui_controls_tests
+{
 #ifdef GUI_CONTROLS_TESTS_AOT_MODULE
 extern "C" void* GUI_CONTROLS_TESTS_AOT_MODULE;
 #endif
@@ -581,3 +583,5 @@ TEST_F(GUIControlsFrameTest, ControlsWithoutAStyleUseTheSkinsSlots)
     }
 }
 } // namespace
+
+} // namespace gui_controls_tests

@@ -21,16 +21,18 @@
 #include "Tests/Export/GUIScriptTestSupport.h"
 #include "Tests/Export/ScriptTestSupport.h"
 
+void ForceIncludeClass_Font();
+
 // Text fields, sliders and scrollbars of the managed GUI, driven from C# in
 // GUIEditControlsTests.dll (Tests/Export/Managed/GUIEditControlsTests.cs):
 // its scripts' OnGUI runs through MonoBehaviour::DoGUI with the synthetic
 // events the internal call registered here builds.
 
+namespace gui_edit_controls_tests
+{
 #ifdef GUI_EDIT_CONTROLS_TESTS_AOT_MODULE
 extern "C" void* GUI_EDIT_CONTROLS_TESTS_AOT_MODULE;
 #endif
-
-void ForceIncludeClass_Font();
 
 namespace
 {
@@ -201,3 +203,5 @@ TEST(GUIEditControlsScriptList, NamesEveryTestOfTheAssembly)
         listed.insert(c.name);
     ExpectEveryTestListed(TestsAssembly().GetClass("EditTests"), listed);
 }
+
+} // namespace gui_edit_controls_tests

@@ -29,6 +29,8 @@
 // (Tests/Export/Managed/GUIElementTests.cs), which runs against the engine
 // assembly as scripts do.
 
+namespace gui_element_bindings_tests
+{
 #ifdef GUI_ELEMENT_TESTS_AOT_MODULE
 extern "C" void* GUI_ELEMENT_TESTS_AOT_MODULE;
 #endif
@@ -342,3 +344,5 @@ TEST_F(GUIElementScriptTest, CopiedEventsOwnTheirText)
     mono_gchandle_free(sourceHandle);
     mono_gchandle_free(copyHandle);
 }
+
+} // namespace gui_element_bindings_tests

@@ -32,6 +32,8 @@
 // in GUIEventTests.dll (Tests/Export/Managed/GUIEventTests.cs), which runs
 // against the engine assembly as scripts do.
 
+namespace gui_event_tests
+{
 #ifdef GUI_EVENT_TESTS_AOT_MODULE
 extern "C" void* GUI_EVENT_TESTS_AOT_MODULE;
 #endif
@@ -233,3 +235,5 @@ TEST(GUIEventRecord, CollectedEventsFreeTheirText)
         << "before " << before << ", with copies " << made << ", after collection " << dropped;
 }
 } // namespace
+
+} // namespace gui_event_tests

@@ -21,6 +21,8 @@
 // placed directly, and a script's layout and later passes through
 // MonoBehaviour::DoGUI by the internal call registered here.
 
+namespace gui_layout_tests
+{
 #ifdef GUI_LAYOUT_TESTS_AOT_MODULE
 extern "C" void* GUI_LAYOUT_TESTS_AOT_MODULE;
 #endif
@@ -123,3 +125,5 @@ TEST(GUILayoutScriptList, NamesEveryTestOfTheAssembly)
 {
     ExpectEveryTestListed(TestsAssembly().GetClass("GUILayoutTests"), kScriptCases);
 }
+
+} // namespace gui_layout_tests

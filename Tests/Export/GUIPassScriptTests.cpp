@@ -23,6 +23,8 @@
 // Tests/Export/Managed/GUIPassTests.cs) records what its OnGUI sees, and the
 // native side checks what the pass leaves behind.
 
+namespace gui_pass_script_tests
+{
 #ifdef GUI_PASS_TESTS_AOT_MODULE
 extern "C" void* GUI_PASS_TESTS_AOT_MODULE;
 #endif
@@ -217,3 +219,5 @@ TEST_F(GUIPassScriptTest, AScriptsOwnExceptionIsLoggedAgainstIt)
     EXPECT_EQ(0U, log.Count()) << log.Dump();
 }
 } // namespace
+
+} // namespace gui_pass_script_tests

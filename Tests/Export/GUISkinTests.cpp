@@ -37,6 +37,8 @@
 // into a built-in resource file of the test's own, which the engine then
 // loads as the player does, script fields and all.
 
+namespace gui_skin_tests
+{
 #ifdef GUI_SKIN_TESTS_AOT_MODULE
 extern "C" void* GUI_SKIN_TESTS_AOT_MODULE;
 #endif
@@ -544,3 +546,5 @@ TEST_F(GUISkinFrameTest, LoadedSkinDrawsWithItsImages)
     ExpectGuiPixel(55, 20, kBlack);
 }
 } // namespace
+
+} // namespace gui_skin_tests

@@ -21,6 +21,8 @@
 // MonoBehaviour::DoGUI with synthetic events, or through the GUI manager's
 // dispatch, by the internal calls registered here.
 
+namespace gui_utility_tests
+{
 #ifdef GUI_UTILITY_TESTS_AOT_MODULE
 extern "C" void* GUI_UTILITY_TESTS_AOT_MODULE;
 #endif
@@ -145,3 +147,5 @@ TEST(GUIUtilityScriptList, NamesEveryTestOfTheAssembly)
 {
     ExpectEveryTestListed(TestsAssembly().GetClass("GUIUtilityTests"), kScriptCases);
 }
+
+} // namespace gui_utility_tests

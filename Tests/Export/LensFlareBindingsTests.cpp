@@ -11,17 +11,19 @@
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+void ForceIncludeClass_Flare();
+void ForceIncludeClass_LensFlare();
+
 // The lens flare class's internal calls and managed members, and the light's
 // flare row, driven from C# in LensFlareTests.dll
 // (Tests/Export/Managed/LensFlareTests.cs), which runs against the engine
 // assembly as scripts do.
 
+namespace lens_flare_bindings_tests
+{
 #ifdef LENS_FLARE_TESTS_AOT_MODULE
 extern "C" void* LENS_FLARE_TESTS_AOT_MODULE;
 #endif
-
-void ForceIncludeClass_Flare();
-void ForceIncludeClass_LensFlare();
 
 namespace
 {
@@ -132,3 +134,5 @@ TEST_F(LensFlareScriptTest, ALightsFlareResolvesToTheFlare)
     void* arguments[1] = {ObjectToMonoObjectImpl(&flare)};
     CallStatic(Probes(), "LightFlareRoundTrip", 1, arguments);
 }
+
+} // namespace lens_flare_bindings_tests

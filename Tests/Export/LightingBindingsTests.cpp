@@ -37,6 +37,8 @@
 // (Tests/Export/Managed/LightingTests.cs), which runs against the engine
 // assembly as scripts do.
 
+namespace lighting_bindings_tests
+{
 #ifdef LIGHTING_TESTS_AOT_MODULE
 extern "C" void* LIGHTING_TESTS_AOT_MODULE;
 #endif
@@ -500,3 +502,5 @@ TEST_F(LightingPixels, SetPassZeroIsTheFirstPassOfImmediateDrawing)
     EXPECT_EQ(0.5F, modelAmbient->y);
     EXPECT_EQ(0.125F, modelAmbient->z);
 }
+
+} // namespace lighting_bindings_tests

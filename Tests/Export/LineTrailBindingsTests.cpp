@@ -16,6 +16,8 @@
 // LineTrailTests.dll (Tests/Export/Managed/LineTrailTests.cs), which runs
 // against the engine assembly as scripts do.
 
+namespace line_trail_bindings_tests
+{
 #ifdef LINE_TRAIL_TESTS_AOT_MODULE
 extern "C" void* LINE_TRAIL_TESTS_AOT_MODULE;
 #endif
@@ -153,3 +155,5 @@ TEST_F(LineTrailScriptTest, TrailSettersReachTheEngineAndMarkItChanged)
     EXPECT_EQ(0.25F, trail->GetEndWidth());
     EXPECT_EQ(TrailRenderer::kAutodestructOn, trail->GetAutodestructState());
 }
+
+} // namespace line_trail_bindings_tests

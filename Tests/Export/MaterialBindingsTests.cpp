@@ -28,6 +28,8 @@
 // (Tests/Export/Managed/MaterialTests.cs), which runs against the engine
 // assembly as scripts do.
 
+namespace material_bindings_tests
+{
 #ifdef MATERIAL_TESTS_AOT_MODULE
 extern "C" void* MATERIAL_TESTS_AOT_MODULE;
 #endif
@@ -259,3 +261,5 @@ TEST_F(MaterialScriptTest, MaterialsMadeByScriptsBindTheirWrapper)
     EXPECT_TRUE(material->GetShader()->IsSupported());
     EXPECT_STREQ("Props", material->GetShader()->GetScriptClassName().c_str());
 }
+
+} // namespace material_bindings_tests

@@ -10,6 +10,8 @@
 // test assembly MeshTests.dll (Tests/Export/Managed/MeshTests.cs), which runs
 // against the engine assembly as scripts do.
 
+namespace mesh_bindings_tests
+{
 #ifdef MESH_TESTS_AOT_MODULE
 extern "C" void* MESH_TESTS_AOT_MODULE;
 #endif
@@ -58,3 +60,5 @@ TEST(MeshScriptList, NamesEveryTestOfTheAssembly)
 {
     ExpectEveryTestListed(TestsAssembly().GetClass("MeshTests"), kScriptCases);
 }
+
+} // namespace mesh_bindings_tests

@@ -17,6 +17,8 @@
 // assembly as scripts do; and the ping record's release, which the finalizer
 // thread and script calls may both ask for.
 
+namespace networking_bindings_tests
+{
 #ifdef NETWORKING_TESTS_AOT_MODULE
 extern "C" void* NETWORKING_TESTS_AOT_MODULE;
 #endif
@@ -195,3 +197,5 @@ TEST(NetworkingEngineClasses, TheRuntimesLookupsResolve)
         EXPECT_EQ(nullptr, exception);
     }
 }
+
+} // namespace networking_bindings_tests

@@ -16,6 +16,8 @@
 // ProjectorTests.dll (Tests/Export/Managed/ProjectorTests.cs), which runs
 // against the engine assembly as scripts do.
 
+namespace projector_bindings_tests
+{
 #ifdef PROJECTOR_TESTS_AOT_MODULE
 extern "C" void* PROJECTOR_TESTS_AOT_MODULE;
 #endif
@@ -146,3 +148,5 @@ TEST_F(ProjectorScriptTest, MaterialIsStoredByTheInstanceIDOfItsWrapper)
     EXPECT_EQ(destroyedID, projector->GetMaterialPPtr().GetInstanceID()) << "kept although the material is gone";
     EXPECT_EQ(nullptr, projector->GetMaterial());
 }
+
+} // namespace projector_bindings_tests

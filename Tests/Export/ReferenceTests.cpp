@@ -10,6 +10,8 @@
 // Resolving managed wrappers back to engine objects, through the probe
 // assembly's rows (its classes have the engine wrapper's layout).
 
+namespace reference_tests
+{
 namespace
 {
 Torvu::GameObject* NewGameObject(const char* name)
@@ -168,7 +170,7 @@ Object* ReadFileObject(int instanceID)
     return gameObject;
 }
 
-const PersistentManagerHooks kFileHooks = {&IsFileObject, &ReadFileObject, nullptr, nullptr, nullptr};
+const PersistentManagerHooks kFileHooks = {&IsFileObject, &ReadFileObject, nullptr, nullptr, nullptr, nullptr};
 } // namespace
 
 TEST(Reference, ObjectOfAFileNotInMemoryIsLoadedAndTheCallProceeds)
@@ -209,3 +211,5 @@ TEST(Reference, OptionalArgumentPassesNullOnForNullAndDeadWrappers)
     EXPECT_EQ(OptionalInstanceID(cached), 0);
     EXPECT_EQ(OptionalInstanceID(uncached), 0);
 }
+
+} // namespace reference_tests

@@ -27,6 +27,8 @@
 // C# in RenderTextureTests.dll (Tests/Export/Managed/RenderTextureTests.cs),
 // which runs against the engine assembly as scripts do.
 
+namespace render_texture_bindings_tests
+{
 #ifdef RENDER_TEXTURE_TESTS_AOT_MODULE
 extern "C" void* RENDER_TEXTURE_TESTS_AOT_MODULE;
 #endif
@@ -181,3 +183,5 @@ TEST_F(RenderTextureScriptTest, GlobalShaderPropertyPublishesTheTexture)
     EXPECT_TRUE(environment->IsIdentity());
     sheet->SetTexture(Facetlang::FastPropertyName("_ScriptTarget"), nullptr);
 }
+
+} // namespace render_texture_bindings_tests

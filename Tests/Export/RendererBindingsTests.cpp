@@ -14,6 +14,8 @@
 // (Tests/Export/Managed/RendererTests.cs), which runs against the engine
 // assembly as scripts do.
 
+namespace renderer_bindings_tests
+{
 #ifdef RENDERER_TESTS_AOT_MODULE
 extern "C" void* RENDERER_TESTS_AOT_MODULE;
 #endif
@@ -63,3 +65,5 @@ TEST(RendererScriptList, NamesEveryTestOfTheAssembly)
 {
     ExpectEveryTestListed(TestsAssembly().GetClass("RendererTests"), kScriptCases);
 }
+
+} // namespace renderer_bindings_tests

@@ -29,6 +29,8 @@
 // (Tests/Export/Managed/ResourcesTests.cs), which runs against the engine
 // assembly as scripts do.
 
+namespace resources_bindings_tests
+{
 #ifdef RESOURCES_TESTS_AOT_MODULE
 extern "C" void* RESOURCES_TESTS_AOT_MODULE;
 #endif
@@ -420,3 +422,5 @@ TEST(ResourcesScriptRefCounted, ReleaseOffTheMainThreadWaitsForIt)
     RunQueuedMainThreadCleanups();
     EXPECT_EQ(1, deletions);
 }
+
+} // namespace resources_bindings_tests

@@ -31,6 +31,8 @@
 // the passes, given the material and renderer being drawn, and asked by
 // method name; they write what they saw into ScriptPassLog.
 
+namespace script_pass_bindings_tests
+{
 #ifdef SCRIPT_PASS_TESTS_AOT_MODULE
 extern "C" void* SCRIPT_PASS_TESTS_AOT_MODULE;
 #endif
@@ -196,3 +198,5 @@ TEST_F(ScriptPassRuntime, FieldsOfOtherTypesAreLeftAlone)
     EXPECT_TRUE(material->SetPass(0));
     EXPECT_EQ("misfit 7 kept\n", TakeLog());
 }
+
+} // namespace script_pass_bindings_tests

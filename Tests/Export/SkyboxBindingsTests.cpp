@@ -22,6 +22,8 @@
 // SkyboxTests.dll (Tests/Export/Managed/SkyboxTests.cs), which runs against
 // the engine assembly as scripts do.
 
+namespace skybox_bindings_tests
+{
 #ifdef SKYBOX_TESTS_AOT_MODULE
 extern "C" void* SKYBOX_TESTS_AOT_MODULE;
 #endif
@@ -122,3 +124,5 @@ TEST(SkyboxScriptCamera, TheCameraTakesTheSkyOfAnEnabledComponent)
     DestroyObject(levelSky);
     DestroyObject(shader);
 }
+
+} // namespace skybox_bindings_tests

@@ -21,6 +21,8 @@
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+void ForceIncludeClass_Font();
+
 // The managed text editor behind the text fields: TextEditorTests.dll
 // (Tests/Export/Managed/TextEditorTests.cs) drives editors on styles that
 // measure with a test font (every glyph 10 pixels wide, lines 12 apart), so
@@ -28,11 +30,11 @@
 // unknown operations is checked, and an editor's selection is drawn by a
 // script's OnGUI on a headless frame.
 
+namespace text_editor_tests
+{
 #ifdef TEXT_EDITOR_TESTS_AOT_MODULE
 extern "C" void* TEXT_EDITOR_TESTS_AOT_MODULE;
 #endif
-
-void ForceIncludeClass_Font();
 
 namespace
 {
@@ -232,3 +234,5 @@ TEST_F(TextEditorFrameTest, DrawsTheSelectionWhileFocused)
     ExpectGuiPixel(30, 15, kBlack);
     EXPECT_EQ(0U, log.Count()) << log.Dump();
 }
+
+} // namespace text_editor_tests

@@ -18,6 +18,8 @@
 // the test assembly TextureTests.dll (Tests/Export/Managed/TextureTests.cs),
 // which runs against the engine assembly as scripts do.
 
+namespace texture_bindings_tests
+{
 #ifdef TEXTURE_TESTS_AOT_MODULE
 extern "C" void* TEXTURE_TESTS_AOT_MODULE;
 #endif
@@ -227,3 +229,5 @@ TEST(TextureBindings, MovieRowsAnswerForAMovieThatNeverPlays)
     EXPECT_EQ(log.Count(), 0u) << log.Dump();
     EXPECT_EQ(texture->GetDataWidth(), 4) << "the texture is left alone";
 }
+
+} // namespace texture_bindings_tests

@@ -24,6 +24,8 @@
 // test assembly TransformTests.dll (Tests/Export/Managed/TransformTests.cs),
 // which runs against the engine assembly as scripts do.
 
+namespace transform_bindings_tests
+{
 #ifdef TRANSFORM_TESTS_AOT_MODULE
 extern "C" void* TRANSFORM_TESTS_AOT_MODULE;
 #endif
@@ -328,3 +330,5 @@ TEST_F(TransformBindings, ChildLinksThatNoLongerResolveAreSteppedOver)
     ASSERT_EQ(parent->GetChildrenCount(), 1) << "only the dangling link stays";
     children.clear();
 }
+
+} // namespace transform_bindings_tests

@@ -41,6 +41,8 @@
 // WWWScriptTests.dll (Tests/Export/Managed/WWWScriptTests.cs) against a
 // server on 127.0.0.1.
 
+namespace www_bindings_tests
+{
 #ifdef WWW_SCRIPT_TESTS_AOT_MODULE
 extern "C" void* WWW_SCRIPT_TESTS_AOT_MODULE;
 #endif
@@ -496,3 +498,5 @@ TEST_F(WWWTest, LoadTorvuWebOnlyWarns)
     EXPECT_EQ(kWarning, log.Entries()[0].mode);
     WWW_CUSTOM_DestroyWWW(managed);
 }
+
+} // namespace www_bindings_tests

@@ -26,6 +26,8 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/GfxDevice/HeadlessDeviceTest.h"
 
+namespace gui_layer_tests
+{
 // An element with a fixed screen rectangle that records its draws by game
 // object name and tag, and the replacement shader each draw was given.
 class GUIRectProbe : public GUIElement
@@ -438,3 +440,5 @@ TEST_F(GUILayerCameraTest, TheGUILayerDrawsOnceWhenTheCameraIsEnabledOrForcedAnd
         EXPECT_EQ(std::vector<Shader*>{c.scriptRender ? replacement : nullptr}, GUIRectProbe::Shaders());
     }
 }
+
+} // namespace gui_layer_tests

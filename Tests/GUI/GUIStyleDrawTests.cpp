@@ -27,6 +27,8 @@
 #include "Tests/Graphics/TextureTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace gui_style_draw_tests
+{
 namespace
 {
 typedef std::array<int, 3> RGB;
@@ -262,3 +264,5 @@ TEST_F(GUIStyleDrawTest, ADisabledGUIHalvesBackgroundTextAndImageAlpha)
     Draw(Rectf(8, 8, 16, 16), "", MakeSolidTexture(4, 4, ColorRGBAf(1, 0, 0, 1)));
     ExpectGuiPixel(9, 9, RGB{128, 0, 0});
 }
+
+} // namespace gui_style_draw_tests

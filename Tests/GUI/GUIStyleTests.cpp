@@ -60,6 +60,8 @@ public:
     }
 };
 
+namespace gui_style_tests
+{
 namespace
 {
 std::string Describe(const Rectf& r)
@@ -722,3 +724,5 @@ TEST_F(GUIStyleTest, ASelectionWithoutAFontTakesTheDefaultFont)
     ASSERT_EQ(1u, placed.rects.size());
     ExpectRect(Rectf(10, 0, 1, 20), placed.rects[0]);
 }
+
+} // namespace gui_style_tests

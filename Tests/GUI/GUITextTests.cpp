@@ -47,6 +47,8 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace gui_text_tests
+{
 namespace
 {
 int NextReadInstanceID()
@@ -912,3 +914,5 @@ TEST_F(GUITextDrawTest, AReplacementShaderDrawsItsOwnPasses)
     DestroyObject(green);
     DestroyObject(replacement);
 }
+
+} // namespace gui_text_tests

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace combiner_gles_tests
+{
 namespace
 {
 typedef std::vector<std::string> Calls;
@@ -281,3 +283,5 @@ TEST_F(TextureStages, NoStagesDisablesEveryUnit)
     EXPECT_FALSE(Unit(0).enabled);
     EXPECT_FALSE(Unit(1).enabled);
 }
+
+} // namespace combiner_gles_tests

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace dxt_decompression_tests
+{
 namespace
 {
 typedef std::array<int, 4> Texel;
@@ -179,3 +181,5 @@ TEST(DXTDecompression, OtherFormatsWriteNothing)
             EXPECT_EQ(p, 0xDEADBEEFu) << format;
     }
 }
+
+} // namespace dxt_decompression_tests

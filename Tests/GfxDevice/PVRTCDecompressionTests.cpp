@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace pvrtc_decompression_tests
+{
 namespace
 {
 typedef std::array<int, 4> Texel;
@@ -245,3 +247,5 @@ TEST(PVRTCDecompression, NonPowerOfTwoSizesStayInsideTheData)
     EXPECT_EQ(TexelAt(pixels, 12, 2, 2), Grey(255));
     EXPECT_EQ(TexelAt(pixels, 12, 10, 14), Grey(0, 0));
 }
+
+} // namespace pvrtc_decompression_tests

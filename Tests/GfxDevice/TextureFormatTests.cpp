@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace texture_format_tests
+{
 TEST(TextureFormat, ValidCodesAreOneToTwelveAndThirtyToThirtyThree)
 {
     for (int format = -1; format <= 40; ++format)
@@ -58,3 +60,5 @@ TEST(TextureFormat, ImageSizesRoundBlocksAndPVRTCMinimums)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.size)
             << c.width << "x" << c.height << " format " << c.format;
 }
+
+} // namespace texture_format_tests

@@ -22,6 +22,8 @@
 // texel, so nearest filtering gives exact texel colours up to the 16-bit
 // framebuffer's precision.
 
+namespace textured_quad_pixel_tests
+{
 namespace
 {
 const int kTolerance = 10;
@@ -209,3 +211,5 @@ TEST_F(TexturedQuadPixels, PVRTCTextureIsDecodedWhereTheContextLacksIt)
         ExpectTexel(4, x, 3, RGB{0, 255, 0});
     }
 }
+
+} // namespace textured_quad_pixel_tests

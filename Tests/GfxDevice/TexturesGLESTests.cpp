@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace textures_gles_tests
+{
 namespace
 {
 // One level as GL received it, with a copy of its bytes (the uploader's
@@ -431,3 +433,5 @@ TEST(TextureFormatGLES, TableRows)
     EXPECT_EQ(GetTextureFormatGLES(0).internalFormat, -1);
     EXPECT_EQ(GetTextureFormatGLES(13).internalFormat, -1);
 }
+
+} // namespace textures_gles_tests

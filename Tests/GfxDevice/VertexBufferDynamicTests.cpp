@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vertex_buffer_dynamic_tests
+{
 namespace
 {
 typedef std::vector<std::string> Calls;
@@ -390,3 +392,5 @@ TEST_F(DynamicBuffer, PoolDropsBlocksNoChunkTakes)
     }
     EXPECT_EQ(vbo->GetPooledBytes(), 8192u) << "400 vertices of 12 bytes in whole pages";
 }
+
+} // namespace vertex_buffer_dynamic_tests

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace vertex_buffer_tests
+{
 namespace
 {
 typedef std::vector<std::string> Calls;
@@ -440,3 +442,5 @@ TEST_F(VertexInput, DeviceCreatesAndDeletesStaticBuffers)
     device->DeleteVBO(vbo);
     device->DeleteVBO(nullptr);
 }
+
+} // namespace vertex_buffer_tests

@@ -14,6 +14,8 @@
 // The device of these tests has no cube maps, volume or rectangle textures
 // (the capability record's defaults, as on the phone).
 
+namespace builtin_textures_tests
+{
 namespace
 {
 // What the global property sheet would have received, recorded from before
@@ -295,3 +297,5 @@ TEST(BuiltinTextures, PublishesUnderTheGlobalNamesInOrder)
     EXPECT_EQ(Published("gray"), Published("grey"));
     EXPECT_EQ(builtintex::GetWhiteTexture(), Published("white"));
 }
+
+} // namespace builtin_textures_tests

@@ -7,6 +7,8 @@
 
 #include "Runtime/Graphics/Image.h"
 
+namespace image_conversion_tests
+{
 namespace
 {
 // The probe colour (51, 170, 85, 204): every channel a multiple of 17, so
@@ -214,3 +216,5 @@ TEST(ImageConversion, BilinearScalingBlendsRowsAndConverts)
     }
 }
 } // namespace
+
+} // namespace image_conversion_tests

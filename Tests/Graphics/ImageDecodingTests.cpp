@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace image_decoding_tests
+{
 namespace
 {
 // Pixel (x, y) of a decoded image, y counted from the top as in the file.
@@ -404,3 +406,5 @@ TEST(ImageDecoding, PngFileHoldsTheEncodedImage)
     EXPECT_FALSE(ConvertImageToPNGFile(image, folder / "missing/shot.png"));
 }
 } // namespace
+
+} // namespace image_decoding_tests

@@ -9,6 +9,8 @@
 #include "Runtime/Math/Color.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace image_tests
+{
 namespace
 {
 struct SizeCase
@@ -311,3 +313,5 @@ TEST(Image, CompressedLevelsBlitThroughTheDecoder)
     EXPECT_FALSE(BlitCompressedImage(kTexFormatRGBA32, level, 6, 2, out, ImageReference::BLIT_COPY));
 }
 } // namespace
+
+} // namespace image_tests

@@ -13,6 +13,8 @@
 #include "Runtime/Math/Rect.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace pack_texture_atlas_tests
+{
 namespace
 {
 struct ObjectDeleter
@@ -379,3 +381,5 @@ TEST(PackTextureAtlas, RefusedListsLeaveTheAtlasAsItWas)
     EXPECT_EQ(1, log.CountExact("PackTextures: the atlas cannot be one of the packed textures", kError)) << log.Dump();
     EXPECT_EQ(4, atlas->GetDataWidth());
 }
+
+} // namespace pack_texture_atlas_tests

@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/TextureAtlas.h"
 
+namespace texture_atlas_tests
+{
 namespace
 {
 TextureAtlasInput Plain(int width, int height, bool mipMap = false)
@@ -196,3 +198,5 @@ TEST(TextureAtlas, SecondPlacementFollowsPaddingAndAlignment)
     EXPECT_NE(nullptr, full.Insert(8, 8, 0, false));
 }
 } // namespace
+
+} // namespace texture_atlas_tests

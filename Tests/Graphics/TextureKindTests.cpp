@@ -16,6 +16,8 @@
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace texture_kind_tests
+{
 namespace
 {
 struct ObjectDeleter
@@ -179,3 +181,5 @@ TEST(TextureKinds, RoundTripThroughASerializedFile)
         EXPECT_EQ(0, std::memcmp(texture->GetRawImageData(0), read->GetRawImageData(0), static_cast<size_t>(bytes)));
     }
 }
+
+} // namespace texture_kind_tests

@@ -7,6 +7,8 @@
 #include "Tests/Graphics/TransformTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace transform_hierarchy_tests
+{
 namespace
 {
 typedef std::vector<std::string> Lines;
@@ -279,3 +281,5 @@ TEST(TransformCheckConsistency, BreaksAFatherChainThatLoopsBack)
     EXPECT_EQ(a, b->GetRoot());
     EXPECT_EQ(1, GetTransformDepth(*b));
 }
+
+} // namespace transform_hierarchy_tests

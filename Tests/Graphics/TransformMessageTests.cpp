@@ -8,6 +8,8 @@
 #include "Tests/Graphics/TransformTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace transform_message_tests
+{
 namespace
 {
 typedef std::vector<std::string> Lines;
@@ -362,3 +364,5 @@ TEST(TransformSetParent, RefusesPrefabDataWithAnError)
     EXPECT_EQ(nullptr, plain->GetParent());
     EXPECT_TRUE(TransformChangeRecorder::Log().empty());
 }
+
+} // namespace transform_message_tests

@@ -5,6 +5,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Tests/Graphics/TransformTestSupport.h"
 
+namespace transform_path_tests
+{
 namespace
 {
 // root
@@ -170,3 +172,5 @@ TEST(TransformPath, AGameObjectWithoutTransformIsSkipped)
     EXPECT_EQ(withTransform, FindActiveTransformWithPath("same"));
     DestroyObject(bare);
 }
+
+} // namespace transform_path_tests

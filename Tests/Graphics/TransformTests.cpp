@@ -6,6 +6,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Tests/Graphics/TransformTestSupport.h"
 
+namespace transform_tests
+{
 namespace
 {
 const float kHalfPi = 1.57079632679F;
@@ -506,3 +508,5 @@ TEST(Transform, AVeryDeepChainHasItsWorldMatrices)
     root->SetPositionWithoutNotification(Vector3f(5.0F, 0.0F, 0.0F));
     EXPECT_TRUE(VectorNear(Vector3f(5.0F, kDepth - 1.0F, 0.0F), leaf->GetLocalToWorldMatrix().GetPosition(), 1.0F));
 }
+
+} // namespace transform_tests

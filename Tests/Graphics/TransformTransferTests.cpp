@@ -17,6 +17,8 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Graphics/TransformTestSupport.h"
 
+namespace transform_transfer_tests
+{
 namespace
 {
 // A transform made by the reader alone; its links point into the test's
@@ -265,3 +267,5 @@ TEST(TransformCheckConsistency, RepairsNonFiniteValuesAndADegenerateRotation)
     copy.transform->CheckConsistency();
     EXPECT_TRUE(RotationNear(Quaternionf(0, 0, 0.6F, 0.8F), copy.transform->GetLocalRotation(), 1e-6F));
 }
+
+} // namespace transform_transfer_tests

@@ -43,6 +43,8 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/FileDumper/FileDumper.h"
 
+namespace data_builder_tests
+{
 namespace
 {
 class DataBuilderEnvironment : public ::testing::Environment
@@ -1528,3 +1530,5 @@ TEST_F(DataBuilderTest, CamerasAndSideBySideTablesFollowTheListsRules)
         }
     }
 }
+
+} // namespace data_builder_tests

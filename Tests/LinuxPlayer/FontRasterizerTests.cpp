@@ -7,6 +7,8 @@
 #include "Tools/DataBuilder/BuiltinResourceFont.h"
 #include "Tools/DataBuilder/FontRasterizer.h"
 
+namespace font_rasterizer_tests
+{
 namespace
 {
 std::vector<int> PrintableAndLatin1()
@@ -257,3 +259,5 @@ TEST(FontRasterizer, RefusesWhatItCannotDraw)
         EXPECT_EQ(0, result.pixelSize);
     }
 }
+
+} // namespace font_rasterizer_tests

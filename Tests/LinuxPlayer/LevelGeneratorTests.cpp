@@ -24,6 +24,8 @@
 #include "Tools/DataBuilder/SceneDescription.h"
 #include "Tools/DataBuilder/SceneList.h"
 
+namespace level_generator_tests
+{
 namespace
 {
 using Json = nlohmann::json;
@@ -409,3 +411,5 @@ TEST(LevelGenerator, TheNamesItMakesAreTheOnesTheGameLooksFor)
         EXPECT_NE(std::string::npos, texts.find(line)) << line;
     }
 }
+
+} // namespace level_generator_tests

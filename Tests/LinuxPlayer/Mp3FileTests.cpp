@@ -11,6 +11,8 @@
 // and damage dropped, every frame checked against the file, and each form
 // it can't turn into one clip refused with its reason.
 
+namespace mp3_file_tests
+{
 namespace
 {
 // Header bytes 1 to 3 after the 0xFF of the sync.
@@ -227,3 +229,5 @@ TEST(Mp3File, RefusesWhatIsNotOneWholeLayerIIIStream)
         EXPECT_EQ(c.reason, reason);
     }
 }
+
+} // namespace mp3_file_tests

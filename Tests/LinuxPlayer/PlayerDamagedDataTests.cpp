@@ -15,6 +15,8 @@
 #include "Tests/TestSupport/NamedPipe.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace player_damaged_data_tests
+{
 // The player run on copies of a built data folder whose assemblies, their
 // digest file or serialized files were damaged: what it refuses, what it says
 // and how it ends.
@@ -709,3 +711,5 @@ TEST_F(PlayerDamagedData, NamedPipesInTheDataFolderAreNeverOpened)
             EXPECT_EQ(std::string::npos, output.find(pipeCase.file)) << output;
     }
 }
+
+} // namespace player_damaged_data_tests

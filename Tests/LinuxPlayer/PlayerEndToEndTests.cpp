@@ -19,6 +19,8 @@
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace player_end_to_end_tests
+{
 // These run the built programs: the data builder makes a data folder in a
 // temporary bundle, and the player runs it headless.
 namespace
@@ -734,3 +736,5 @@ TEST_F(PlayerEndToEnd, GameStartsOnTheHubWithTheMenuDrawn)
             EXPECT_NEAR(probe.rgb[c], pixel[c], 24) << probe.what << " channel " << c << "; dumps in " << dumps;
     }
 }
+
+} // namespace player_end_to_end_tests

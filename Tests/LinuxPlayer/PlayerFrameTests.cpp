@@ -14,6 +14,8 @@
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace player_frame_tests
+{
 // Scenes written as descriptions, built by the data builder and drawn by the
 // player headless: what the frame dump holds is what the whole path drew.
 namespace
@@ -1013,3 +1015,5 @@ TEST(PlayerFrame, TheAnimationShopsRiderStandsOnItsPodium)
         EXPECT_GT(podiumTop - top, 80) << "the rider's highest pixels are not high above the podium; dump " << path;
     }
 }
+
+} // namespace player_frame_tests

@@ -8,6 +8,8 @@
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace player_save_file_tests
+{
 // The game's save files as the real player writes them: a bundle of a
 // start-up scene whose game-state object carries the keeper and the save
 // file, run headless. The saves go beside "Data" in the bundle, or, when that
@@ -178,3 +180,5 @@ TEST(GameStartUp, TheStartUpSceneOpensTheMenuOnceAndWritesTheDefaults)
     EXPECT_EQ((std::vector<size_t>{1, 30, 30, 30, 13, 13, 16}), counts) << slot;
     EXPECT_EQ(0u, slot.find(kDefaultStart)) << slot;
 }
+
+} // namespace player_save_file_tests

@@ -5,6 +5,8 @@
 
 #include "Tests/LinuxPlayer/GameReplay.h"
 
+namespace ride_end_to_end_tests
+{
 // The tutorial level ridden by the real player, headless on the fixed clock,
 // from a replayed input that goes through the menu's pages by their buttons:
 // the hub's play button, quick start, the level's briefing and how-to-play
@@ -161,3 +163,5 @@ TEST(RideEndToEnd, TheReplayedTutorialRideEndsWithAScoreAndTheSameFramesEveryTim
                                                      {302, 160, {40, 120, 200}, "the try again button"},
                                                      {302, 100, {40, 120, 200}, "the next level button"}});
 }
+
+} // namespace ride_end_to_end_tests

@@ -34,6 +34,8 @@
 // The data builder's environment (InitializeDataBuilderClasses) is set up
 // by DataBuilderTests.cpp in the same program.
 
+namespace rig_content_tests
+{
 namespace
 {
 using Json = nlohmann::json;
@@ -708,7 +710,9 @@ TEST(RideContent, PropMeshesLoadFacingTheWayTheyWind)
         {
             // Zero in the table: flat along that axis or no matter.
             if (c.size[axis] > 0.0F)
+            {
                 EXPECT_NEAR(c.size[axis], size[axis], c.tolerance) << "axis " << axis;
+            }
         }
         Mesh::TemporaryIndexContainer triangles;
         mesh->GetTriangles(triangles);
@@ -758,3 +762,5 @@ TEST(RideContent, SoundsReadAsClipsOfTheirLengths)
         delete clip;
     }
 }
+
+} // namespace rig_content_tests

@@ -42,6 +42,8 @@
 // The data builder's environment (InitializeDataBuilderClasses) is set up
 // by DataBuilderTests.cpp in the same program.
 
+namespace scene_description_tests
+{
 namespace
 {
 std::string Join(const std::vector<std::string>& names)
@@ -1420,3 +1422,5 @@ TEST_F(SceneDescriptionTest, AMaterialsTextureShowsOnceUnlessItsScaleIsGiven)
     EXPECT_EQ(Vector2f(4, 2), tiled->GetTextureScale(mainTexture));
     EXPECT_EQ(Vector2f(0.5F, 0), tiled->GetTextureOffset(mainTexture));
 }
+
+} // namespace scene_description_tests

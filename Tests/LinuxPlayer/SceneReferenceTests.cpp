@@ -22,6 +22,8 @@
 // The data builder's environment (InitializeDataBuilderClasses) is set up
 // by DataBuilderTests.cpp in the same program.
 
+namespace scene_reference_tests
+{
 namespace
 {
 const double kTimeoutSeconds = 120.0;
@@ -242,3 +244,5 @@ TEST(CloseNames, FindWhatAMistypedNameMeant)
         (std::vector<std::string>{std::string(5000, 'a'), std::string(4999, 'a')}),
         CloseNames(std::string(5000, 'A'), {std::string(5000, 'a'), std::string(4999, 'a'), std::string(5000, 'b')}));
 }
+
+} // namespace scene_reference_tests

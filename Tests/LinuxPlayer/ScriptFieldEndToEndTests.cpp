@@ -9,6 +9,8 @@
 #include "Tests/LinuxPlayer/ProcessRunner.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace script_field_end_to_end_tests
+{
 // Scene descriptions that set a script's own fields: the data builder checks
 // them against the script's class in the built assembly (the tests' probe
 // scripts, Tests/LinuxPlayer/Scripts/FieldProbe.cs), and the player reads
@@ -352,3 +354,5 @@ TEST_F(ScriptFieldEndToEnd, TheFixedClockMakesTwoRunsTheSame)
         EXPECT_TRUE(first == TempFolder::ReadFile(m_Temp / "second" + frame)) << frame << " differs between the runs";
     }
 }
+
+} // namespace script_field_end_to_end_tests

@@ -9,6 +9,8 @@
 // The data builder's WAV reader: the accepted form read sample for sample,
 // every other form refused with its reason.
 
+namespace wav_file_tests
+{
 namespace
 {
 void PutU16(std::string& out, unsigned value)
@@ -160,3 +162,5 @@ TEST(WavFile, RefusesEveryOtherFormWithItsReason)
         EXPECT_EQ(c.reason, reason);
     }
 }
+
+} // namespace wav_file_tests

@@ -6,6 +6,8 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 
+namespace cg_program_tests
+{
 namespace
 {
 CGProgram* MakeCGProgram(const std::string& programText)
@@ -93,3 +95,5 @@ TEST(CGProgramSerialization, RoundTripsThroughEveryReader)
     };
     ExpectRoundTrips(c);
 }
+
+} // namespace cg_program_tests

@@ -15,6 +15,8 @@
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace class_table_tests
+{
 namespace
 {
 int LargestRegisteredClassID()
@@ -285,3 +287,5 @@ TEST(ManagedWrapper, ManagedClassesNameTheirEngineClass)
         EXPECT_EQ(c.classID, GetClassIDFromMonoClass(klass));
     }
 }
+
+} // namespace class_table_tests

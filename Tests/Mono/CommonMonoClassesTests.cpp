@@ -8,6 +8,8 @@
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace common_mono_classes_tests
+{
 namespace
 {
 std::string MissingClass(const char* name)
@@ -163,3 +165,5 @@ TEST(CommonMonoClasses, AreRefilledByEveryLoad)
     EXPECT_EQ(nullptr, manager->GetCommonClasses().component);
     EXPECT_EQ(nullptr, manager->GetCommonClasses().int32);
 }
+
+} // namespace common_mono_classes_tests

@@ -13,6 +13,8 @@
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace component_utility_tests
+{
 namespace
 {
 typedef std::vector<std::string> Names;
@@ -284,3 +286,5 @@ TEST_F(ComponentUtilityTest, ResetObjectResetsAwakesAndMarksDirty)
     EXPECT_NE(0, behaviour->GetDirtyMarks());
     EXPECT_TRUE(behaviour->IsAwakeCalled());
 }
+
+} // namespace component_utility_tests

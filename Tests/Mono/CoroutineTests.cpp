@@ -13,6 +13,8 @@
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace coroutine_tests
+{
 namespace
 {
 typedef std::vector<std::string> Lines;
@@ -384,3 +386,5 @@ TEST_F(CoroutineTest, DestroyingTheOwnerStopsItsCoroutines)
     driver.RunFrames(2);
     EXPECT_EQ((Lines{"0:Setup tick 1", "0:Setup fixed before"}), BehaviourLog());
 }
+
+} // namespace coroutine_tests

@@ -15,6 +15,8 @@
 #include "Tests/Mono/MessagingTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace lookup_tests
+{
 namespace
 {
 typedef std::vector<std::string> Labels_;
@@ -386,3 +388,5 @@ TEST_F(MessagingTest, WrappersCompareByTheObjectTheyName)
         EXPECT_EQ(cases[i].equal, CompareBaseObjects(cases[i].rhs, cases[i].lhs));
     }
 }
+
+} // namespace lookup_tests

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/RefCounted.h"
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
 
+namespace main_thread_cleanup_queue_tests
+{
 namespace
 {
 std::vector<std::string> gRuns;
@@ -79,3 +81,5 @@ TEST(MainThreadCleanupQueue, AFinalizedWrapperReleasesItsReferenceOnTheMainThrea
     RunQueuedMainThreadCleanups();
     EXPECT_TRUE(deleted);
 }
+
+} // namespace main_thread_cleanup_queue_tests

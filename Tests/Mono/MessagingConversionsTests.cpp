@@ -16,6 +16,8 @@
 #include "Tests/Mono/MessagingTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace messaging_conversions_tests
+{
 namespace
 {
 Vector3f* ArrayVectors(MonoArray* array)
@@ -316,3 +318,5 @@ TEST_F(MessagingTest, NewManagedStringsAreNeverNull)
     EXPECT_EQ(std::string("ab\0\0", 4), std::string(bytes, 4));
     EXPECT_TRUE(FastTestAndConvertUtf16ToAscii(bytes, units, 2));
 }
+
+} // namespace messaging_conversions_tests

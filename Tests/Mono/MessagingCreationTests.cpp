@@ -14,6 +14,8 @@
 #include "Tests/Mono/MessagingTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace messaging_creation_tests
+{
 namespace
 {
 typedef std::vector<std::string> Lines;
@@ -309,3 +311,5 @@ TEST_F(MessagingTest, DestroyImmediateIsRefusedDuringPhysicsCallbacks)
     frames.RunFrame();
     EXPECT_EQ(nullptr, Object::IDToPointer(scriptID));
 }
+
+} // namespace messaging_creation_tests

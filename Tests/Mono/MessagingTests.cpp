@@ -12,6 +12,8 @@
 #include "Tests/Mono/MessagingTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace messaging_tests
+{
 namespace
 {
 typedef std::vector<std::string> Lines;
@@ -235,3 +237,5 @@ TEST_F(MessagingTest, ReceiverDestroyingItsGameObjectEndsTheSendSafely)
     for (const std::string& line : broadcast)
         EXPECT_EQ(std::string::npos, line.find("GrandChild")) << line;
 }
+
+} // namespace messaging_tests

@@ -11,6 +11,8 @@
 #include "Runtime/Mono/MonoStrings.h"
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 
+namespace mono_behaviour_invoke_tests
+{
 namespace
 {
 typedef std::vector<std::string> Lines;
@@ -180,3 +182,5 @@ TEST_F(InvokeTest, ADestroyedBehavioursInvocationsAreDroppedWhenDue)
     EXPECT_TRUE(BehaviourLog().empty());
     EXPECT_TRUE(m_Calls->GetCalls().empty());
 }
+
+} // namespace mono_behaviour_invoke_tests

@@ -16,6 +16,8 @@
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace mono_behaviour_messages_tests
+{
 // Messages sent to the test scripts.
 MessageIdentifier kTestBool("OnTestBool", MessageIdentifier::kSendToScripts, GetTypeIdentity<bool>());
 MessageIdentifier kTestFloat("OnTestFloat", MessageIdentifier::kSendToScripts, GetTypeIdentity<float>());
@@ -332,3 +334,5 @@ TEST_F(ScriptGUITest, ScriptsWithoutOnGUIIgnoreEvents)
     EXPECT_TRUE(BehaviourLog().empty());
     EXPECT_EQ(0U, log.Count()) << log.Dump();
 }
+
+} // namespace mono_behaviour_messages_tests

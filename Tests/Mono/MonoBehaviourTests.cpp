@@ -15,6 +15,8 @@
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace mono_behaviour_tests
+{
 namespace
 {
 typedef std::vector<std::string> Lines;
@@ -485,3 +487,5 @@ TEST_F(MonoBehaviourTest, ABehaviourDeletedWhileRegisteredLeavesNoPointerBehind)
     EXPECT_TRUE(m_Registrations->renderables.empty());
     EXPECT_TRUE(m_Registrations->imageFilters.empty());
 }
+
+} // namespace mono_behaviour_tests

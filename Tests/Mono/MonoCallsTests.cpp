@@ -16,6 +16,8 @@
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace mono_calls_tests
+{
 namespace
 {
 class MonoCalls : public ::testing::Test
@@ -263,3 +265,5 @@ TEST_F(MonoCalls, MethodLookupsWalkTheAncestry)
     EXPECT_EQ(nullptr, FindMethod(derived, "Missing", false));
     EXPECT_EQ(nullptr, FindVoidMethod(derived, "Missing"));
 }
+
+} // namespace mono_calls_tests

@@ -13,6 +13,8 @@
 // Exceptions thrown by real script code (compiled with debug information)
 // are logged once, at the location the stack-trace text names.
 
+namespace mono_exceptions_script_trace_tests
+{
 namespace
 {
 const std::string kScriptsSourceDir = TORVU_TEST_SCRIPTS_SOURCE_DIR;
@@ -139,3 +141,5 @@ TEST_F(MessagingTest, FrameCallbackExceptionsAreLoggedEveryFrameAtTheirScriptLoc
         EXPECT_EQ(MarkedLine(kScriptsSourceDir + "/" + kScriptPath, kExpected[i % 2].marker), entry.line);
     }
 }
+
+} // namespace mono_exceptions_script_trace_tests

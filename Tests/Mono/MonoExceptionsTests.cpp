@@ -14,6 +14,8 @@
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace mono_exceptions_tests
+{
 namespace
 {
 // Raises from an internal call; nothing with a destructor is alive here.
@@ -144,3 +146,5 @@ TEST(MonoExceptions, LogExceptionPutsThePrefixInFront)
         << log.Entries()[0].message;
     EXPECT_EQ(kScriptException, log.Entries()[0].mode);
 }
+
+} // namespace mono_exceptions_tests

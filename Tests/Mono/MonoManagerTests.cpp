@@ -16,6 +16,8 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace mono_manager_tests
+{
 namespace
 {
 // Relative assembly names resolve against the engine's current directory.
@@ -323,3 +325,5 @@ TEST(MonoManager, RegistrationListIsKeptUntilCleanup)
     MonoManager::FreeRegisterInternalCalls();
     EXPECT_EQ(nullptr, MonoManager::GetRegisterInternalCalls());
 }
+
+} // namespace mono_manager_tests

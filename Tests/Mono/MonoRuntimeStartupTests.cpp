@@ -11,6 +11,8 @@
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace mono_runtime_startup_tests
+{
 TEST(MonoRuntimeStartup, PointsTheRuntimeAtTheDataFolder)
 {
     ASSERT_TRUE(IsMonoInitialized());
@@ -68,3 +70,5 @@ TEST(MonoRuntimeStartup, UnreadableAssembliesAreSilentRejectedOnesAreNamed)
 
     EXPECT_NE(nullptr, LoadAssemblyWrapper(nullptr, 0, gTorvuEngineDLL.c_str()));
 }
+
+} // namespace mono_runtime_startup_tests

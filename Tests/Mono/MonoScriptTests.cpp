@@ -18,6 +18,8 @@
 #include "Tests/Mono/MonoTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace mono_script_tests
+{
 namespace
 {
 const char* const kGameScripts = "GameScripts.dll";
@@ -401,3 +403,5 @@ TEST_F(MonoScriptTest, TextAssetsKeepTheirText)
     script->Init("abc", 2, "AllCallbacks", kGameScripts, false);
     EXPECT_EQ("ab", script->GetScript());
 }
+
+} // namespace mono_script_tests

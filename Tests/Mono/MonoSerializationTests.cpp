@@ -9,6 +9,8 @@
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 #include "Tests/Mono/MonoTestEnvironment.h"
 
+namespace mono_serialization_tests
+{
 namespace
 {
 TextAsset* MakeTextAsset()
@@ -230,3 +232,5 @@ TEST(MonoManagerSerialization, OnlyTheScriptSetIsVisitedForReferences)
     EXPECT_NE(0, functor.visits[0].second & MonoManager::kScriptSetMetaFlags);
     EXPECT_EQ(1u, static_cast<MonoManager&>(*manager).GetScripts().count(PPtr<MonoScript>(8)));
 }
+
+} // namespace mono_serialization_tests

@@ -3,6 +3,8 @@
 #include "Runtime/Mono/ScriptBuildVersion.h"
 #include "Runtime/Utilities/Hooks.h"
 
+namespace script_build_version_tests
+{
 namespace
 {
 uint32_t gVersion = 0;
@@ -43,3 +45,5 @@ TEST(ScriptBuildVersion, TheBuildSettingsVersionDefaultsTo160)
     ScopedHooks<BuildNumericVersionHooks> installed(&kTestVersion);
     EXPECT_EQ(gVersion, GetScriptBuildNumericVersion());
 }
+
+} // namespace script_build_version_tests

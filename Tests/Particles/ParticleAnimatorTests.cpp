@@ -28,6 +28,8 @@
 #include "Tests/Math/MathTestUtility.h"
 #include "Tests/Particles/ParticleTestEnvironment.h"
 
+namespace particle_animator_tests
+{
 namespace
 {
 // Exactly 64 energy units: a fresh animator carries no fraction after it.
@@ -607,3 +609,5 @@ TEST_F(ParticleAnimatorTest, StoredFormRoundTripAndAutodestructReadRule)
     }
 }
 } // namespace
+
+} // namespace particle_animator_tests

@@ -30,6 +30,8 @@
 #include "Tests/Math/MathTestUtility.h"
 #include "Tests/Particles/ParticleTestEnvironment.h"
 
+namespace world_particle_collider_tests
+{
 // Receives "OnParticleCollision" like a script would, logs
 // "<receiver><-<argument>" by game-object name, then runs the test's hook
 // (which may destroy or deactivate things, or change the particle store).
@@ -678,3 +680,5 @@ TEST_F(WorldParticleColliderTest, FrameUpdateSurvivesTheSystemDestroyedByItsColl
     ParticleEmitter::UpdateAllParticleSystems();
 }
 } // namespace
+
+} // namespace world_particle_collider_tests

@@ -8,6 +8,8 @@
 #include "Tests/Serialize/SerializeTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace cache_wrap_tests
+{
 namespace
 {
 std::vector<std::uint8_t> Pattern(int size)
@@ -287,3 +289,5 @@ TEST(CacheWrap, ReadingAMemoryCacherLeavesTheVectorAlone)
     EXPECT_EQ(Pattern(300), out);
     EXPECT_EQ(300u, buffer.size());
 }
+
+} // namespace cache_wrap_tests

@@ -13,6 +13,8 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace file_cacher_read_tests
+{
 namespace
 {
 // Files of test bytes, removed with their folder.
@@ -225,3 +227,5 @@ TEST(OpenFilesCache, KeepsFiveFilesOpenClosingTheLeastRecentlyUsed)
     for (int i : {0, 2, 4, 5})
         EXPECT_TRUE(caches[i]->IsFileOpen()) << i;
 }
+
+} // namespace file_cacher_read_tests

@@ -6,6 +6,8 @@
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/MemoryCacherRead.h"
 
+namespace memory_cacher_tests
+{
 TEST(MemoryCacherRead, BlocksAreWindowsIntoTheBuffer)
 {
     std::vector<std::uint8_t> bytes(5000, 3);
@@ -88,3 +90,5 @@ TEST(MemcpyConstrained, CopiesOnlyTheOverlap)
     const std::uint8_t expectedDst[8] = {0, 0, 1, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(expectedDst, dst, 8));
 }
+
+} // namespace memory_cacher_tests

@@ -12,6 +12,8 @@
 #include "Tests/Serialize/SerializeTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace safe_binary_read_conversion_tests
+{
 namespace
 {
 const double kInf = std::numeric_limits<double>::infinity();
@@ -361,3 +363,5 @@ TEST(SafeBinaryReadConversion, StoredValueOutsideTheRangeIsReportedOnceAndConver
     EXPECT_EQ(1, log.CountExact(CorruptionMessage("none", "[Position out of bounds!]"), kFatal)) << log.Dump();
     EXPECT_EQ(1u, log.Count()) << log.Dump();
 }
+
+} // namespace safe_binary_read_conversion_tests

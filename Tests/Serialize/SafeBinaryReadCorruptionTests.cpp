@@ -11,6 +11,8 @@
 #include "Tests/Serialize/SerializeTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace safe_binary_read_corruption_tests
+{
 namespace
 {
 // Stored layout (byte positions):
@@ -336,3 +338,5 @@ TEST(SafeBinaryReadCorruption, ContainersOverMisshapenNodesStayBounded)
     EXPECT_LE(read.m_Map.size(), 1u);
     EXPECT_LE(log.Count(), 1u) << log.Dump();
 }
+
+} // namespace safe_binary_read_corruption_tests

@@ -10,6 +10,8 @@
 #include "Tests/Serialize/SafeBinaryReadTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 
+namespace safe_binary_read_p_ptr_tests
+{
 namespace
 {
 struct Referrer
@@ -99,3 +101,5 @@ TEST(SafeBinaryReadPPtr, RenamedReferenceTypeIsAccepted)
     EXPECT_EQ(44, read.m_Cached.GetInstanceID());
     EXPECT_EQ(3, read.m_Count);
 }
+
+} // namespace safe_binary_read_p_ptr_tests

@@ -11,6 +11,8 @@
 #include "Tests/Serialize/SerializeTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace safe_binary_read_streamed_path_tests
+{
 // Subtrees whose stored layout is the class's own are read by the streamed
 // reader; these tests hold its results against the field-by-field walk,
 // which an override set of every node forces everywhere.
@@ -441,3 +443,5 @@ TEST(SafeBinaryReadStreamedPath, CorruptCountInAStreamedSubtreeIsReportedOnce)
         EXPECT_TRUE(read.m_Name.empty());
     }
 }
+
+} // namespace safe_binary_read_streamed_path_tests

@@ -15,6 +15,8 @@
 #include "Tests/Serialize/SerializeTestTypes.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace safe_binary_read_tests
+{
 namespace
 {
 void EnsureStdConverters()
@@ -1248,3 +1250,5 @@ TEST(SafeBinaryRead, SubReaderIsRootedAtTheCurrentNode)
     reader.EndTransfer();
     reader.EndTransfer();
 }
+
+} // namespace safe_binary_read_tests

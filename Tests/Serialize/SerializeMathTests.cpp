@@ -4,6 +4,8 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
+namespace serialize_math_tests
+{
 namespace
 {
 template<class T>
@@ -146,3 +148,5 @@ TEST(SerializeMath, VectorsOfValueTypesRoundTripInBothOrders)
     ReadDataFromBuffer<true>(readSwapped, swapped.data(), static_cast<int>(swapped.size()));
     EXPECT_EQ(points, readSwapped);
 }
+
+} // namespace serialize_math_tests

@@ -11,6 +11,8 @@
 #include "Tests/Serialize/SerializeTestTypes.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace streamed_binary_tests
+{
 namespace
 {
 struct Golden
@@ -425,3 +427,5 @@ TEST(StreamedBinary, ReferenceLessKindsAnswerTheirQueries)
     EXPECT_TRUE(reader.IsCurrentVersion());
     EXPECT_FALSE(reader.IsOldVersion(1));
 }
+
+} // namespace streamed_binary_tests

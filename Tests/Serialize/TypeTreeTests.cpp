@@ -7,6 +7,8 @@
 #include "Runtime/Serialize/Type.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+namespace type_tree_tests
+{
 namespace
 {
 struct IntBoolBool
@@ -304,3 +306,5 @@ TEST(Type, CompatibleOnlyWithBothTreesMatching)
     type.SetOldType(nullptr);
     EXPECT_FALSE(type.IsCompatible());
 }
+
+} // namespace type_tree_tests

@@ -17,6 +17,8 @@
 #include "Tests/TestSupport/NamedPipe.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace serialized_file_dumper_tests
+{
 namespace
 {
 struct DumpRun
@@ -405,3 +407,5 @@ TEST_F(SerializedFileDumper, SurvivesEveryByteOfTheFileDamaged)
     for (const std::string& path : written)
         std::remove(path.c_str());
 }
+
+} // namespace serialized_file_dumper_tests

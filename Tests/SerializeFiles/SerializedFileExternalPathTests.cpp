@@ -2,6 +2,8 @@
 
 #include "Runtime/SerializeFiles/ExternalFilePath.h"
 
+namespace serialized_file_external_path_tests
+{
 TEST(SerializedFileExternalPath, ResolvesRelativePathsInsideTheDataFolder)
 {
     struct Case
@@ -44,3 +46,5 @@ TEST(SerializedFileExternalPath, RefusesPathsThatLeaveTheDataFolder)
     }
     EXPECT_FALSE(IsSafeDataFolderRelativePath(std::string("level0\0/../x", 12)));
 }
+
+} // namespace serialized_file_external_path_tests

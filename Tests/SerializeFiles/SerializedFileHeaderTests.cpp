@@ -6,6 +6,8 @@
 #include "Tests/SerializeFiles/SerializedFileTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace serialized_file_header_tests
+{
 namespace
 {
 const char* const kInvalidHeader = "Fatal error while reading file. Header is invalid!";
@@ -540,3 +542,5 @@ TEST(SerializedFileHeader, OpeningForWritingIsRefused)
     EXPECT_TRUE(file.ShouldSwapBytes());
     EXPECT_EQ(nullptr, file.ReadObject(1, 2, kCreateObjectDefault));
 }
+
+} // namespace serialized_file_header_tests

@@ -9,6 +9,8 @@
 #include "Tests/SerializeFiles/SerializedFileTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace serialized_file_object_tests
+{
 namespace
 {
 int NextInstanceID()
@@ -324,3 +326,5 @@ TEST_F(SerializedFileObjects, ObjectRangesOutsideTheFileAreRefusedByTheReader)
         EXPECT_EQ("", static_cast<SFItem&>(*object).m_Label);
     }
 }
+
+} // namespace serialized_file_object_tests

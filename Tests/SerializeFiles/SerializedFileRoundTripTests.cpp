@@ -21,6 +21,8 @@
 #include "Tests/TestSupport/TempFolder.h"
 #include "Tools/FileDumper/FileDumper.h"
 
+namespace serialized_file_round_trip_tests
+{
 namespace
 {
 // Instance IDs the tests hand to ReadObject; far from the negative IDs that
@@ -524,3 +526,5 @@ TEST(SerializedFileWriter, SwapEndianBytesOfDataReversesScalarsAndCounts)
     EXPECT_FALSE(SwapEndianBytesOfData(tree, bad));
     EXPECT_EQ(before, bad);
 }
+
+} // namespace serialized_file_round_trip_tests

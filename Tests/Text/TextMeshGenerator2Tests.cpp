@@ -19,6 +19,8 @@
 #include "Runtime/Utilities/UTF16String.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace text_mesh_generator2_tests
+{
 namespace
 {
 Font::CharacterInfo Glyph(int index, Rectf uv, Rectf vert, float width)
@@ -315,3 +317,5 @@ TEST_F(TextMeshGenerator2Test, TextsBeyondTheIndexLimitAreCutWithAnError)
     EXPECT_EQ(layout, Get(text)) << "the whole text stays the key";
     EXPECT_EQ(0u, log.Count()) << log.Dump();
 }
+
+} // namespace text_mesh_generator2_tests

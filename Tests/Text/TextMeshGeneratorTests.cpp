@@ -15,6 +15,8 @@
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace text_mesh_generator_tests
+{
 namespace
 {
 struct Layout
@@ -431,3 +433,5 @@ TEST_F(TextMeshGeneratorTest, TextsBeyondWhatSixteenBitIndicesAddressAreCutWithA
         EXPECT_EQ(2u, log.Count()) << log.Dump();
     }
 }
+
+} // namespace text_mesh_generator_tests

@@ -32,6 +32,8 @@
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 
+namespace text_mesh_tests
+{
 namespace
 {
 int NextReadInstanceID()
@@ -454,3 +456,5 @@ TEST_F(BuiltinFontTest, TextMeshesAndLayoutsWithoutAFontUseTheBuiltinFont)
     EXPECT_EQ(0u, log.Count()) << log.Dump();
     DestroyGameObject(go);
 }
+
+} // namespace text_mesh_tests

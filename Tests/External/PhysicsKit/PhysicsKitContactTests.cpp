@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace physics_kit_contact_tests
+{
 namespace
 {
 const float kStep = 0.02F;
@@ -1391,3 +1393,5 @@ TEST(PhysicsKitContactTest, ASleepingBoxWhoseCollisionTurnsOffAndOnKeepsTouching
     EXPECT_FALSE(HasEndTouch(events));
     EXPECT_NEAR(0.5F, box->getGlobalPosition().y, 0.05F);
 }
+
+} // namespace physics_kit_contact_tests

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace physics_kit_tests
+{
 namespace
 {
 using namespace PhysicsKitTesting;
@@ -1397,3 +1399,5 @@ TEST(PhysicsKitSdkTest, ReleaseForgetsTheSdkBeforeTearingItDown)
     ASSERT_NE(nullptr, sdk);
     sdk->release();
 }
+
+} // namespace physics_kit_tests

@@ -13,7 +13,11 @@
 #include "Tests/External/facetlang/ParsedShaderDump.h"
 #include "Tests/External/facetlang/ScannerTestSupport.h"
 
+namespace builtin_effect_shaders_tests
+{
 using namespace Facetlang;
+// The device has a texture binding of its own.
+using Facetlang::TextureBinding;
 
 namespace
 {
@@ -138,3 +142,5 @@ TEST_F(BuiltinEffectShaders, NamesAreTheBuiltinOnes)
     EXPECT_STREQ("__Builtin/Halo", kHaloShaderName);
 }
 } // namespace
+
+} // namespace builtin_effect_shaders_tests

@@ -5,6 +5,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace channel_assigns_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -60,3 +62,5 @@ TEST(ChannelAssigns, BindsOnlyValidPairs)
 }
 
 } // namespace
+
+} // namespace channel_assigns_tests

@@ -7,6 +7,8 @@
 #include "Tests/External/facetlang/ScannerTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace facetlang_errors_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -126,3 +128,5 @@ TEST_F(FacetlangErrors, UnterminatedStringIsNoErrorOfTheScanner)
     EXPECT_FALSE(HasParseErrorsSinceMarker());
 }
 } // namespace
+
+} // namespace facetlang_errors_tests

@@ -18,6 +18,8 @@
 #include "Tests/External/facetlang/ScannerTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace facetlang_parser_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -623,3 +625,5 @@ TEST(FacetlangPropertyInfoSheet, MergeKeepsExistingDeclarationsAndPrintsTypeClas
     EXPECT_EQ(1.0F, ours.GetProperties()[2]->maximum);
 }
 } // namespace
+
+} // namespace facetlang_parser_tests

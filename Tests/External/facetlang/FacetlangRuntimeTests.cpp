@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace facetlang_runtime_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -210,3 +212,5 @@ TEST_F(FacetlangClear, WorkaroundNeedsAnActiveRenderTexture)
     gGraphicsCaps = saved;
 }
 } // namespace
+
+} // namespace facetlang_runtime_tests

@@ -7,6 +7,8 @@
 #include "Tests/External/facetlang/ScannerTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace facetlang_scanner_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -402,3 +404,5 @@ TEST_F(FacetlangScanner, PathologicalTextsEndWithBoundedWork)
     EXPECT_FALSE(HasParseErrorsSinceMarker());
 }
 } // namespace
+
+} // namespace facetlang_scanner_tests

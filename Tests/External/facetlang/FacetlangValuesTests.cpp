@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace facetlang_values_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -127,3 +129,5 @@ TEST(vec4, ConversionsInOneCallDoNotShareStorage)
     EXPECT_FALSE(SameArrays(red.ToFloats(), blue.ToFloats()));
 }
 } // namespace
+
+} // namespace facetlang_values_tests

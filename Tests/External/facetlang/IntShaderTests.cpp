@@ -18,6 +18,8 @@
 #include "Tests/External/facetlang/ScannerTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace int_shader_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -361,3 +363,5 @@ TEST(IntShaderPostLoad, ShaderFlagsFollowTheChosenSubShadersPasses)
     EXPECT_EQ(3, subShader->GetPass(1)->GetLightMode());
 }
 } // namespace
+
+} // namespace int_shader_tests

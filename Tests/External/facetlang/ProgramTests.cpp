@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace program_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -268,3 +270,5 @@ TEST_F(Programs, TextureParametersPastTheLastCoordinateSetGetNoBinding)
     EXPECT_EQ(kShaderChannelNone, channels.GetSourceForTarget(kVertexCompAttrib0));
 }
 } // namespace
+
+} // namespace program_tests

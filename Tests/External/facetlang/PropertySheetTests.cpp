@@ -7,6 +7,8 @@
 #include "External/facetlang/Library/PropertySheet.h"
 #include "External/facetlang/Library/TexEnv.h"
 
+namespace property_sheet_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -227,3 +229,5 @@ TEST(TexEnv, ChangesGrowTheChangeCounter)
     EXPECT_TRUE(texEnv.IsIdentity());
 }
 } // namespace
+
+} // namespace property_sheet_tests

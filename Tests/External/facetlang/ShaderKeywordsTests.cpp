@@ -4,6 +4,8 @@
 
 #include "External/facetlang/Library/ShaderKeywords.h"
 
+namespace shader_keywords_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -70,3 +72,5 @@ TEST_F(ShaderKeywords, EnableAndDisableSetBits)
     EXPECT_TRUE(keywords::GetCurrentKeywords().none());
 }
 } // namespace
+
+} // namespace shader_keywords_tests

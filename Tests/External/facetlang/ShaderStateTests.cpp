@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace shader_state_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -408,3 +410,5 @@ TEST_F(ShaderStateApply, VertexProgramVariantIsAppliedAndForcesMaterial)
         << gl.Dump();
 }
 } // namespace
+
+} // namespace shader_state_tests

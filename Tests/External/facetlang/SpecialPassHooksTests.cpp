@@ -19,6 +19,8 @@
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace special_pass_hooks_tests
+{
 using namespace Facetlang;
 
 // The grab, off-screen and script passes as far as the shader language
@@ -447,3 +449,5 @@ TEST_F(ScriptPasses, AnObjectDestroyedElsewhereFailsTheCall)
     EXPECT_FALSE(pass->ApplyPass());
     pass->Release();
 }
+
+} // namespace special_pass_hooks_tests

@@ -20,6 +20,8 @@
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
+namespace tex_env_apply_tests
+{
 using namespace Facetlang;
 
 namespace
@@ -350,3 +352,5 @@ TEST_F(TexEnvApply, ApplyingAPassBindsItsStagesThroughTheCurrentShader)
     EXPECT_EQ(nullptr, currentPass);
 }
 } // namespace
+
+} // namespace tex_env_apply_tests
