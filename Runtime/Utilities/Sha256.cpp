@@ -7,6 +7,7 @@
 #include <memory>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define TORVU_SHA256_X86 1
 #endif
@@ -126,10 +127,19 @@ __attribute__((target("sha,sse4.1,ssse3"))) void ProcessBlocksSha(uint32_t state
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), state1);
 }
 
+// Asked of the processor itself: not every compiler's feature query knows
+// the SHA extensions (clang 14's does not).
 bool ProcessorHasSha()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        return false;
+    const bool ssse3 = (ecx & (1U << 9)) != 0;
+    const bool sse41 = (ecx & (1U << 19)) != 0;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+        return false;
+    const bool sha = (ebx & (1U << 29)) != 0;
+    return sha && sse41 && ssse3;
 }
 #else
 bool ProcessorHasSha()
