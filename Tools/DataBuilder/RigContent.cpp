@@ -201,10 +201,10 @@ bool ParseJsonText(const std::string& text, Json& document, std::string& message
     return true;
 }
 
-bool ReadJsonFile(const std::string& contentFolder, const std::string& relative, Json& document, std::string& path,
-                  std::string& message)
+// The text of a content file, capped in size; `message` says why not.
+bool ReadContentText(const std::string& contentFolder, const std::string& relative, std::string& text,
+                     std::string& path, std::string& message)
 {
-    std::string text;
     if (!ResolveContentPath(contentFolder, relative, path, message))
         return false;
     std::error_code error;
@@ -217,6 +217,15 @@ bool ReadJsonFile(const std::string& contentFolder, const std::string& relative,
         return false;
     case kCappedReadFailed: message = "can't read " + path; return false;
     }
+    return true;
+}
+
+bool ReadJsonFile(const std::string& contentFolder, const std::string& relative, Json& document, std::string& path,
+                  std::string& message)
+{
+    std::string text;
+    if (!ReadContentText(contentFolder, relative, text, path, message))
+        return false;
     if (ParseJsonText(text, document, message))
         return true;
     message = path + " " + message;
@@ -759,14 +768,13 @@ AnimationClip* BuildClip(const ParsedClip& parsed, const Rig& rig, const std::ve
 }
 } // namespace
 
-AnimationClip* MakeRigClipFrom(const Json& document, const Rig& rig, const std::string& name, std::string& field,
-                               std::string& message, const std::string& under)
+namespace
 {
-    field.clear();
-    std::vector<ParsedClip> clips;
-    if (!ParseClips(document, rig, clips, field, message))
-        return nullptr;
-    // Which bones any clip of the file turns or moves.
+// The named clip of a file's parsed clips, keyed over the bones any clip of
+// the file turns or moves.
+AnimationClip* BuildNamedClip(const std::vector<ParsedClip>& clips, const Rig& rig, const std::string& name,
+                              std::string& field, std::string& message, const std::string& under)
+{
     std::vector<bool> rotated(rig.bones.size(), false);
     std::vector<bool> moved(rig.bones.size(), false);
     const ParsedClip* wanted = nullptr;
@@ -794,6 +802,37 @@ AnimationClip* MakeRigClipFrom(const Json& document, const Rig& rig, const std::
     return BuildClip(*wanted, rig, rotated, moved, name, under);
 }
 
+// The clip file parsed last, with its rig. A scene takes each of its clips
+// from the same file, and every level of the game names the same clips: the
+// file is parsed once for all of them while its text and its rig's text stay
+// the same.
+struct ParsedClipFile
+{
+    std::string path;
+    std::string text;
+    std::string rigPath;
+    std::string rigText;
+    Rig rig;
+    std::vector<ParsedClip> clips;
+};
+
+ParsedClipFile& LastClipFile()
+{
+    static ParsedClipFile file;
+    return file;
+}
+} // namespace
+
+AnimationClip* MakeRigClipFrom(const Json& document, const Rig& rig, const std::string& name, std::string& field,
+                               std::string& message, const std::string& under)
+{
+    field.clear();
+    std::vector<ParsedClip> clips;
+    if (!ParseClips(document, rig, clips, field, message))
+        return nullptr;
+    return BuildNamedClip(clips, rig, name, field, message, under);
+}
+
 AnimationClip* MakeRigClipFromText(const std::string& text, const Rig& rig, const std::string& name, std::string& field,
                                    std::string& message)
 {
@@ -808,25 +847,63 @@ AnimationClip* MakeRigClip(const std::string& contentFolder, const std::string& 
                            std::string& field, std::string& message, const std::string& under)
 {
     field = "clip";
-    Json document;
+    std::string text;
     std::string path;
-    if (!ReadJsonFile(contentFolder, relative, document, path, message))
+    if (!ReadContentText(contentFolder, relative, text, path, message))
         return nullptr;
     std::string inner;
+    ParsedClipFile& last = LastClipFile();
+    if (!last.path.empty() && last.path == path && last.text == text)
+    {
+        std::string rigText;
+        std::string rigPath;
+        std::string ignored;
+        if (ReadContentText(contentFolder, last.rigPath, rigText, rigPath, ignored) && rigText == last.rigText)
+        {
+            AnimationClip* clip = BuildNamedClip(last.clips, last.rig, name, inner, message, under);
+            if (clip == nullptr)
+                message = InFile(path, inner, message);
+            return clip;
+        }
+    }
+    last = ParsedClipFile();
+
+    Json document;
+    if (!ParseJsonText(text, document, message))
+    {
+        message = path + " " + message;
+        return nullptr;
+    }
     if (!document.is_object() || !document.contains("rig") || !document["rig"].is_string())
     {
         message = InFile(path, "rig", "a clip file names the rig file of its bones");
         return nullptr;
     }
+    const std::string rigRelative = document["rig"].get<std::string>();
+    std::string rigText;
+    std::string rigPath;
     Rig rig;
-    if (!ReadRigFile(contentFolder, document["rig"].get<std::string>(), rig, inner, message))
+    if (!ReadContentText(contentFolder, rigRelative, rigText, rigPath, message) ||
+        !ReadRigFile(contentFolder, rigRelative, rig, inner, message))
     {
         message = InFile(path, "rig", message);
         return nullptr;
     }
-    AnimationClip* clip = MakeRigClipFrom(document, rig, name, inner, message, under);
+    std::vector<ParsedClip> clips;
+    if (!ParseClips(document, rig, clips, inner, message))
+    {
+        message = InFile(path, inner, message);
+        return nullptr;
+    }
+    AnimationClip* clip = BuildNamedClip(clips, rig, name, inner, message, under);
     if (clip == nullptr)
         message = InFile(path, inner, message);
+    last.path = path;
+    last.text = std::move(text);
+    last.rigPath = rigRelative;
+    last.rigText = std::move(rigText);
+    last.rig = std::move(rig);
+    last.clips = std::move(clips);
     return clip;
 }
 
