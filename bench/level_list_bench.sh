@@ -15,23 +15,9 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build}
 frames=${2:-1200}
-player=$build/PlatformDependent/LinuxPlayer/torvu-player
-builder=$build/Tools/DataBuilder/torvu-databuilder
-for program in "$player" "$builder"; do
-  if [ ! -x "$program" ]; then
-    echo "level_list_bench: $program is not built (cmake --build $build)" >&2
-    exit 1
-  fi
-done
-
-bundle=$(mktemp -d /tmp/torvu-list-bench-XXXXXX)
-trap 'rm -rf "$bundle"' EXIT
-export TORVU_PREFS_DIR="$bundle/prefs" TORVU_SAVE_DIR="$bundle/saves"
-mkdir -p "$TORVU_SAVE_DIR"
-cp -r Content "$bundle/Content"
-# The start-up scene's frame limiter would sleep inside the scripts' time.
-sed -i 's/"targetRate": 60/"targetRate": 10000/' "$bundle/Content/Scenes/Startup.json"
-"$builder" --content "$bundle/Content" "$bundle/Data" >/dev/null
+source bench/bench_bundle.sh
+bench_programs level_list_bench "$build"
+bench_bundle list-bench unlimited
 
 # Surface points (portrait 320 x 480) of the landscape GUI's buttons: the
 # hub's play, then the play page's level list (GUI 30,180 220x60).

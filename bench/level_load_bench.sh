@@ -17,19 +17,9 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build}
 runs=${2:-7}
-player=$build/PlatformDependent/LinuxPlayer/torvu-player
-builder=$build/Tools/DataBuilder/torvu-databuilder
-for program in "$player" "$builder"; do
-  if [ ! -x "$program" ]; then
-    echo "level_load_bench: $program is not built (cmake --build $build)" >&2
-    exit 1
-  fi
-done
-
-bundle=$(mktemp -d /tmp/torvu-load-bench-XXXXXX)
-trap 'rm -rf "$bundle"' EXIT
-export TORVU_PREFS_DIR="$bundle/prefs" TORVU_SAVE_DIR="$bundle/saves"
-"$builder" --content Content "$bundle/Data" >/dev/null
+source bench/bench_bundle.sh
+bench_programs level_load_bench "$build"
+bench_bundle load-bench
 
 # The hub's play and the play page's quick start (surface points).
 cat > "$bundle/load.txt" <<'REPLAY'
@@ -41,9 +31,6 @@ torvu-input-replay 1
 2.100 touch 2 ended 170 140
 REPLAY
 
-median() {
-  printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"
-}
 
 loads=() files=()
 echo "tutorial level load after the quick start tap, headless, drawn, $runs runs (ms):"

@@ -15,23 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
-player=$build/PlatformDependent/LinuxPlayer/torvu-player
-builder=$build/Tools/DataBuilder/torvu-databuilder
-for program in "$player" "$builder"; do
-  if [ ! -x "$program" ]; then
-    echo "menu_bench: $program is not built (cmake --build $build)" >&2
-    exit 1
-  fi
-done
-
-bundle=$(mktemp -d /tmp/torvu-menu-bench-XXXXXX)
-trap 'rm -rf "$bundle"' EXIT
-export TORVU_PREFS_DIR="$bundle/prefs" TORVU_SAVE_DIR="$bundle/saves"
-mkdir -p "$TORVU_SAVE_DIR"
-
-cp -r Content "$bundle/Content"
-sed -i 's/"targetRate": 60/"targetRate": 10000/' "$bundle/Content/Scenes/Startup.json"
-"$builder" --content "$bundle/Content" "$bundle/Data" >/dev/null
+source bench/bench_bundle.sh
+bench_programs menu_bench "$build"
+bench_bundle menu-bench unlimited
 
 # Taps in view pixels of the portrait surface: a button at (x, y) of the
 # 480 x 320 landscape layout is tapped at (319 - y, x).

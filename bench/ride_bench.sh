@@ -23,23 +23,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
-player=$build/PlatformDependent/LinuxPlayer/torvu-player
-builder=$build/Tools/DataBuilder/torvu-databuilder
-for program in "$player" "$builder"; do
-  if [ ! -x "$program" ]; then
-    echo "ride_bench: $program is not built (cmake --build $build)" >&2
-    exit 1
-  fi
-done
-
-bundle=$(mktemp -d /tmp/torvu-ride-bench-XXXXXX)
-trap 'rm -rf "$bundle"' EXIT
-export TORVU_PREFS_DIR="$bundle/prefs" TORVU_SAVE_DIR="$bundle/saves"
-mkdir -p "$TORVU_SAVE_DIR"
-
-cp -r Content "$bundle/Content"
-sed -i 's/"targetRate": 60/"targetRate": 10000/' "$bundle/Content/Scenes/Startup.json"
-"$builder" --content "$bundle/Content" "$bundle/Data" >/dev/null
+source bench/bench_bundle.sh
+bench_programs ride_bench "$build"
+bench_bundle ride-bench unlimited
 
 # The ride of Tests/LinuxPlayer/RideEndToEndTests.cpp (its RideReplay), up to the
 # trick: the hub's play, quick start, the briefing's start and how to play's OK

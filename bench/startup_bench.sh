@@ -15,25 +15,10 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build}
 runs=${2:-10}
-player=$build/PlatformDependent/LinuxPlayer/torvu-player
-builder=$build/Tools/DataBuilder/torvu-databuilder
-for program in "$player" "$builder"; do
-  if [ ! -x "$program" ]; then
-    echo "startup_bench: $program is not built (cmake --build $build)" >&2
-    exit 1
-  fi
-done
+source bench/bench_bundle.sh
+bench_programs startup_bench "$build"
+bench_bundle startup-bench
 
-bundle=$(mktemp -d /tmp/torvu-startup-bench-XXXXXX)
-trap 'rm -rf "$bundle"' EXIT
-export TORVU_PREFS_DIR="$bundle/prefs" TORVU_SAVE_DIR="$bundle/saves"
-mkdir -p "$TORVU_SAVE_DIR"
-"$builder" --content Content "$bundle/Data" >/dev/null
-
-# median VALUES... -> the middle value (the lower of the two middle ones).
-median() {
-  printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"
-}
 
 hubs=() firsts=() cpus=()
 echo "start-up to the hub's first frame, headless, $runs runs (ms):"
