@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureRect.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace builtintex
 {
@@ -49,9 +49,7 @@ void Publish(const char* name, Texture& texture, int texGen = -1, bool lightmapM
 {
     PublishedTexture published = {name, texture.GetInstanceID(), texGen, lightmapMode};
     gPublished.push_back(published);
-    if (void (*setGlobalTexture)(const PublishedTexture&, Texture&) =
-            GetHook(&BuiltinTexturePublishHooks::setGlobalTexture))
-        setGlobalTexture(published, texture);
+    GetService<BuiltinTexturePublishing>().SetGlobalTexture(published, texture);
 }
 
 template<class T>

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 // The device of these tests has no cube maps, volume or rectangle textures
 // (the capability record's defaults, as on the phone).
@@ -29,13 +29,21 @@ void RecordGlobalTexture(const builtintex::PublishedTexture& published, Texture&
     gHookIDs.push_back(texture.GetInstanceID());
 }
 
-const BuiltinTexturePublishHooks kRecordingHooks = {&RecordGlobalTexture};
+class RecordingPublishing final : public BuiltinTexturePublishing
+{
+public:
+    void SetGlobalTexture(const builtintex::PublishedTexture& published, Texture& texture) override
+    {
+        RecordGlobalTexture(published, texture);
+    }
+};
+RecordingPublishing gRecording;
 
 class PublishHookEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { InstallHooks(&kRecordingHooks); }
-    void TearDown() override { InstallHooks<BuiltinTexturePublishHooks>(nullptr); }
+    void SetUp() override { InstallService<BuiltinTexturePublishing>(&gRecording); }
+    void TearDown() override { InstallService<BuiltinTexturePublishing>(nullptr); }
 };
 
 ::testing::Environment* const gPublishEnvironment = ::testing::AddGlobalTestEnvironment(new PublishHookEnvironment());
