@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/Service.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 // The device of these tests has no cube maps, volume or rectangle textures
 // (the capability record's defaults, as on the phone).
@@ -264,9 +265,14 @@ TEST(BuiltinTextures, DefaultTableOnADeviceWithoutCubeVolumeOrRectangleTextures)
         EXPECT_EQ(nullptr, builtintex::GetDefaultTexture(slot)) << "slot " << slot;
     EXPECT_EQ(nullptr, builtintex::GetFalloffTexture(builtintex::kFalloff3D));
     EXPECT_EQ(Published("_2DFalloff"), builtintex::GetFalloffTexture(builtintex::kFalloff2D));
+
+    // A table index no caller should compute is reported.
+    LogCapture log;
     EXPECT_EQ(nullptr, builtintex::GetFalloffTexture(3));
     EXPECT_EQ(nullptr, builtintex::GetSpotFalloffTexture(-1));
     EXPECT_EQ(nullptr, builtintex::GetSpotFalloffTexture(2));
+    EXPECT_EQ(1, log.CountExact("Unknown light falloff texture type", kError)) << log.Dump();
+    EXPECT_EQ(2, log.CountExact("Unknown spot falloff texture type", kError)) << log.Dump();
 }
 
 TEST(BuiltinTextures, SecondGenerationMakesNothing)
