@@ -255,6 +255,20 @@ TEST_F(AnimationStateEvents, ClampForeverFiresUpToTheEndOnlyOnce)
     EXPECT_EQ((Names{"e0"}), Advance(0.2)) << "SetTime reset the cursor";
 }
 
+// Without the scripting layer's delivery the events are passed over as
+// before: none of them fires later once a delivery is installed.
+TEST_F(AnimationStateEvents, WithoutADeliveryEventsArePassedOver)
+{
+    AnimationState& state = Play({0.25F, 0.5F, 1.0F}, kWrapModeClampForever);
+    EXPECT_EQ(Names{}, Advance(0.1));
+    {
+        ScopedService<AnimationEventDelivery> none(nullptr);
+        EXPECT_EQ(Names{}, Advance(0.5));
+        EXPECT_EQ(2, state.GetLastEventIndex());
+    }
+    EXPECT_EQ((Names{"e2"}), Advance(0.7));
+}
+
 // Once fires up to the end, and its automatic fade-out (length 0) stops it in
 // the same update, keeping the time it stopped at.
 TEST_F(AnimationStateEvents, OnceStopsAtTheEnd)
