@@ -2,11 +2,8 @@ using TorvuEngine;
 
 // The gates readout: the gates passed and required, or in a letter-gate
 // level the letters of the gate word collected so far.
-public class GateReadout : MonoBehaviour
+public class GateReadout : HudReadout
 {
-    public string shownText = GameTexts.ReadoutStart;
-    public GameStateKeeper keeper;
-
     // What the text was made from last; it is made again only on a change.
     private bool m_WordLevel;
     private string m_Word;
@@ -14,34 +11,19 @@ public class GateReadout : MonoBehaviour
     private int m_Required;
     private string m_Text;
 
-    void Awake()
+    public GateReadout()
+        : base(GameTexts.ReadoutStart)
     {
-        DisableLayout();
     }
 
-    void Start()
-    {
-        Connect();
-    }
-
-    void Update()
+    public override void Tick()
     {
         Refresh();
     }
 
-    public void DisableLayout()
-    {
-        useGUILayout = false;
-    }
-
-    public void Connect()
-    {
-        keeper = (GameStateKeeper)Object.FirstObjectOfType(typeof(GameStateKeeper));
-    }
-
     public void Refresh()
     {
-        if (!HudReadout.ShowWhileRunning(keeper, guiText))
+        if (!ShowWhileRunning())
             return;
         bool wordLevel = keeper.gateWordLevel;
         string word = keeper.gateWord;
@@ -56,7 +38,7 @@ public class GateReadout : MonoBehaviour
             m_Required = required;
             m_Text = Text(wordLevel, word, passed, required);
         }
-        shownText = HudReadout.Write(guiText, shownText, m_Text);
+        Show(m_Text);
     }
 
     public static string Text(bool wordLevel, string word, int passed, int required)
