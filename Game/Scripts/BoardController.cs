@@ -403,9 +403,13 @@ public class BoardController : MonoBehaviour
     // up to this many points are made when the level is prepared, so that
     // the first ride makes none either.
     public const int PreparedPoints = 120;
+    // What a level's preparation leaves free for the texts of its ride, at
+    // least (a fuller cache starts again).
+    public const int RideRoom = 256;
 
     public void PrepareMessages()
     {
+        s_Messages.EnsureRoom(2 * (PreparedPoints + 1) + RideRoom);
         int multiplierBase = keeper != null ? keeper.multiplierBase : 1;
         for (int points = 0; points <= PreparedPoints; points++)
         {

@@ -83,6 +83,13 @@ public sealed class TextCache
         return text;
     }
 
+    // Empties the cache unless `count` more texts fit in it.
+    public void EnsureRoom(int count)
+    {
+        if (m_Count + count > m_Capacity)
+            Clear();
+    }
+
     public void Clear()
     {
         Array.Clear(m_Words, 0, m_Words.Length);

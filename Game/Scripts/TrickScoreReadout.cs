@@ -27,6 +27,7 @@ public class TrickScoreReadout : HudReadout
     {
         board = (BoardController)Object.FirstObjectOfType(typeof(BoardController));
         // The points of plain jumps, made now rather than during the first ride.
+        s_Texts.EnsureRoom(BoardController.PreparedPoints + 1 + BoardController.RideRoom);
         for (int points = 0; points <= BoardController.PreparedPoints; points++)
             Text(points);
     }
