@@ -568,9 +568,10 @@ public class BoardController : MonoBehaviour
     // Triggers: the loop trigger moves the board (and the camera) back to the
     // matching point at the upper marker; a crash trigger crashes it.
 
-    // The names of the objects the board touched, by instance: reading a name
-    // makes a new text each time, and the same few are touched again and
-    // again. A board keeps at most MostNamesKept; past that, names are read.
+    // The names of the objects the board touched, by instance (the ride's
+    // objects keep their names): reading a name makes a new text each time,
+    // and the same few are touched again and again. A board keeps at most
+    // MostNamesKept; past that, names are read.
     private const int MostNamesKept = 64;
     private int[] m_NameIDs = new int[MostNamesKept];
     private string[] m_Names = new string[MostNamesKept];
