@@ -594,6 +594,7 @@ const GameCase kCases[] = {
     {"RideWorldTests", "OneShotAndFlippingGates"},
     {"RideWorldTests", "AFlipGateSwingsUpToUpright"},
     {"RideWorldTests", "TheReadoutsShowTheirTexts"},
+    {"RideWorldTests", "GateTextsShownBeforeMakeNoNewText"},
     {"RideWorldTests", "TheTrickMessageStaysThreeSecondsAndBeeps"},
     {"RideWorldTests", "TheFrameRateReadout"},
     {"RideWorldTests", "ThePauseCornerTakesTheScreensSize"},
