@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -164,8 +165,11 @@ private:
     Object* ProduceAndAwake(SerializedFile& file, int fileID, int instanceID);
     SerializedFile* GetOpenStream(int pathID);
     // Whether the file at the absolute path may be opened as far as the digest
-    // list is concerned; otherwise false with the reason.
-    bool CheckFileDigest(const std::string& absolutePath, std::string& reason) const;
+    // list is concerned; otherwise false with the reason. A file the list
+    // checks is read here, once, into `bytes` (`checked` set): the file is to
+    // be read from them, not from the disk again.
+    bool ReadCheckedFile(const std::string& absolutePath, std::vector<std::uint8_t>& bytes, bool& checked,
+                         std::string& reason) const;
 
     std::vector<StreamNameSpace> m_Streams;
     std::vector<IndexMap> m_GlobalToLocal;

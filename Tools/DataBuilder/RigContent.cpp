@@ -220,18 +220,6 @@ bool ReadContentText(const std::string& contentFolder, const std::string& relati
     return true;
 }
 
-bool ReadJsonFile(const std::string& contentFolder, const std::string& relative, Json& document, std::string& path,
-                  std::string& message)
-{
-    std::string text;
-    if (!ReadContentText(contentFolder, relative, text, path, message))
-        return false;
-    if (ParseJsonText(text, document, message))
-        return true;
-    message = path + " " + message;
-    return false;
-}
-
 // "<path>: field "<field>": <message>", the form a mistake inside a content
 // file takes in the message of the asset or object that named the file.
 std::string InFile(const std::string& path, const std::string& field, const std::string& message)
@@ -385,18 +373,33 @@ bool ParseRigText(const std::string& text, Rig& rig, std::string& field, std::st
     return ParseRig(document, rig, field, message);
 }
 
-bool ReadRigFile(const std::string& contentFolder, const std::string& relative, Rig& rig, std::string& field,
-                 std::string& message)
+namespace
+{
+// The rig of the text read from the file at `path`; `message` names the file.
+bool ParseRigFileText(const std::string& text, const std::string& path, Rig& rig, std::string& field,
+                      std::string& message)
 {
     Json document;
-    std::string path;
-    field.clear();
-    if (!ReadJsonFile(contentFolder, relative, document, path, message))
+    if (!ParseJsonText(text, document, message))
+    {
+        message = path + " " + message;
         return false;
+    }
     if (ParseRig(document, rig, field, message))
         return true;
     message = InFile(path, field, message);
     return false;
+}
+} // namespace
+
+bool ReadRigFile(const std::string& contentFolder, const std::string& relative, Rig& rig, std::string& field,
+                 std::string& message)
+{
+    std::string text;
+    std::string path;
+    field.clear();
+    return ReadContentText(contentFolder, relative, text, path, message) &&
+           ParseRigFileText(text, path, rig, field, message);
 }
 
 Mesh* MakeRigMesh(const std::string& contentFolder, const Json& description, const std::string& name,
@@ -884,7 +887,7 @@ AnimationClip* MakeRigClip(const std::string& contentFolder, const std::string& 
     std::string rigPath;
     Rig rig;
     if (!ReadContentText(contentFolder, rigRelative, rigText, rigPath, message) ||
-        !ReadRigFile(contentFolder, rigRelative, rig, inner, message))
+        !ParseRigFileText(rigText, rigPath, rig, inner, message))
     {
         message = InFile(path, "rig", message);
         return nullptr;
