@@ -162,27 +162,29 @@ bool PersistentManager::LoadFileDigests(const std::string& folder, std::string& 
 
 namespace
 {
-// The whole of the file at `path`, read in pieces up to its end; false when
-// it cannot be opened or read, or holds more than `most` bytes.
-bool ReadWholeFile(const std::string& path, size_t most, std::vector<std::uint8_t>& bytes)
+// The whole of the file at `path` (opened as the file reader opens it), read
+// in pieces up to its end, whatever length it had when it was looked at
+// (`expected`, which only reserves room); false when it cannot be opened or
+// read, or holds more than `most` bytes.
+bool ReadWholeFile(const std::string& path, size_t expected, size_t most, std::vector<std::uint8_t>& bytes)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFileWithPath(path, File::kReadPermission), &std::fclose);
     if (!file)
         return false;
     const size_t kPiece = 64 * 1024;
+    std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPiece]);
     bytes.clear();
+    bytes.reserve(std::min(expected, most));
     for (;;)
     {
-        const size_t start = bytes.size();
-        if (start > most)
+        const size_t got = std::fread(piece.get(), 1, kPiece, file.get());
+        if (got > most - bytes.size())
             return false;
-        bytes.resize(start + kPiece);
-        const size_t got = std::fread(bytes.data() + start, 1, kPiece, file.get());
-        bytes.resize(start + got);
+        bytes.insert(bytes.end(), piece.get(), piece.get() + got);
         if (got < kPiece)
             break;
     }
-    return !std::ferror(file.get()) && bytes.size() <= most;
+    return !std::ferror(file.get());
 }
 } // namespace
 
@@ -205,7 +207,7 @@ bool PersistentManager::ReadCheckedFile(const std::string& absolutePath, std::ve
         return true;
     // Read once: the digest is checked on the very bytes the file is then
     // read from, so a file changed on disk after the check is never used.
-    if (!ReadWholeFile(absolutePath, most, bytes))
+    if (!ReadWholeFile(absolutePath, static_cast<size_t>(check.size), most, bytes))
     {
         bytes.clear();
         return true;
