@@ -91,7 +91,9 @@ public:
     // Reads the data folder's digest list (kFileDigestsFileName, see
     // DigestList): from then on a file of that folder opens only when its
     // contents match the list, and is refused with the reason logged
-    // otherwise. Without the list nothing is checked. False with the reason
+    // otherwise. A checked file is read whole, once, and its objects are read
+    // from those bytes (held while it is open), never from the disk again.
+    // Without the list nothing is checked. False with the reason
     // for a list that cannot be read; every file of the folder is then
     // refused.
     bool LoadFileDigests(const std::string& folder, std::string& error);
