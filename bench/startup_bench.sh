@@ -3,7 +3,7 @@
 # to the end of the hub's first frame (the start-up scene's first frame asks
 # for the menu; the next frame loads it and draws it), over several runs,
 # with the game's own data as the build makes it (the start-up scene's frame
-# limiter included: its first frame sleeps what is left of 1/60 s). Also
+# limiter included: it holds back the frames after the first). Also
 # reports each run's process CPU time (user and system, all threads), which a
 # busy machine disturbs less than the wall clock, and the medians.
 #

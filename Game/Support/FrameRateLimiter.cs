@@ -9,7 +9,8 @@ using TorvuEngine;
 // left of the frame's time budget (1 / targetRate seconds). Its game object
 // survives level loads, so one limiter serves every level that follows. The
 // budget is taken once, at start; a rate of 0 or below is refused and the
-// frames are not limited. Times are seconds of a monotonic clock, in double
+// frames are not limited. The first frame is not held back: there is no
+// earlier frame whose end the budget could be measured from. Times are seconds of a monotonic clock, in double
 // precision, so that the budget keeps its accuracy however long the game runs
 // (the game's real-time clock is single precision: about a millisecond off
 // after a few hours).
@@ -23,6 +24,8 @@ public class FrameRateLimiter : MonoBehaviour
     public double now = 0.0;
     public double elapsed = 0.0;
     public int targetRate = 30;
+    // Whether a frame has ended since the budget was taken.
+    public bool framed = false;
 
     // Tests replace the clock and the sleep.
     internal static Func<double> clock = ReadClock;
@@ -45,7 +48,7 @@ public class FrameRateLimiter : MonoBehaviour
 
     void Update()
     {
-        SleepRemainder();
+        EndFrame();
     }
 
     public void KeepAcrossLevels()
@@ -64,6 +67,20 @@ public class FrameRateLimiter : MonoBehaviour
             TorvuEngine.Debug.PrintLevel2(RateRefused);
             budget = 0.0;
         }
+        lastTime = clock();
+        framed = false;
+    }
+
+    // The end of a frame: the first after the budget was taken only starts
+    // the measure, every later one sleeps what is left of the budget.
+    public void EndFrame()
+    {
+        if (framed)
+        {
+            SleepRemainder();
+            return;
+        }
+        framed = true;
         lastTime = clock();
     }
 

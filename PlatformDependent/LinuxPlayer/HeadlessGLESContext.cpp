@@ -13,6 +13,11 @@ namespace
 {
 std::mutex gDisplaySetupMutex;
 std::future<void> gDisplaySetup;
+// A context the set-up thread made ahead, not current anywhere; the first
+// context asked for takes it.
+EGLContext gPreparedContext = EGL_NO_CONTEXT;
+
+const EGLint kContextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
 
 // Plain eglGetDisplay needs a display server; the surfaceless platform needs
 // nothing. The same display comes back for every call.
@@ -92,14 +97,20 @@ void BeginHeadlessDisplaySetup()
     if (begun)
         return;
     begun = true;
-    gDisplaySetup = std::async(std::launch::async,
-                               []
-                               {
-                                   EGLDisplay display = GetSurfacelessDisplay();
-                                   EGLint major = 0, minor = 0;
-                                   if (display != EGL_NO_DISPLAY)
-                                       eglInitialize(display, &major, &minor);
-                               });
+    gDisplaySetup = std::async(
+        std::launch::async,
+        []
+        {
+            // Quietly: what fails here is tried again, and reported, by the
+            // context's own set-up.
+            EGLDisplay display = GetSurfacelessDisplay();
+            EGLint major = 0, minor = 0;
+            if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) || !eglBindAPI(EGL_OPENGL_ES_API))
+                return;
+            EGLConfig config = ChooseRGB565Depth16Config(display);
+            if (config != nullptr)
+                gPreparedContext = eglCreateContext(display, config, EGL_NO_CONTEXT, kContextAttributes);
+        });
 }
 
 void FinishHeadlessDisplaySetup()
@@ -142,8 +153,10 @@ bool HeadlessGLESContext::CreateContext()
         ErrorString("EGL: no RGB565 configuration with a 16-bit depth buffer");
         return false;
     }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    EGLContext context = gPreparedContext;
+    gPreparedContext = EGL_NO_CONTEXT;
+    if (context == EGL_NO_CONTEXT)
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, kContextAttributes);
     if (context == EGL_NO_CONTEXT)
     {
         ErrorString("EGL: could not create an OpenGL ES 1.1 context");

@@ -41,6 +41,7 @@ void Cubemap::UploadTexture(int image, bool unused)
         return;
     if (GetGLWidth() != GetGLHeight() || m_ImageCount != 6)
         ErrorStringObject("GetGLWidth() != GetGLHeight() || m_ImageCount != 6", this);
+    EnsureTextureRepresentations();
     GfxDevice* device = GetGfxDevicePtr();
     if (device != nullptr && m_TexRepresentation.data != nullptr)
     {

@@ -34,14 +34,25 @@ int TrailingPadding(int format)
     return IsCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
 }
 
-uint8_t* AllocatePixels(int64_t bytes, int format)
+// Which bytes of a new pixel block start cleared: all of them, or only those
+// past `bytes` when the caller writes every one of the first `bytes`.
+enum PixelClearing
+{
+    kClearAllPixels,
+    kClearPaddingOnly
+};
+
+uint8_t* AllocatePixels(int64_t bytes, int format, PixelClearing clearing = kClearAllPixels)
 {
     const int64_t total = bytes + TrailingPadding(format);
     if (bytes < 0 || total > INT_MAX)
         return nullptr;
-    uint8_t* data = new (std::nothrow) uint8_t[static_cast<size_t>(std::max<int64_t>(total, 1))];
-    if (data != nullptr)
-        std::memset(data, 0, static_cast<size_t>(std::max<int64_t>(total, 1)));
+    const size_t size = static_cast<size_t>(std::max<int64_t>(total, 1));
+    uint8_t* data = new (std::nothrow) uint8_t[size];
+    if (data == nullptr)
+        return nullptr;
+    const size_t from = clearing == kClearAllPixels ? 0 : static_cast<size_t>(bytes);
+    std::memset(data + from, 0, size - from);
     return data;
 }
 
@@ -135,6 +146,12 @@ void ConvertTextureEndianessRead(int format, uint8_t* data, int byteSize)
 }
 } // namespace
 
+void Texture2D::UploadDeferredTexture2D(int instanceID)
+{
+    if (Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(instanceID)))
+        texture->UploadTexture(texture->m_UploadImageIndex, false);
+}
+
 int CalculateMipMapOffset(int width, int height, int format, int level)
 {
     int offset = 0;
@@ -166,6 +183,7 @@ Texture2D::Texture2D(ObjectCreationMode mode)
     , m_TexData(nullptr)
     , m_UploadImageIndex(0)
     , m_IsScaled(false)
+    , m_RepresentationsPending(false)
 {
 }
 
@@ -226,6 +244,7 @@ void Texture2D::DestroyTexture()
     m_TexData = nullptr;
     m_TexRepresentation = TextureRepresentation();
     m_UnscaledTexRepresentation = TextureRepresentation();
+    m_RepresentationsPending = false;
 }
 
 bool Texture2D::InitTexture(int width, int height, int format, int flags, int imageCount)
@@ -274,7 +293,7 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     return true;
 }
 
-void Texture2D::InitTextureRepresentations()
+void Texture2D::InitTextureRepresentations(bool allocate)
 {
     if (m_TexRepresentation.data != m_TexData)
         delete[] m_TexRepresentation.data;
@@ -282,6 +301,7 @@ void Texture2D::InitTextureRepresentations()
         delete[] m_UnscaledTexRepresentation.data;
     m_TexRepresentation = TextureRepresentation();
     m_UnscaledTexRepresentation = TextureRepresentation();
+    m_RepresentationsPending = false;
 
     if (!m_IsScaled)
     {
@@ -312,6 +332,12 @@ void Texture2D::InitTextureRepresentations()
     unscaled.height = m_Height;
     unscaled.format = m_TextureFormat;
     unscaled.imageSize = static_cast<int>(CalculateImageChainSize(m_Width, m_Height, m_TextureFormat, deviceLevels));
+    SetTexelSize(1.0f / device.width, 1.0f / device.height);
+    if (!allocate)
+    {
+        m_RepresentationsPending = m_TexData != nullptr;
+        return;
+    }
 
     device.data = AllocatePixels(int64_t(device.imageSize) * m_ImageCount, device.format);
     unscaled.data = AllocatePixels(int64_t(unscaled.imageSize) * m_ImageCount, unscaled.format);
@@ -323,7 +349,14 @@ void Texture2D::InitTextureRepresentations()
         m_TexRepresentation = TextureRepresentation();
         m_UnscaledTexRepresentation = TextureRepresentation();
     }
-    SetTexelSize(1.0f / device.width, 1.0f / device.height);
+}
+
+void Texture2D::EnsureTextureRepresentations()
+{
+    if (!m_RepresentationsPending)
+        return;
+    InitTextureRepresentations();
+    ComputeTextureRepresentations();
 }
 
 void Texture2D::ComputeTextureRepresentations()
@@ -399,6 +432,11 @@ void Texture2D::ComputeTextureRepresentations()
 void Texture2D::UploadTexture2DRepresentations(int image)
 {
     GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    device->DropDeferredTextureUpload(GetInstanceID());
+    device->DropDeferredTextureUpload(GetInstanceID() + 1);
+    EnsureTextureRepresentations();
     if (device == nullptr || m_TexRepresentation.data == nullptr || image < 0 || image >= m_ImageCount)
         return;
     const TextureRepresentation& rep = m_TexRepresentation;
@@ -437,7 +475,17 @@ void Texture2D::Reload()
 void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    UploadTexture(m_UploadImageIndex, false);
+    // A loaded 2D texture goes to the device when something first binds it:
+    // a scene holds pictures that its first frames do not show.
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr || GetDimension() != kTexDim2D || m_TexData == nullptr)
+    {
+        UploadTexture(m_UploadImageIndex, false);
+        return;
+    }
+    device->DeferTextureUpload(GetInstanceID(), &UploadDeferredTexture2D, GetInstanceID());
+    if (m_IsScaled)
+        device->DeferTextureUpload(GetInstanceID() + 1, &UploadDeferredTexture2D, GetInstanceID());
 }
 
 void Texture2D::UpdateImageData()
@@ -448,7 +496,10 @@ void Texture2D::UpdateImageData()
 
 void Texture2D::UpdateImageDataDontTouchMipmap()
 {
-    ComputeTextureRepresentations();
+    if (m_RepresentationsPending)
+        EnsureTextureRepresentations();
+    else
+        ComputeTextureRepresentations();
     UploadTexture(m_UploadImageIndex, false);
     SetDirty();
 }
@@ -836,7 +887,9 @@ void Texture2D::Transfer(TransferFunction& transfer)
         return;
     }
 
-    uint8_t* data = AllocatePixels(byteSize, format);
+    // The read fills every byte: what the file holds, or zeros where it
+    // falls short.
+    uint8_t* data = AllocatePixels(byteSize, format, kClearPaddingOnly);
     if (data == nullptr)
     {
         ErrorStringObject("Out of memory allocating the texture", this);
@@ -857,8 +910,8 @@ void Texture2D::Transfer(TransferFunction& transfer)
     m_TextureSettings = settings;
     m_TexData = data;
     m_IsScaled = !IsPowerOfTwo(width) || !IsPowerOfTwo(height);
-    InitTextureRepresentations();
-    ComputeTextureRepresentations();
+    // The separate copies are made with the upload.
+    InitTextureRepresentations(false);
 }
 
 IMPLEMENT_CLASS(Texture2D, nullptr, nullptr)

@@ -103,8 +103,12 @@ protected:
     // Bytes of one image with `levels` levels of the given base size.
     static int64_t CalculateImageChainSize(int width, int height, int format, int levels);
     void DestroyTexture();
-    void InitTextureRepresentations();
+    // The device copies' sizes, and their memory when `allocate` (else they
+    // wait, with null data, for EnsureTextureRepresentations).
+    void InitTextureRepresentations(bool allocate = true);
     void ComputeTextureRepresentations();
+    // Makes and fills the device copies a loaded texture put off.
+    void EnsureTextureRepresentations();
     void DeleteGLTextures();
     // Upload and settings of the 2D kinds; Cubemap and friends replace UploadTexture.
     void UploadTexture2DRepresentations(int image);
@@ -125,8 +129,12 @@ protected:
     int m_UploadImageIndex;
     // Width or height not a power of two: the representations are separate copies.
     bool m_IsScaled;
+    // Separate copies not made yet: a loaded texture makes them when first uploaded.
+    bool m_RepresentationsPending;
 
 private:
+    // The device's call for a loaded texture first bound.
+    static void UploadDeferredTexture2D(int instanceID);
     bool GetReadableImage(ImageReference* image, int frame, int mipLevel) const;
     // The top level of an image that GetPixel can read, or false after
     // logging why not.

@@ -29,6 +29,7 @@ bool Texture3D::InitTexture(int width, int height, int format, int flags, int de
 
 void Texture3D::UploadTexture(int image, bool unused)
 {
+    EnsureTextureRepresentations();
     GfxDevice* device = GetGfxDevicePtr();
     if (device != nullptr && m_TexRepresentation.data != nullptr)
     {

@@ -28,6 +28,7 @@ bool TextureRect::InitTexture(int width, int height, int format, int flags, int 
 
 void TextureRect::UploadTexture(int image, bool unused)
 {
+    EnsureTextureRepresentations();
     GfxDevice* device = GetGfxDevicePtr();
     if (device != nullptr && m_TexRepresentation.data != nullptr)
         device->UploadTextureRect(GetTextureID(), m_TexRepresentation.data, GetGLWidth(), GetGLHeight(),

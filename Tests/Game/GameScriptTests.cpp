@@ -579,6 +579,7 @@ const GameCase kCases[] = {
 
     {"SupportTests", "TheLimiterSleepsWhatIsLeftOfTheBudget"},
     {"SupportTests", "TheLimitersClockRuns"},
+    {"SupportTests", "TheLimitersFirstFrameIsNotHeldBack"},
     {"SupportTests", "TheFlyerWaitsThirtyFramesBeforeDriving"},
     {"SupportTests", "TheToggleActsBeforeForward"},
     {"SupportTests", "TheCullerKeepsWhatIsNearAlongZ"},

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/DeviceStateGL.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/SerializeFiles/SerializedFile.h"
+#include "Runtime/SerializeWriter/SerializedFileWriter.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/Graphics/TextureTestSupport.h"
@@ -40,6 +45,30 @@ int CountUploads(const std::vector<std::string>& calls, int level, int width, in
     for (const std::string& call : calls)
         count += call.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
     return count;
+}
+
+// `texture` written by the serialized-file writer and read back as a load
+// does: its fields, then its AwakeFromLoad.
+TextureHolder LoadCopy(Texture2D& texture)
+{
+    SerializedFileWriter writer;
+    EXPECT_EQ(1, writer.AddObject(texture));
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(writer.WriteToMemory(bytes, SerializedFileWriter::kLittleEndian));
+    SerializedFile file;
+    EXPECT_TRUE(file.InitializeMemory("texture", bytes.data(), static_cast<int>(bytes.size()), 0));
+    static int nextID = 300000;
+    nextID += 2;
+    TextureHolder read(static_cast<Texture2D*>(file.ReadObject(1, nextID, kCreateObjectDefault)));
+    if (read != nullptr)
+        read->AwakeFromLoad(kDidLoadFromDisk);
+    return read;
+}
+
+bool SameBytes(const Texture2D::TextureRepresentation& a, const Texture2D::TextureRepresentation& b)
+{
+    return a.data != nullptr && b.data != nullptr && a.imageSize == b.imageSize &&
+           std::memcmp(a.data, b.data, static_cast<size_t>(a.imageSize)) == 0;
 }
 } // namespace
 
@@ -272,4 +301,87 @@ TEST_F(TextureDevice, DestroyingATextureDeletesBothDeviceNames)
     texture.reset();
     EXPECT_EQ(1, gl.Count(GLCall("glDeleteTextures", 1, GLInts{static_cast<GLuint>(id)}))) << gl.Dump();
     EXPECT_EQ(1, gl.Count(GLCall("glDeleteTextures", 1, GLInts{static_cast<GLuint>(id + 1)}))) << gl.Dump();
+}
+
+// A loaded texture goes to the device when something first binds it, with the
+// pixels an upload at load would have sent, and the other units keep what
+// they had bound.
+TEST_F(TextureDevice, ALoadedTextureGoesUpWhenFirstBound)
+{
+    TextureHolder texture = MakeTexture2D();
+    ASSERT_TRUE(texture->InitTexture(6, 4, kTexFormatARGB32, Texture2D::kMipmapMask, 1));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            texture->SetPixel(0, x, y, ColorRGBAf(x / 5.0f, y / 3.0f, 0.5f, 1));
+    texture->UpdateImageData();
+
+    gl.Clear();
+    TextureHolder read = LoadCopy(*texture);
+    ASSERT_NE(nullptr, read);
+    const int id = read->GetInstanceID();
+    EXPECT_TRUE(gl.CallsNamed("glTexImage2D").empty()) << gl.Dump();
+    EXPECT_TRUE(device->IsTextureUploadDeferred(id));
+    EXPECT_TRUE(device->IsTextureUploadDeferred(id + 1)) << "the unscaled copy waits too";
+    EXPECT_EQ(8, read->GetGLWidth()) << "the sizes are known before the upload";
+    EXPECT_EQ(nullptr, read->GetDeviceRepresentation().data) << "the scaled copy is made with the upload";
+
+    // Unit 0 holds another texture for the draw; the GUI binds the unscaled copy on unit 1.
+    const int other = texture->GetInstanceID();
+    device->SetTexture(0, other, kTexDim2D, false);
+    gl.Clear();
+    device->SetTexture(1, id + 1, kTexDim2D, false);
+    // 8 x 4 has four levels: both copies go up with them.
+    EXPECT_EQ(8u, gl.CallsNamed("glTexImage2D").size()) << gl.Dump();
+    EXPECT_EQ(1, CountUploads(gl.CallsNamed("glTexImage2D"), 0, 8, 4)) << gl.Dump();
+    EXPECT_EQ(1, CountUploads(gl.CallsNamed("glTexImage2D"), 0, 6, 4)) << gl.Dump();
+    EXPECT_FALSE(device->IsTextureUploadDeferred(id));
+    EXPECT_FALSE(device->IsTextureUploadDeferred(id + 1));
+    EXPECT_TRUE(SameBytes(texture->GetDeviceRepresentation(), read->GetDeviceRepresentation()));
+    EXPECT_TRUE(SameBytes(texture->GetUnscaledRepresentation(), read->GetUnscaledRepresentation()));
+
+    const std::vector<std::string>& calls = gl.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(Bind(id + 1), calls.back()) << gl.Dump();
+    EXPECT_EQ(GLCall("glActiveTexture", GL_TEXTURE1), calls[calls.size() - 3]) << gl.Dump();
+    const auto lastUnit0 = std::find(calls.rbegin(), calls.rend(), GLCall("glActiveTexture", GL_TEXTURE0));
+    ASSERT_NE(calls.rend(), lastUnit0);
+    EXPECT_EQ(Bind(other), *(lastUnit0 - 1)) << "unit 0 gets its texture back\n" << gl.Dump();
+    EXPECT_EQ(other, device->GetState().textures[0].textureID);
+    EXPECT_EQ(id + 1, device->GetState().textures[1].textureID);
+
+    gl.Clear();
+    device->SetTexture(2, id, kTexDim2D, false);
+    EXPECT_TRUE(gl.CallsNamed("glTexImage2D").empty()) << "uploaded once\n" << gl.Dump();
+}
+
+TEST_F(TextureDevice, ALoadedTextureDestroyedBeforeItsFirstBindNeverGoesUp)
+{
+    TextureHolder texture = MakeFilledTexture(5, 3, kTexFormatRGB24, false, ColorRGBAf(1, 0, 0, 1));
+    TextureHolder read = LoadCopy(*texture);
+    ASSERT_NE(nullptr, read);
+    const int id = read->GetInstanceID();
+    read.reset();
+    EXPECT_FALSE(device->IsTextureUploadDeferred(id));
+    EXPECT_FALSE(device->IsTextureUploadDeferred(id + 1));
+    gl.Clear();
+    device->SetTexture(0, id, kTexDim2D, false);
+    EXPECT_TRUE(gl.CallsNamed("glTexImage2D").empty()) << gl.Dump();
+}
+
+// Changed pixels of a texture not bound yet go up at once, as for any other texture.
+TEST_F(TextureDevice, ALoadedTextureChangedBeforeItsFirstBindGoesUpWithTheChange)
+{
+    TextureHolder texture = MakeFilledTexture(5, 3, kTexFormatRGB24, false, ColorRGBAf(1, 0, 0, 1));
+    TextureHolder read = LoadCopy(*texture);
+    ASSERT_NE(nullptr, read);
+    gl.Clear();
+    read->SetPixel(0, 0, 0, ColorRGBAf(0, 1, 0, 1));
+    read->UpdateImageData();
+    EXPECT_EQ(2u, gl.CallsNamed("glTexImage2D").size()) << gl.Dump();
+    EXPECT_FALSE(device->IsTextureUploadDeferred(read->GetInstanceID()));
+    TextureHolder expected = MakeFilledTexture(5, 3, kTexFormatRGB24, false, ColorRGBAf(1, 0, 0, 1));
+    expected->SetPixel(0, 0, 0, ColorRGBAf(0, 1, 0, 1));
+    expected->UpdateImageData();
+    EXPECT_TRUE(SameBytes(expected->GetDeviceRepresentation(), read->GetDeviceRepresentation()))
+        << "the scaled copy is made from the changed pixels";
 }

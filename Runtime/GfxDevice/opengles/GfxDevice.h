@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct DeviceStateGL;
@@ -133,8 +134,19 @@ public:
     void SetTextureParams(int textureID, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisoLevel, bool hasMipMaps);
     bool IsTextureCreated(int textureID) const;
-    // Deletes the GL texture and forgets it on every unit that had it bound.
+    // Deletes the GL texture and forgets it on every unit that had it bound,
+    // and a deferred upload of it.
     void DeleteTexture(int textureID);
+    // A texture whose upload waits until it is first bound: SetTexture on
+    // `textureID` first calls `upload(ownerID)`, which uploads through this
+    // device as usual (and drops what it uploads with DropDeferredTextureUpload).
+    // What unit 0 had bound before is bound there again afterwards, so a
+    // texture first bound in the middle of setting up a draw leaves the other
+    // units as they were.
+    typedef void DeferredTextureUpload(int ownerID);
+    void DeferTextureUpload(int textureID, DeferredTextureUpload* upload, int ownerID);
+    void DropDeferredTextureUpload(int textureID);
+    bool IsTextureUploadDeferred(int textureID) const { return m_DeferredUploads.count(textureID) != 0; }
     void UploadTextureCube(int textureID, const uint8_t* data, int size, int format, int mipCount);
     void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format,
                          int mipCount);
@@ -193,9 +205,17 @@ public:
 
 private:
     void SetTextureGenMatrices();
+    void RunDeferredTextureUpload(int textureID);
+
+    struct PendingTextureUpload
+    {
+        DeferredTextureUpload* upload;
+        int ownerID;
+    };
 
     DeviceStateGL* m_State;
     std::vector<void*> m_DeferredFree;
+    std::unordered_map<int, PendingTextureUpload> m_DeferredUploads;
     StateTag m_TextureStageTags[kMaxSupportedTextureUnits];
     StateTag m_LightTags[kMaxSupportedVertexLights];
     GfxDeviceStats m_Stats;

@@ -29,6 +29,8 @@ void GfxDevice::SetTexture(int unit, int textureID, TextureDimension dim, bool u
 {
     if (!IsTextureUnit(unit))
         return;
+    if (!m_DeferredUploads.empty())
+        RunDeferredTextureUpload(textureID);
     TextureUnitStateGLES& cached = m_State->textures[unit];
     if (cached.enabled && cached.textureID == textureID)
     {
@@ -135,8 +137,44 @@ bool GfxDevice::IsTextureCreated(int textureID) const
     return gGL.glIsTexture(static_cast<GLuint>(textureID)) == GL_TRUE;
 }
 
+void GfxDevice::DeferTextureUpload(int textureID, DeferredTextureUpload* upload, int ownerID)
+{
+    m_DeferredUploads[textureID] = PendingTextureUpload{upload, ownerID};
+}
+
+void GfxDevice::DropDeferredTextureUpload(int textureID)
+{
+    m_DeferredUploads.erase(textureID);
+}
+
+void GfxDevice::RunDeferredTextureUpload(int textureID)
+{
+    const auto found = m_DeferredUploads.find(textureID);
+    if (found == m_DeferredUploads.end())
+        return;
+    const PendingTextureUpload pending = found->second;
+    m_DeferredUploads.erase(found);
+
+    // The upload binds on unit 0.
+    TextureUnitStateGLES& zero = m_State->textures[0];
+    const int boundID = zero.textureID;
+    const bool boundEnabled = zero.enabled;
+    pending.upload(pending.ownerID);
+    if (zero.textureID == boundID && zero.enabled == boundEnabled)
+        return;
+    // A disabled unit samples nothing, whatever is bound there.
+    ActivateTextureUnit(0);
+    if (boundEnabled)
+        gGL.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundID));
+    else
+        gGL.glDisable(GL_TEXTURE_2D);
+    zero.textureID = boundID;
+    zero.enabled = boundEnabled;
+}
+
 void GfxDevice::DeleteTexture(int textureID)
 {
+    m_DeferredUploads.erase(textureID);
     const GLuint name = static_cast<GLuint>(textureID);
     gGL.glDeleteTextures(1, &name);
     for (int unit = 0; unit < kMaxSupportedTextureUnits; ++unit)

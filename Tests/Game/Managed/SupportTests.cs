@@ -69,6 +69,52 @@ namespace TorvuTests
             }
         }
 
+        // Frame ends as the game calls them: the first after the budget was
+        // taken has no earlier frame to measure from and does not sleep; the
+        // ones after it keep the rate.
+        public static void TheLimitersFirstFrameIsNotHeldBack()
+        {
+            Func<double> realClock = FrameRateLimiter.clock;
+            Action<int> realSleep = FrameRateLimiter.sleep;
+            try
+            {
+                double now = 1.0e6;
+                List<int> slept = new List<int>();
+                FrameRateLimiter.clock = () => now;
+                FrameRateLimiter.sleep = milliseconds =>
+                {
+                    slept.Add(milliseconds);
+                    now += milliseconds / 1000.0;
+                };
+                FrameRateLimiter limiter = (FrameRateLimiter)new GameObject("Limiter").AddComponent("FrameRateLimiter");
+                Native.TakeKeptCount();
+                limiter.targetRate = 60;
+                // took: the frame's own time; sleep: the milliseconds slept, -1 none.
+                double[,] frames = { { 0.001, -1 }, { 0.004, 12 }, { 0.020, -1 }, { 0.010, 6 } };
+                for (int round = 0; round < 2; round++)
+                {
+                    limiter.ComputeBudget();
+                    for (int i = 0; i < frames.GetLength(0); i++)
+                    {
+                        string what = "round " + round + ", frame " + i;
+                        now += frames[i, 0];
+                        slept.Clear();
+                        limiter.EndFrame();
+                        int expected = (int)frames[i, 1];
+                        Check.AreEqual(expected < 0 ? 0 : 1, slept.Count, what + ": sleeps");
+                        if (expected >= 0)
+                            Check.AreEqual(expected, slept[0], what + ": milliseconds");
+                        Check.AreEqual(now, limiter.lastTime, what + ": measured from the frame's end");
+                    }
+                }
+            }
+            finally
+            {
+                FrameRateLimiter.clock = realClock;
+                FrameRateLimiter.sleep = realSleep;
+            }
+        }
+
         public static void TheLimitersClockRuns()
         {
             FrameRateLimiter limiter = (FrameRateLimiter)new GameObject("Limiter").AddComponent("FrameRateLimiter");
