@@ -30,13 +30,6 @@ PhysicsManager& Manager()
     return *GetPhysicsManager();
 }
 
-PPtr<PhysicMaterial> MaterialByInstanceID(MonoObject* material)
-{
-    // Taken by instance ID and never resolved: a null or dead material
-    // assigns none, without an exception.
-    return PPtr<PhysicMaterial>(material != nullptr ? GetWrapperInstanceID(material) : 0);
-}
-
 // Stores a reference into managed memory (a field of a heap object, an array
 // element, or a caller's variable) so that the collector sees it.
 void StoreReference(void* slot, MonoObject* value)
@@ -333,6 +326,13 @@ const bool kControllerHitHooksInstalled = (InstallHooks(&kControllerHitHooks), t
 
 } // namespace
 
+PPtr<PhysicMaterial> MaterialByInstanceID(MonoObject* material)
+{
+    // Taken by instance ID and never resolved: a null or dead material
+    // assigns none, without an exception.
+    return PPtr<PhysicMaterial>(material != nullptr ? GetWrapperInstanceID(material) : 0);
+}
+
 // ---------------------------------------------------------------------------
 // TorvuEngine.Physics
 
@@ -422,13 +422,6 @@ ScriptingBoolResult Physics_CUSTOM_CheckCapsule(const Vector3f& start, const Vec
     return Manager().CapsuleTest(start, end, radius, layerMask) ? 1 : 0;
 }
 
-void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore)
-{
-    Collider* first = collider1.GetReference();
-    Collider* second = collider2.GetReference();
-    Manager().IgnoreCollision(*first, *second, ignore != 0);
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.Rigidbody
 
@@ -494,20 +487,10 @@ MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self)
     return ObjectToMonoObjectImpl(&instance);
 }
 
-void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value)
-{
-    self.GetReference()->SetMaterial(MaterialByInstanceID(value));
-}
-
 MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self)
 {
     PhysicMaterial* material = self.GetReference()->GetMaterial();
     return ObjectToMonoObjectImpl(material);
-}
-
-void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value)
-{
-    self.GetReference()->SetMaterial(MaterialByInstanceID(value));
 }
 
 Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position)

@@ -60,22 +60,11 @@ MonoString* GameObject_Get_Custom_PropTag(Reference<Torvu::GameObject> self)
     return MonoStringNew(name);
 }
 
-void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString* value)
-{
-    Torvu::GameObject* gameObject = self.GetReference();
-    gameObject->SetTag(ExtractTagThrowing(value));
-}
-
 ScriptingBoolResult GameObject_CUSTOM_CompareTag(Reference<Torvu::GameObject> self, MonoString* tag)
 {
     // The tag is checked before the object.
     const int tagNumber = ExtractTagThrowing(tag);
     return static_cast<int>(self.GetReference()->GetTag()) == tagNumber ? 1 : 0;
-}
-
-MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag)
-{
-    return ObjectToMonoObjectImpl(FindGameObjectWithTag(ExtractTagThrowing(tag)));
 }
 
 MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)

@@ -238,8 +238,3 @@ void MeshFilter_SetInstantiatedMesh(Reference<MeshFilter> self, MonoObject* valu
 
 // ---------------------------------------------------------------------------
 // GameObject.CreatePrimitive
-
-MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
-{
-    return ObjectToMonoObjectImpl(CreatePrimitive(type));
-}

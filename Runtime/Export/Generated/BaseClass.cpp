@@ -820,7 +820,41 @@ void ScriptableObject_SetDirty(Reference<MonoBehaviour> self)
 
 // Declared in the header: named like hand-written rows.
 
+// TorvuEngine.Object
+
+MonoObject* Object_CUSTOM_Internal_CloneSingle(Reference<Object> data)
+{
+    Object* data_ = data.GetReference();
+    return ObjectToMonoObjectImpl(::CloneObject(*data_));
+}
+
+MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos, const Quaternionf& rot)
+{
+    Object* data_ = data.GetReference();
+    return ObjectToMonoObjectImpl(::InstantiateObject(*data_, pos, rot));
+}
+
+void Object_CUSTOM_Destroy(MonoObject* obj, float t)
+{
+    ::DestroyObjectMono(ReferenceByInstanceID(obj), t);
+}
+
+void Object_CUSTOM_DestroyObject(MonoObject* obj, float t)
+{
+    ::DestroyObjectMono(ReferenceByInstanceID(obj), t);
+}
+
+void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets)
+{
+    ::DestroyObjectMonoImmediate(ReferenceByInstanceID(obj), allowDestroyingAssets != 0);
+}
+
 // TorvuEngine.GameObject
+
+MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
+{
+    return ObjectToMonoObjectImpl(::CreatePrimitive(type));
+}
 
 ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self)
 {
@@ -828,7 +862,32 @@ ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject
     return self_->IsActive() ? 1 : 0;
 }
 
+void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString* value)
+{
+    Torvu::GameObject* self_ = self.GetReference();
+    self_->SetTag(ExtractTagThrowing(value));
+}
+
+MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag)
+{
+    return ObjectToMonoObjectImpl(::FindGameObjectWithTag(ExtractTagThrowing(tag)));
+}
+
+void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation, float time)
+{
+    Torvu::GameObject* self_ = self.GetReference();
+    AnimationClip* animation_ = animation.GetReference();
+    ::SampleAnimation(*self_, *animation_, time, kSampleAnimationWrapMode);
+}
+
 // TorvuEngine.Transform
+
+void Transform_SetParent(Reference<Transform> self, MonoObject* value)
+{
+    Transform* self_ = self.GetReference();
+    Transform* value_ = GetOptionalReference<Transform>(value);
+    self_->SetParent(value_, Transform::kWorldPositionStays);
+}
 
 int Transform_CUSTOM_GetChildCount(Reference<Transform> self)
 {
@@ -836,7 +895,84 @@ int Transform_CUSTOM_GetChildCount(Reference<Transform> self)
     return self_->GetChildrenCount();
 }
 
+ScriptingBoolResult Transform_CUSTOM_IsChildOf(Reference<Transform> self, Reference<Transform> parent)
+{
+    Transform* self_ = self.GetReference();
+    Transform* parent_ = parent.GetReference();
+    return ::IsChildOrSameTransform(*self_, *parent_) ? 1 : 0;
+}
+
 // TorvuEngine.Input
+
+ScriptingBoolResult Input_CUSTOM_GetKeyInt(int key)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCode(key), ScriptInput::kHeld) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyString(MonoString* name)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCodeOfName(name), ScriptInput::kHeld) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyUpInt(int key)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCode(key), ScriptInput::kWentUp) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyUpString(MonoString* name)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCodeOfName(name), ScriptInput::kWentUp) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyDownInt(int key)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCode(key), ScriptInput::kWentDown) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyDownString(MonoString* name)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCodeOfName(name), ScriptInput::kWentDown) ? 1 : 0;
+}
+
+float Input_CUSTOM_GetAxis(MonoString* axisName)
+{
+    return ScriptInput::QueryAxis(ICallString(axisName), false);
+}
+
+float Input_CUSTOM_GetAxisRaw(MonoString* axisName)
+{
+    return ScriptInput::QueryAxis(ICallString(axisName), true);
+}
+
+ScriptingBoolResult Input_CUSTOM_GetButton(MonoString* buttonName)
+{
+    return ScriptInput::QueryButton(ICallString(buttonName), ScriptInput::kHeld) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetButtonDown(MonoString* buttonName)
+{
+    return ScriptInput::QueryButton(ICallString(buttonName), ScriptInput::kWentDown) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetButtonUp(MonoString* buttonName)
+{
+    return ScriptInput::QueryButton(ICallString(buttonName), ScriptInput::kWentUp) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetMouseButton(int button)
+{
+    return ScriptInput::QueryKey(ScriptInput::MouseButtonKeyCode(button), ScriptInput::kHeld) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetMouseButtonDown(int button)
+{
+    return ScriptInput::QueryKey(ScriptInput::MouseButtonKeyCode(button), ScriptInput::kWentDown) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetMouseButtonUp(int button)
+{
+    return ScriptInput::QueryKey(ScriptInput::MouseButtonKeyCode(button), ScriptInput::kWentUp) ? 1 : 0;
+}
 
 ScriptingBoolResult Input_Get_Custom_PropAnyKey()
 {
@@ -864,6 +1000,22 @@ MonoString* Input_Get_Custom_PropInputString()
 
 // TorvuEngine.Application
 
+void Application_CUSTOM_Quit()
+{
+    auto* receiver = GetInputManager();
+    if (receiver == nullptr)
+        return;
+    receiver->SetShouldQuit(true);
+}
+
+void Application_CUSTOM_CancelQuit()
+{
+    auto* receiver = GetInputManager();
+    if (receiver == nullptr)
+        return;
+    receiver->SetShouldQuit(false);
+}
+
 void Application_CUSTOM_PreloadLevel(int index)
 {
 }
@@ -890,6 +1042,11 @@ int Application_Get_Custom_PropStreamedBytes()
     return 0;
 }
 
+ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
+{
+    return ::IsLevelInBuild(levelIndex) ? 1 : 0;
+}
+
 ScriptingBoolResult Application_Get_Custom_PropIsPlayer()
 {
     return 1;
@@ -914,6 +1071,16 @@ void Application_Set_Custom_PropRunInBackground(ScriptingBool value)
     if (receiver == nullptr)
         return;
     receiver->SetRunInBackground(value != 0);
+}
+
+void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename)
+{
+    ::QueueScreenshot(ICallString(filename));
+}
+
+MonoString* Application_Get_Custom_PropDataPath()
+{
+    return MonoStringNew(::AppendPathName(GetApplicationPath(), "Data"));
 }
 
 MonoString* Application_Get_Custom_PropAbsoluteURL()
@@ -986,6 +1153,28 @@ void Debug_CUSTOM_Break()
 {
 }
 
+// TorvuEngine.Random
+
+int Random_CUSTOM_RandomRangeInt(int min, int max)
+{
+    return ::RangedRandom(gScriptingRand, min, max);
+}
+
+Vector3f Random_Get_Custom_PropInsideUnitSphere()
+{
+    return ::RandomPointInsideUnitSphere(gScriptingRand);
+}
+
+Vector3f Random_Get_Custom_PropOnUnitSphere()
+{
+    return ::RandomUnitVector(gScriptingRand);
+}
+
+Quaternionf Random_Get_Custom_PropRotation()
+{
+    return ::RandomQuaternion(gScriptingRand);
+}
+
 // TorvuEngine.SystemInfo
 
 MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName()
@@ -1001,6 +1190,11 @@ MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor()
 MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion()
 {
     return MonoStringNew(gGraphicsCaps.version);
+}
+
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures()
+{
+    return ::RenderTexturesEnabled() ? 1 : 0;
 }
 
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms()

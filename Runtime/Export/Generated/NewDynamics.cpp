@@ -1487,6 +1487,13 @@ void Physics_Set_Custom_PropPenetrationPenaltyForce(float value)
 {
 }
 
+void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore)
+{
+    Collider* collider1_ = collider1.GetReference();
+    Collider* collider2_ = collider2.GetReference();
+    GetPhysicsManager()->IgnoreCollision(*collider1_, *collider2_, ignore != 0);
+}
+
 // TorvuEngine.Rigidbody
 
 void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode)
@@ -1549,6 +1556,20 @@ Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> se
 {
     ConstantForce* self_ = self.GetReference();
     return self_->GetRelativeTorque();
+}
+
+// TorvuEngine.Collider
+
+void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value)
+{
+    Collider* self_ = self.GetReference();
+    self_->SetMaterial(MaterialByInstanceID(value));
+}
+
+void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value)
+{
+    Collider* self_ = self.GetReference();
+    self_->SetMaterial(MaterialByInstanceID(value));
 }
 
 namespace

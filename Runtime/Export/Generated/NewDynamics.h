@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -70,7 +71,6 @@ MonoArray* Physics_CUSTOM_RaycastAll(const Vector3f& origin, const Vector3f& dir
 MonoArray* Physics_CUSTOM_OverlapSphere(const Vector3f& position, float radius, int layerMask);
 ScriptingBoolResult Physics_CUSTOM_CheckSphere(const Vector3f& position, float radius, int layerMask);
 ScriptingBoolResult Physics_CUSTOM_CheckCapsule(const Vector3f& start, const Vector3f& end, float radius, int layerMask);
-void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore);
 
 // TorvuEngine.Rigidbody
 Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const Vector3f& position);
@@ -91,9 +91,7 @@ void ConstantForce_Set_Custom_PropRelativeTorque(Reference<ConstantForce> self, 
 
 // TorvuEngine.Collider
 MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self);
-void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value);
 MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self);
-void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value);
 Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position);
 ScriptingBoolResult Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, const Ray& ray, RaycastHit* hitInfo, float distance);
 
@@ -126,6 +124,7 @@ int Physics_Get_Custom_PropSolverIterationCount();
 void Physics_Set_Custom_PropSolverIterationCount(int value);
 float Physics_Get_Custom_PropPenetrationPenaltyForce();
 void Physics_Set_Custom_PropPenetrationPenaltyForce(float value);
+void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore);
 void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
 void Rigidbody_CUSTOM_AddRelativeForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
 void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
@@ -136,3 +135,5 @@ Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self);
+void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value);
+void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value);
