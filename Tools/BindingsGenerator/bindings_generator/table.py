@@ -56,6 +56,12 @@ hand-written row while the generator writes the body: "custom(Member)",
 (nothing). "<expression>?->" is a receiver that may be null, and
 "receiver=<receiver>" after a row's bodies gives the row its own receiver
 (a parameter's name makes that parameter the receiver).
+
+A member or function body may give its arguments, without spaces:
+"Member(0,x,Convert(name),*object,color.r)" (parameters as a plain forward
+passes them, dereferenced or a member of a value type, converters of a
+parameter as received, constants), then ".field" to return a field of the
+result; instance rows that give their arguments may call free functions.
 """
 
 import os
