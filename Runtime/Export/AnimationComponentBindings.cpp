@@ -56,12 +56,6 @@ AnimationState& GetStateThrow(MonoObject* self)
 // ---------------------------------------------------------------------------
 // TorvuEngine.Animation
 
-void Animation_SetClip(Reference<Animation> self, MonoObject* value)
-{
-    Animation* animation = self.GetReference();
-    animation->SetClip(PPtr<AnimationClip>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}
-
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation, float fadeLength,
                                              int queue, int mode)
 {

@@ -326,13 +326,6 @@ const bool kControllerHitHooksInstalled = (InstallHooks(&kControllerHitHooks), t
 
 } // namespace
 
-PPtr<PhysicMaterial> MaterialByInstanceID(MonoObject* material)
-{
-    // Taken by instance ID and never resolved: a null or dead material
-    // assigns none, without an exception.
-    return PPtr<PhysicMaterial>(material != nullptr ? GetWrapperInstanceID(material) : 0);
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.Physics
 
@@ -434,13 +427,6 @@ Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const 
     return point;
 }
 
-void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value)
-{
-    // The enum is int-based: any value a script passes is representable;
-    // values other than 1 and 2 smooth nothing.
-    self.GetReference()->SetInterpolation(static_cast<RigidbodyInterpolation>(value));
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.ConstantForce: the vectors as stored; the next fixed step uses them.
 
@@ -526,12 +512,6 @@ ScriptingBoolResult Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, c
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.MeshCollider
-
-void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value)
-{
-    // Taken by instance ID and never resolved: null or dead assigns no mesh.
-    self.GetReference()->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.WheelCollider

@@ -27,11 +27,6 @@ MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, Mo
     return MonoGetComponentImplementation(*self.GetReference(), type, false);
 }
 
-MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type)
-{
-    return MonoGetComponentsImplementation(*self.GetReference(), type);
-}
-
 MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type)
 {
     Torvu::GameObject* gameObject = self.GetReference();

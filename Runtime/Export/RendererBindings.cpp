@@ -46,12 +46,6 @@ void SetAllMaterials(Reference<Renderer> self, MonoArray* value)
 
 } // namespace
 
-// The material by the instance ID its wrapper holds (0, none, for null).
-PPtr<Material> MaterialOfWrapper(MonoObject* material)
-{
-    return PPtr<Material>(material != nullptr ? GetWrapperInstanceID(material) : 0);
-}
-
 // Slot 0 holds the material; a renderer without slots gets one.
 void SetFirstMaterial(Renderer& renderer, PPtr<Material> material)
 {

@@ -11,9 +11,10 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/MonoScriptingAPI.h"
 
+class AssetBundle;
 class Object;
-class PhysicMaterial;
 class Renderer;
 class WWW;
 namespace Torvu
@@ -21,9 +22,15 @@ namespace Torvu
 class Material;
 } // namespace Torvu
 
-// TorvuEngine.Object: the object a wrapper names by instance ID, never
-// resolved (null or dead names nothing).
-PPtr<Object> ReferenceByInstanceID(MonoObject* wrapper);
+// TorvuEngine.Object: the objects of a type a find keeps; a null type raises
+// NullReferenceException.
+MonoArray* FindFromScript(MonoReflectionType* type, FindMode mode);
+
+// TorvuEngine.Resources and AssetBundle: the managed class of a type argument
+// (raises for none, before the caller has anything with a destructor in its
+// frame), and every asset of a bundle of that type.
+MonoClass* GetTypeClassThrow(MonoReflectionType* type);
+MonoArray* LoadAllFromBundle(const AssetBundle& bundle, MonoReflectionType* type, MonoClass* klass);
 
 // TorvuEngine.Application: whether the level is one of the build (every level of
 // the build is in the player already).
@@ -42,9 +49,8 @@ void SetCopyBuffer(const std::string& text);
 std::string ManagedStringToUTF8(MonoString* string);
 
 // TorvuEngine.Renderer: slot 0 holds the material (a renderer without slots
-// gets one); the material by the instance ID its wrapper holds (none for null).
+// gets one).
 void SetFirstMaterial(Renderer& renderer, PPtr<Torvu::Material> material);
-PPtr<Torvu::Material> MaterialOfWrapper(MonoObject* material);
 
 // TorvuEngine.RenderTexture: scripts speak of depth in bits.
 int DepthBitsToFormat(int bits);
@@ -54,10 +60,6 @@ Quaternionf ScriptAxisAngleToQuaternion(const Vector3f& axis, float radians);
 
 // TorvuEngine.BitStream: a stream without its native record raises NullReferenceException.
 void CheckBitStream(MonoObject* stream);
-
-// TorvuEngine.Collider: the material by the instance ID its wrapper holds,
-// never resolved (null or dead assigns none).
-PPtr<PhysicMaterial> MaterialByInstanceID(MonoObject* material);
 
 // TorvuEngine.AnimationCurve: replaces the keys with the managed array's.
 void AssignKeys(AnimationCurve& curve, MonoArray* keys);

@@ -315,6 +315,12 @@ void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value)
 
 // TorvuEngine.Animation
 
+void Animation_SetClip(Reference<Animation> self, MonoObject* value)
+{
+    Animation* self_ = self.GetReference();
+    self_->SetClip(PPtrOfWrapper<AnimationClip>(value));
+}
+
 ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name)
 {
     Animation* self_ = self.GetReference();

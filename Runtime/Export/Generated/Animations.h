@@ -44,7 +44,6 @@ MonoArray* AnimationCurve_CUSTOM_GetKeys(MonoObject* self);
 void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float weight);
 
 // TorvuEngine.Animation
-void Animation_SetClip(Reference<Animation> self, MonoObject* value);
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation, float fadeLength, int queue, int mode);
 MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* animation, int queue, int mode);
 MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name);
@@ -65,6 +64,7 @@ int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self);
 void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value);
 int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self);
 void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value);
+void Animation_SetClip(Reference<Animation> self, MonoObject* value);
 ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name);
 void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name);
 void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name);

@@ -836,17 +836,37 @@ MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, con
 
 void Object_CUSTOM_Destroy(MonoObject* obj, float t)
 {
-    ::DestroyObjectMono(ReferenceByInstanceID(obj), t);
+    ::DestroyObjectMono(PPtrOfWrapper<Object>(obj), t);
 }
 
 void Object_CUSTOM_DestroyObject(MonoObject* obj, float t)
 {
-    ::DestroyObjectMono(ReferenceByInstanceID(obj), t);
+    ::DestroyObjectMono(PPtrOfWrapper<Object>(obj), t);
 }
 
 void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets)
 {
-    ::DestroyObjectMonoImmediate(ReferenceByInstanceID(obj), allowDestroyingAssets != 0);
+    ::DestroyObjectMonoImmediate(PPtrOfWrapper<Object>(obj), allowDestroyingAssets != 0);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type)
+{
+    return ::FindFromScript(type, kFindActiveSceneObjects);
+}
+
+MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type)
+{
+    return ::FindFromScript(type, kFindActiveSceneObjects);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type)
+{
+    return ::FindFromScript(type, kFindAssets);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type)
+{
+    return ::FindFromScript(type, kFindAnything);
 }
 
 // TorvuEngine.GameObject
@@ -854,6 +874,12 @@ void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyi
 MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
 {
     return ObjectToMonoObjectImpl(::CreatePrimitive(type));
+}
+
+MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type)
+{
+    Torvu::GameObject* self_ = self.GetReference();
+    return ::MonoGetComponentsImplementation(*self_, type);
 }
 
 ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self)
@@ -878,6 +904,13 @@ void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Refere
     Torvu::GameObject* self_ = self.GetReference();
     AnimationClip* animation_ = animation.GetReference();
     ::SampleAnimation(*self_, *animation_, time, kSampleAnimationWrapMode);
+}
+
+// TorvuEngine.Component
+
+MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type)
+{
+    return ::MonoGetComponentsImplementation(*GetGameObjectThrow(self), type);
 }
 
 // TorvuEngine.Transform
@@ -1217,6 +1250,14 @@ int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path)
 MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type)
 {
     return nullptr;
+}
+
+// TorvuEngine.AssetBundle
+
+MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type)
+{
+    AssetBundle* self_ = self.GetReference();
+    return ::LoadAllFromBundle(*self_, type, GetTypeClassThrow(type));
 }
 
 namespace

@@ -63,16 +63,11 @@ static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::val
 
 // TorvuEngine.Object
 ScriptingBoolResult Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);
-MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type);
-MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type);
-MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type);
-MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type);
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 
 // TorvuEngine.GameObject
 void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* name);
 MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, MonoReflectionType* type);
-MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type);
 void GameObject_Set_Custom_PropActive(Reference<Torvu::GameObject> self, ScriptingBool value);
 MonoString* GameObject_Get_Custom_PropTag(Reference<Torvu::GameObject> self);
@@ -88,7 +83,6 @@ MonoObject* GameObject_CUSTOM_Find(MonoString* name);
 
 // TorvuEngine.Component
 MonoObject* Component_CUSTOM_GetComponent(Reference<Torvu::Component> self, MonoReflectionType* type);
-MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type);
 ScriptingBoolResult Component_Get_Custom_PropActive(Reference<Torvu::Component> self);
 void Component_Set_Custom_PropActive(Reference<Torvu::Component> self, ScriptingBool value);
 MonoString* Component_Get_Custom_PropTag(Reference<Torvu::Component> self);
@@ -165,7 +159,6 @@ MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoReflectionType* type, MonoSt
 // TorvuEngine.AssetBundle
 MonoObject* AssetBundle_Get_Custom_PropMainAsset(Reference<AssetBundle> self);
 MonoObject* AssetBundle_CUSTOM_Load(Reference<AssetBundle> self, MonoString* name, MonoReflectionType* type);
-MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type);
 void AssetBundle_CUSTOM_Preload(Reference<AssetBundle> self, MonoString* name);
 void AssetBundle_CUSTOM_Unload(Reference<AssetBundle> self, ScriptingBool unloadAllLoadedObjects);
 
@@ -175,11 +168,17 @@ MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, con
 void Object_CUSTOM_Destroy(MonoObject* obj, float t);
 void Object_CUSTOM_DestroyObject(MonoObject* obj, float t);
 void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets);
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type);
 MonoObject* GameObject_CUSTOM_CreatePrimitive(int type);
+MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self);
 void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString* value);
 MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag);
 void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation, float time);
+MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type);
 void Transform_SetParent(Reference<Transform> self, MonoObject* value);
 int Transform_CUSTOM_GetChildCount(Reference<Transform> self);
 ScriptingBoolResult Transform_CUSTOM_IsChildOf(Reference<Transform> self, Reference<Transform> parent);
@@ -236,3 +235,4 @@ ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures();
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms();
 int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path);
 MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type);
+MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type);

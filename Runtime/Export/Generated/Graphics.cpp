@@ -1744,6 +1744,14 @@ ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int
     return self_->GetPixel(face, x, y);
 }
 
+// TorvuEngine.MeshFilter
+
+void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value)
+{
+    MeshFilter* self_ = self.GetReference();
+    self_->SetSharedMesh(PPtrOfWrapper<Mesh>(value));
+}
+
 // TorvuEngine.Material
 
 void Material_SetRenderQueue(Reference<Torvu::Material> self, int value)
@@ -1854,13 +1862,21 @@ AABB Renderer_Get_Custom_PropBounds(Reference<Renderer> self)
 void Renderer_Set_Custom_PropSharedMaterial(Reference<Renderer> self, MonoObject* value)
 {
     Renderer* self_ = self.GetReference();
-    ::SetFirstMaterial(*self_, MaterialOfWrapper(value));
+    ::SetFirstMaterial(*self_, PPtrOfWrapper<Torvu::Material>(value));
 }
 
 void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, MonoObject* value)
 {
     Renderer* self_ = self.GetReference();
-    ::SetFirstMaterial(*self_, MaterialOfWrapper(value));
+    ::SetFirstMaterial(*self_, PPtrOfWrapper<Torvu::Material>(value));
+}
+
+// TorvuEngine.Projector
+
+void Projector_SetMaterial(Reference<Projector> self, MonoObject* value)
+{
+    Projector* self_ = self.GetReference();
+    self_->SetMaterial(PPtrOfWrapper<Torvu::Material>(value));
 }
 
 // TorvuEngine.Skybox
@@ -1890,6 +1906,12 @@ void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value)
 {
     TextMesh* self_ = self.GetReference();
     self_->SetText(ICallString(value));
+}
+
+void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value)
+{
+    TextMesh* self_ = self.GetReference();
+    self_->SetFont(PPtrOfWrapper<Font>(value));
 }
 
 // TorvuEngine.ParticleEmitter
@@ -2284,7 +2306,19 @@ void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value)
     self_->SetText(ICallString(value));
 }
 
+void GUIText_SetFont(Reference<GUIText> self, MonoObject* value)
+{
+    GUIText* self_ = self.GetReference();
+    self_->SetFont(PPtrOfWrapper<Font>(value));
+}
+
 // TorvuEngine.Font
+
+void Font_SetMaterial(Reference<Font> self, MonoObject* value)
+{
+    Font* self_ = self.GetReference();
+    self_->SetMaterial(PPtrOfWrapper<Torvu::Material>(value));
+}
 
 Vector2f Font_GetHackedOffset(Reference<Font> self)
 {

@@ -142,7 +142,6 @@ void Cubemap_CUSTOM_Apply(Reference<Cubemap> self, ScriptingBool updateMipmaps);
 
 // TorvuEngine.MeshFilter
 MonoObject* MeshFilter_GetSharedMesh(Reference<MeshFilter> self);
-void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value);
 void MeshFilter_SetInstantiatedMesh(Reference<MeshFilter> self, MonoObject* value);
 
 // TorvuEngine.Mesh
@@ -196,12 +195,6 @@ void Renderer_Set_Custom_PropSharedMaterials(Reference<Renderer> self, MonoArray
 MonoObject* Renderer_Get_Custom_PropMaterial(Reference<Renderer> self);
 MonoArray* Renderer_Get_Custom_PropMaterials(Reference<Renderer> self);
 void Renderer_Set_Custom_PropMaterials(Reference<Renderer> self, MonoArray* value);
-
-// TorvuEngine.Projector
-void Projector_SetMaterial(Reference<Projector> self, MonoObject* value);
-
-// TorvuEngine.TextMesh
-void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value);
 
 // TorvuEngine.ParticleEmitter
 MonoArray* ParticleEmitter_Get_Custom_PropParticles(Reference<ParticleEmitter> self);
@@ -268,7 +261,6 @@ ScriptingBoolResult GUIElement_CUSTOM_HitTest(Reference<GUIElement> self, const 
 // TorvuEngine.GUIText
 MonoObject* GUIText_Get_Custom_PropMaterial(Reference<GUIText> self);
 void GUIText_Set_Custom_PropMaterial(Reference<GUIText> self, MonoObject* value);
-void GUIText_SetFont(Reference<GUIText> self, MonoObject* value);
 void GUIText_CUSTOM_Internal_GetPixelOffset(Reference<GUIText> self, Vector2f* output);
 void GUIText_CUSTOM_Internal_SetPixelOffset(Reference<GUIText> self, const Vector2f& p);
 void GUIText_SetAlignment(Reference<GUIText> self, int value);
@@ -277,7 +269,6 @@ void GUIText_SetLineSpacing(Reference<GUIText> self, float value);
 void GUIText_SetTabSize(Reference<GUIText> self, float value);
 
 // TorvuEngine.Font
-void Font_SetMaterial(Reference<Font> self, MonoObject* value);
 ScriptingBoolResult Font_CUSTOM_HasCharacter(Reference<Font> self, uint16_t c);
 
 // TorvuEngine.GUILayer
@@ -345,6 +336,7 @@ ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Reference<Texture2D> self, float u,
 ScriptingBoolResult Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, int width, int height);
 void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, int face, int x, int y, const ColorRGBAf& color);
 ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int y);
+void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value);
 void Material_SetRenderQueue(Reference<Torvu::Material> self, int value);
 void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Torvu::Material> self, Reference<Torvu::Material> mat);
 ScriptingBoolResult Material_CUSTOM_HasProperty(Reference<Torvu::Material> self, MonoString* propertyName);
@@ -364,10 +356,12 @@ Vector4f Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self);
 AABB Renderer_Get_Custom_PropBounds(Reference<Renderer> self);
 void Renderer_Set_Custom_PropSharedMaterial(Reference<Renderer> self, MonoObject* value);
 void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, MonoObject* value);
+void Projector_SetMaterial(Reference<Projector> self, MonoObject* value);
 MonoObject* Skybox_Get_Custom_PropMaterial(Reference<Skybox> self);
 void Skybox_Set_Custom_PropMaterial(Reference<Skybox> self, MonoObject* value);
 MonoString* TextMesh_Get_Custom_PropText(Reference<TextMesh> self);
 void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value);
+void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value);
 void ParticleEmitter_CUSTOM_Emit3(Reference<ParticleEmitter> self, const Vector3f& pos, const Vector3f& velocity, float size, float energy, const ColorRGBAf& color);
 void LineRenderer_SetColors(Reference<LineRenderer> self, const ColorRGBAf& start, const ColorRGBAf& end);
 void Graphics_CUSTOM_Internal_DrawMeshNow1(Reference<Mesh> mesh, const Vector3f& position, const Quaternionf& rotation, int materialIndex);
@@ -427,5 +421,7 @@ Rectf GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self);
 void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf value);
 MonoString* GUIText_Get_Custom_PropText(Reference<GUIText> self);
 void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value);
+void GUIText_SetFont(Reference<GUIText> self, MonoObject* value);
+void Font_SetMaterial(Reference<Font> self, MonoObject* value);
 Vector2f Font_GetHackedOffset(Reference<Font> self);
 void Font_SetHackedOffset(Reference<Font> self, Vector2f value);

@@ -1532,6 +1532,20 @@ void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosi
     self_->AddExplosionForce(explosionForce, explosionPosition, explosionRadius, upwardsModifier, mode);
 }
 
+void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value)
+{
+    Rigidbody* self_ = self.GetReference();
+    self_->SetInterpolation(static_cast<RigidbodyInterpolation>(value));
+}
+
+// TorvuEngine.Joint
+
+void Joint_SetConnectedBody(Reference<Torvu::Joint> self, MonoObject* value)
+{
+    Torvu::Joint* self_ = self.GetReference();
+    self_->SetConnectedBody(PPtrOfWrapper<Rigidbody>(value));
+}
+
 // TorvuEngine.ConstantForce
 
 Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self)
@@ -1563,13 +1577,21 @@ Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> se
 void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value)
 {
     Collider* self_ = self.GetReference();
-    self_->SetMaterial(MaterialByInstanceID(value));
+    self_->SetMaterial(PPtrOfWrapper<PhysicMaterial>(value));
 }
 
 void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value)
 {
     Collider* self_ = self.GetReference();
-    self_->SetMaterial(MaterialByInstanceID(value));
+    self_->SetMaterial(PPtrOfWrapper<PhysicMaterial>(value));
+}
+
+// TorvuEngine.MeshCollider
+
+void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value)
+{
+    MeshCollider* self_ = self.GetReference();
+    self_->SetSharedMesh(PPtrOfWrapper<Mesh>(value));
 }
 
 namespace

@@ -74,10 +74,6 @@ ScriptingBoolResult Physics_CUSTOM_CheckCapsule(const Vector3f& start, const Vec
 
 // TorvuEngine.Rigidbody
 Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const Vector3f& position);
-void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value);
-
-// TorvuEngine.Joint
-void Joint_SetConnectedBody(Reference<Torvu::Joint> self, MonoObject* value);
 
 // TorvuEngine.HingeJoint
 MonoJointMotor HingeJoint_GetMotor(Reference<Torvu::HingeJoint> self);
@@ -94,9 +90,6 @@ MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self);
 MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self);
 Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position);
 ScriptingBoolResult Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, const Ray& ray, RaycastHit* hitInfo, float distance);
-
-// TorvuEngine.MeshCollider
-void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value);
 
 // TorvuEngine.WheelCollider
 ScriptingBoolResult WheelCollider_CUSTOM_GetGroundHit(Reference<WheelCollider> self, MonoWheelHit* hit);
@@ -131,9 +124,12 @@ void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, const Vector3f& torqu
 void Rigidbody_CUSTOM_AddRelativeTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
 void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, const Vector3f& force, const Vector3f& position, int mode);
 void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce, const Vector3f& explosionPosition, float explosionRadius, float upwardsModifier, int mode);
+void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value);
+void Joint_SetConnectedBody(Reference<Torvu::Joint> self, MonoObject* value);
 Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self);
 void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value);
 void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value);
+void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value);

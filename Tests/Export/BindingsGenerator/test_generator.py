@@ -895,6 +895,8 @@ property float width get=custom(GetRect().width)
 property int depth set=custom(SetDepthFormat(DepthBitsToFormat(value)))
 property string label get=custom(GetLabel(std::string()))
 method void Fill(Texture other) custom(Fill(Check(other)))
+property Object? link set=custom(SetLink(PPtrOfWrapper<Object>(value)))
+method static Texture[] FindAll(Type type) custom(::FindFromScript(type,kFindAssets))
 """
 
 ARGUMENTS_SETTINGS = """
@@ -948,6 +950,12 @@ class ArgumentsTest(TableTest):
             # A parameter only handed to a converter is the converter's to check.
             "void Texture_CUSTOM_Fill(Reference<Texture> self, Reference<Texture> other)\n{\n"
             "    Texture* self_ = self.GetReference();\n    self_->Fill(Check(other));\n}\n",
+            # A converter may be a template.
+            "void Texture_Set_Custom_PropLink(Reference<Texture> self, MonoObject* value)\n{\n"
+            "    Texture* self_ = self.GetReference();\n    self_->SetLink(PPtrOfWrapper<Object>(value));\n}\n",
+            # A function given its arguments may make an array result.
+            "MonoArray* Texture_CUSTOM_FindAll(MonoReflectionType* type)\n{\n"
+            "    return ::FindFromScript(type, kFindAssets);\n}\n",
             # Through a receiver that may be null, and one called with a constant.
             "int Settings_Get_Custom_PropLevel()\n{\n    auto* receiver = GetSettings();\n"
             "    if (receiver == nullptr)\n        return 0;\n    return receiver->GetCurrent().level;\n}\n",
@@ -973,6 +981,7 @@ class ArgumentsTest(TableTest):
              "a row that converts an argument cannot also pass a string"),
             ("method void Add(int amount) custom(::Add(amount))", None),
             ("method void Add(int amount) custom(::Add)", "an instance row forwards to a member of Texture"),
+            ("method Texture[] All() custom(GetAll)", "array results need a custom body"),
         ]
         for row, fragment in cases:
             with self.subTest(row=row):

@@ -280,7 +280,7 @@ def parse_argument(text, names):
     match = re.fullmatch(r"(\*?)(%s)((?:\.%s(?:\(\))?)?)" % (_IDENT, _IDENT), text)
     if match and match.group(2) in names:
         return Argument("param", text, match.group(2), match.group(1) == "*", match.group(3))
-    match = re.fullmatch(r"(\*?)(%s)\((%s)\)" % (_QUALIFIED, _IDENT), text)
+    match = re.fullmatch(r"(\*?)(%s(?:<%s>)?)\((%s)\)" % (_QUALIFIED, _QUALIFIED, _IDENT), text)
     if match and match.group(3) in names:
         return Argument("convert", text, match.group(3), match.group(1) == "*", function=match.group(2))
     if re.fullmatch(CONSTANT_ARGUMENT, text):

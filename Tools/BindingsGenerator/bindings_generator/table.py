@@ -516,8 +516,10 @@ def _validate_row(bindings, klass, row):
                 and not native_class_of(bindings, param.type):
             raise BindingError("%s: class %s needs a 'native' line to be passed to a forwarding row" %
                                (where, param.type))
-    if row.body != CUSTOM and not is_constant(row.body) and member.type.endswith("[]"):
-        raise BindingError("%s: array results need a custom body" % where)
+    if row.body != CUSTOM and not is_constant(row.body) and member.type.endswith("[]") \
+            and split_call(row.body)[1] is None:
+        raise BindingError("%s: array results need a custom body, or a function given its arguments that "
+                           "makes the array" % where)
     _validate_defaults(bindings, member, where)
 
 
