@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -321,8 +322,17 @@ bool ReadControllerHitPush(void* managedHit)
     return push != 0;
 }
 
-const ControllerHitHooks kControllerHitHooks = {&CreateControllerColliderHit, &ReadControllerHitPush};
-const bool kControllerHitHooksInstalled = (InstallHooks(&kControllerHitHooks), true);
+class ScriptControllerHits final : public ControllerHitScripting
+{
+public:
+    void* CreateControllerColliderHit(const ControllerColliderHitData& hit) override
+    {
+        return ::CreateControllerColliderHit(hit);
+    }
+    bool ReadPush(void* managedHit) override { return ReadControllerHitPush(managedHit); }
+};
+ScriptControllerHits gScriptControllerHits;
+const bool kControllerHitScriptingInstalled = (InstallService<ControllerHitScripting>(&gScriptControllerHits), true);
 
 } // namespace
 

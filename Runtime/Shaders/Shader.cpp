@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 const char* const gBaseString =
     "Shader \"__BaseState__\" { \nSubShader { \n  Fog { \nMode [_FogMode] range [_FogStart], "
@@ -435,7 +436,8 @@ void Shader::Transfer(TransferFunction& transfer)
 
 Facetlang::Pass* FindLightModePass(Facetlang::IntShader* shader, int lightMode)
 {
-    if (shader == nullptr || lightMode < 0 || lightMode >= Facetlang::kPassLightModeCount)
+    AssertReturnMsg(lightMode >= 0 && lightMode < Facetlang::kPassLightModeCount, "Unknown pass light mode", nullptr);
+    if (shader == nullptr)
         return nullptr;
     const char* wanted = Facetlang::kPassLightModeTypeNames[lightMode];
     for (Facetlang::SubShader* subShader : shader->GetSubShaders())

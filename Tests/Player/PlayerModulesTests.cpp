@@ -94,8 +94,8 @@ Seam InspectService(const char* name)
 // stream decoders) are not the player's to fill; the script runtime installs
 // the managed wrappers' table as it starts.
 const std::vector<std::function<Seam()>> kPlayerSeams = {
-    SEAM(AnimationEventHooks),
-    SEAM(BuiltinTexturePublishHooks),
+    SERVICE(AnimationEventDelivery),
+    SERVICE(BuiltinTexturePublishing),
     SEAM(CommonMonoClassesHooks),
     SEAM(InternalCallRegistrationHooks),
     SEAM(BuildNumericVersionHooks),
@@ -124,7 +124,7 @@ const std::vector<std::function<Seam()>> kPlayerSeams = {
     SEAM(WebStreamFileNamesHooks),
     SEAM(ScreenManagerHooks),
     SEAM(QualitySettingsHooks),
-    SEAM(ControllerHitHooks),
+    SERVICE(ControllerHitScripting),
     SEAM(Facetlang::ScriptPassHooks),
     SEAM(Facetlang::FacetlangShaderLookupHooks),
     SEAM(Facetlang::RenderToTexturePassHooks),

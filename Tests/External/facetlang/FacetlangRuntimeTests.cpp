@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/External/facetlang/CurrentShaderProperties.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 
@@ -40,7 +41,7 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     ASSERT_NE(nullptr, sheet);
     EXPECT_EQ(nullptr, GetGlobalProperties(1));
     EXPECT_NE(nullptr, GetInstalledHooks<TextureStageHooks>());
-    EXPECT_NE(nullptr, GetInstalledHooks<BuiltinTexturePublishHooks>());
+    EXPECT_TRUE(IsServiceInstalled<BuiltinTexturePublishing>());
 
     // The common properties every draw writes, and the encoding constants.
     const Vector4f red(1, 0, 0, 0);
@@ -63,7 +64,7 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     EXPECT_EQ(nullptr, GetGlobalProperties(0));
     EXPECT_TRUE(keywords::GetCurrentKeywords().none());
     EXPECT_EQ(nullptr, GetInstalledHooks<TextureStageHooks>());
-    EXPECT_EQ(nullptr, GetInstalledHooks<BuiltinTexturePublishHooks>());
+    EXPECT_FALSE(IsServiceInstalled<BuiltinTexturePublishing>());
     EXPECT_FALSE(IsFacetlangInitialized());
 }
 
