@@ -3,8 +3,10 @@
 A row stays "custom" only for real logic. A hand-written body that, read
 loosely (local variables inlined, comments and spacing dropped), is what the
 generator writes for some row body (a member of the instance, of a receiver,
-of a record's resolver, a free function, a constant or nothing) is reported,
-with the body to write in the class table instead.
+of a record's resolver, a free function, a constant or nothing; passing the
+row's parameters, or the arguments the hand-written call gives, read back into
+the table's forms) is reported, with the body to write in the class table
+instead.
 """
 
 import dataclasses

@@ -213,9 +213,9 @@ def split_arguments(text):
     depth = 0
     current = ""
     for char in text:
-        if char in "(<":
+        if char == "(":
             depth += 1
-        elif char in ")>":
+        elif char == ")":
             depth -= 1
         if char == "," and depth == 0:
             parts.append(current)
