@@ -483,12 +483,6 @@ MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self)
     return ObjectToMonoObjectImpl(&instance);
 }
 
-MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self)
-{
-    PhysicMaterial* material = self.GetReference()->GetMaterial();
-    return ObjectToMonoObjectImpl(material);
-}
-
 Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position)
 {
     Collider* collider = self.GetReference();

@@ -61,12 +61,6 @@ void Light_SetRenderMode(Reference<Light> self, int value)
     light->SetChangedAndBumpVersion();
 }
 
-// Scripts see the 32 layer bits as an int.
-int Light_GetCullingMask(Reference<Light> self)
-{
-    return static_cast<int>(self.GetReference()->GetCullingMask());
-}
-
 void Light_SetCullingMask(Reference<Light> self, int value)
 {
     Light* light = self.GetReference();

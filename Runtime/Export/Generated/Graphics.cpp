@@ -77,6 +77,12 @@ int Light_GetRenderMode(Reference<Light> self)
     return self_->GetRenderMode();
 }
 
+int Light_GetCullingMask(Reference<Light> self)
+{
+    Light* self_ = self.GetReference();
+    return self_->GetCullingMask();
+}
+
 MonoObject* Light_GetCookie(Reference<Light> self)
 {
     Light* self_ = self.GetReference();
@@ -1966,6 +1972,11 @@ int Screen_Get_Custom_PropHeight()
 ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution()
 {
     return GetScreenManager().GetCurrentResolution();
+}
+
+void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate)
+{
+    GetScreenManager().SetResolution(width, height, fullscreen != 0);
 }
 
 ScriptingBoolResult Screen_Get_Custom_PropFullScreen()

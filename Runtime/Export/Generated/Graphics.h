@@ -89,7 +89,6 @@ void Light_SetShadowStrength(Reference<Light> self, float value);
 void Light_SetConstantShadowBias(Reference<Light> self, float value);
 void Light_SetObjectSizeShadowBias(Reference<Light> self, float value);
 void Light_SetRenderMode(Reference<Light> self, int value);
-int Light_GetCullingMask(Reference<Light> self);
 void Light_SetCullingMask(Reference<Light> self, int value);
 void Light_SetFlare(Reference<Light> self, MonoObject* value);
 MonoArray* Light_CUSTOM_GetLights(int type, int layer);
@@ -239,7 +238,6 @@ ScriptingBoolResult GeometryUtility_CUSTOM_TestPlanesAABB(MonoArray* planes, con
 
 // TorvuEngine.Screen
 MonoArray* Screen_Get_Custom_PropResolutions();
-void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate);
 
 // TorvuEngine.RenderTexture
 void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt);
@@ -370,6 +368,7 @@ void Graphics_CUSTOM_DrawTexture(const Rectf& screenRect, MonoObject* texture, c
 int Screen_Get_Custom_PropWidth();
 int Screen_Get_Custom_PropHeight();
 ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution();
+void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate);
 ScriptingBoolResult Screen_Get_Custom_PropFullScreen();
 void Screen_Set_Custom_PropFullScreen(ScriptingBool value);
 ScriptingBoolResult Screen_Get_Custom_PropShowCursor();

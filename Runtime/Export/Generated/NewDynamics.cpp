@@ -1580,6 +1580,12 @@ void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* valu
     self_->SetMaterial(PPtrOfWrapper<PhysicMaterial>(value));
 }
 
+MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self)
+{
+    Collider* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetMaterial());
+}
+
 void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value)
 {
     Collider* self_ = self.GetReference();

@@ -87,7 +87,6 @@ void ConstantForce_Set_Custom_PropRelativeTorque(Reference<ConstantForce> self, 
 
 // TorvuEngine.Collider
 MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self);
-MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self);
 Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position);
 ScriptingBoolResult Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, const Ray& ray, RaycastHit* hitInfo, float distance);
 
@@ -131,5 +130,6 @@ Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> sel
 Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self);
 void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value);
+MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self);
 void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value);
 void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value);
