@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/AnimationEventDelivery.h"
+#include "Runtime/Export/RecordResolvers.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoExceptions.h"
@@ -34,14 +35,6 @@ const char* const kLentEventIsReadOnly =
 std::int32_t& EventSourceField(MonoObject* self)
 {
     return *reinterpret_cast<std::int32_t*>(reinterpret_cast<char*>(self) + kManagedRecordFieldOffset + sizeof(void*));
-}
-
-AnimationEvent& GetEvent(MonoObject* self)
-{
-    AnimationEvent* event = self != nullptr ? static_cast<AnimationEvent*>(LoadManagedRecord(self)) : nullptr;
-    if (event == nullptr)
-        RaiseNullException(kEventOutOfScope);
-    return *event;
 }
 
 // The record of an event the script owns, for changing it.
@@ -87,6 +80,14 @@ public:
 };
 } // namespace
 
+AnimationEvent& GetEvent(MonoObject* self)
+{
+    AnimationEvent* event = self != nullptr ? static_cast<AnimationEvent*>(LoadManagedRecord(self)) : nullptr;
+    if (event == nullptr)
+        RaiseNullException(kEventOutOfScope);
+    return *event;
+}
+
 void InstallAnimationEventDelivery()
 {
     static ScriptAnimationEventDelivery delivery;
@@ -112,19 +113,9 @@ void AnimationEvent_CUSTOM_Destroy(MonoObject* self)
         delete static_cast<AnimationEvent*>(event);
 }
 
-float AnimationEvent_Get_Custom_PropTime(MonoObject* self)
-{
-    return GetEvent(self).time;
-}
-
 void AnimationEvent_Set_Custom_PropTime(MonoObject* self, float value)
 {
     GetOwnedEvent(self).time = value;
-}
-
-MonoString* AnimationEvent_Get_Custom_PropFunctionName(MonoObject* self)
-{
-    return MonoStringNew(GetEvent(self).functionName);
 }
 
 void AnimationEvent_Set_Custom_PropFunctionName(MonoObject* self, MonoString* value)
@@ -133,20 +124,10 @@ void AnimationEvent_Set_Custom_PropFunctionName(MonoObject* self, MonoString* va
     event.functionName = MonoStringToCpp(value);
 }
 
-MonoString* AnimationEvent_Get_Custom_PropData(MonoObject* self)
-{
-    return MonoStringNew(GetEvent(self).data);
-}
-
 void AnimationEvent_Set_Custom_PropData(MonoObject* self, MonoString* value)
 {
     AnimationEvent& event = GetOwnedEvent(self);
     event.data = MonoStringToCpp(value);
-}
-
-int AnimationEvent_Get_Custom_PropMessageOptions(MonoObject* self)
-{
-    return GetEvent(self).messageOptions;
 }
 
 void AnimationEvent_Set_Custom_PropMessageOptions(MonoObject* self, int value)
@@ -170,11 +151,6 @@ void AnimationClip_CUSTOM_AnimationClip(MonoObject* self)
     if (self != nullptr)
         SetWrappedPtr(self, clip);
     UnlockObjectCreation();
-}
-
-float AnimationClip_Get_Custom_PropLength(Reference<AnimationClip> self)
-{
-    return self.GetReference()->GetRange().second;
 }
 
 void AnimationClip_CUSTOM_SetCurve(Reference<AnimationClip> self, MonoString* relativePath, MonoReflectionType* type,

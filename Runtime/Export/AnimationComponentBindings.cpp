@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/Reference.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -32,10 +33,6 @@
 
 namespace
 {
-// The wrap mode GameObject.SampleAnimation samples with: the clip's own range,
-// clamped.
-const int kSampleAnimationWrapMode = 1;
-
 // A new TorvuEngine.AnimationState wrapper holding one managed reference;
 // null for no state.
 MonoObject* StateToMono(AnimationState* state)
@@ -59,12 +56,6 @@ AnimationState& GetStateThrow(MonoObject* self)
 // ---------------------------------------------------------------------------
 // TorvuEngine.Animation
 
-void Animation_SetClip(Reference<Animation> self, MonoObject* value)
-{
-    Animation* animation = self.GetReference();
-    animation->SetClip(PPtr<AnimationClip>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}
-
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation, float fadeLength,
                                              int queue, int mode)
 {
@@ -76,21 +67,6 @@ MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* a
 {
     Animation* component = self.GetReference();
     return StateToMono(component->QueueCrossFade(MonoStringToCpp(animation), 0.0F, queue, mode));
-}
-
-void Animation_CUSTOM_AddClip(Reference<Animation> self, Reference<AnimationClip> clip, MonoString* newName,
-                              int firstFrame, int lastFrame, ScriptingBool addLoopFrame)
-{
-    Animation* component = self.GetReference();
-    AnimationClip* source = clip.GetReference();
-    component->AddClip(*source, MonoStringToCpp(newName), firstFrame, lastFrame, addLoopFrame != 0);
-}
-
-void Animation_CUSTOM_RemoveClip(Reference<Animation> self, Reference<AnimationClip> clip)
-{
-    Animation* component = self.GetReference();
-    AnimationClip* removed = clip.GetReference();
-    component->RemoveClip(*removed);
 }
 
 MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name)
@@ -109,13 +85,6 @@ MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, int inde
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.AnimationState
-
-void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive)
-{
-    AnimationState& state = GetStateThrow(self);
-    Transform* transform = mix.GetReference();
-    state.AddMixingTransform(*transform, recursive != 0);
-}
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.SkinnedMeshRenderer
@@ -143,14 +112,6 @@ void SkinnedMeshRenderer_Set_Custom_PropBones(Reference<SkinnedMeshRenderer> sel
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.GameObject
-
-void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation,
-                                       float time)
-{
-    Torvu::GameObject* go = self.GetReference();
-    AnimationClip* clip = animation.GetReference();
-    SampleAnimation(*go, *clip, time, kSampleAnimationWrapMode);
-}
 
 void GameObject_CUSTOM_PlayAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation)
 {

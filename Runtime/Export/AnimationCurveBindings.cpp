@@ -4,6 +4,7 @@
 #include "Runtime/Export/RecordResolvers.h"
 
 #include "Runtime/Animation/AnimationCurveUtility.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Mono/CommonMonoClasses.h"
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Mono/ManagedRecord.h"
@@ -26,6 +27,8 @@ void CheckKeyIndex(const AnimationCurve& curve, int index)
         RaiseOutOfRangeException("");
 }
 
+} // namespace
+
 // The keys of a managed Keyframe array, sorted by time; none for null.
 void AssignKeys(AnimationCurve& curve, MonoArray* keys)
 {
@@ -39,7 +42,6 @@ void AssignKeys(AnimationCurve& curve, MonoArray* keys)
         curve.Assign(nullptr, nullptr);
     curve.Sort();
 }
-} // namespace
 
 // The native curve of a live managed curve; one already cleaned up raises.
 AnimationCurve& GetCurve(MonoObject* self)
@@ -73,11 +75,6 @@ void AnimationCurve_CUSTOM_Cleanup(MonoObject* self)
         QueueMainThreadCleanup(&DeleteCurve, curve);
 }
 
-int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value)
-{
-    return AddKeySmoothTangents(GetCurve(self), time, value);
-}
-
 int AnimationCurve_CUSTOM_MoveKey(MonoObject* self, int index, const Keyframe& key)
 {
     AnimationCurve& curve = GetCurve(self);
@@ -90,11 +87,6 @@ void AnimationCurve_CUSTOM_RemoveKey(MonoObject* self, int index)
     AnimationCurve& curve = GetCurve(self);
     CheckKeyIndex(curve, index);
     curve.RemoveKeys(curve.begin() + index, curve.begin() + index + 1);
-}
-
-void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys)
-{
-    AssignKeys(GetCurve(self), keys);
 }
 
 Keyframe AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int index)

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -27,23 +28,12 @@ int LevelCount()
     return settings != nullptr ? settings->GetLevelCount() : 0;
 }
 
+} // namespace
+
 // Every level of the build is in the player already.
 bool IsLevelInBuild(int index)
 {
     return index >= 0 && index < LevelCount();
-}
-} // namespace
-
-void Application_CUSTOM_Quit()
-{
-    if (InputManager* input = GetInputManager())
-        input->SetShouldQuit(true);
-}
-
-void Application_CUSTOM_CancelQuit()
-{
-    if (InputManager* input = GetInputManager())
-        input->SetShouldQuit(false);
 }
 
 void Application_CUSTOM_GarbageCollectUnusedAssets()
@@ -94,11 +84,6 @@ float Application_CUSTOM_GetStreamProgressForLevel(int levelIndex)
     return IsLevelInBuild(levelIndex) ? 1.0F : 0.0F;
 }
 
-ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
-{
-    return IsLevelInBuild(levelIndex) ? 1 : 0;
-}
-
 ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName)
 {
     const std::string name = MonoStringToCpp(levelName);
@@ -118,25 +103,10 @@ void Application_CUSTOM_DontDestroyOnLoad(MonoObject* target)
         KeepObjectAcrossLevelLoads(*object);
 }
 
-// The shell reads its data from the "Data" folder inside the application's
-// own folder; scripts see the same path.
-MonoString* Application_Get_Custom_PropDataPath()
-{
-    return MonoStringNew(AppendPathName(GetApplicationPath(), "Data"));
-}
-
 MonoString* Application_Get_Custom_PropSrcValue()
 {
     PlayerSettings* settings = GetPlayerSettings();
     return MonoStringNew(settings != nullptr ? settings->GetSrcValue() : std::string());
-}
-
-// The file is the game's own: the path is used as the script gives it. It is
-// written at the end of the frame; an empty (or null) name leaves nothing
-// queued.
-void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename)
-{
-    QueueScreenshot(MonoStringToCpp(filename));
 }
 
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script)

@@ -30,16 +30,6 @@ ScriptingBoolResult CubemapTargetMissing()
 }
 } // namespace
 
-float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self)
-{
-    return self.GetReference()->GetScreenViewportRect().width;
-}
-
-float Camera_Get_Custom_PropPixelHeight(Reference<Camera> self)
-{
-    return self.GetReference()->GetScreenViewportRect().height;
-}
-
 MonoArray* Camera_Get_Custom_PropLayerCullDistances(Reference<Camera> self)
 {
     Camera* camera = self.GetReference();
@@ -84,24 +74,6 @@ Ray Camera_CUSTOM_ViewportPointToRay(Reference<Camera> self, const Vector3f& pos
 Ray Camera_CUSTOM_ScreenPointToRay(Reference<Camera> self, const Vector3f& position)
 {
     return self.GetReference()->ScreenPointToRay(Vector2f(position.x, position.y));
-}
-
-void Camera_CUSTOM_Render(Reference<Camera> self)
-{
-    Camera* camera = self.GetReference();
-    camera->StandaloneRender(0, nullptr, std::string());
-}
-
-void Camera_CUSTOM_RenderDontRestore(Reference<Camera> self)
-{
-    Camera* camera = self.GetReference();
-    camera->StandaloneRender(1, nullptr, std::string());
-}
-
-void Camera_CUSTOM_RenderWithShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag)
-{
-    Camera* camera = self.GetReference();
-    camera->StandaloneRender(0, GetOptionalReference<Shader>(shader), MonoStringToCpp(replacementTag));
 }
 
 ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Camera> self, MonoObject* cubemap,

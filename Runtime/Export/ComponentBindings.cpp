@@ -24,11 +24,6 @@ MonoObject* Component_CUSTOM_GetComponent(Reference<Torvu::Component> self, Mono
     return MonoGetComponentImplementation(*GetGameObjectThrow(self), type, false);
 }
 
-MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type)
-{
-    return MonoGetComponentsImplementation(*GetGameObjectThrow(self), type);
-}
-
 ScriptingBoolResult Component_Get_Custom_PropActive(Reference<Torvu::Component> self)
 {
     return GetGameObjectThrow(self)->IsActive() ? 1 : 0;

@@ -31,13 +31,6 @@ PhysicsManager& Manager()
     return *GetPhysicsManager();
 }
 
-PPtr<PhysicMaterial> MaterialByInstanceID(MonoObject* material)
-{
-    // Taken by instance ID and never resolved: a null or dead material
-    // assigns none, without an exception.
-    return PPtr<PhysicMaterial>(material != nullptr ? GetWrapperInstanceID(material) : 0);
-}
-
 // Stores a reference into managed memory (a field of a heap object, an array
 // element, or a caller's variable) so that the collector sees it.
 void StoreReference(void* slot, MonoObject* value)
@@ -432,13 +425,6 @@ ScriptingBoolResult Physics_CUSTOM_CheckCapsule(const Vector3f& start, const Vec
     return Manager().CapsuleTest(start, end, radius, layerMask) ? 1 : 0;
 }
 
-void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore)
-{
-    Collider* first = collider1.GetReference();
-    Collider* second = collider2.GetReference();
-    Manager().IgnoreCollision(*first, *second, ignore != 0);
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.Rigidbody
 
@@ -449,13 +435,6 @@ Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const 
     float squaredDistance = 0.0F;
     body->ClosestPointOnBounds(position, point, squaredDistance);
     return point;
-}
-
-void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value)
-{
-    // The enum is int-based: any value a script passes is representable;
-    // values other than 1 and 2 smooth nothing.
-    self.GetReference()->SetInterpolation(static_cast<RigidbodyInterpolation>(value));
 }
 
 // ---------------------------------------------------------------------------
@@ -504,22 +483,6 @@ MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self)
     return ObjectToMonoObjectImpl(&instance);
 }
 
-void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value)
-{
-    self.GetReference()->SetMaterial(MaterialByInstanceID(value));
-}
-
-MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self)
-{
-    PhysicMaterial* material = self.GetReference()->GetMaterial();
-    return ObjectToMonoObjectImpl(material);
-}
-
-void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value)
-{
-    self.GetReference()->SetMaterial(MaterialByInstanceID(value));
-}
-
 Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position)
 {
     Collider* collider = self.GetReference();
@@ -553,12 +516,6 @@ ScriptingBoolResult Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, c
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.MeshCollider
-
-void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value)
-{
-    // Taken by instance ID and never resolved: null or dead assigns no mesh.
-    self.GetReference()->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.WheelCollider

@@ -8,14 +8,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 
-// By the instance ID the wrapper holds (0 for null), whether or not the
-// material is loaded; nothing is marked changed.
-void Font_SetMaterial(Reference<Font> self, MonoObject* value)
-{
-    Font* font = self.GetReference();
-    font->SetMaterial(PPtr<Torvu::Material>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}
-
 // Fonts know 8-bit codes: the character's low byte, read as a signed byte
 // (codes 128 to 255 arrive as -128 to -1).
 ScriptingBoolResult Font_CUSTOM_HasCharacter(Reference<Font> self, uint16_t c)

@@ -45,42 +45,6 @@ void GL_CUSTOM_Begin(int mode)
         device->ImmediateBegin(deviceMode);
 }
 
-void GL_CUSTOM_Vertex(const Vector3f& v)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateVertex(v.x, v.y, v.z);
-}
-
-void GL_CUSTOM_Color(const ColorRGBAf& c)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateColor(c.r, c.g, c.b, c.a);
-}
-
-void GL_CUSTOM_TexCoord(const Vector3f& v)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateTexCoordAll(v.x, v.y, v.z);
-}
-
-void GL_CUSTOM_TexCoord2(float x, float y)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateTexCoordAll(x, y, 0.0F);
-}
-
-void GL_CUSTOM_MultiTexCoord(int unit, const Vector3f& v)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateTexCoord(unit, v.x, v.y, v.z);
-}
-
-void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->ImmediateTexCoord(unit, x, y, 0.0F);
-}
-
 // Outside a camera's rendering there is no pixel rectangle to map.
 void GL_CUSTOM_LoadPixelMatrix()
 {
@@ -95,12 +59,6 @@ void GL_CUSTOM_LoadPixelMatrixArgs(float left, float right, float bottom, float 
     LoadPixelMatrixOver(Rectf(left, bottom, right - left, top - bottom));
 }
 
-void GL_CUSTOM_LoadProjectionMatrix(const Matrix4x4f& mat)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->SetProjectionMatrix(mat.GetPtr(), false);
-}
-
 // Identity before there is a device.
 Matrix4x4f GL_Get_Custom_PropModelview()
 {
@@ -109,18 +67,6 @@ Matrix4x4f GL_Get_Custom_PropModelview()
     if (GfxDevice* device = GetGfxDevicePtr())
         device->GetMatrix(matrix.GetPtr());
     return matrix;
-}
-
-void GL_Set_Custom_PropModelview(Matrix4x4f value)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->SetMatrix(value.GetPtr());
-}
-
-void GL_CUSTOM_MultMatrix(const Matrix4x4f& mat)
-{
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->MultMatrix(mat.GetPtr());
 }
 
 void GL_CUSTOM_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf& backgroundColor)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
@@ -22,16 +23,6 @@ const char* const kBuiltinGameSkin = "GameSkin/GameSkin.guiskin";
 
 // UTF-8, written only by SetCopyBuffer, so always whole and valid.
 std::string gCopyPasteBuffer;
-
-std::string GetCopyBuffer()
-{
-    return gCopyPasteBuffer;
-}
-
-void SetCopyBuffer(const std::string& text)
-{
-    gCopyPasteBuffer = text;
-}
 
 void AppendUTF8(std::string& out, std::uint32_t codePoint)
 {
@@ -58,6 +49,8 @@ void AppendUTF8(std::string& out, std::uint32_t codePoint)
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
 }
+
+} // namespace
 
 // Every code unit converted, NULs included; a surrogate without its partner
 // becomes U+FFFD, so pasted text never loses what follows a broken pair (the
@@ -89,7 +82,16 @@ std::string ManagedStringToUTF8(MonoString* string)
     }
     return out;
 }
-} // namespace
+
+void SetCopyBuffer(const std::string& text)
+{
+    gCopyPasteBuffer = text;
+}
+
+std::string GetCopyBuffer()
+{
+    return gCopyPasteBuffer;
+}
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.GUI
@@ -104,16 +106,6 @@ void GUI_CUSTOM_Internal_UpdateColors(const ColorRGBAf& color, const ColorRGBAf&
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.GUIUtility
-
-MonoString* GUIUtility_Get_Custom_PropSystemCopyBuffer()
-{
-    return MonoStringNew(GetCopyBuffer());
-}
-
-void GUIUtility_Set_Custom_PropSystemCopyBuffer(MonoString* value)
-{
-    SetCopyBuffer(ManagedStringToUTF8(value));
-}
 
 // The player ships the game skin only; the type is the skin class the managed
 // side expects, which the loaded script object already is.

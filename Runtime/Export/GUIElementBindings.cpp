@@ -60,14 +60,6 @@ void GUIText_Set_Custom_PropMaterial(Reference<GUIText> self, MonoObject* value)
     text->SetMaterial(PPtr<Material>(GetOptionalReference<Material>(value)));
 }
 
-// By the instance ID the wrapper holds (0 for null), whether or not the font
-// is loaded.
-void GUIText_SetFont(Reference<GUIText> self, MonoObject* value)
-{
-    GUIText* text = self.GetReference();
-    text->SetFont(PPtr<Font>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}
-
 void GUIText_CUSTOM_Internal_GetPixelOffset(Reference<GUIText> self, Vector2f* output)
 {
     *output = self.GetReference()->GetPixelOffset();

@@ -27,11 +27,6 @@ MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, Mo
     return MonoGetComponentImplementation(*self.GetReference(), type, false);
 }
 
-MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type)
-{
-    return MonoGetComponentsImplementation(*self.GetReference(), type);
-}
-
 MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type)
 {
     Torvu::GameObject* gameObject = self.GetReference();
@@ -60,22 +55,11 @@ MonoString* GameObject_Get_Custom_PropTag(Reference<Torvu::GameObject> self)
     return MonoStringNew(name);
 }
 
-void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString* value)
-{
-    Torvu::GameObject* gameObject = self.GetReference();
-    gameObject->SetTag(ExtractTagThrowing(value));
-}
-
 ScriptingBoolResult GameObject_CUSTOM_CompareTag(Reference<Torvu::GameObject> self, MonoString* tag)
 {
     // The tag is checked before the object.
     const int tagNumber = ExtractTagThrowing(tag);
     return static_cast<int>(self.GetReference()->GetTag()) == tagNumber ? 1 : 0;
-}
-
-MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag)
-{
-    return ObjectToMonoObjectImpl(FindGameObjectWithTag(ExtractTagThrowing(tag)));
 }
 
 MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag)

@@ -40,17 +40,6 @@ void AddOneFrameRenderer(MonoObject* mesh, const Matrix4x4f& matrix, MonoObject*
 }
 } // namespace
 
-void Graphics_CUSTOM_Internal_DrawMeshNow1(Reference<Mesh> mesh, const Vector3f& position, const Quaternionf& rotation,
-                                           int materialIndex)
-{
-    DrawUtil::DrawMesh(*mesh.GetReference(), position, rotation, materialIndex);
-}
-
-void Graphics_CUSTOM_Internal_DrawMeshNow2(Reference<Mesh> mesh, const Matrix4x4f& matrix, int materialIndex)
-{
-    DrawUtil::DrawMesh(*mesh.GetReference(), matrix, materialIndex);
-}
-
 void Graphics_CUSTOM_Internal_DrawMeshTR(MonoObject* mesh, const Vector3f& position, const Quaternionf& rotation,
                                          MonoObject* material, int layer, MonoObject* camera, int submeshIndex,
                                          MonoObject* properties, ScriptingBool castShadows,
@@ -68,15 +57,6 @@ void Graphics_CUSTOM_Internal_DrawMeshMatrix(MonoObject* mesh, const Matrix4x4f&
 {
     AddOneFrameRenderer(mesh, matrix, material, layer, camera, submeshIndex, properties, castShadows != 0,
                         receiveShadows != 0);
-}
-
-void Graphics_CUSTOM_DrawTexture(const Rectf& screenRect, MonoObject* texture, const Rectf& sourceRect, int leftBorder,
-                                 int rightBorder, int topBorder, int bottomBorder, const ColorRGBAf& color,
-                                 MonoObject* mat)
-{
-    // The GUI's texture drawing; no material draws with the GUI's own.
-    DrawGUITexture(screenRect, GetOptionalReference<Texture>(texture), sourceRect, leftBorder, rightBorder, topBorder,
-                   bottomBorder, ColorRGBA32(color), GetOptionalReference<Torvu::Material>(mat));
 }
 
 void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Runtime/Export/ScriptInputQueries.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
@@ -16,14 +17,6 @@ namespace
 bool IsScriptKeyCode(int code)
 {
     return code >= 1 && code < kKeyCodeCount;
-}
-
-// Checks before anything with a destructor is alive: raising skips destructors.
-int CheckedKeyCode(int code)
-{
-    if (!IsScriptKeyCode(code))
-        RaiseMonoException("Invalid KeyCode enum.");
-    return code;
 }
 
 int KeyCodeOfName(MonoString* name)
@@ -40,6 +33,16 @@ int KeyCodeOfName(MonoString* name)
     }
     RaiseException(exception);
 }
+} // namespace
+
+namespace ScriptInput
+{
+int CheckedKeyCode(int code)
+{
+    if (!IsScriptKeyCode(code))
+        RaiseMonoException("Invalid KeyCode enum.");
+    return code;
+}
 
 int CheckedKeyCodeOfName(MonoString* name)
 {
@@ -49,19 +52,11 @@ int CheckedKeyCodeOfName(MonoString* name)
     return code;
 }
 
-// Mouse buttons outside the key table are never pressed.
 int MouseButtonKeyCode(int button)
 {
     const long long code = static_cast<long long>(kMouseButtonKeyCode) + button;
     return code >= 1 && code < kKeyCodeCount ? static_cast<int>(code) : 0;
 }
-
-enum KeyQuery
-{
-    kHeld,
-    kWentDown,
-    kWentUp
-};
 
 bool QueryKey(int code, KeyQuery query)
 {
@@ -76,99 +71,27 @@ bool QueryKey(int code, KeyQuery query)
     }
 }
 
-float QueryAxis(MonoString* name, bool raw)
+float QueryAxis(const std::string& name, bool raw)
 {
     const InputManager* input = GetInputManager();
     if (input == nullptr)
         return 0.0F;
-    const std::string axis = MonoStringToCpp(name);
-    return raw ? input->GetAxisRaw(axis) : input->GetAxis(axis);
+    return raw ? input->GetAxisRaw(name) : input->GetAxis(name);
 }
 
-bool QueryButton(MonoString* name, KeyQuery query)
+bool QueryButton(const std::string& name, KeyQuery query)
 {
     const InputManager* input = GetInputManager();
     if (input == nullptr)
         return false;
-    const std::string button = MonoStringToCpp(name);
     switch (query)
     {
-    case kHeld: return input->GetButton(button);
-    case kWentDown: return input->GetButtonDown(button);
-    default: return input->GetButtonUp(button);
+    case kHeld: return input->GetButton(name);
+    case kWentDown: return input->GetButtonDown(name);
+    default: return input->GetButtonUp(name);
     }
 }
-} // namespace
-
-ScriptingBoolResult Input_CUSTOM_GetKeyInt(int key)
-{
-    return QueryKey(CheckedKeyCode(key), kHeld) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetKeyString(MonoString* name)
-{
-    return QueryKey(CheckedKeyCodeOfName(name), kHeld) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetKeyUpInt(int key)
-{
-    return QueryKey(CheckedKeyCode(key), kWentUp) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetKeyUpString(MonoString* name)
-{
-    return QueryKey(CheckedKeyCodeOfName(name), kWentUp) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetKeyDownInt(int key)
-{
-    return QueryKey(CheckedKeyCode(key), kWentDown) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetKeyDownString(MonoString* name)
-{
-    return QueryKey(CheckedKeyCodeOfName(name), kWentDown) ? 1 : 0;
-}
-
-float Input_CUSTOM_GetAxis(MonoString* axisName)
-{
-    return QueryAxis(axisName, false);
-}
-
-float Input_CUSTOM_GetAxisRaw(MonoString* axisName)
-{
-    return QueryAxis(axisName, true);
-}
-
-ScriptingBoolResult Input_CUSTOM_GetButton(MonoString* buttonName)
-{
-    return QueryButton(buttonName, kHeld) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetButtonDown(MonoString* buttonName)
-{
-    return QueryButton(buttonName, kWentDown) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetButtonUp(MonoString* buttonName)
-{
-    return QueryButton(buttonName, kWentUp) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetMouseButton(int button)
-{
-    return QueryKey(MouseButtonKeyCode(button), kHeld) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetMouseButtonDown(int button)
-{
-    return QueryKey(MouseButtonKeyCode(button), kWentDown) ? 1 : 0;
-}
-
-ScriptingBoolResult Input_CUSTOM_GetMouseButtonUp(int button)
-{
-    return QueryKey(MouseButtonKeyCode(button), kWentUp) ? 1 : 0;
-}
+} // namespace ScriptInput
 
 void Input_CUSTOM_ResetInputAxes()
 {

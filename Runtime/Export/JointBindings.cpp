@@ -9,13 +9,6 @@
 // ---------------------------------------------------------------------------
 // TorvuEngine.Joint
 
-void Joint_SetConnectedBody(Reference<Torvu::Joint> self, MonoObject* value)
-{
-    // Taken by instance ID and never resolved: a null or dead body ties the
-    // joint to the world, without an exception.
-    self.GetReference()->SetConnectedBody(PPtr<Rigidbody>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.HingeJoint
 

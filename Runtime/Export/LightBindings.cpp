@@ -26,21 +26,11 @@ void Light_SetSpotAngle(Reference<Light> self, float value)
     light->Precalc();
 }
 
-int Light_GetShadows(Reference<Light> self)
-{
-    return self.GetReference()->GetShadows().m_Type;
-}
-
 void Light_SetShadows(Reference<Light> self, int value)
 {
     Light* light = self.GetReference();
     light->GetShadowsWriteable().m_Type = value;
     light->SetChangedAndBumpVersion();
-}
-
-float Light_GetShadowStrength(Reference<Light> self)
-{
-    return self.GetReference()->GetShadows().m_Strength;
 }
 
 void Light_SetShadowStrength(Reference<Light> self, float value)
@@ -50,21 +40,11 @@ void Light_SetShadowStrength(Reference<Light> self, float value)
     light->SetChangedAndBumpVersion();
 }
 
-float Light_GetConstantShadowBias(Reference<Light> self)
-{
-    return self.GetReference()->GetShadows().m_ConstantBias;
-}
-
 void Light_SetConstantShadowBias(Reference<Light> self, float value)
 {
     Light* light = self.GetReference();
     light->GetShadowsWriteable().m_ConstantBias = value;
     light->SetChangedAndBumpVersion();
-}
-
-float Light_GetObjectSizeShadowBias(Reference<Light> self)
-{
-    return self.GetReference()->GetShadows().m_ObjectSizeBias;
 }
 
 void Light_SetObjectSizeShadowBias(Reference<Light> self, float value)
@@ -81,12 +61,6 @@ void Light_SetRenderMode(Reference<Light> self, int value)
     light->SetChangedAndBumpVersion();
 }
 
-// Scripts see the 32 layer bits as an int.
-int Light_GetCullingMask(Reference<Light> self)
-{
-    return static_cast<int>(self.GetReference()->GetCullingMask());
-}
-
 void Light_SetCullingMask(Reference<Light> self, int value)
 {
     Light* light = self.GetReference();
@@ -98,12 +72,6 @@ void Light_SetFlare(Reference<Light> self, MonoObject* value)
 {
     Light* light = self.GetReference();
     light->SetFlare(GetOptionalReference<Object>(value));
-}
-
-int Light_Get_Custom_PropPixelLightCount()
-{
-    QualitySettings* settings = GetQualitySettings();
-    return settings != nullptr ? settings->GetCurrent().pixelLightCount : 0;
 }
 
 MonoArray* Light_CUSTOM_GetLights(int type, int layer)

@@ -61,13 +61,6 @@ ScriptingBoolResult Material_CUSTOM_SetPass(Reference<Material> self, int pass)
     return material->SetPass(pass) ? 1 : 0;
 }
 
-void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Material> self, Reference<Material> mat)
-{
-    Material* material = self.GetReference();
-    Material* other = mat.GetReference();
-    material->CopyPropertiesFromMaterial(*other);
-}
-
 void Material_CUSTOM_Lerp(Reference<Material> self, Reference<Material> start, Reference<Material> end, float t)
 {
     Material* material = self.GetReference();
@@ -86,80 +79,14 @@ MonoString* Material_CUSTOM_GetTag(Reference<Material> self, MonoString* tag, Sc
     return MonoStringNew(value);
 }
 
-ScriptingBoolResult Material_CUSTOM_HasProperty(Reference<Material> self, MonoString* propertyName)
-{
-    Material* material = self.GetReference();
-    return material->HasProperty(MonoStringToProperty(propertyName)) ? 1 : 0;
-}
-
-float Material_CUSTOM_GetFloat(Reference<Material> self, MonoString* propertyName)
-{
-    Material* material = self.GetReference();
-    return material->GetFloat(MonoStringToProperty(propertyName));
-}
-
-void Material_CUSTOM_SetFloat(Reference<Material> self, MonoString* propertyName, float value)
-{
-    Material* material = self.GetReference();
-    material->SetFloat(MonoStringToProperty(propertyName), value);
-}
-
-ColorRGBAf Material_CUSTOM_GetColor(Reference<Material> self, MonoString* propertyName)
-{
-    Material* material = self.GetReference();
-    return material->GetColor(MonoStringToProperty(propertyName));
-}
-
-void Material_CUSTOM_SetColor(Reference<Material> self, MonoString* propertyName, const ColorRGBAf& color)
-{
-    Material* material = self.GetReference();
-    material->SetColor(MonoStringToProperty(propertyName), color);
-}
-
-Matrix4x4f Material_CUSTOM_GetMatrix(Reference<Material> self, MonoString* propertyName)
-{
-    Material* material = self.GetReference();
-    return material->GetMatrix(MonoStringToProperty(propertyName));
-}
-
-void Material_CUSTOM_SetMatrix(Reference<Material> self, MonoString* propertyName, const Matrix4x4f& matrix)
-{
-    Material* material = self.GetReference();
-    material->SetMatrix(MonoStringToProperty(propertyName), matrix);
-}
-
-MonoObject* Material_CUSTOM_GetTexture(Reference<Material> self, MonoString* propertyName)
-{
-    Material* material = self.GetReference();
-    return ObjectToMonoObjectImpl(material->GetTexture(MonoStringToProperty(propertyName)));
-}
-
-void Material_CUSTOM_SetTexture(Reference<Material> self, MonoString* propertyName, MonoObject* texture)
-{
-    Material* material = self.GetReference();
-    material->SetTexture(MonoStringToProperty(propertyName), GetOptionalReference<Texture>(texture));
-}
-
 void Material_CUSTOM_Internal_GetTextureScale(Reference<Material> self, MonoString* propertyName, Vector2f* output)
 {
     Material* material = self.GetReference();
     *output = material->GetTextureScale(MonoStringToProperty(propertyName));
 }
 
-void Material_CUSTOM_SetTextureScale(Reference<Material> self, MonoString* propertyName, const Vector2f& scale)
-{
-    Material* material = self.GetReference();
-    material->SetTextureScale(MonoStringToProperty(propertyName), scale);
-}
-
 void Material_CUSTOM_Internal_GetTextureOffset(Reference<Material> self, MonoString* propertyName, Vector2f* output)
 {
     Material* material = self.GetReference();
     *output = material->GetTextureOffset(MonoStringToProperty(propertyName));
-}
-
-void Material_CUSTOM_SetTextureOffset(Reference<Material> self, MonoString* propertyName, const Vector2f& offset)
-{
-    Material* material = self.GetReference();
-    material->SetTextureOffset(MonoStringToProperty(propertyName), offset);
 }

@@ -10,11 +10,6 @@
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Vector3.h"
 
-Vector3f Vector3_CUSTOM_Slerp(const Vector3f& from, const Vector3f& to, float t)
-{
-    return Slerp(from, to, ClampBlendFactor(t));
-}
-
 void Vector3_CUSTOM_Internal_OrthoNormalize2(Vector3f& a, Vector3f& b)
 {
     OrthoNormalize(&a, &b);

@@ -42,12 +42,6 @@ Matrix4x4f Matrix4x4_CUSTOM_Transpose(const Matrix4x4f& m)
     return result;
 }
 
-// Managed code hands a value type's own data over by address.
-ScriptingBoolResult Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f& self)
-{
-    return self.IsIdentity(Vector3f::epsilon) ? 1 : 0;
-}
-
 Matrix4x4f Matrix4x4_CUSTOM_TRS(const Vector3f& pos, const Quaternionf& q, const Vector3f& s)
 {
     Matrix4x4f result;
@@ -67,14 +61,4 @@ Matrix4x4f Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, fl
     Matrix4x4f result;
     result.SetPerspective(fov, aspect, zNear, zFar);
     return result;
-}
-
-float Bounds_CUSTOM_Internal_SqrDistance(const AABB& m, const Vector3f& point)
-{
-    return CalculateSqrDistance(point, m);
-}
-
-ScriptingBoolResult Bounds_CUSTOM_Internal_IntersectRay(Ray& ray, AABB& bounds, float* dist)
-{
-    return IntersectRayAABB(ray, bounds, dist) ? 1 : 0;
 }

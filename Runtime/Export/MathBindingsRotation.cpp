@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/Export/MathBindingsShared.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -13,6 +14,8 @@
 
 namespace
 {
+} // namespace
+
 // The axis is scaled by sin / length in one step rather than normalised first,
 // so scripts get the same bits for the same input on every platform.
 Quaternionf ScriptAxisAngleToQuaternion(const Vector3f& axis, float radians)
@@ -27,17 +30,11 @@ Quaternionf ScriptAxisAngleToQuaternion(const Vector3f& axis, float radians)
     }
     return Quaternionf(0.0F, 0.0F, 0.0F, 1.0F);
 }
-} // namespace
 
 Quaternionf Quaternion_CUSTOM_AngleAxis(float angle, const Vector3f& axis)
 {
     const float radians = angle / 360.0F * 2.0F * 3.1415927F;
     return ScriptAxisAngleToQuaternion(axis, radians);
-}
-
-Quaternionf Quaternion_CUSTOM_AxisAngle(const Vector3f& axis, float angle)
-{
-    return ScriptAxisAngleToQuaternion(axis, angle);
 }
 
 Quaternionf Quaternion_CUSTOM_LookRotation(const Vector3f& forward, const Vector3f& upwards)
@@ -61,28 +58,8 @@ Quaternionf Quaternion_CUSTOM_LookRotation(const Vector3f& forward, const Vector
     return Quaternionf(0.0F, 0.0F, 0.0F, 1.0F);
 }
 
-Quaternionf Quaternion_CUSTOM_Slerp(const Quaternionf& from, const Quaternionf& to, float t)
-{
-    return Slerp(from, to, ClampBlendFactor(t));
-}
-
-Quaternionf Quaternion_CUSTOM_Lerp(const Quaternionf& from, const Quaternionf& to, float t)
-{
-    return Lerp(from, to, ClampBlendFactor(t));
-}
-
 Quaternionf Quaternion_CUSTOM_Inverse(const Quaternionf& rotation)
 {
     // The conjugate: scripts only invert unit rotations, so no division by the norm.
     return Quaternionf(-rotation.x, -rotation.y, -rotation.z, rotation.w);
-}
-
-Vector3f Quaternion_CUSTOM_Internal_ToEulerRad(const Quaternionf& rotation)
-{
-    return QuaternionToEuler(NormalizeSafe(rotation));
-}
-
-void Quaternion_CUSTOM_Internal_ToAxisAngleRad(const Quaternionf& q, Vector3f* axis, float* angle)
-{
-    QuaternionToAxisAngle(NormalizeSafe(q), axis, angle);
 }

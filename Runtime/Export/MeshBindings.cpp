@@ -224,12 +224,6 @@ MonoObject* MeshFilter_GetSharedMesh(Reference<MeshFilter> self)
     return ObjectToMonoObjectImpl(static_cast<Mesh*>(self.GetReference()->GetSharedMesh()));
 }
 
-void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value)
-{
-    MeshFilter* filter = self.GetReference();
-    filter->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}
-
 void MeshFilter_SetInstantiatedMesh(Reference<MeshFilter> self, MonoObject* value)
 {
     MeshFilter* filter = self.GetReference();
@@ -238,8 +232,3 @@ void MeshFilter_SetInstantiatedMesh(Reference<MeshFilter> self, MonoObject* valu
 
 // ---------------------------------------------------------------------------
 // GameObject.CreatePrimitive
-
-MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
-{
-    return ObjectToMonoObjectImpl(CreatePrimitive(type));
-}

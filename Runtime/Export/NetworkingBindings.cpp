@@ -11,6 +11,7 @@
 #include <atomic>
 #include <string>
 
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Mono/ManagedRecord.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -43,14 +44,6 @@ PingRecord* GetPingRecord(MonoObject* ping)
     return static_cast<PingRecord*>(LoadManagedRecord(ping));
 }
 
-// Field 1 of a BitStream: the native stream. This platform never makes one,
-// but a stream that is there is left as it is.
-void CheckBitStream(MonoObject* stream)
-{
-    if (LoadManagedRecord(stream) == nullptr)
-        RaiseNullException();
-}
-
 // An empty array of an engine-assembly class the runtime looked up at start-up
 // (the network player, the host data): scripts iterate it without a null test.
 MonoArray* EmptyArrayOf(MonoClass* CommonMonoClasses::*common, const char* name)
@@ -72,6 +65,14 @@ void DropString(MonoString* text)
 
 const NetworkViewID kUnassignedViewID = {0, 0, 0};
 } // namespace
+
+// Field 1 of a BitStream: the native stream. This platform never makes one,
+// but a stream that is there is left as it is.
+void CheckBitStream(MonoObject* stream)
+{
+    if (LoadManagedRecord(stream) == nullptr)
+        RaiseNullException();
+}
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.NetworkPlayer
@@ -189,46 +190,6 @@ void BitStream_CUSTOM_Serializeb(MonoObject* self, int& value)
 {
     CheckBitStream(self);
     value = value != 0 ? 1 : 0;
-}
-
-void BitStream_CUSTOM_Serializec(MonoObject* self, int16_t&)
-{
-    CheckBitStream(self);
-}
-
-void BitStream_CUSTOM_Serializes(MonoObject* self, int16_t&)
-{
-    CheckBitStream(self);
-}
-
-void BitStream_CUSTOM_Serializei(MonoObject* self, int&)
-{
-    CheckBitStream(self);
-}
-
-void BitStream_CUSTOM_Serializef(MonoObject* self, float&, float)
-{
-    CheckBitStream(self);
-}
-
-void BitStream_CUSTOM_Serializeq(MonoObject* self, Quaternionf&, float)
-{
-    CheckBitStream(self);
-}
-
-void BitStream_CUSTOM_Serializev(MonoObject* self, Vector3f&, float)
-{
-    CheckBitStream(self);
-}
-
-void BitStream_CUSTOM_Serializen(MonoObject* self, NetworkViewID&)
-{
-    CheckBitStream(self);
-}
-
-void BitStream_CUSTOM_Serialize(MonoObject* self, NetworkPlayer&)
-{
-    CheckBitStream(self);
 }
 
 ScriptingBoolResult BitStream_Get_Custom_PropIsReading(MonoObject* self)

@@ -3,20 +3,13 @@
 #include "Runtime/Export/Generated/BaseClass.h"
 
 #include "Runtime/Export/ObjectLevelHooks.h"
+#include "Runtime/Export/RowHelpers.h"
+#include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Graphics/CloneObject.h"
 #include "Runtime/Mono/MonoExceptions.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
-
-namespace
-{
-// Destruction and level survival name their object by instance ID: null, or
-// a wrapper whose object is gone, names nothing and changes nothing.
-PPtr<Object> ReferenceByInstanceID(MonoObject* wrapper)
-{
-    return PPtr<Object>(wrapper != nullptr ? GetWrapperInstanceID(wrapper) : 0);
-}
 
 // The four finds differ only in which objects they keep. A null type would
 // leave the search nothing to name in its error, so it raises as a null
@@ -27,62 +20,15 @@ MonoArray* FindFromScript(MonoReflectionType* type, FindMode mode)
         RaiseNullException();
     return FindObjectsOfType(type, mode);
 }
-} // namespace
 
 ScriptingBoolResult Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs)
 {
     return CompareBaseObjects(lhs, rhs) ? 1 : 0;
 }
 
-MonoObject* Object_CUSTOM_Internal_CloneSingle(Reference<Object> data)
-{
-    return ObjectToMonoObjectImpl(CloneObject(*data.GetReference()));
-}
-
-MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos,
-                                                     const Quaternionf& rot)
-{
-    return ObjectToMonoObjectImpl(InstantiateObject(*data.GetReference(), pos, rot));
-}
-
-void Object_CUSTOM_Destroy(MonoObject* obj, float t)
-{
-    DestroyObjectMono(ReferenceByInstanceID(obj), t);
-}
-
-void Object_CUSTOM_DestroyObject(MonoObject* obj, float t)
-{
-    DestroyObjectMono(ReferenceByInstanceID(obj), t);
-}
-
-void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets)
-{
-    DestroyObjectMonoImmediate(ReferenceByInstanceID(obj), allowDestroyingAssets != 0);
-}
-
-MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type)
-{
-    return FindFromScript(type, kFindActiveSceneObjects);
-}
-
-MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type)
-{
-    return FindFromScript(type, kFindActiveSceneObjects);
-}
-
-MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type)
-{
-    return FindFromScript(type, kFindAssets);
-}
-
-MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type)
-{
-    return FindFromScript(type, kFindAnything);
-}
-
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target)
 {
-    Object* object = ReferenceByInstanceID(target);
+    Object* object = PPtrOfWrapper<Object>(target);
     if (object != nullptr)
         KeepObjectAcrossLevelLoads(*object);
 }

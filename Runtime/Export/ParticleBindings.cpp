@@ -112,13 +112,6 @@ void ParticleEmitter_CUSTOM_Emit2(Reference<ParticleEmitter> self, int count)
         emitter->Emit(static_cast<unsigned>(count));
 }
 
-void ParticleEmitter_CUSTOM_Emit3(Reference<ParticleEmitter> self, const Vector3f& pos, const Vector3f& velocity,
-                                  float size, float energy, const ColorRGBAf& color)
-{
-    ParticleEmitter* emitter = self.GetReference();
-    emitter->Emit(pos, velocity, size, energy, ColorRGBA32(color));
-}
-
 // ---------------------------------------------------------------------------
 // TorvuEngine.ParticleAnimator
 

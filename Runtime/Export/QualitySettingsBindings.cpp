@@ -29,27 +29,3 @@ void QualitySettings_CUSTOM_DecreaseLevel()
     if (QualitySettings* settings = GetQualitySettings())
         settings->SetCurrentIndex(CurrentSelectableLevel(*settings) - 1);
 }
-
-int QualitySettings_Get_Custom_PropPixelLightCount()
-{
-    QualitySettings* settings = GetQualitySettings();
-    return settings != nullptr ? settings->GetCurrent().pixelLightCount : 0;
-}
-
-int QualitySettings_Get_Custom_PropShadowCascades()
-{
-    QualitySettings* settings = GetQualitySettings();
-    return settings != nullptr ? settings->GetCurrent().shadowCascades : 0;
-}
-
-float QualitySettings_Get_Custom_PropShadowDistance()
-{
-    QualitySettings* settings = GetQualitySettings();
-    return settings != nullptr ? settings->GetCurrent().shadowDistance : 0.0F;
-}
-
-ScriptingBoolResult QualitySettings_Get_Custom_PropSoftVegetation()
-{
-    QualitySettings* settings = GetQualitySettings();
-    return settings != nullptr && settings->GetCurrent().softVegetation ? 1 : 0;
-}

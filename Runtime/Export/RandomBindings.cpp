@@ -7,28 +7,8 @@
 #include "Runtime/Export/ScriptingRandom.h"
 #include "Runtime/Math/Random.h"
 
-int Random_CUSTOM_RandomRangeInt(int min, int max)
-{
-    return RangedRandom(gScriptingRand, min, max);
-}
-
-Vector3f Random_Get_Custom_PropInsideUnitSphere()
-{
-    return RandomPointInsideUnitSphere(gScriptingRand);
-}
-
-Vector3f Random_Get_Custom_PropOnUnitSphere()
-{
-    return RandomUnitVector(gScriptingRand);
-}
-
 // The managed side passes its result variable by reference.
 void Random_CUSTOM_GetRandomUnitCircle(const Vector2f& output)
 {
     const_cast<Vector2f&>(output) = RandomPointInsideUnitCircle(gScriptingRand);
-}
-
-Quaternionf Random_Get_Custom_PropRotation()
-{
-    return RandomQuaternion(gScriptingRand);
 }

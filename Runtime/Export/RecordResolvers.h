@@ -8,11 +8,14 @@
 #include "Runtime/Math/AnimationCurve.h"
 
 class AnimationState;
+struct AnimationEvent;
 class WWW;
 struct InputEvent;
 
 // TorvuEngine.AnimationState: the reference-counted state, null or released raises.
 AnimationState& GetStateThrow(MonoObject* self);
+// TorvuEngine.AnimationEvent: the event, held or owned by the wrapper; none raises.
+AnimationEvent& GetEvent(MonoObject* self);
 // TorvuEngine.AnimationCurve: the curve, a cleaned-up one raises.
 AnimationCurve& GetCurve(MonoObject* self);
 // TorvuEngine.Event: the input event held inline in the managed object.

@@ -6,22 +6,13 @@
 #include "Runtime/Camera/RenderBufferManager.h"
 #include "Runtime/Camera/RenderTexture.h"
 #include "Runtime/Export/Reference.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Export/ScriptingPropertyName.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Mono/MonoWrapper.h"
 
 namespace
 {
-// Scripts speak of depth in bits: none, up to 16, more.
-int DepthBitsToFormat(int bits)
-{
-    if (bits <= 0)
-        return kDepthFormatNone;
-    if (bits <= 16)
-        return kDepthFormat16;
-    return kDepthFormat24;
-}
-
 int DepthFormatToBits(int format)
 {
     switch (format)
@@ -32,6 +23,16 @@ int DepthFormatToBits(int format)
     }
 }
 } // namespace
+
+// Scripts speak of depth in bits: none, up to 16, more.
+int DepthBitsToFormat(int bits)
+{
+    if (bits <= 0)
+        return kDepthFormatNone;
+    if (bits <= 16)
+        return kDepthFormat16;
+    return kDepthFormat24;
+}
 
 void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt)
 {
@@ -47,22 +48,11 @@ int RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self)
     return DepthFormatToBits(self.GetReference()->GetDepthFormat());
 }
 
-void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, int value)
-{
-    self.GetReference()->SetDepthFormat(DepthBitsToFormat(value));
-}
-
 void RenderTexture_CUSTOM_SetBorderColor(Reference<RenderTexture> self, const ColorRGBAf& color)
 {
     RenderTexture* texture = self.GetReference();
     if (GfxDevice* device = GetGfxDevicePtr())
         device->SetTextureBorder(texture->GetTextureID(), texture->GetDimension(), color.GetPtr());
-}
-
-void RenderTexture_CUSTOM_SetGlobalShaderProperty(Reference<RenderTexture> self, MonoString* propertyName)
-{
-    RenderTexture* texture = self.GetReference();
-    texture->SetGlobalProperty(MonoStringToProperty(propertyName));
 }
 
 void RenderTexture_CUSTOM_Internal_GetTexelOffset(Reference<RenderTexture> self, Vector2f* output)

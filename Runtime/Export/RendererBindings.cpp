@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderQueue.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Geometry/TransformType.h"
@@ -32,13 +33,6 @@ Material* InstanceOf(Renderer& renderer, int slot)
     return Material::GetInstantiatedMaterial(shared, renderer);
 }
 
-// Slot 0 holds the material; a renderer without slots gets one.
-void SetFirstMaterial(Renderer& renderer, PPtr<Material> material)
-{
-    renderer.SetMaterialCount(std::max(renderer.GetMaterialCount(), 1));
-    renderer.SetMaterial(material, 0);
-}
-
 void SetAllMaterials(Reference<Renderer> self, MonoArray* value)
 {
     Renderer* renderer = self.GetReference();
@@ -50,12 +44,14 @@ void SetAllMaterials(Reference<Renderer> self, MonoArray* value)
         renderer->SetMaterial(GetOptionalReference<Material>(mono_array_get(value, MonoObject*, i)), i);
 }
 
-// The material by the instance ID its wrapper holds (0, none, for null).
-PPtr<Material> MaterialOfWrapper(MonoObject* material)
-{
-    return PPtr<Material>(material != nullptr ? GetWrapperInstanceID(material) : 0);
-}
 } // namespace
+
+// Slot 0 holds the material; a renderer without slots gets one.
+void SetFirstMaterial(Renderer& renderer, PPtr<Material> material)
+{
+    renderer.SetMaterialCount(std::max(renderer.GetMaterialCount(), 1));
+    renderer.SetMaterial(material, 0);
+}
 
 void Renderer_SetCastShadows(Reference<Renderer> self, ScriptingBool value)
 {
@@ -76,11 +72,6 @@ void Renderer_Set_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vect
     Renderer* renderer = self.GetReference();
     renderer->SetLightmapTilingOffset(value);
     renderer->SetDirty();
-}
-
-AABB Renderer_Get_Custom_PropBounds(Reference<Renderer> self)
-{
-    return CalculateWorldAABB(*GetGameObjectThrow(self));
 }
 
 void Renderer_CUSTOM_Render(Reference<Renderer> self, int material)
@@ -116,12 +107,6 @@ MonoObject* Renderer_Get_Custom_PropSharedMaterial(Reference<Renderer> self)
     return ObjectToMonoObjectImpl(static_cast<Material*>(renderer->GetMaterial(0)));
 }
 
-void Renderer_Set_Custom_PropSharedMaterial(Reference<Renderer> self, MonoObject* value)
-{
-    Renderer* renderer = self.GetReference();
-    SetFirstMaterial(*renderer, MaterialOfWrapper(value));
-}
-
 MonoArray* Renderer_Get_Custom_PropSharedMaterials(Reference<Renderer> self)
 {
     Renderer* renderer = self.GetReference();
@@ -142,12 +127,6 @@ MonoObject* Renderer_Get_Custom_PropMaterial(Reference<Renderer> self)
     if (instance != shared)
         SetFirstMaterial(*renderer, instance);
     return ObjectToMonoObjectImpl(instance);
-}
-
-void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, MonoObject* value)
-{
-    Renderer* renderer = self.GetReference();
-    SetFirstMaterial(*renderer, MaterialOfWrapper(value));
 }
 
 MonoArray* Renderer_Get_Custom_PropMaterials(Reference<Renderer> self)

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/ObjectLevelHooks.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Export/ScriptingConversions.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -118,15 +119,6 @@ MonoArray* LoadEvery(const std::vector<PPtr<Object>>& entries, MonoReflectionTyp
     return ToRootObjectArray(found);
 }
 
-// Raises before the caller has anything with a destructor in its frame.
-MonoClass* GetTypeClassThrow(MonoReflectionType* type)
-{
-    MonoClass* klass = mono_reflection_type_get_class(type);
-    if (klass == nullptr)
-        RaiseNullException();
-    return klass;
-}
-
 MonoObject* LoadResource(MonoString* path, MonoReflectionType* type, MonoClass* klass)
 {
     const ResourceManager* manager = GetResourceManager();
@@ -152,6 +144,8 @@ MonoObject* LoadFromBundle(const AssetBundle& bundle, MonoString* name, MonoRefl
     return LoadFirst(entries, type, klass);
 }
 
+} // namespace
+
 MonoArray* LoadAllFromBundle(const AssetBundle& bundle, MonoReflectionType* type, MonoClass* klass)
 {
     std::vector<PPtr<Object>> entries;
@@ -159,7 +153,15 @@ MonoArray* LoadAllFromBundle(const AssetBundle& bundle, MonoReflectionType* type
         entries.push_back(i->second.asset);
     return LoadEvery(entries, type, klass);
 }
-} // namespace
+
+// Raises before the caller has anything with a destructor in its frame.
+MonoClass* GetTypeClassThrow(MonoReflectionType* type)
+{
+    MonoClass* klass = mono_reflection_type_get_class(type);
+    if (klass == nullptr)
+        RaiseNullException();
+    return klass;
+}
 
 // ---------------------------------------------------------------------------
 // TorvuEngine.Resources
@@ -195,13 +197,6 @@ MonoObject* AssetBundle_CUSTOM_Load(Reference<AssetBundle> self, MonoString* nam
     AssetBundle* bundle = self.GetReference();
     MonoClass* klass = GetTypeClassThrow(type);
     return LoadFromBundle(*bundle, name, type, klass);
-}
-
-MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type)
-{
-    AssetBundle* bundle = self.GetReference();
-    MonoClass* klass = GetTypeClassThrow(type);
-    return LoadAllFromBundle(*bundle, type, klass);
 }
 
 void AssetBundle_CUSTOM_Preload(Reference<AssetBundle> self, MonoString* name)

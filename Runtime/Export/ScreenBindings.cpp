@@ -39,13 +39,6 @@ MonoArray* Screen_Get_Custom_PropResolutions()
                              GetMonoManagerPtr()->GetCommonClasses().resolution);
 }
 
-void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate)
-{
-    // The screen has one refresh rate; the preferred one is not passed on.
-    static_cast<void>(preferredRefreshRate);
-    GetScreenManager().SetResolution(width, height, fullscreen != 0);
-}
-
 void GeometryUtility_CUSTOM_Internal_ExtractPlanes(MonoArray* planes, const Matrix4x4f& worldToProjectionMatrix)
 {
     Plane extracted[kFrustumPlaneCount];

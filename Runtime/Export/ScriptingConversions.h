@@ -53,6 +53,14 @@ private:
 // TorvuException "The component is not attached to any game object!".
 Torvu::GameObject* GetGameObjectThrow(Reference<Torvu::Component> component);
 
+// The engine object a wrapper names by instance ID, never resolved: null, or a
+// wrapper whose object is gone, names none and raises nothing.
+template<class T>
+PPtr<T> PPtrOfWrapper(MonoObject* wrapper)
+{
+    return PPtr<T>(wrapper != nullptr ? GetWrapperInstanceID(wrapper) : 0);
+}
+
 // The tag number of a managed tag name; an unknown name raises TorvuException
 // "Tag: <name> is not defined!". Call it before anything with a destructor is
 // alive in the caller's frame.

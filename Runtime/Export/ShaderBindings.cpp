@@ -62,67 +62,6 @@ int Shader_CUSTOM_PropertyToID(MonoString* name)
     return MonoStringToProperty(name).index;
 }
 
-float Shader_CUSTOM_GetStaticFloat(Reference<Shader> self, MonoString* propertyName)
-{
-    Shader* shader = self.GetReference();
-    return shader->GetStaticFloat(MonoStringToProperty(propertyName));
-}
-
-void Shader_CUSTOM_SetStaticFloat(Reference<Shader> self, MonoString* propertyName, float value)
-{
-    Shader* shader = self.GetReference();
-    shader->SetStaticFloat(MonoStringToProperty(propertyName), value);
-}
-
-ColorRGBAf Shader_CUSTOM_GetStaticColor(Reference<Shader> self, MonoString* propertyName)
-{
-    Shader* shader = self.GetReference();
-    return shader->GetStaticColor(MonoStringToProperty(propertyName));
-}
-
-void Shader_CUSTOM_SetStaticColor(Reference<Shader> self, MonoString* propertyName, const ColorRGBAf& color)
-{
-    Shader* shader = self.GetReference();
-    shader->SetStaticColor(MonoStringToProperty(propertyName), color);
-}
-
-MonoObject* Shader_CUSTOM_GetStaticTexture(Reference<Shader> self, MonoString* propertyName)
-{
-    Shader* shader = self.GetReference();
-    return ObjectToMonoObjectImpl(shader->GetStaticTexture(MonoStringToProperty(propertyName)));
-}
-
-void Shader_CUSTOM_SetStaticTexture(Reference<Shader> self, MonoString* propertyName, MonoObject* texture)
-{
-    Shader* shader = self.GetReference();
-    shader->SetStaticTexture(MonoStringToProperty(propertyName), GetOptionalReference<Texture>(texture));
-}
-
-void Shader_CUSTOM_SetGlobalFloat(MonoString* propertyName, float value)
-{
-    if (Facetlang::PropertySheet* sheet = GlobalSheet())
-        sheet->SetFloat(MonoStringToProperty(propertyName), value);
-}
-
-void Shader_CUSTOM_SetGlobalColor(MonoString* propertyName, const ColorRGBAf& color)
-{
-    if (Facetlang::PropertySheet* sheet = GlobalSheet())
-        sheet->SetVector(MonoStringToProperty(propertyName), color.r, color.g, color.b, color.a);
-}
-
-void Shader_CUSTOM_SetGlobalMatrix(MonoString* propertyName, const Matrix4x4f& matrix)
-{
-    if (Facetlang::PropertySheet* sheet = GlobalSheet())
-        sheet->SetMatrix(MonoStringToProperty(propertyName), matrix);
-}
-
-void Shader_CUSTOM_SetGlobalTexture(MonoString* propertyName, Reference<Texture> texture)
-{
-    Texture* value = texture.GetReference();
-    if (Facetlang::PropertySheet* sheet = GlobalSheet())
-        sheet->SetTexture(MonoStringToProperty(propertyName), value);
-}
-
 // Both work on a texture a script set globally before; a name sheet 0 holds
 // no texture for is ignored.
 void Shader_CUSTOM_SetGlobalTexGenMode(MonoString* propertyName, int mode)

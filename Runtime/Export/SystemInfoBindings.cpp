@@ -4,29 +4,26 @@
 #include "Runtime/Export/Generated/BaseClass.h"
 
 #include "Runtime/Camera/RenderTexture.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Mono/MonoStrings.h"
 
 namespace
 {
+} // namespace
+
 // Whether render textures can be used: the device supports them and they are
 // switched on.
 bool RenderTexturesEnabled()
 {
     return RenderTexture::IsEnabled();
 }
-} // namespace
 
 // Whole megabytes; the capabilities hold a small positive figure.
 int SystemInfo_Get_Custom_PropGraphicsMemorySize()
 {
     const float megabytes = gGraphicsCaps.graphicsMemoryMB;
     return megabytes > 0.0F && megabytes < 2147483647.0F ? static_cast<int>(megabytes) : 0;
-}
-
-ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures()
-{
-    return RenderTexturesEnabled() ? 1 : 0;
 }
 
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsShadows()

@@ -7,9 +7,3 @@
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
-
-void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value)
-{
-    TextMesh* textMesh = self.GetReference();
-    textMesh->SetFont(PPtr<Font>(value != nullptr ? GetWrapperInstanceID(value) : 0));
-}

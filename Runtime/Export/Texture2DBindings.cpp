@@ -62,21 +62,6 @@ void Texture2D_CUSTOM_Internal_Create(MonoObject* mono, int width, int height, i
     UnlockObjectCreation();
 }
 
-void Texture2D_CUSTOM_SetPixel(Reference<Texture2D> self, int x, int y, const ColorRGBAf& color)
-{
-    self.GetReference()->SetPixel(0, x, y, color);
-}
-
-ColorRGBAf Texture2D_CUSTOM_GetPixel(Reference<Texture2D> self, int x, int y)
-{
-    return self.GetReference()->GetPixel(0, x, y);
-}
-
-ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Reference<Texture2D> self, float u, float v)
-{
-    return self.GetReference()->GetPixelBilinear(0, u, v);
-}
-
 void Texture2D_CUSTOM_SetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight,
                                 MonoArray* colors, int miplevel)
 {

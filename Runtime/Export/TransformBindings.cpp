@@ -12,15 +12,6 @@
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 
-void Transform_SetParent(Reference<Transform> self, MonoObject* value)
-{
-    Transform* transform = self.GetReference();
-    // A dead parent counts as none: scripts detach by assigning a destroyed
-    // object as readily as null.
-    Transform* parent = GetOptionalReference<Transform>(value);
-    transform->SetParent(parent, Transform::kWorldPositionStays);
-}
-
 MonoObject* Transform_CUSTOM_GetChild(Reference<Transform> self, int index)
 {
     Transform* transform = self.GetReference();
@@ -53,13 +44,6 @@ MonoObject* Transform_CUSTOM_Find(Reference<Transform> self, MonoString* name)
     Transform* transform = self.GetReference();
     const std::string path = MonoStringToCpp(name);
     return ObjectToMonoObjectImpl(FindRelativeTransformWithPath(*transform, path.c_str()));
-}
-
-ScriptingBoolResult Transform_CUSTOM_IsChildOf(Reference<Transform> self, Reference<Transform> parent)
-{
-    Transform* transform = self.GetReference();
-    Transform* ancestor = parent.GetReference();
-    return IsChildOrSameTransform(*transform, *ancestor) ? 1 : 0;
 }
 
 void Transform_CUSTOM_LookAt(Reference<Transform> self, const Vector3f& worldPosition, const Vector3f& worldUp)

@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -113,16 +114,6 @@ MonoString* DataAsString(WWW& www)
     return MonoStringNewLength(reinterpret_cast<const char*>(whole.data), size);
 }
 
-// A clip bound to the download: it keeps the download alive and plays it as
-// a download stream.
-Object* CreateStreamingAudioClip(WWW& www)
-{
-    AudioClip* clip = new AudioClip(kCreateObjectDefault, &www);
-    clip->Reset();
-    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
-    return clip;
-}
-
 // A clip decoded from Ogg Vorbis data; destroyed again when the data is
 // refused.
 Object* CreateOggVorbisAudioClip(const std::string& name, const uint8_t* data, size_t size)
@@ -190,6 +181,16 @@ MonoObject* FailedAssetBundle()
 }
 
 } // namespace
+
+// A clip bound to the download: it keeps the download alive and plays it as
+// a download stream.
+Object* CreateStreamingAudioClip(WWW& www)
+{
+    AudioClip* clip = new AudioClip(kCreateObjectDefault, &www);
+    clip->Reset();
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return clip;
+}
 
 // The download of a live managed WWW; a disposed one raises.
 WWW& GetWWWThrow(MonoObject* self)
@@ -303,11 +304,6 @@ void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, Reference<Texture2D> tex)
         const WholeData whole = ReadWholeData(www);
         LoadMemoryBufferIntoTexture(*texture, whole.data, whole.size);
     }
-}
-
-MonoObject* WWW_Get_Custom_PropAudioClip(MonoObject* self)
-{
-    return ObjectToMonoObjectImpl(CreateStreamingAudioClip(GetWWWThrow(self)));
 }
 
 MonoObject* WWW_Get_Custom_PropOggVorbis(MonoObject* self)

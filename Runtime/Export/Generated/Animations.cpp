@@ -229,12 +229,47 @@ MonoObject* AnimationState_GetClip(MonoObject* self)
 
 // Declared in the header: named like hand-written rows.
 
+// TorvuEngine.AnimationEvent
+
+float AnimationEvent_Get_Custom_PropTime(MonoObject* self)
+{
+    return ::GetEvent(self).time;
+}
+
+MonoString* AnimationEvent_Get_Custom_PropFunctionName(MonoObject* self)
+{
+    return MonoStringNew(::GetEvent(self).functionName);
+}
+
+MonoString* AnimationEvent_Get_Custom_PropData(MonoObject* self)
+{
+    return MonoStringNew(::GetEvent(self).data);
+}
+
+int AnimationEvent_Get_Custom_PropMessageOptions(MonoObject* self)
+{
+    return ::GetEvent(self).messageOptions;
+}
+
+// TorvuEngine.AnimationClip
+
+float AnimationClip_Get_Custom_PropLength(Reference<AnimationClip> self)
+{
+    AnimationClip* self_ = self.GetReference();
+    return self_->GetRange().second;
+}
+
 // TorvuEngine.AnimationCurve
 
 float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time)
 {
     auto& self_ = GetCurve(self);
     return self_.Evaluate(time);
+}
+
+int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value)
+{
+    return ::AddKeySmoothTangents(GetCurve(self), time, value);
 }
 
 int AnimationCurve_CUSTOM_AddKey_Internal(MonoObject* self, const Keyframe& key)
@@ -247,6 +282,11 @@ int AnimationCurve_Get_Custom_PropLength(MonoObject* self)
 {
     auto& self_ = GetCurve(self);
     return self_.GetKeyCount();
+}
+
+void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys)
+{
+    ::AssignKeys(GetCurve(self), keys);
 }
 
 int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self)
@@ -274,6 +314,12 @@ void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value)
 }
 
 // TorvuEngine.Animation
+
+void Animation_SetClip(Reference<Animation> self, MonoObject* value)
+{
+    Animation* self_ = self.GetReference();
+    self_->SetClip(PPtrOfWrapper<AnimationClip>(value));
+}
 
 ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name)
 {
@@ -317,6 +363,20 @@ void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, fl
     self_->Blend(ICallString(animation), targetWeight, fadeLength);
 }
 
+void Animation_CUSTOM_AddClip(Reference<Animation> self, Reference<AnimationClip> clip, MonoString* newName, int firstFrame, int lastFrame, ScriptingBool addLoopFrame)
+{
+    Animation* self_ = self.GetReference();
+    AnimationClip* clip_ = clip.GetReference();
+    self_->AddClip(*clip_, ICallString(newName), firstFrame, lastFrame, addLoopFrame != 0);
+}
+
+void Animation_CUSTOM_RemoveClip(Reference<Animation> self, Reference<AnimationClip> clip)
+{
+    Animation* self_ = self.GetReference();
+    AnimationClip* clip_ = clip.GetReference();
+    self_->RemoveClip(*clip_);
+}
+
 void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName)
 {
     Animation* self_ = self.GetReference();
@@ -347,6 +407,13 @@ void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value)
 {
     auto& self_ = GetStateThrow(self);
     self_.SetName(ICallString(value));
+}
+
+void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive)
+{
+    auto& self_ = GetStateThrow(self);
+    Transform* mix_ = mix.GetReference();
+    self_.AddMixingTransform(*mix_, recursive != 0);
 }
 
 namespace

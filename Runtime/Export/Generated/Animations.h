@@ -5,11 +5,14 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Animation/AnimationEvent.h"
+#include "Runtime/Export/RecordResolvers.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Export/RecordResolvers.h"
+#include "Runtime/Export/RowHelpers.h"
+#include "Runtime/Animation/AnimationCurveUtility.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 
 #include <type_traits>
 
@@ -20,53 +23,48 @@ static_assert(sizeof(Keyframe) == 16 && std::is_trivially_copyable<Keyframe>::va
 // TorvuEngine.AnimationEvent
 void AnimationEvent_CUSTOM_AnimationEvent(MonoObject* self);
 void AnimationEvent_CUSTOM_Destroy(MonoObject* self);
-float AnimationEvent_Get_Custom_PropTime(MonoObject* self);
 void AnimationEvent_Set_Custom_PropTime(MonoObject* self, float value);
-MonoString* AnimationEvent_Get_Custom_PropFunctionName(MonoObject* self);
 void AnimationEvent_Set_Custom_PropFunctionName(MonoObject* self, MonoString* value);
-MonoString* AnimationEvent_Get_Custom_PropData(MonoObject* self);
 void AnimationEvent_Set_Custom_PropData(MonoObject* self, MonoString* value);
-int AnimationEvent_Get_Custom_PropMessageOptions(MonoObject* self);
 void AnimationEvent_Set_Custom_PropMessageOptions(MonoObject* self, int value);
 MonoObject* AnimationEvent_Get_Custom_PropAnimationState(MonoObject* self);
 
 // TorvuEngine.AnimationClip
 void AnimationClip_CUSTOM_AnimationClip(MonoObject* self);
-float AnimationClip_Get_Custom_PropLength(Reference<AnimationClip> self);
 void AnimationClip_CUSTOM_SetCurve(Reference<AnimationClip> self, MonoString* relativePath, MonoReflectionType* type, MonoString* propertyName, MonoObject* curve);
 void AnimationClip_CUSTOM_AddEvent(Reference<AnimationClip> self, MonoObject* evt);
 
 // TorvuEngine.AnimationCurve
 void AnimationCurve_CUSTOM_Init(MonoObject* self, MonoArray* keys);
 void AnimationCurve_CUSTOM_Cleanup(MonoObject* self);
-int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value);
 int AnimationCurve_CUSTOM_MoveKey(MonoObject* self, int index, const Keyframe& key);
 void AnimationCurve_CUSTOM_RemoveKey(MonoObject* self, int index);
-void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys);
 Keyframe AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int index);
 MonoArray* AnimationCurve_CUSTOM_GetKeys(MonoObject* self);
 void AnimationCurve_CUSTOM_SmoothTangents(MonoObject* self, int index, float weight);
 
 // TorvuEngine.Animation
-void Animation_SetClip(Reference<Animation> self, MonoObject* value);
 MonoObject* Animation_CUSTOM_CrossFadeQueued(Reference<Animation> self, MonoString* animation, float fadeLength, int queue, int mode);
 MonoObject* Animation_CUSTOM_PlayQueued(Reference<Animation> self, MonoString* animation, int queue, int mode);
-void Animation_CUSTOM_AddClip(Reference<Animation> self, Reference<AnimationClip> clip, MonoString* newName, int firstFrame, int lastFrame, ScriptingBool addLoopFrame);
-void Animation_CUSTOM_RemoveClip(Reference<Animation> self, Reference<AnimationClip> clip);
 MonoObject* Animation_CUSTOM_GetState(Reference<Animation> self, MonoString* name);
 MonoObject* Animation_CUSTOM_GetStateAtIndex(Reference<Animation> self, int index);
 
-// TorvuEngine.AnimationState
-void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive);
-
 // Named like hand-written rows, written by the generator.
+float AnimationEvent_Get_Custom_PropTime(MonoObject* self);
+MonoString* AnimationEvent_Get_Custom_PropFunctionName(MonoObject* self);
+MonoString* AnimationEvent_Get_Custom_PropData(MonoObject* self);
+int AnimationEvent_Get_Custom_PropMessageOptions(MonoObject* self);
+float AnimationClip_Get_Custom_PropLength(Reference<AnimationClip> self);
 float AnimationCurve_CUSTOM_Evaluate(MonoObject* self, float time);
+int AnimationCurve_CUSTOM_AddKey(MonoObject* self, float time, float value);
 int AnimationCurve_CUSTOM_AddKey_Internal(MonoObject* self, const Keyframe& key);
 int AnimationCurve_Get_Custom_PropLength(MonoObject* self);
+void AnimationCurve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys);
 int AnimationCurve_Get_Custom_PropPreWrapMode(MonoObject* self);
 void AnimationCurve_Set_Custom_PropPreWrapMode(MonoObject* self, int value);
 int AnimationCurve_Get_Custom_PropPostWrapMode(MonoObject* self);
 void AnimationCurve_Set_Custom_PropPostWrapMode(MonoObject* self, int value);
+void Animation_SetClip(Reference<Animation> self, MonoObject* value);
 ScriptingBoolResult Animation_CUSTOM_IsPlaying(Reference<Animation> self, MonoString* name);
 void Animation_CUSTOM_Internal_StopByName(Reference<Animation> self, MonoString* name);
 void Animation_CUSTOM_Internal_RewindByName(Reference<Animation> self, MonoString* name);
@@ -74,8 +72,11 @@ ScriptingBoolResult Animation_CUSTOM_Play(Reference<Animation> self, MonoString*
 ScriptingBoolResult Animation_CUSTOM_PlayDefaultAnimation(Reference<Animation> self, int mode);
 void Animation_CUSTOM_CrossFade(Reference<Animation> self, MonoString* animation, float fadeLength, int mode);
 void Animation_CUSTOM_Blend(Reference<Animation> self, MonoString* animation, float targetWeight, float fadeLength);
+void Animation_CUSTOM_AddClip(Reference<Animation> self, Reference<AnimationClip> clip, MonoString* newName, int firstFrame, int lastFrame, ScriptingBool addLoopFrame);
+void Animation_CUSTOM_RemoveClip(Reference<Animation> self, Reference<AnimationClip> clip);
 void Animation_CUSTOM_RemoveClip2(Reference<Animation> self, MonoString* clipName);
 int Animation_CUSTOM_GetClipCount(Reference<Animation> self);
 int Animation_CUSTOM_GetStateCount(Reference<Animation> self);
 MonoString* AnimationState_Get_Custom_PropName(MonoObject* self);
 void AnimationState_Set_Custom_PropName(MonoObject* self, MonoString* value);
+void AnimationState_CUSTOM_AddMixingTransform(MonoObject* self, Reference<Transform> mix, ScriptingBool recursive);

@@ -820,7 +820,67 @@ void ScriptableObject_SetDirty(Reference<MonoBehaviour> self)
 
 // Declared in the header: named like hand-written rows.
 
+// TorvuEngine.Object
+
+MonoObject* Object_CUSTOM_Internal_CloneSingle(Reference<Object> data)
+{
+    Object* data_ = data.GetReference();
+    return ObjectToMonoObjectImpl(::CloneObject(*data_));
+}
+
+MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos, const Quaternionf& rot)
+{
+    Object* data_ = data.GetReference();
+    return ObjectToMonoObjectImpl(::InstantiateObject(*data_, pos, rot));
+}
+
+void Object_CUSTOM_Destroy(MonoObject* obj, float t)
+{
+    ::DestroyObjectMono(PPtrOfWrapper<Object>(obj), t);
+}
+
+void Object_CUSTOM_DestroyObject(MonoObject* obj, float t)
+{
+    ::DestroyObjectMono(PPtrOfWrapper<Object>(obj), t);
+}
+
+void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets)
+{
+    ::DestroyObjectMonoImmediate(PPtrOfWrapper<Object>(obj), allowDestroyingAssets != 0);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type)
+{
+    return ::FindFromScript(type, kFindActiveSceneObjects);
+}
+
+MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type)
+{
+    return ::FindFromScript(type, kFindActiveSceneObjects);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type)
+{
+    return ::FindFromScript(type, kFindAssets);
+}
+
+MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type)
+{
+    return ::FindFromScript(type, kFindAnything);
+}
+
 // TorvuEngine.GameObject
+
+MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
+{
+    return ObjectToMonoObjectImpl(::CreatePrimitive(type));
+}
+
+MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type)
+{
+    Torvu::GameObject* self_ = self.GetReference();
+    return ::MonoGetComponentsImplementation(*self_, type);
+}
 
 ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self)
 {
@@ -828,7 +888,39 @@ ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject
     return self_->IsActive() ? 1 : 0;
 }
 
+void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString* value)
+{
+    Torvu::GameObject* self_ = self.GetReference();
+    self_->SetTag(ExtractTagThrowing(value));
+}
+
+MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag)
+{
+    return ObjectToMonoObjectImpl(::FindGameObjectWithTag(ExtractTagThrowing(tag)));
+}
+
+void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation, float time)
+{
+    Torvu::GameObject* self_ = self.GetReference();
+    AnimationClip* animation_ = animation.GetReference();
+    ::SampleAnimation(*self_, *animation_, time, kSampleAnimationWrapMode);
+}
+
+// TorvuEngine.Component
+
+MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type)
+{
+    return ::MonoGetComponentsImplementation(*GetGameObjectThrow(self), type);
+}
+
 // TorvuEngine.Transform
+
+void Transform_SetParent(Reference<Transform> self, MonoObject* value)
+{
+    Transform* self_ = self.GetReference();
+    Transform* value_ = GetOptionalReference<Transform>(value);
+    self_->SetParent(value_, Transform::kWorldPositionStays);
+}
 
 int Transform_CUSTOM_GetChildCount(Reference<Transform> self)
 {
@@ -836,7 +928,84 @@ int Transform_CUSTOM_GetChildCount(Reference<Transform> self)
     return self_->GetChildrenCount();
 }
 
+ScriptingBoolResult Transform_CUSTOM_IsChildOf(Reference<Transform> self, Reference<Transform> parent)
+{
+    Transform* self_ = self.GetReference();
+    Transform* parent_ = parent.GetReference();
+    return ::IsChildOrSameTransform(*self_, *parent_) ? 1 : 0;
+}
+
 // TorvuEngine.Input
+
+ScriptingBoolResult Input_CUSTOM_GetKeyInt(int key)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCode(key), ScriptInput::kHeld) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyString(MonoString* name)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCodeOfName(name), ScriptInput::kHeld) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyUpInt(int key)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCode(key), ScriptInput::kWentUp) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyUpString(MonoString* name)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCodeOfName(name), ScriptInput::kWentUp) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyDownInt(int key)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCode(key), ScriptInput::kWentDown) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetKeyDownString(MonoString* name)
+{
+    return ScriptInput::QueryKey(ScriptInput::CheckedKeyCodeOfName(name), ScriptInput::kWentDown) ? 1 : 0;
+}
+
+float Input_CUSTOM_GetAxis(MonoString* axisName)
+{
+    return ScriptInput::QueryAxis(ICallString(axisName), false);
+}
+
+float Input_CUSTOM_GetAxisRaw(MonoString* axisName)
+{
+    return ScriptInput::QueryAxis(ICallString(axisName), true);
+}
+
+ScriptingBoolResult Input_CUSTOM_GetButton(MonoString* buttonName)
+{
+    return ScriptInput::QueryButton(ICallString(buttonName), ScriptInput::kHeld) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetButtonDown(MonoString* buttonName)
+{
+    return ScriptInput::QueryButton(ICallString(buttonName), ScriptInput::kWentDown) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetButtonUp(MonoString* buttonName)
+{
+    return ScriptInput::QueryButton(ICallString(buttonName), ScriptInput::kWentUp) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetMouseButton(int button)
+{
+    return ScriptInput::QueryKey(ScriptInput::MouseButtonKeyCode(button), ScriptInput::kHeld) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetMouseButtonDown(int button)
+{
+    return ScriptInput::QueryKey(ScriptInput::MouseButtonKeyCode(button), ScriptInput::kWentDown) ? 1 : 0;
+}
+
+ScriptingBoolResult Input_CUSTOM_GetMouseButtonUp(int button)
+{
+    return ScriptInput::QueryKey(ScriptInput::MouseButtonKeyCode(button), ScriptInput::kWentUp) ? 1 : 0;
+}
 
 ScriptingBoolResult Input_Get_Custom_PropAnyKey()
 {
@@ -864,6 +1033,22 @@ MonoString* Input_Get_Custom_PropInputString()
 
 // TorvuEngine.Application
 
+void Application_CUSTOM_Quit()
+{
+    auto* receiver = GetInputManager();
+    if (receiver == nullptr)
+        return;
+    receiver->SetShouldQuit(true);
+}
+
+void Application_CUSTOM_CancelQuit()
+{
+    auto* receiver = GetInputManager();
+    if (receiver == nullptr)
+        return;
+    receiver->SetShouldQuit(false);
+}
+
 void Application_CUSTOM_PreloadLevel(int index)
 {
 }
@@ -890,6 +1075,11 @@ int Application_Get_Custom_PropStreamedBytes()
     return 0;
 }
 
+ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex)
+{
+    return ::IsLevelInBuild(levelIndex) ? 1 : 0;
+}
+
 ScriptingBoolResult Application_Get_Custom_PropIsPlayer()
 {
     return 1;
@@ -914,6 +1104,16 @@ void Application_Set_Custom_PropRunInBackground(ScriptingBool value)
     if (receiver == nullptr)
         return;
     receiver->SetRunInBackground(value != 0);
+}
+
+void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename)
+{
+    ::QueueScreenshot(ICallString(filename));
+}
+
+MonoString* Application_Get_Custom_PropDataPath()
+{
+    return MonoStringNew(::AppendPathName(GetApplicationPath(), "Data"));
 }
 
 MonoString* Application_Get_Custom_PropAbsoluteURL()
@@ -986,6 +1186,28 @@ void Debug_CUSTOM_Break()
 {
 }
 
+// TorvuEngine.Random
+
+int Random_CUSTOM_RandomRangeInt(int min, int max)
+{
+    return ::RangedRandom(gScriptingRand, min, max);
+}
+
+Vector3f Random_Get_Custom_PropInsideUnitSphere()
+{
+    return ::RandomPointInsideUnitSphere(gScriptingRand);
+}
+
+Vector3f Random_Get_Custom_PropOnUnitSphere()
+{
+    return ::RandomUnitVector(gScriptingRand);
+}
+
+Quaternionf Random_Get_Custom_PropRotation()
+{
+    return ::RandomQuaternion(gScriptingRand);
+}
+
 // TorvuEngine.SystemInfo
 
 MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName()
@@ -1001,6 +1223,11 @@ MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor()
 MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion()
 {
     return MonoStringNew(gGraphicsCaps.version);
+}
+
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures()
+{
+    return ::RenderTexturesEnabled() ? 1 : 0;
 }
 
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms()
@@ -1023,6 +1250,14 @@ int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path)
 MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type)
 {
     return nullptr;
+}
+
+// TorvuEngine.AssetBundle
+
+MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type)
+{
+    AssetBundle* self_ = self.GetReference();
+    return ::LoadAllFromBundle(*self_, type, GetTypeClassThrow(type));
 }
 
 namespace

@@ -5,14 +5,20 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Export/RowHelpers.h"
+#include "Runtime/Graphics/CloneObject.h"
+#include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/ComponentShortcuts.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Export/CreatePrimitive.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Export/ScriptInputQueries.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/BaseClasses/Tags/Tags.h"
 #include "Runtime/Input/OpenURL.h"
@@ -20,12 +26,16 @@
 #include "Runtime/Misc/WorldPlaying.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformPaths.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Math/Random.h"
+#include "Runtime/Export/ScriptingRandom.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Input/SystemInfo.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
@@ -53,41 +63,26 @@ static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable<Vector2f>::val
 
 // TorvuEngine.Object
 ScriptingBoolResult Object_CUSTOM_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs);
-MonoObject* Object_CUSTOM_Internal_CloneSingle(Reference<Object> data);
-MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos, const Quaternionf& rot);
-void Object_CUSTOM_Destroy(MonoObject* obj, float t);
-void Object_CUSTOM_DestroyObject(MonoObject* obj, float t);
-void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets);
-MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type);
-MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type);
-MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type);
-MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type);
 void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target);
 
 // TorvuEngine.GameObject
 void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* mono, MonoString* name);
-MonoObject* GameObject_CUSTOM_CreatePrimitive(int type);
 MonoObject* GameObject_CUSTOM_GetComponent(Reference<Torvu::GameObject> self, MonoReflectionType* type);
-MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 MonoObject* GameObject_CUSTOM_GetComponentByName(Reference<Torvu::GameObject> self, MonoString* type);
 void GameObject_Set_Custom_PropActive(Reference<Torvu::GameObject> self, ScriptingBool value);
 MonoString* GameObject_Get_Custom_PropTag(Reference<Torvu::GameObject> self);
-void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString* value);
 ScriptingBoolResult GameObject_CUSTOM_CompareTag(Reference<Torvu::GameObject> self, MonoString* tag);
-MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag);
 MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(MonoString* tag);
 void GameObject_CUSTOM_SendMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
 void GameObject_CUSTOM_SendMessageUpwards(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* value, int options);
 void GameObject_CUSTOM_BroadcastMessage(Reference<Torvu::GameObject> self, MonoString* methodName, MonoObject* parameter, int options);
 MonoObject* GameObject_CUSTOM_AddComponent(Reference<Torvu::GameObject> self, MonoString* className);
-void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation, float time);
 void GameObject_CUSTOM_PlayAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation);
 void GameObject_CUSTOM_StopAnimation(Reference<Torvu::GameObject> self);
 MonoObject* GameObject_CUSTOM_Find(MonoString* name);
 
 // TorvuEngine.Component
 MonoObject* Component_CUSTOM_GetComponent(Reference<Torvu::Component> self, MonoReflectionType* type);
-MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type);
 ScriptingBoolResult Component_Get_Custom_PropActive(Reference<Torvu::Component> self);
 void Component_Set_Custom_PropActive(Reference<Torvu::Component> self, ScriptingBool value);
 MonoString* Component_Get_Custom_PropTag(Reference<Torvu::Component> self);
@@ -98,11 +93,9 @@ void Component_CUSTOM_SendMessageUpwards(Reference<Torvu::Component> self, MonoS
 void Component_CUSTOM_BroadcastMessage(Reference<Torvu::Component> self, MonoString* methodName, MonoObject* parameter, int options);
 
 // TorvuEngine.Transform
-void Transform_SetParent(Reference<Transform> self, MonoObject* value);
 MonoObject* Transform_CUSTOM_GetChild(Reference<Transform> self, int index);
 void Transform_CUSTOM_DetachChildren(Reference<Transform> self);
 MonoObject* Transform_CUSTOM_Find(Reference<Transform> self, MonoString* name);
-ScriptingBoolResult Transform_CUSTOM_IsChildOf(Reference<Transform> self, Reference<Transform> parent);
 void Transform_CUSTOM_LookAt(Reference<Transform> self, const Vector3f& worldPosition, const Vector3f& worldUp);
 
 // TorvuEngine.MonoBehaviour
@@ -111,26 +104,10 @@ void MonoBehaviour_CUSTOM_Invoke(Reference<MonoBehaviour> self, MonoString* meth
 void MonoBehaviour_CUSTOM_InvokeRepeating(Reference<MonoBehaviour> self, MonoString* methodName, float time, float repeatRate);
 
 // TorvuEngine.Input
-ScriptingBoolResult Input_CUSTOM_GetKeyInt(int key);
-ScriptingBoolResult Input_CUSTOM_GetKeyString(MonoString* name);
-ScriptingBoolResult Input_CUSTOM_GetKeyUpInt(int key);
-ScriptingBoolResult Input_CUSTOM_GetKeyUpString(MonoString* name);
-ScriptingBoolResult Input_CUSTOM_GetKeyDownInt(int key);
-ScriptingBoolResult Input_CUSTOM_GetKeyDownString(MonoString* name);
-float Input_CUSTOM_GetAxis(MonoString* axisName);
-float Input_CUSTOM_GetAxisRaw(MonoString* axisName);
-ScriptingBoolResult Input_CUSTOM_GetButton(MonoString* buttonName);
-ScriptingBoolResult Input_CUSTOM_GetButtonDown(MonoString* buttonName);
-ScriptingBoolResult Input_CUSTOM_GetButtonUp(MonoString* buttonName);
-ScriptingBoolResult Input_CUSTOM_GetMouseButton(int button);
-ScriptingBoolResult Input_CUSTOM_GetMouseButtonDown(int button);
-ScriptingBoolResult Input_CUSTOM_GetMouseButtonUp(int button);
 void Input_CUSTOM_ResetInputAxes();
 Vector3f Input_Get_Custom_PropMousePosition();
 
 // TorvuEngine.Application
-void Application_CUSTOM_Quit();
-void Application_CUSTOM_CancelQuit();
 void Application_CUSTOM_GarbageCollectUnusedAssets();
 int Application_Get_Custom_PropLoadedLevel();
 MonoString* Application_Get_Custom_PropLoadedLevelName();
@@ -139,11 +116,8 @@ void Application_CUSTOM_LoadLevelAdditive(int index);
 void Application_CUSTOM_LoadLevelName(MonoString* name, ScriptingBool additive);
 ScriptingBoolResult Application_Get_Custom_PropIsLoadingLevel();
 float Application_CUSTOM_GetStreamProgressForLevel(int levelIndex);
-ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex);
 ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoadedByName(MonoString* levelName);
 void Application_CUSTOM_DontDestroyOnLoad(MonoObject* target);
-void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename);
-MonoString* Application_Get_Custom_PropDataPath();
 MonoString* Application_Get_Custom_PropSrcValue();
 void Application_CUSTOM_Internal_ExternalCall(MonoString* script);
 void Application_CUSTOM_CommitSuicide(int mode);
@@ -152,15 +126,10 @@ void Application_CUSTOM_CommitSuicide(int mode);
 void Debug_CUSTOM_Internal_Log(int level, MonoString* msg, MonoObject* obj);
 
 // TorvuEngine.Random
-int Random_CUSTOM_RandomRangeInt(int min, int max);
-Vector3f Random_Get_Custom_PropInsideUnitSphere();
-Vector3f Random_Get_Custom_PropOnUnitSphere();
 void Random_CUSTOM_GetRandomUnitCircle(const Vector2f& output);
-Quaternionf Random_Get_Custom_PropRotation();
 
 // TorvuEngine.SystemInfo
 int SystemInfo_Get_Custom_PropGraphicsMemorySize();
-ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures();
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsShadows();
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsImageEffects();
 ScriptingBoolResult SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format);
@@ -190,25 +159,60 @@ MonoObject* Resources_CUSTOM_GetBuiltinResource(MonoReflectionType* type, MonoSt
 // TorvuEngine.AssetBundle
 MonoObject* AssetBundle_Get_Custom_PropMainAsset(Reference<AssetBundle> self);
 MonoObject* AssetBundle_CUSTOM_Load(Reference<AssetBundle> self, MonoString* name, MonoReflectionType* type);
-MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type);
 void AssetBundle_CUSTOM_Preload(Reference<AssetBundle> self, MonoString* name);
 void AssetBundle_CUSTOM_Unload(Reference<AssetBundle> self, ScriptingBool unloadAllLoadedObjects);
 
 // Named like hand-written rows, written by the generator.
+MonoObject* Object_CUSTOM_Internal_CloneSingle(Reference<Object> data);
+MonoObject* Object_CUSTOM_Internal_InstantiateSingle(Reference<Object> data, const Vector3f& pos, const Quaternionf& rot);
+void Object_CUSTOM_Destroy(MonoObject* obj, float t);
+void Object_CUSTOM_DestroyObject(MonoObject* obj, float t);
+void Object_CUSTOM_DestroyImmediate(MonoObject* obj, ScriptingBool allowDestroyingAssets);
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindSceneObjectsOfType(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type);
+MonoArray* Object_CUSTOM_FindObjectsOfTypeAll(MonoReflectionType* type);
+MonoObject* GameObject_CUSTOM_CreatePrimitive(int type);
+MonoArray* GameObject_CUSTOM_GetComponents(Reference<Torvu::GameObject> self, MonoReflectionType* type);
 ScriptingBoolResult GameObject_Get_Custom_PropActive(Reference<Torvu::GameObject> self);
+void GameObject_Set_Custom_PropTag(Reference<Torvu::GameObject> self, MonoString* value);
+MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(MonoString* tag);
+void GameObject_CUSTOM_SampleAnimation(Reference<Torvu::GameObject> self, Reference<AnimationClip> animation, float time);
+MonoArray* Component_CUSTOM_GetComponents(Reference<Torvu::Component> self, MonoReflectionType* type);
+void Transform_SetParent(Reference<Transform> self, MonoObject* value);
 int Transform_CUSTOM_GetChildCount(Reference<Transform> self);
+ScriptingBoolResult Transform_CUSTOM_IsChildOf(Reference<Transform> self, Reference<Transform> parent);
+ScriptingBoolResult Input_CUSTOM_GetKeyInt(int key);
+ScriptingBoolResult Input_CUSTOM_GetKeyString(MonoString* name);
+ScriptingBoolResult Input_CUSTOM_GetKeyUpInt(int key);
+ScriptingBoolResult Input_CUSTOM_GetKeyUpString(MonoString* name);
+ScriptingBoolResult Input_CUSTOM_GetKeyDownInt(int key);
+ScriptingBoolResult Input_CUSTOM_GetKeyDownString(MonoString* name);
+float Input_CUSTOM_GetAxis(MonoString* axisName);
+float Input_CUSTOM_GetAxisRaw(MonoString* axisName);
+ScriptingBoolResult Input_CUSTOM_GetButton(MonoString* buttonName);
+ScriptingBoolResult Input_CUSTOM_GetButtonDown(MonoString* buttonName);
+ScriptingBoolResult Input_CUSTOM_GetButtonUp(MonoString* buttonName);
+ScriptingBoolResult Input_CUSTOM_GetMouseButton(int button);
+ScriptingBoolResult Input_CUSTOM_GetMouseButtonDown(int button);
+ScriptingBoolResult Input_CUSTOM_GetMouseButtonUp(int button);
 ScriptingBoolResult Input_Get_Custom_PropAnyKey();
 ScriptingBoolResult Input_Get_Custom_PropAnyKeyDown();
 MonoString* Input_Get_Custom_PropInputString();
+void Application_CUSTOM_Quit();
+void Application_CUSTOM_CancelQuit();
 void Application_CUSTOM_PreloadLevel(int index);
 void Application_CUSTOM_PreloadLevelName(MonoString* name);
 int Application_Get_Custom_PropLevelCount();
 float Application_CUSTOM_GetStreamProgressForLevelByName(MonoString* levelName);
 int Application_Get_Custom_PropStreamedBytes();
+ScriptingBoolResult Application_CUSTOM_CanStreamedLevelBeLoaded(int levelIndex);
 ScriptingBoolResult Application_Get_Custom_PropIsPlayer();
 int Application_Get_Custom_PropPlatform();
 ScriptingBoolResult Application_Get_Custom_PropRunInBackground();
 void Application_Set_Custom_PropRunInBackground(ScriptingBool value);
+void Application_CUSTOM_Internal_CaptureScreenshot(MonoString* filename);
+MonoString* Application_Get_Custom_PropDataPath();
 MonoString* Application_Get_Custom_PropAbsoluteURL();
 MonoString* Application_Get_Custom_PropTorvuVersion();
 int Application_CUSTOM_GetBuildTorvuVersion();
@@ -220,9 +224,15 @@ void AudioSource_CUSTOM_PlayOneShot(Reference<AudioSource> self, Reference<Audio
 ScriptingBoolResult Debug_Get_Custom_PropIsDebugBuild();
 void Debug_CUSTOM_DrawLine(const Vector3f& start, const Vector3f& end, const ColorRGBAf& color);
 void Debug_CUSTOM_Break();
+int Random_CUSTOM_RandomRangeInt(int min, int max);
+Vector3f Random_Get_Custom_PropInsideUnitSphere();
+Vector3f Random_Get_Custom_PropOnUnitSphere();
+Quaternionf Random_Get_Custom_PropRotation();
 MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceName();
 MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVendor();
 MonoString* SystemInfo_Get_Custom_PropGraphicsDeviceVersion();
+ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsRenderTextures();
 ScriptingBoolResult SystemInfo_Get_Custom_PropSupportsVertexPrograms();
 int AssetUtility_CUSTOM_GetObjectCountAtPath(MonoString* path);
 MonoObject* Resources_CUSTOM_LoadAssetAtPath(MonoString* path, MonoReflectionType* type);
+MonoArray* AssetBundle_CUSTOM_LoadAll(Reference<AssetBundle> self, MonoReflectionType* type);

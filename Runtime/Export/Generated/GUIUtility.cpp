@@ -16,6 +16,16 @@ void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(ScriptingBool value)
     GUIManager::SetDidGUIWindowsEatLastEvent(value != 0);
 }
 
+MonoString* GUIUtility_Get_Custom_PropSystemCopyBuffer()
+{
+    return MonoStringNew(::GetCopyBuffer());
+}
+
+void GUIUtility_Set_Custom_PropSystemCopyBuffer(MonoString* value)
+{
+    ::SetCopyBuffer(ManagedStringToUTF8(value));
+}
+
 void GUIUtility_CUSTOM_SetHasKeyboardControl(ScriptingBool value)
 {
     GUIManager::SetHasKeyboardControl(value != 0);

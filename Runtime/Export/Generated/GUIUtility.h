@@ -5,6 +5,7 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/GUI/GUIManager.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/GUI/GUIClip.h"
@@ -27,8 +28,6 @@ static_assert(sizeof(Matrix4x4f) == 64 && std::is_trivially_copyable<Matrix4x4f>
               "Matrix4x4f must match the managed Matrix4x4");
 
 // TorvuEngine.GUIUtility
-MonoString* GUIUtility_Get_Custom_PropSystemCopyBuffer();
-void GUIUtility_Set_Custom_PropSystemCopyBuffer(MonoString* value);
 MonoObject* GUIUtility_CUSTOM_Internal_LoadSkin(int skinMode, MonoReflectionType* type);
 
 // TorvuEngine.GUIStyle
@@ -46,6 +45,8 @@ void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, MonoString* text, Mo
 
 // Named like hand-written rows, written by the generator.
 void GUIUtility_CUSTOM_SetDidGUIWindowsEatLastEvent(ScriptingBool value);
+MonoString* GUIUtility_Get_Custom_PropSystemCopyBuffer();
+void GUIUtility_Set_Custom_PropSystemCopyBuffer(MonoString* value);
 void GUIUtility_CUSTOM_SetHasKeyboardControl(ScriptingBool value);
 void GUIUtility_CUSTOM_SetKeyboardDirection(int direction);
 int GUIUtility_CUSTOM_GetKeyboardDirection();

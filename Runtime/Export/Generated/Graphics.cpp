@@ -77,6 +77,12 @@ int Light_GetRenderMode(Reference<Light> self)
     return self_->GetRenderMode();
 }
 
+int Light_GetCullingMask(Reference<Light> self)
+{
+    Light* self_ = self.GetReference();
+    return self_->GetCullingMask();
+}
+
 MonoObject* Light_GetCookie(Reference<Light> self)
 {
     Light* self_ = self.GetReference();
@@ -1307,6 +1313,38 @@ MonoObject* Font_GetMaterial(Reference<Font> self)
 
 // TorvuEngine.Light
 
+int Light_GetShadows(Reference<Light> self)
+{
+    Light* self_ = self.GetReference();
+    return self_->GetShadows().m_Type;
+}
+
+float Light_GetShadowStrength(Reference<Light> self)
+{
+    Light* self_ = self.GetReference();
+    return self_->GetShadows().m_Strength;
+}
+
+float Light_GetConstantShadowBias(Reference<Light> self)
+{
+    Light* self_ = self.GetReference();
+    return self_->GetShadows().m_ConstantBias;
+}
+
+float Light_GetObjectSizeShadowBias(Reference<Light> self)
+{
+    Light* self_ = self.GetReference();
+    return self_->GetShadows().m_ObjectSizeBias;
+}
+
+int Light_Get_Custom_PropPixelLightCount()
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetCurrent().pixelLightCount;
+}
+
 void Light_Set_Custom_PropPixelLightCount(int value)
 {
     auto* receiver = GetQualitySettings();
@@ -1439,12 +1477,28 @@ void QualitySettings_Set_Custom_PropCurrentLevel(int value)
     receiver->SetCurrentIndex(value);
 }
 
+int QualitySettings_Get_Custom_PropPixelLightCount()
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetCurrent().pixelLightCount;
+}
+
 void QualitySettings_Set_Custom_PropPixelLightCount(int value)
 {
     auto* receiver = GetQualitySettings();
     if (receiver == nullptr)
         return;
     receiver->SetPixelLightCount(value);
+}
+
+int QualitySettings_Get_Custom_PropShadowCascades()
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetCurrent().shadowCascades;
 }
 
 void QualitySettings_Set_Custom_PropShadowCascades(int value)
@@ -1455,12 +1509,28 @@ void QualitySettings_Set_Custom_PropShadowCascades(int value)
     receiver->SetShadowCascades(value);
 }
 
+float QualitySettings_Get_Custom_PropShadowDistance()
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return 0.0F;
+    return receiver->GetCurrent().shadowDistance;
+}
+
 void QualitySettings_Set_Custom_PropShadowDistance(float value)
 {
     auto* receiver = GetQualitySettings();
     if (receiver == nullptr)
         return;
     receiver->SetShadowDistance(value);
+}
+
+ScriptingBoolResult QualitySettings_Get_Custom_PropSoftVegetation()
+{
+    auto* receiver = GetQualitySettings();
+    if (receiver == nullptr)
+        return 0;
+    return receiver->GetCurrent().softVegetation ? 1 : 0;
 }
 
 void QualitySettings_Set_Custom_PropSoftVegetation(ScriptingBool value)
@@ -1472,6 +1542,37 @@ void QualitySettings_Set_Custom_PropSoftVegetation(ScriptingBool value)
 }
 
 // TorvuEngine.Camera
+
+float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self)
+{
+    Camera* self_ = self.GetReference();
+    return self_->GetScreenViewportRect().width;
+}
+
+float Camera_Get_Custom_PropPixelHeight(Reference<Camera> self)
+{
+    Camera* self_ = self.GetReference();
+    return self_->GetScreenViewportRect().height;
+}
+
+void Camera_CUSTOM_Render(Reference<Camera> self)
+{
+    Camera* self_ = self.GetReference();
+    self_->StandaloneRender(0, nullptr, std::string());
+}
+
+void Camera_CUSTOM_RenderDontRestore(Reference<Camera> self)
+{
+    Camera* self_ = self.GetReference();
+    self_->StandaloneRender(1, nullptr, std::string());
+}
+
+void Camera_CUSTOM_RenderWithShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag)
+{
+    Camera* self_ = self.GetReference();
+    Shader* shader_ = GetOptionalReference<Shader>(shader);
+    self_->StandaloneRender(0, shader_, ICallString(replacementTag));
+}
 
 void Camera_CUSTOM_SetReplacementShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag)
 {
@@ -1503,6 +1604,76 @@ void Shader_Set_Custom_PropGlobalMaximumLOD(int value)
 void Shader_CUSTOM_ClearAll()
 {
     Shader::ReloadAllShaders();
+}
+
+float Shader_CUSTOM_GetStaticFloat(Reference<Shader> self, MonoString* propertyName)
+{
+    Shader* self_ = self.GetReference();
+    return self_->GetStaticFloat(MonoStringToProperty(propertyName));
+}
+
+void Shader_CUSTOM_SetStaticFloat(Reference<Shader> self, MonoString* propertyName, float value)
+{
+    Shader* self_ = self.GetReference();
+    self_->SetStaticFloat(MonoStringToProperty(propertyName), value);
+}
+
+ColorRGBAf Shader_CUSTOM_GetStaticColor(Reference<Shader> self, MonoString* propertyName)
+{
+    Shader* self_ = self.GetReference();
+    return self_->GetStaticColor(MonoStringToProperty(propertyName));
+}
+
+void Shader_CUSTOM_SetStaticColor(Reference<Shader> self, MonoString* propertyName, const ColorRGBAf& color)
+{
+    Shader* self_ = self.GetReference();
+    self_->SetStaticColor(MonoStringToProperty(propertyName), color);
+}
+
+MonoObject* Shader_CUSTOM_GetStaticTexture(Reference<Shader> self, MonoString* propertyName)
+{
+    Shader* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetStaticTexture(MonoStringToProperty(propertyName)));
+}
+
+void Shader_CUSTOM_SetStaticTexture(Reference<Shader> self, MonoString* propertyName, MonoObject* texture)
+{
+    Shader* self_ = self.GetReference();
+    Texture* texture_ = GetOptionalReference<Texture>(texture);
+    self_->SetStaticTexture(MonoStringToProperty(propertyName), texture_);
+}
+
+void Shader_CUSTOM_SetGlobalFloat(MonoString* propertyName, float value)
+{
+    auto* receiver = Facetlang::GetGlobalProperties(Facetlang::kGlobalSheetDefault);
+    if (receiver == nullptr)
+        return;
+    receiver->SetFloat(MonoStringToProperty(propertyName), value);
+}
+
+void Shader_CUSTOM_SetGlobalColor(MonoString* propertyName, const ColorRGBAf& color)
+{
+    auto* receiver = Facetlang::GetGlobalProperties(Facetlang::kGlobalSheetDefault);
+    if (receiver == nullptr)
+        return;
+    receiver->SetVector(MonoStringToProperty(propertyName), color.r, color.g, color.b, color.a);
+}
+
+void Shader_CUSTOM_SetGlobalMatrix(MonoString* propertyName, const Matrix4x4f& matrix)
+{
+    auto* receiver = Facetlang::GetGlobalProperties(Facetlang::kGlobalSheetDefault);
+    if (receiver == nullptr)
+        return;
+    receiver->SetMatrix(MonoStringToProperty(propertyName), matrix);
+}
+
+void Shader_CUSTOM_SetGlobalTexture(MonoString* propertyName, Reference<Texture> texture)
+{
+    Texture* texture_ = texture.GetReference();
+    auto* receiver = Facetlang::GetGlobalProperties(Facetlang::kGlobalSheetDefault);
+    if (receiver == nullptr)
+        return;
+    receiver->SetTexture(MonoStringToProperty(propertyName), texture_);
 }
 
 // TorvuEngine.Texture
@@ -1541,6 +1712,24 @@ void Texture_Set_Custom_PropAnisotropicFiltering(int value)
 
 // TorvuEngine.Texture2D
 
+void Texture2D_CUSTOM_SetPixel(Reference<Texture2D> self, int x, int y, const ColorRGBAf& color)
+{
+    Texture2D* self_ = self.GetReference();
+    self_->SetPixel(0, x, y, color);
+}
+
+ColorRGBAf Texture2D_CUSTOM_GetPixel(Reference<Texture2D> self, int x, int y)
+{
+    Texture2D* self_ = self.GetReference();
+    return self_->GetPixel(0, x, y);
+}
+
+ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Reference<Texture2D> self, float u, float v)
+{
+    Texture2D* self_ = self.GetReference();
+    return self_->GetPixelBilinear(0, u, v);
+}
+
 ScriptingBoolResult Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, int width, int height)
 {
     Texture2D* self_ = self.GetReference();
@@ -1561,12 +1750,94 @@ ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int
     return self_->GetPixel(face, x, y);
 }
 
+// TorvuEngine.MeshFilter
+
+void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value)
+{
+    MeshFilter* self_ = self.GetReference();
+    self_->SetSharedMesh(PPtrOfWrapper<Mesh>(value));
+}
+
 // TorvuEngine.Material
 
 void Material_SetRenderQueue(Reference<Torvu::Material> self, int value)
 {
     Torvu::Material* self_ = self.GetReference();
     self_->SetCustomRenderQueue(value);
+}
+
+void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Torvu::Material> self, Reference<Torvu::Material> mat)
+{
+    Torvu::Material* self_ = self.GetReference();
+    Torvu::Material* mat_ = mat.GetReference();
+    self_->CopyPropertiesFromMaterial(*mat_);
+}
+
+ScriptingBoolResult Material_CUSTOM_HasProperty(Reference<Torvu::Material> self, MonoString* propertyName)
+{
+    Torvu::Material* self_ = self.GetReference();
+    return self_->HasProperty(MonoStringToProperty(propertyName)) ? 1 : 0;
+}
+
+float Material_CUSTOM_GetFloat(Reference<Torvu::Material> self, MonoString* propertyName)
+{
+    Torvu::Material* self_ = self.GetReference();
+    return self_->GetFloat(MonoStringToProperty(propertyName));
+}
+
+void Material_CUSTOM_SetFloat(Reference<Torvu::Material> self, MonoString* propertyName, float value)
+{
+    Torvu::Material* self_ = self.GetReference();
+    self_->SetFloat(MonoStringToProperty(propertyName), value);
+}
+
+ColorRGBAf Material_CUSTOM_GetColor(Reference<Torvu::Material> self, MonoString* propertyName)
+{
+    Torvu::Material* self_ = self.GetReference();
+    return self_->GetColor(MonoStringToProperty(propertyName));
+}
+
+void Material_CUSTOM_SetColor(Reference<Torvu::Material> self, MonoString* propertyName, const ColorRGBAf& color)
+{
+    Torvu::Material* self_ = self.GetReference();
+    self_->SetColor(MonoStringToProperty(propertyName), color);
+}
+
+Matrix4x4f Material_CUSTOM_GetMatrix(Reference<Torvu::Material> self, MonoString* propertyName)
+{
+    Torvu::Material* self_ = self.GetReference();
+    return self_->GetMatrix(MonoStringToProperty(propertyName));
+}
+
+void Material_CUSTOM_SetMatrix(Reference<Torvu::Material> self, MonoString* propertyName, const Matrix4x4f& matrix)
+{
+    Torvu::Material* self_ = self.GetReference();
+    self_->SetMatrix(MonoStringToProperty(propertyName), matrix);
+}
+
+MonoObject* Material_CUSTOM_GetTexture(Reference<Torvu::Material> self, MonoString* propertyName)
+{
+    Torvu::Material* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetTexture(MonoStringToProperty(propertyName)));
+}
+
+void Material_CUSTOM_SetTexture(Reference<Torvu::Material> self, MonoString* propertyName, MonoObject* texture)
+{
+    Torvu::Material* self_ = self.GetReference();
+    Texture* texture_ = GetOptionalReference<Texture>(texture);
+    self_->SetTexture(MonoStringToProperty(propertyName), texture_);
+}
+
+void Material_CUSTOM_SetTextureScale(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& scale)
+{
+    Torvu::Material* self_ = self.GetReference();
+    self_->SetTextureScale(MonoStringToProperty(propertyName), scale);
+}
+
+void Material_CUSTOM_SetTextureOffset(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& offset)
+{
+    Torvu::Material* self_ = self.GetReference();
+    self_->SetTextureOffset(MonoStringToProperty(propertyName), offset);
 }
 
 // TorvuEngine.Renderer
@@ -1587,6 +1858,31 @@ Vector4f Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self)
 {
     Renderer* self_ = self.GetReference();
     return self_->GetLightmapTilingOffset();
+}
+
+AABB Renderer_Get_Custom_PropBounds(Reference<Renderer> self)
+{
+    return ::CalculateWorldAABB(*GetGameObjectThrow(self));
+}
+
+void Renderer_Set_Custom_PropSharedMaterial(Reference<Renderer> self, MonoObject* value)
+{
+    Renderer* self_ = self.GetReference();
+    ::SetFirstMaterial(*self_, PPtrOfWrapper<Torvu::Material>(value));
+}
+
+void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, MonoObject* value)
+{
+    Renderer* self_ = self.GetReference();
+    ::SetFirstMaterial(*self_, PPtrOfWrapper<Torvu::Material>(value));
+}
+
+// TorvuEngine.Projector
+
+void Projector_SetMaterial(Reference<Projector> self, MonoObject* value)
+{
+    Projector* self_ = self.GetReference();
+    self_->SetMaterial(PPtrOfWrapper<Torvu::Material>(value));
 }
 
 // TorvuEngine.Skybox
@@ -1618,6 +1914,49 @@ void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value)
     self_->SetText(ICallString(value));
 }
 
+void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value)
+{
+    TextMesh* self_ = self.GetReference();
+    self_->SetFont(PPtrOfWrapper<Font>(value));
+}
+
+// TorvuEngine.ParticleEmitter
+
+void ParticleEmitter_CUSTOM_Emit3(Reference<ParticleEmitter> self, const Vector3f& pos, const Vector3f& velocity, float size, float energy, const ColorRGBAf& color)
+{
+    ParticleEmitter* self_ = self.GetReference();
+    self_->Emit(pos, velocity, size, energy, ColorRGBA32(color));
+}
+
+// TorvuEngine.LineRenderer
+
+void LineRenderer_SetColors(Reference<LineRenderer> self, const ColorRGBAf& start, const ColorRGBAf& end)
+{
+    LineRenderer* self_ = self.GetReference();
+    self_->SetColors(ColorRGBA32(start), ColorRGBA32(end));
+}
+
+// TorvuEngine.Graphics
+
+void Graphics_CUSTOM_Internal_DrawMeshNow1(Reference<Mesh> mesh, const Vector3f& position, const Quaternionf& rotation, int materialIndex)
+{
+    Mesh* mesh_ = mesh.GetReference();
+    DrawUtil::DrawMesh(*mesh_, position, rotation, materialIndex);
+}
+
+void Graphics_CUSTOM_Internal_DrawMeshNow2(Reference<Mesh> mesh, const Matrix4x4f& matrix, int materialIndex)
+{
+    Mesh* mesh_ = mesh.GetReference();
+    DrawUtil::DrawMesh(*mesh_, matrix, materialIndex);
+}
+
+void Graphics_CUSTOM_DrawTexture(const Rectf& screenRect, MonoObject* texture, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, const ColorRGBAf& color, MonoObject* mat)
+{
+    Texture* texture_ = GetOptionalReference<Texture>(texture);
+    Torvu::Material* mat_ = GetOptionalReference<Torvu::Material>(mat);
+    ::DrawGUITexture(screenRect, texture_, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, ColorRGBA32(color), mat_);
+}
+
 // TorvuEngine.Screen
 
 int Screen_Get_Custom_PropWidth()
@@ -1633,6 +1972,11 @@ int Screen_Get_Custom_PropHeight()
 ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution()
 {
     return GetScreenManager().GetCurrentResolution();
+}
+
+void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate)
+{
+    GetScreenManager().SetResolution(width, height, fullscreen != 0);
 }
 
 ScriptingBoolResult Screen_Get_Custom_PropFullScreen()
@@ -1691,6 +2035,12 @@ void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, int 
     mono_->SetHeight(height);
 }
 
+void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, int value)
+{
+    RenderTexture* self_ = self.GetReference();
+    self_->SetDepthFormat(DepthBitsToFormat(value));
+}
+
 int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self)
 {
     RenderTexture* self_ = self.GetReference();
@@ -1701,6 +2051,12 @@ void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, int valu
 {
     RenderTexture* self_ = self.GetReference();
     self_->SetColorFormat(value);
+}
+
+void RenderTexture_CUSTOM_SetGlobalShaderProperty(Reference<RenderTexture> self, MonoString* propertyName)
+{
+    RenderTexture* self_ = self.GetReference();
+    self_->SetGlobalProperty(MonoStringToProperty(propertyName));
 }
 
 MonoObject* RenderTexture_Get_Custom_PropActive()
@@ -1794,12 +2150,60 @@ void GL_CUSTOM_Vertex3(float x, float y, float z)
     receiver->ImmediateVertex(x, y, z);
 }
 
+void GL_CUSTOM_Vertex(const Vector3f& v)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateVertex(v.x, v.y, v.z);
+}
+
+void GL_CUSTOM_Color(const ColorRGBAf& c)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateColor(c.r, c.g, c.b, c.a);
+}
+
+void GL_CUSTOM_TexCoord(const Vector3f& v)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateTexCoordAll(v.x, v.y, v.z);
+}
+
+void GL_CUSTOM_TexCoord2(float x, float y)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateTexCoordAll(x, y, 0.0F);
+}
+
 void GL_CUSTOM_TexCoord3(float x, float y, float z)
 {
     auto* receiver = GetGfxDevicePtr();
     if (receiver == nullptr)
         return;
     receiver->ImmediateTexCoordAll(x, y, z);
+}
+
+void GL_CUSTOM_MultiTexCoord(int unit, const Vector3f& v)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateTexCoord(unit, v.x, v.y, v.z);
+}
+
+void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->ImmediateTexCoord(unit, x, y, 0.0F);
 }
 
 void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z)
@@ -1815,12 +2219,36 @@ void GL_CUSTOM_LoadOrtho()
     ::LoadFullScreenOrthoMatrix();
 }
 
+void GL_CUSTOM_LoadProjectionMatrix(const Matrix4x4f& mat)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->SetProjectionMatrix(mat.GetPtr(), false);
+}
+
 void GL_CUSTOM_LoadIdentity()
 {
     auto* receiver = GetGfxDevicePtr();
     if (receiver == nullptr)
         return;
     receiver->SetIdentityMatrix();
+}
+
+void GL_Set_Custom_PropModelview(Matrix4x4f value)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->SetMatrix(value.GetPtr());
+}
+
+void GL_CUSTOM_MultMatrix(const Matrix4x4f& mat)
+{
+    auto* receiver = GetGfxDevicePtr();
+    if (receiver == nullptr)
+        return;
+    receiver->MultMatrix(mat.GetPtr());
 }
 
 void GL_CUSTOM_PushMatrix()
@@ -1889,7 +2317,19 @@ void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value)
     self_->SetText(ICallString(value));
 }
 
+void GUIText_SetFont(Reference<GUIText> self, MonoObject* value)
+{
+    GUIText* self_ = self.GetReference();
+    self_->SetFont(PPtrOfWrapper<Font>(value));
+}
+
 // TorvuEngine.Font
+
+void Font_SetMaterial(Reference<Font> self, MonoObject* value)
+{
+    Font* self_ = self.GetReference();
+    self_->SetMaterial(PPtrOfWrapper<Torvu::Material>(value));
+}
 
 Vector2f Font_GetHackedOffset(Reference<Font> self)
 {

@@ -11,6 +11,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Export/ScriptingPropertyName.h"
+#include "External/facetlang/Library/PropertySheet.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -20,6 +22,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Effects/LensFlare.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Export/RowHelpers.h"
+#include "Runtime/Filters/AABBUtility.h"
 #include "Runtime/Effects/Projector.h"
 #include "Runtime/Effects/Skybox.h"
 #include "Runtime/Text/TextMesh.h"
@@ -29,6 +33,8 @@
 #include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Effects/LineRenderer.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/DrawUtil.h"
+#include "Runtime/GUI/GUITextureDrawing.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/AABB.h"
@@ -78,19 +84,13 @@ static_assert(sizeof(ScreenManager::Resolution) == 12 && std::is_trivially_copya
 // TorvuEngine.Light
 void Light_SetRange(Reference<Light> self, float value);
 void Light_SetSpotAngle(Reference<Light> self, float value);
-int Light_GetShadows(Reference<Light> self);
 void Light_SetShadows(Reference<Light> self, int value);
-float Light_GetShadowStrength(Reference<Light> self);
 void Light_SetShadowStrength(Reference<Light> self, float value);
-float Light_GetConstantShadowBias(Reference<Light> self);
 void Light_SetConstantShadowBias(Reference<Light> self, float value);
-float Light_GetObjectSizeShadowBias(Reference<Light> self);
 void Light_SetObjectSizeShadowBias(Reference<Light> self, float value);
 void Light_SetRenderMode(Reference<Light> self, int value);
-int Light_GetCullingMask(Reference<Light> self);
 void Light_SetCullingMask(Reference<Light> self, int value);
 void Light_SetFlare(Reference<Light> self, MonoObject* value);
-int Light_Get_Custom_PropPixelLightCount();
 MonoArray* Light_CUSTOM_GetLights(int type, int layer);
 
 // TorvuEngine.RenderSettings
@@ -99,14 +99,8 @@ void RenderSettings_Set_Custom_PropSkybox(MonoObject* value);
 // TorvuEngine.QualitySettings
 void QualitySettings_CUSTOM_IncreaseLevel();
 void QualitySettings_CUSTOM_DecreaseLevel();
-int QualitySettings_Get_Custom_PropPixelLightCount();
-int QualitySettings_Get_Custom_PropShadowCascades();
-float QualitySettings_Get_Custom_PropShadowDistance();
-ScriptingBoolResult QualitySettings_Get_Custom_PropSoftVegetation();
 
 // TorvuEngine.Camera
-float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self);
-float Camera_Get_Custom_PropPixelHeight(Reference<Camera> self);
 MonoArray* Camera_Get_Custom_PropLayerCullDistances(Reference<Camera> self);
 void Camera_Set_Custom_PropLayerCullDistances(Reference<Camera> self, MonoArray* value);
 void Camera_SetTargetTexture(Reference<Camera> self, MonoObject* value);
@@ -114,9 +108,6 @@ float Camera_CUSTOM_GetScreenWidth(Reference<Camera> self);
 float Camera_CUSTOM_GetScreenHeight(Reference<Camera> self);
 Ray Camera_CUSTOM_ViewportPointToRay(Reference<Camera> self, const Vector3f& position);
 Ray Camera_CUSTOM_ScreenPointToRay(Reference<Camera> self, const Vector3f& position);
-void Camera_CUSTOM_Render(Reference<Camera> self);
-void Camera_CUSTOM_RenderDontRestore(Reference<Camera> self);
-void Camera_CUSTOM_RenderWithShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag);
 ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapTexture(Reference<Camera> self, MonoObject* cubemap, int faceMask);
 ScriptingBoolResult Camera_CUSTOM_Internal_RenderToCubemapRT(Reference<Camera> self, MonoObject* cubemap, int faceMask);
 void Camera_CUSTOM_CopyFrom(Reference<Camera> self, MonoObject* other);
@@ -129,16 +120,6 @@ int Shader_Get_Custom_PropMaximumLOD(Reference<Shader> self);
 void Shader_Set_Custom_PropMaximumLOD(Reference<Shader> self, int value);
 int Shader_Get_Custom_PropRenderQueue(Reference<Shader> self);
 int Shader_CUSTOM_PropertyToID(MonoString* name);
-float Shader_CUSTOM_GetStaticFloat(Reference<Shader> self, MonoString* propertyName);
-void Shader_CUSTOM_SetStaticFloat(Reference<Shader> self, MonoString* propertyName, float value);
-ColorRGBAf Shader_CUSTOM_GetStaticColor(Reference<Shader> self, MonoString* propertyName);
-void Shader_CUSTOM_SetStaticColor(Reference<Shader> self, MonoString* propertyName, const ColorRGBAf& color);
-MonoObject* Shader_CUSTOM_GetStaticTexture(Reference<Shader> self, MonoString* propertyName);
-void Shader_CUSTOM_SetStaticTexture(Reference<Shader> self, MonoString* propertyName, MonoObject* texture);
-void Shader_CUSTOM_SetGlobalFloat(MonoString* propertyName, float value);
-void Shader_CUSTOM_SetGlobalColor(MonoString* propertyName, const ColorRGBAf& color);
-void Shader_CUSTOM_SetGlobalMatrix(MonoString* propertyName, const Matrix4x4f& matrix);
-void Shader_CUSTOM_SetGlobalTexture(MonoString* propertyName, Reference<Texture> texture);
 void Shader_CUSTOM_SetGlobalTexGenMode(MonoString* propertyName, int mode);
 void Shader_CUSTOM_SetGlobalTextureMatrixName(MonoString* textureName, MonoString* matrixName);
 void Shader_CUSTOM_EnableKeyword(MonoString* keyword);
@@ -146,9 +127,6 @@ void Shader_CUSTOM_DisableKeyword(MonoString* keyword);
 
 // TorvuEngine.Texture2D
 void Texture2D_CUSTOM_Internal_Create(MonoObject* mono, int width, int height, int format, ScriptingBool mipmap);
-void Texture2D_CUSTOM_SetPixel(Reference<Texture2D> self, int x, int y, const ColorRGBAf& color);
-ColorRGBAf Texture2D_CUSTOM_GetPixel(Reference<Texture2D> self, int x, int y);
-ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Reference<Texture2D> self, float u, float v);
 void Texture2D_CUSTOM_SetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight, MonoArray* colors, int miplevel);
 MonoArray* Texture2D_CUSTOM_GetPixels(Reference<Texture2D> self, int x, int y, int blockWidth, int blockHeight, int miplevel);
 void Texture2D_CUSTOM_Apply(Reference<Texture2D> self, ScriptingBool updateMipmaps);
@@ -163,7 +141,6 @@ void Cubemap_CUSTOM_Apply(Reference<Cubemap> self, ScriptingBool updateMipmaps);
 
 // TorvuEngine.MeshFilter
 MonoObject* MeshFilter_GetSharedMesh(Reference<MeshFilter> self);
-void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value);
 void MeshFilter_SetInstantiatedMesh(Reference<MeshFilter> self, MonoObject* value);
 
 // TorvuEngine.Mesh
@@ -201,49 +178,27 @@ void Material_CUSTOM_Internal_CreateWithShader(MonoObject* mono, Reference<Shade
 void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* mono, Reference<Torvu::Material> source);
 void Material_SetShader(Reference<Torvu::Material> self, Reference<Shader> value);
 ScriptingBoolResult Material_CUSTOM_SetPass(Reference<Torvu::Material> self, int pass);
-void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Torvu::Material> self, Reference<Torvu::Material> mat);
 void Material_CUSTOM_Lerp(Reference<Torvu::Material> self, Reference<Torvu::Material> start, Reference<Torvu::Material> end, float t);
 MonoString* Material_CUSTOM_GetTag(Reference<Torvu::Material> self, MonoString* tag, ScriptingBool searchFallbacks, MonoString* defaultValue);
-ScriptingBoolResult Material_CUSTOM_HasProperty(Reference<Torvu::Material> self, MonoString* propertyName);
-float Material_CUSTOM_GetFloat(Reference<Torvu::Material> self, MonoString* propertyName);
-void Material_CUSTOM_SetFloat(Reference<Torvu::Material> self, MonoString* propertyName, float value);
-ColorRGBAf Material_CUSTOM_GetColor(Reference<Torvu::Material> self, MonoString* propertyName);
-void Material_CUSTOM_SetColor(Reference<Torvu::Material> self, MonoString* propertyName, const ColorRGBAf& color);
-Matrix4x4f Material_CUSTOM_GetMatrix(Reference<Torvu::Material> self, MonoString* propertyName);
-void Material_CUSTOM_SetMatrix(Reference<Torvu::Material> self, MonoString* propertyName, const Matrix4x4f& matrix);
-MonoObject* Material_CUSTOM_GetTexture(Reference<Torvu::Material> self, MonoString* propertyName);
-void Material_CUSTOM_SetTexture(Reference<Torvu::Material> self, MonoString* propertyName, MonoObject* texture);
 void Material_CUSTOM_Internal_GetTextureScale(Reference<Torvu::Material> self, MonoString* propertyName, Vector2f* output);
-void Material_CUSTOM_SetTextureScale(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& scale);
 void Material_CUSTOM_Internal_GetTextureOffset(Reference<Torvu::Material> self, MonoString* propertyName, Vector2f* output);
-void Material_CUSTOM_SetTextureOffset(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& offset);
 
 // TorvuEngine.Renderer
 void Renderer_SetCastShadows(Reference<Renderer> self, ScriptingBool value);
 void Renderer_SetReceiveShadows(Reference<Renderer> self, ScriptingBool value);
 void Renderer_Set_Custom_PropLightmapTilingOffset(Reference<Renderer> self, Vector4f value);
-AABB Renderer_Get_Custom_PropBounds(Reference<Renderer> self);
 void Renderer_CUSTOM_Render(Reference<Renderer> self, int material);
 MonoObject* Renderer_Get_Custom_PropSharedMaterial(Reference<Renderer> self);
-void Renderer_Set_Custom_PropSharedMaterial(Reference<Renderer> self, MonoObject* value);
 MonoArray* Renderer_Get_Custom_PropSharedMaterials(Reference<Renderer> self);
 void Renderer_Set_Custom_PropSharedMaterials(Reference<Renderer> self, MonoArray* value);
 MonoObject* Renderer_Get_Custom_PropMaterial(Reference<Renderer> self);
-void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, MonoObject* value);
 MonoArray* Renderer_Get_Custom_PropMaterials(Reference<Renderer> self);
 void Renderer_Set_Custom_PropMaterials(Reference<Renderer> self, MonoArray* value);
-
-// TorvuEngine.Projector
-void Projector_SetMaterial(Reference<Projector> self, MonoObject* value);
-
-// TorvuEngine.TextMesh
-void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value);
 
 // TorvuEngine.ParticleEmitter
 MonoArray* ParticleEmitter_Get_Custom_PropParticles(Reference<ParticleEmitter> self);
 void ParticleEmitter_Set_Custom_PropParticles(Reference<ParticleEmitter> self, MonoArray* value);
 void ParticleEmitter_CUSTOM_Emit2(Reference<ParticleEmitter> self, int count);
-void ParticleEmitter_CUSTOM_Emit3(Reference<ParticleEmitter> self, const Vector3f& pos, const Vector3f& velocity, float size, float energy, const ColorRGBAf& color);
 
 // TorvuEngine.ParticleAnimator
 MonoArray* ParticleAnimator_Get_Custom_PropColorAnimation(Reference<ParticleAnimator> self);
@@ -259,9 +214,6 @@ void ParticleRenderer_Set_Custom_PropWidthCurve(Reference<ParticleRenderer> self
 MonoObject* ParticleRenderer_Get_Custom_PropHeightCurve(Reference<ParticleRenderer> self);
 void ParticleRenderer_Set_Custom_PropHeightCurve(Reference<ParticleRenderer> self, MonoObject* value);
 
-// TorvuEngine.LineRenderer
-void LineRenderer_SetColors(Reference<LineRenderer> self, const ColorRGBAf& start, const ColorRGBAf& end);
-
 // TorvuEngine.MaterialPropertyBlock
 void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* block);
 void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* block);
@@ -272,11 +224,8 @@ void MaterialPropertyBlock_CUSTOM_AddColor(MonoObject* block, int nameID, const 
 void MaterialPropertyBlock_CUSTOM_AddMatrix(MonoObject* block, int nameID, const Matrix4x4f& matrix);
 
 // TorvuEngine.Graphics
-void Graphics_CUSTOM_Internal_DrawMeshNow1(Reference<Mesh> mesh, const Vector3f& position, const Quaternionf& rotation, int materialIndex);
-void Graphics_CUSTOM_Internal_DrawMeshNow2(Reference<Mesh> mesh, const Matrix4x4f& matrix, int materialIndex);
 void Graphics_CUSTOM_Internal_DrawMeshTR(MonoObject* mesh, const Vector3f& position, const Quaternionf& rotation, MonoObject* material, int layer, MonoObject* camera, int submeshIndex, MonoObject* properties, ScriptingBool castShadows, ScriptingBool receiveShadows);
 void Graphics_CUSTOM_Internal_DrawMeshMatrix(MonoObject* mesh, const Matrix4x4f& matrix, MonoObject* material, int layer, MonoObject* camera, int submeshIndex, MonoObject* properties, ScriptingBool castShadows, ScriptingBool receiveShadows);
-void Graphics_CUSTOM_DrawTexture(const Rectf& screenRect, MonoObject* texture, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, const ColorRGBAf& color, MonoObject* mat);
 void Graphics_CUSTOM_SetupVertexLights(MonoArray* lights);
 
 // TorvuEngine.LightmapSettings
@@ -289,31 +238,19 @@ ScriptingBoolResult GeometryUtility_CUSTOM_TestPlanesAABB(MonoArray* planes, con
 
 // TorvuEngine.Screen
 MonoArray* Screen_Get_Custom_PropResolutions();
-void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate);
 
 // TorvuEngine.RenderTexture
 void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* rt);
 int RenderTexture_Get_Custom_PropDepth(Reference<RenderTexture> self);
-void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, int value);
 void RenderTexture_CUSTOM_SetBorderColor(Reference<RenderTexture> self, const ColorRGBAf& color);
-void RenderTexture_CUSTOM_SetGlobalShaderProperty(Reference<RenderTexture> self, MonoString* propertyName);
 void RenderTexture_CUSTOM_Internal_GetTexelOffset(Reference<RenderTexture> self, Vector2f* output);
 MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format);
 
 // TorvuEngine.GL
 void GL_CUSTOM_Begin(int mode);
-void GL_CUSTOM_Vertex(const Vector3f& v);
-void GL_CUSTOM_Color(const ColorRGBAf& c);
-void GL_CUSTOM_TexCoord(const Vector3f& v);
-void GL_CUSTOM_TexCoord2(float x, float y);
-void GL_CUSTOM_MultiTexCoord(int unit, const Vector3f& v);
-void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y);
 void GL_CUSTOM_LoadPixelMatrix();
 void GL_CUSTOM_LoadPixelMatrixArgs(float left, float right, float bottom, float top);
-void GL_CUSTOM_LoadProjectionMatrix(const Matrix4x4f& mat);
 Matrix4x4f GL_Get_Custom_PropModelview();
-void GL_Set_Custom_PropModelview(Matrix4x4f value);
-void GL_CUSTOM_MultMatrix(const Matrix4x4f& mat);
 void GL_CUSTOM_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf& backgroundColor);
 
 // TorvuEngine.GUIElement
@@ -322,7 +259,6 @@ ScriptingBoolResult GUIElement_CUSTOM_HitTest(Reference<GUIElement> self, const 
 // TorvuEngine.GUIText
 MonoObject* GUIText_Get_Custom_PropMaterial(Reference<GUIText> self);
 void GUIText_Set_Custom_PropMaterial(Reference<GUIText> self, MonoObject* value);
-void GUIText_SetFont(Reference<GUIText> self, MonoObject* value);
 void GUIText_CUSTOM_Internal_GetPixelOffset(Reference<GUIText> self, Vector2f* output);
 void GUIText_CUSTOM_Internal_SetPixelOffset(Reference<GUIText> self, const Vector2f& p);
 void GUIText_SetAlignment(Reference<GUIText> self, int value);
@@ -331,13 +267,17 @@ void GUIText_SetLineSpacing(Reference<GUIText> self, float value);
 void GUIText_SetTabSize(Reference<GUIText> self, float value);
 
 // TorvuEngine.Font
-void Font_SetMaterial(Reference<Font> self, MonoObject* value);
 ScriptingBoolResult Font_CUSTOM_HasCharacter(Reference<Font> self, uint16_t c);
 
 // TorvuEngine.GUILayer
 MonoObject* GUILayer_CUSTOM_HitTest(Reference<GUILayer> self, const Vector3f& screenPosition);
 
 // Named like hand-written rows, written by the generator.
+int Light_GetShadows(Reference<Light> self);
+float Light_GetShadowStrength(Reference<Light> self);
+float Light_GetConstantShadowBias(Reference<Light> self);
+float Light_GetObjectSizeShadowBias(Reference<Light> self);
+int Light_Get_Custom_PropPixelLightCount();
 void Light_Set_Custom_PropPixelLightCount(int value);
 ScriptingBoolResult RenderSettings_Get_Custom_PropFog();
 void RenderSettings_Set_Custom_PropFog(ScriptingBool value);
@@ -354,35 +294,81 @@ void RenderSettings_Set_Custom_PropFlareStrength(float value);
 MonoObject* RenderSettings_Get_Custom_PropSkybox();
 int QualitySettings_Get_Custom_PropCurrentLevel();
 void QualitySettings_Set_Custom_PropCurrentLevel(int value);
+int QualitySettings_Get_Custom_PropPixelLightCount();
 void QualitySettings_Set_Custom_PropPixelLightCount(int value);
+int QualitySettings_Get_Custom_PropShadowCascades();
 void QualitySettings_Set_Custom_PropShadowCascades(int value);
+float QualitySettings_Get_Custom_PropShadowDistance();
 void QualitySettings_Set_Custom_PropShadowDistance(float value);
+ScriptingBoolResult QualitySettings_Get_Custom_PropSoftVegetation();
 void QualitySettings_Set_Custom_PropSoftVegetation(ScriptingBool value);
+float Camera_Get_Custom_PropPixelWidth(Reference<Camera> self);
+float Camera_Get_Custom_PropPixelHeight(Reference<Camera> self);
+void Camera_CUSTOM_Render(Reference<Camera> self);
+void Camera_CUSTOM_RenderDontRestore(Reference<Camera> self);
+void Camera_CUSTOM_RenderWithShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag);
 void Camera_CUSTOM_SetReplacementShader(Reference<Camera> self, MonoObject* shader, MonoString* replacementTag);
 MonoObject* Camera_Get_Custom_PropCurrent();
 int Shader_Get_Custom_PropGlobalMaximumLOD();
 void Shader_Set_Custom_PropGlobalMaximumLOD(int value);
 void Shader_CUSTOM_ClearAll();
+float Shader_CUSTOM_GetStaticFloat(Reference<Shader> self, MonoString* propertyName);
+void Shader_CUSTOM_SetStaticFloat(Reference<Shader> self, MonoString* propertyName, float value);
+ColorRGBAf Shader_CUSTOM_GetStaticColor(Reference<Shader> self, MonoString* propertyName);
+void Shader_CUSTOM_SetStaticColor(Reference<Shader> self, MonoString* propertyName, const ColorRGBAf& color);
+MonoObject* Shader_CUSTOM_GetStaticTexture(Reference<Shader> self, MonoString* propertyName);
+void Shader_CUSTOM_SetStaticTexture(Reference<Shader> self, MonoString* propertyName, MonoObject* texture);
+void Shader_CUSTOM_SetGlobalFloat(MonoString* propertyName, float value);
+void Shader_CUSTOM_SetGlobalColor(MonoString* propertyName, const ColorRGBAf& color);
+void Shader_CUSTOM_SetGlobalMatrix(MonoString* propertyName, const Matrix4x4f& matrix);
+void Shader_CUSTOM_SetGlobalTexture(MonoString* propertyName, Reference<Texture> texture);
 int Texture_CUSTOM_Internal_GetWidth(Reference<Texture> mono);
 int Texture_CUSTOM_Internal_GetHeight(Reference<Texture> mono);
 int Texture_Get_Custom_PropMasterTextureLimit();
 void Texture_Set_Custom_PropMasterTextureLimit(int value);
 int Texture_Get_Custom_PropAnisotropicFiltering();
 void Texture_Set_Custom_PropAnisotropicFiltering(int value);
+void Texture2D_CUSTOM_SetPixel(Reference<Texture2D> self, int x, int y, const ColorRGBAf& color);
+ColorRGBAf Texture2D_CUSTOM_GetPixel(Reference<Texture2D> self, int x, int y);
+ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(Reference<Texture2D> self, float u, float v);
 ScriptingBoolResult Texture2D_CUSTOM_Internal_ResizeWH(Reference<Texture2D> self, int width, int height);
 void Cubemap_CUSTOM_SetPixel(Reference<Cubemap> self, int face, int x, int y, const ColorRGBAf& color);
 ColorRGBAf Cubemap_CUSTOM_GetPixel(Reference<Cubemap> self, int face, int x, int y);
+void MeshFilter_SetSharedMesh(Reference<MeshFilter> self, MonoObject* value);
 void Material_SetRenderQueue(Reference<Torvu::Material> self, int value);
+void Material_CUSTOM_CopyPropertiesFromMaterial(Reference<Torvu::Material> self, Reference<Torvu::Material> mat);
+ScriptingBoolResult Material_CUSTOM_HasProperty(Reference<Torvu::Material> self, MonoString* propertyName);
+float Material_CUSTOM_GetFloat(Reference<Torvu::Material> self, MonoString* propertyName);
+void Material_CUSTOM_SetFloat(Reference<Torvu::Material> self, MonoString* propertyName, float value);
+ColorRGBAf Material_CUSTOM_GetColor(Reference<Torvu::Material> self, MonoString* propertyName);
+void Material_CUSTOM_SetColor(Reference<Torvu::Material> self, MonoString* propertyName, const ColorRGBAf& color);
+Matrix4x4f Material_CUSTOM_GetMatrix(Reference<Torvu::Material> self, MonoString* propertyName);
+void Material_CUSTOM_SetMatrix(Reference<Torvu::Material> self, MonoString* propertyName, const Matrix4x4f& matrix);
+MonoObject* Material_CUSTOM_GetTexture(Reference<Torvu::Material> self, MonoString* propertyName);
+void Material_CUSTOM_SetTexture(Reference<Torvu::Material> self, MonoString* propertyName, MonoObject* texture);
+void Material_CUSTOM_SetTextureScale(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& scale);
+void Material_CUSTOM_SetTextureOffset(Reference<Torvu::Material> self, MonoString* propertyName, const Vector2f& offset);
 int Renderer_Get_Custom_PropLightmapIndex(Reference<Renderer> self);
 void Renderer_Set_Custom_PropLightmapIndex(Reference<Renderer> self, int value);
 Vector4f Renderer_Get_Custom_PropLightmapTilingOffset(Reference<Renderer> self);
+AABB Renderer_Get_Custom_PropBounds(Reference<Renderer> self);
+void Renderer_Set_Custom_PropSharedMaterial(Reference<Renderer> self, MonoObject* value);
+void Renderer_Set_Custom_PropMaterial(Reference<Renderer> self, MonoObject* value);
+void Projector_SetMaterial(Reference<Projector> self, MonoObject* value);
 MonoObject* Skybox_Get_Custom_PropMaterial(Reference<Skybox> self);
 void Skybox_Set_Custom_PropMaterial(Reference<Skybox> self, MonoObject* value);
 MonoString* TextMesh_Get_Custom_PropText(Reference<TextMesh> self);
 void TextMesh_Set_Custom_PropText(Reference<TextMesh> self, MonoString* value);
+void TextMesh_SetFont(Reference<TextMesh> self, MonoObject* value);
+void ParticleEmitter_CUSTOM_Emit3(Reference<ParticleEmitter> self, const Vector3f& pos, const Vector3f& velocity, float size, float energy, const ColorRGBAf& color);
+void LineRenderer_SetColors(Reference<LineRenderer> self, const ColorRGBAf& start, const ColorRGBAf& end);
+void Graphics_CUSTOM_Internal_DrawMeshNow1(Reference<Mesh> mesh, const Vector3f& position, const Quaternionf& rotation, int materialIndex);
+void Graphics_CUSTOM_Internal_DrawMeshNow2(Reference<Mesh> mesh, const Matrix4x4f& matrix, int materialIndex);
+void Graphics_CUSTOM_DrawTexture(const Rectf& screenRect, MonoObject* texture, const Rectf& sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, const ColorRGBAf& color, MonoObject* mat);
 int Screen_Get_Custom_PropWidth();
 int Screen_Get_Custom_PropHeight();
 ScreenManager::Resolution Screen_Get_Custom_PropCurrentResolution();
+void Screen_CUSTOM_SetResolution(int width, int height, ScriptingBool fullscreen, int preferredRefreshRate);
 ScriptingBoolResult Screen_Get_Custom_PropFullScreen();
 void Screen_Set_Custom_PropFullScreen(ScriptingBool value);
 ScriptingBoolResult Screen_Get_Custom_PropShowCursor();
@@ -393,8 +379,10 @@ int RenderTexture_CUSTOM_Internal_GetWidth(Reference<RenderTexture> mono);
 void RenderTexture_CUSTOM_Internal_SetWidth(Reference<RenderTexture> mono, int width);
 int RenderTexture_CUSTOM_Internal_GetHeight(Reference<RenderTexture> mono);
 void RenderTexture_CUSTOM_Internal_SetHeight(Reference<RenderTexture> mono, int height);
+void RenderTexture_Set_Custom_PropDepth(Reference<RenderTexture> self, int value);
 int RenderTexture_Get_Custom_PropFormat(Reference<RenderTexture> self);
 void RenderTexture_Set_Custom_PropFormat(Reference<RenderTexture> self, int value);
+void RenderTexture_CUSTOM_SetGlobalShaderProperty(Reference<RenderTexture> self, MonoString* propertyName);
 MonoObject* RenderTexture_Get_Custom_PropActive();
 void RenderTexture_Set_Custom_PropActive(MonoObject* value);
 ScriptingBoolResult RenderTexture_Get_Custom_PropEnabled();
@@ -410,10 +398,19 @@ ScriptingBoolResult MovieTexture_ReadyToPlay(Reference<Texture> self);
 MonoObject* MovieTexture_GetMovieAudioClip(Reference<Texture> self);
 void GL_CUSTOM_End();
 void GL_CUSTOM_Vertex3(float x, float y, float z);
+void GL_CUSTOM_Vertex(const Vector3f& v);
+void GL_CUSTOM_Color(const ColorRGBAf& c);
+void GL_CUSTOM_TexCoord(const Vector3f& v);
+void GL_CUSTOM_TexCoord2(float x, float y);
 void GL_CUSTOM_TexCoord3(float x, float y, float z);
+void GL_CUSTOM_MultiTexCoord(int unit, const Vector3f& v);
+void GL_CUSTOM_MultiTexCoord2(int unit, float x, float y);
 void GL_CUSTOM_MultiTexCoord3(int unit, float x, float y, float z);
 void GL_CUSTOM_LoadOrtho();
+void GL_CUSTOM_LoadProjectionMatrix(const Matrix4x4f& mat);
 void GL_CUSTOM_LoadIdentity();
+void GL_Set_Custom_PropModelview(Matrix4x4f value);
+void GL_CUSTOM_MultMatrix(const Matrix4x4f& mat);
 void GL_CUSTOM_PushMatrix();
 void GL_CUSTOM_PopMatrix();
 void GL_CUSTOM_Viewport(const Rectf& pixelRect);
@@ -423,5 +420,7 @@ Rectf GUITexture_Get_Custom_PropPixelInset(Reference<GUITexture> self);
 void GUITexture_Set_Custom_PropPixelInset(Reference<GUITexture> self, Rectf value);
 MonoString* GUIText_Get_Custom_PropText(Reference<GUIText> self);
 void GUIText_Set_Custom_PropText(Reference<GUIText> self, MonoString* value);
+void GUIText_SetFont(Reference<GUIText> self, MonoObject* value);
+void Font_SetMaterial(Reference<Font> self, MonoObject* value);
 Vector2f Font_GetHackedOffset(Reference<Font> self);
 void Font_SetHackedOffset(Reference<Font> self, Vector2f value);

@@ -22,6 +22,11 @@ Quaternionf Quaternion_FromToQuaternionSafe(const Vector3f& fromDirection, const
 
 // TorvuEngine.Vector3
 
+Vector3f Vector3_CUSTOM_Slerp(const Vector3f& from, const Vector3f& to, float t)
+{
+    return ::Slerp(from, to, ClampBlendFactor(t));
+}
+
 Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadiansDelta, float maxMagnitudeDelta)
 {
     return ::RotateTowards(current, target, maxRadiansDelta, maxMagnitudeDelta);
@@ -29,9 +34,41 @@ Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& t
 
 // TorvuEngine.Quaternion
 
+Quaternionf Quaternion_CUSTOM_AxisAngle(const Vector3f& axis, float angle)
+{
+    return ::ScriptAxisAngleToQuaternion(axis, angle);
+}
+
+Quaternionf Quaternion_CUSTOM_Slerp(const Quaternionf& from, const Quaternionf& to, float t)
+{
+    return ::Slerp(from, to, ClampBlendFactor(t));
+}
+
+Quaternionf Quaternion_CUSTOM_Lerp(const Quaternionf& from, const Quaternionf& to, float t)
+{
+    return ::Lerp(from, to, ClampBlendFactor(t));
+}
+
+Vector3f Quaternion_CUSTOM_Internal_ToEulerRad(const Quaternionf& rotation)
+{
+    return ::QuaternionToEuler(NormalizeSafe(rotation));
+}
+
 Quaternionf Quaternion_CUSTOM_Internal_FromEulerRad(const Vector3f& euler)
 {
     return ::EulerToQuaternion(euler);
+}
+
+void Quaternion_CUSTOM_Internal_ToAxisAngleRad(const Quaternionf& q, Vector3f* axis, float* angle)
+{
+    ::QuaternionToAxisAngle(NormalizeSafe(q), axis, angle);
+}
+
+// TorvuEngine.Matrix4x4
+
+ScriptingBoolResult Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f& self)
+{
+    return self.IsIdentity(Vector3f::epsilon) ? 1 : 0;
 }
 
 // TorvuEngine.Bounds
@@ -39,6 +76,16 @@ Quaternionf Quaternion_CUSTOM_Internal_FromEulerRad(const Vector3f& euler)
 ScriptingBoolResult Bounds_CUSTOM_Internal_Contains(const AABB& m, const Vector3f& point)
 {
     return m.IsInside(point) ? 1 : 0;
+}
+
+float Bounds_CUSTOM_Internal_SqrDistance(const AABB& m, const Vector3f& point)
+{
+    return ::CalculateSqrDistance(point, m);
+}
+
+ScriptingBoolResult Bounds_CUSTOM_Internal_IntersectRay(Ray& ray, AABB& bounds, float* dist)
+{
+    return ::IntersectRayAABB(ray, bounds, dist) ? 1 : 0;
 }
 
 namespace

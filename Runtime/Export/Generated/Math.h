@@ -5,7 +5,9 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Export/MathBindingsShared.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -27,38 +29,36 @@ static_assert(sizeof(Ray) == 24 && std::is_trivially_copyable<Ray>::value,
               "Ray must match the managed Ray");
 
 // TorvuEngine.Vector3
-Vector3f Vector3_CUSTOM_Slerp(const Vector3f& from, const Vector3f& to, float t);
 void Vector3_CUSTOM_Internal_OrthoNormalize2(Vector3f& a, Vector3f& b);
 void Vector3_CUSTOM_Internal_OrthoNormalize3(Vector3f& a, Vector3f& b, Vector3f& c);
 
 // TorvuEngine.Quaternion
 Quaternionf Quaternion_CUSTOM_AngleAxis(float angle, const Vector3f& axis);
-Quaternionf Quaternion_CUSTOM_AxisAngle(const Vector3f& axis, float angle);
 Quaternionf Quaternion_CUSTOM_LookRotation(const Vector3f& forward, const Vector3f& upwards);
-Quaternionf Quaternion_CUSTOM_Slerp(const Quaternionf& from, const Quaternionf& to, float t);
-Quaternionf Quaternion_CUSTOM_Lerp(const Quaternionf& from, const Quaternionf& to, float t);
 Quaternionf Quaternion_CUSTOM_Inverse(const Quaternionf& rotation);
-Vector3f Quaternion_CUSTOM_Internal_ToEulerRad(const Quaternionf& rotation);
-void Quaternion_CUSTOM_Internal_ToAxisAngleRad(const Quaternionf& q, Vector3f* axis, float* angle);
 
 // TorvuEngine.Matrix4x4
 Matrix4x4f Matrix4x4_CUSTOM_Inverse(const Matrix4x4f& m);
 ScriptingBoolResult Matrix4x4_CUSTOM_Invert(const Matrix4x4f& inMatrix, Matrix4x4f* dest);
 Matrix4x4f Matrix4x4_CUSTOM_Transpose(const Matrix4x4f& m);
-ScriptingBoolResult Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f& self);
 Matrix4x4f Matrix4x4_CUSTOM_TRS(const Vector3f& pos, const Quaternionf& q, const Vector3f& s);
 Matrix4x4f Matrix4x4_CUSTOM_Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
 Matrix4x4f Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, float zFar);
-
-// TorvuEngine.Bounds
-float Bounds_CUSTOM_Internal_SqrDistance(const AABB& m, const Vector3f& point);
-ScriptingBoolResult Bounds_CUSTOM_Internal_IntersectRay(Ray& ray, AABB& bounds, float* dist);
 
 // TorvuEngine.Mathf
 int Mathf_CUSTOM_ClosestPowerOfTwo(int value);
 float Mathf_CUSTOM_PerlinNoise(float x, float y);
 
 // Named like hand-written rows, written by the generator.
+Vector3f Vector3_CUSTOM_Slerp(const Vector3f& from, const Vector3f& to, float t);
 Vector3f Vector3_CUSTOM_RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadiansDelta, float maxMagnitudeDelta);
+Quaternionf Quaternion_CUSTOM_AxisAngle(const Vector3f& axis, float angle);
+Quaternionf Quaternion_CUSTOM_Slerp(const Quaternionf& from, const Quaternionf& to, float t);
+Quaternionf Quaternion_CUSTOM_Lerp(const Quaternionf& from, const Quaternionf& to, float t);
+Vector3f Quaternion_CUSTOM_Internal_ToEulerRad(const Quaternionf& rotation);
 Quaternionf Quaternion_CUSTOM_Internal_FromEulerRad(const Vector3f& euler);
+void Quaternion_CUSTOM_Internal_ToAxisAngleRad(const Quaternionf& q, Vector3f* axis, float* angle);
+ScriptingBoolResult Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f& self);
 ScriptingBoolResult Bounds_CUSTOM_Internal_Contains(const AABB& m, const Vector3f& point);
+float Bounds_CUSTOM_Internal_SqrDistance(const AABB& m, const Vector3f& point);
+ScriptingBoolResult Bounds_CUSTOM_Internal_IntersectRay(Ray& ray, AABB& bounds, float* dist);

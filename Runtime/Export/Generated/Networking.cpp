@@ -356,6 +356,48 @@ void Network_Set_Custom_PropIncomingPassword(MonoString* value)
 {
 }
 
+// TorvuEngine.BitStream
+
+void BitStream_CUSTOM_Serializec(MonoObject* self, int16_t& value)
+{
+    ::CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializes(MonoObject* self, int16_t& value)
+{
+    ::CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializei(MonoObject* self, int& value)
+{
+    ::CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializef(MonoObject* self, float& value, float maxDelta)
+{
+    ::CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializeq(MonoObject* self, Quaternionf& value, float maxDelta)
+{
+    ::CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializev(MonoObject* self, Vector3f& value, float maxDelta)
+{
+    ::CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serializen(MonoObject* self, NetworkViewID& value)
+{
+    ::CheckBitStream(self);
+}
+
+void BitStream_CUSTOM_Serialize(MonoObject* self, NetworkPlayer& value)
+{
+    ::CheckBitStream(self);
+}
+
 // TorvuEngine.MasterServer
 
 MonoString* MasterServer_Get_Custom_PropIpAddress()

@@ -5,6 +5,7 @@
 
 #include "Runtime/Export/ScriptingTypes.h"
 #include "Runtime/Export/NetworkingTypes.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Quaternion.h"
 
@@ -41,14 +42,6 @@ void Network_CUSTOM_Internal_GetTime(double* t);
 
 // TorvuEngine.BitStream
 void BitStream_CUSTOM_Serializeb(MonoObject* self, int& value);
-void BitStream_CUSTOM_Serializec(MonoObject* self, int16_t& value);
-void BitStream_CUSTOM_Serializes(MonoObject* self, int16_t& value);
-void BitStream_CUSTOM_Serializei(MonoObject* self, int& value);
-void BitStream_CUSTOM_Serializef(MonoObject* self, float& value, float maxDelta);
-void BitStream_CUSTOM_Serializeq(MonoObject* self, Quaternionf& value, float maxDelta);
-void BitStream_CUSTOM_Serializev(MonoObject* self, Vector3f& value, float maxDelta);
-void BitStream_CUSTOM_Serializen(MonoObject* self, NetworkViewID& value);
-void BitStream_CUSTOM_Serialize(MonoObject* self, NetworkPlayer& value);
 ScriptingBoolResult BitStream_Get_Custom_PropIsReading(MonoObject* self);
 ScriptingBoolResult BitStream_Get_Custom_PropIsWriting(MonoObject* self);
 
@@ -129,6 +122,14 @@ MonoString* Network_Get_Custom_PropProxyPassword();
 void Network_Set_Custom_PropProxyPassword(MonoString* value);
 MonoString* Network_Get_Custom_PropIncomingPassword();
 void Network_Set_Custom_PropIncomingPassword(MonoString* value);
+void BitStream_CUSTOM_Serializec(MonoObject* self, int16_t& value);
+void BitStream_CUSTOM_Serializes(MonoObject* self, int16_t& value);
+void BitStream_CUSTOM_Serializei(MonoObject* self, int& value);
+void BitStream_CUSTOM_Serializef(MonoObject* self, float& value, float maxDelta);
+void BitStream_CUSTOM_Serializeq(MonoObject* self, Quaternionf& value, float maxDelta);
+void BitStream_CUSTOM_Serializev(MonoObject* self, Vector3f& value, float maxDelta);
+void BitStream_CUSTOM_Serializen(MonoObject* self, NetworkViewID& value);
+void BitStream_CUSTOM_Serialize(MonoObject* self, NetworkPlayer& value);
 MonoString* MasterServer_Get_Custom_PropIpAddress();
 void MasterServer_Set_Custom_PropIpAddress(MonoString* value);
 int MasterServer_Get_Custom_PropPort();

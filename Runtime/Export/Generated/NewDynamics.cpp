@@ -1487,6 +1487,13 @@ void Physics_Set_Custom_PropPenetrationPenaltyForce(float value)
 {
 }
 
+void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore)
+{
+    Collider* collider1_ = collider1.GetReference();
+    Collider* collider2_ = collider2.GetReference();
+    GetPhysicsManager()->IgnoreCollision(*collider1_, *collider2_, ignore != 0);
+}
+
 // TorvuEngine.Rigidbody
 
 void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode)
@@ -1525,6 +1532,20 @@ void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosi
     self_->AddExplosionForce(explosionForce, explosionPosition, explosionRadius, upwardsModifier, mode);
 }
 
+void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value)
+{
+    Rigidbody* self_ = self.GetReference();
+    self_->SetInterpolation(static_cast<RigidbodyInterpolation>(value));
+}
+
+// TorvuEngine.Joint
+
+void Joint_SetConnectedBody(Reference<Torvu::Joint> self, MonoObject* value)
+{
+    Torvu::Joint* self_ = self.GetReference();
+    self_->SetConnectedBody(PPtrOfWrapper<Rigidbody>(value));
+}
+
 // TorvuEngine.ConstantForce
 
 Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self)
@@ -1549,6 +1570,34 @@ Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> se
 {
     ConstantForce* self_ = self.GetReference();
     return self_->GetRelativeTorque();
+}
+
+// TorvuEngine.Collider
+
+void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value)
+{
+    Collider* self_ = self.GetReference();
+    self_->SetMaterial(PPtrOfWrapper<PhysicMaterial>(value));
+}
+
+MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self)
+{
+    Collider* self_ = self.GetReference();
+    return ObjectToMonoObjectImpl(self_->GetMaterial());
+}
+
+void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value)
+{
+    Collider* self_ = self.GetReference();
+    self_->SetMaterial(PPtrOfWrapper<PhysicMaterial>(value));
+}
+
+// TorvuEngine.MeshCollider
+
+void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value)
+{
+    MeshCollider* self_ = self.GetReference();
+    self_->SetSharedMesh(PPtrOfWrapper<Mesh>(value));
 }
 
 namespace

@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Export/RowHelpers.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
@@ -70,14 +71,9 @@ MonoArray* Physics_CUSTOM_RaycastAll(const Vector3f& origin, const Vector3f& dir
 MonoArray* Physics_CUSTOM_OverlapSphere(const Vector3f& position, float radius, int layerMask);
 ScriptingBoolResult Physics_CUSTOM_CheckSphere(const Vector3f& position, float radius, int layerMask);
 ScriptingBoolResult Physics_CUSTOM_CheckCapsule(const Vector3f& start, const Vector3f& end, float radius, int layerMask);
-void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore);
 
 // TorvuEngine.Rigidbody
 Vector3f Rigidbody_CUSTOM_ClosestPointOnBounds(Reference<Rigidbody> self, const Vector3f& position);
-void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value);
-
-// TorvuEngine.Joint
-void Joint_SetConnectedBody(Reference<Torvu::Joint> self, MonoObject* value);
 
 // TorvuEngine.HingeJoint
 MonoJointMotor HingeJoint_GetMotor(Reference<Torvu::HingeJoint> self);
@@ -91,14 +87,8 @@ void ConstantForce_Set_Custom_PropRelativeTorque(Reference<ConstantForce> self, 
 
 // TorvuEngine.Collider
 MonoObject* Collider_Get_Custom_PropMaterial(Reference<Collider> self);
-void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value);
-MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self);
-void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value);
 Vector3f Collider_CUSTOM_ClosestPointOnBounds(Reference<Collider> self, const Vector3f& position);
 ScriptingBoolResult Collider_CUSTOM_Internal_Raycast(Reference<Collider> self, const Ray& ray, RaycastHit* hitInfo, float distance);
-
-// TorvuEngine.MeshCollider
-void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value);
 
 // TorvuEngine.WheelCollider
 ScriptingBoolResult WheelCollider_CUSTOM_GetGroundHit(Reference<WheelCollider> self, MonoWheelHit* hit);
@@ -126,13 +116,20 @@ int Physics_Get_Custom_PropSolverIterationCount();
 void Physics_Set_Custom_PropSolverIterationCount(int value);
 float Physics_Get_Custom_PropPenetrationPenaltyForce();
 void Physics_Set_Custom_PropPenetrationPenaltyForce(float value);
+void Physics_CUSTOM_IgnoreCollision(Reference<Collider> collider1, Reference<Collider> collider2, ScriptingBool ignore);
 void Rigidbody_CUSTOM_AddForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
 void Rigidbody_CUSTOM_AddRelativeForce(Reference<Rigidbody> self, const Vector3f& force, int mode);
 void Rigidbody_CUSTOM_AddTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
 void Rigidbody_CUSTOM_AddRelativeTorque(Reference<Rigidbody> self, const Vector3f& torque, int mode);
 void Rigidbody_CUSTOM_AddForceAtPosition(Reference<Rigidbody> self, const Vector3f& force, const Vector3f& position, int mode);
 void Rigidbody_CUSTOM_AddExplosionForce(Reference<Rigidbody> self, float explosionForce, const Vector3f& explosionPosition, float explosionRadius, float upwardsModifier, int mode);
+void Rigidbody_SetInterpolation(Reference<Rigidbody> self, int value);
+void Joint_SetConnectedBody(Reference<Torvu::Joint> self, MonoObject* value);
 Vector3f ConstantForce_Get_Custom_PropForce(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropRelativeForce(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropTorque(Reference<ConstantForce> self);
 Vector3f ConstantForce_Get_Custom_PropRelativeTorque(Reference<ConstantForce> self);
+void Collider_Set_Custom_PropMaterial(Reference<Collider> self, MonoObject* value);
+MonoObject* Collider_Get_Custom_PropSharedMaterial(Reference<Collider> self);
+void Collider_Set_Custom_PropSharedMaterial(Reference<Collider> self, MonoObject* value);
+void MeshCollider_SetSharedMesh(Reference<MeshCollider> self, MonoObject* value);

@@ -35,6 +35,11 @@ MonoString* WWW_Get_Custom_PropUrl(MonoObject* self)
     return MonoStringNew(self_.GetUrl());
 }
 
+MonoObject* WWW_Get_Custom_PropAudioClip(MonoObject* self)
+{
+    return ObjectToMonoObjectImpl(::CreateStreamingAudioClip(GetWWWThrow(self)));
+}
+
 MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self)
 {
     return nullptr;

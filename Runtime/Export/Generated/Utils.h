@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Web/WWW.h"
 #include "Runtime/Export/RecordResolvers.h"
+#include "Runtime/Export/RowHelpers.h"
 
 // TorvuEngine.WWW
 void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headers);
@@ -17,7 +18,6 @@ MonoArray* WWW_Get_Custom_PropBytes(MonoObject* self);
 int WWW_Get_Custom_PropSize(MonoObject* self);
 MonoObject* WWW_Get_Custom_PropTexture(MonoObject* self);
 void WWW_CUSTOM_LoadImageIntoTexture(MonoObject* self, Reference<Texture2D> tex);
-MonoObject* WWW_Get_Custom_PropAudioClip(MonoObject* self);
 MonoObject* WWW_Get_Custom_PropOggVorbis(MonoObject* self);
 MonoObject* WWW_Get_Custom_PropAssetBundle(MonoObject* self);
 void WWW_CUSTOM_LoadTorvuWeb(MonoObject* self);
@@ -28,4 +28,5 @@ ScriptingBoolResult WWW_Get_Custom_PropIsDone(MonoObject* self);
 float WWW_Get_Custom_PropProgress(MonoObject* self);
 float WWW_Get_Custom_PropUploadProgress(MonoObject* self);
 MonoString* WWW_Get_Custom_PropUrl(MonoObject* self);
+MonoObject* WWW_Get_Custom_PropAudioClip(MonoObject* self);
 MonoObject* WWW_Get_Custom_PropMovie(MonoObject* self);

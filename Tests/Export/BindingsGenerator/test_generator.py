@@ -686,8 +686,8 @@ class TableErrorTest(TableTest):
              "a static method that forwards needs a 'receiver' line or a qualified function name"),
             ({"Object": OBJECT + "method int Count() ::CountAll\n"},
              "an instance row forwards to a member of Object, not to ::CountAll"),
-            ({"Object": OBJECT, "Time": "class Time\nreceiver GetTime(1)\n"},
-             "a receiver is '<expression>', '<expression>->' or '<namespace>::', not 'GetTime(1)'"),
+            ({"Object": OBJECT, "Time": "class Time\nreceiver GetTime(Now())\n"},
+             "a receiver is '<expression>', '<expression>->' or '<namespace>::', not 'GetTime(Now())'"),
             ({"Object": OBJECT, "Time": "class Time\nreceiver A::\nreceiver B::\n"}, "a class has one receiver"),
             ({"Object": OBJECT + "method void Hide(HideFlags f = 1) custom\n"},
              "the default of HideFlags f is written HideFlags.<Member>, not '1'"),
@@ -871,6 +871,132 @@ class GeneratedBodiesTest(TableTest):
         self.assertIn("only static rows have a receiver", str(caught.exception))
 
 
+ARGUMENTS_REGISTRATIONS = """
+ExportBaseClass
+    Object 10
+    Texture 20
+    Settings 10
+    Curve 10
+"""
+
+ARGUMENTS_TYPES = """
+value Vector3 Vector3f 12 Runtime/Math/Vector3.h
+value Color ColorRGBAf 16 Runtime/Math/Color.h
+enum HideFlags
+"""
+
+ARGUMENTS_TEXTURE = """
+class Texture : Object
+native Texture
+method Color GetPixel(int x, int y) custom(GetPixel(0,x,y))
+method void SetColor(string name, Color color) custom(SetColor(PropertyOf(name),color.r,color.g,color.b,color.a))
+method void Blend(Texture other, Texture? mask, bool fast) custom(::BlendInto(*self,*other,mask,fast,kBlendAll))
+property float width get=custom(GetRect().width)
+property int depth set=custom(SetDepthFormat(DepthBitsToFormat(value)))
+property string label get=custom(GetLabel(std::string()))
+method void Fill(Texture other) custom(Fill(Check(other)))
+property Object? link set=custom(SetLink(PPtrOfWrapper<Object>(value)))
+method static Texture[] FindAll(Type type) custom(::FindFromScript(type,kFindAssets))
+"""
+
+ARGUMENTS_SETTINGS = """
+class Settings
+receiver GetSettings()?->
+property static int level get=custom(GetCurrent().level)
+method static void Load(int index) custom(Load(index,false)) receiver=RequireLoader("Settings.Load")?->
+method static float Axis(string name) custom(::QueryAxis(name,true))
+method static int Random(int top) custom(::RandomBelow(gRandom,top))
+"""
+
+ARGUMENTS_CURVE = """
+class Curve
+record
+method void SetKeys(Vector3[] keys) custom(::AssignKeys(CurveOf(self),keys))
+"""
+
+
+class ArgumentsTest(TableTest):
+    """Bodies that give their arguments: 'Member(a,b)', 'ns::Function(a,b)', then '.field'."""
+
+    def source(self, **extra):
+        classes = {"Object": OBJECT, "Texture": ARGUMENTS_TEXTURE, "Settings": ARGUMENTS_SETTINGS,
+                   "Curve": ARGUMENTS_CURVE}
+        classes.update(extra)
+        bindings = self.read(classes, registrations=ARGUMENTS_REGISTRATIONS, types=ARGUMENTS_TYPES)
+        return cpp_writer.write_source(bindings, bindings.registrations[0])
+
+    def test_each_argument_form(self):
+        source = self.source()
+        for expected in [
+            # Constants beside parameters.
+            "ColorRGBAf Texture_CUSTOM_GetPixel(Reference<Texture> self, int x, int y)\n{\n"
+            "    Texture* self_ = self.GetReference();\n    return self_->GetPixel(0, x, y);\n}\n",
+            # A converter receives the parameter as the entry point did; members of a value type.
+            "void Texture_CUSTOM_SetColor(Reference<Texture> self, MonoString* name, const ColorRGBAf& color)\n{\n"
+            "    Texture* self_ = self.GetReference();\n"
+            "    self_->SetColor(PropertyOf(name), color.r, color.g, color.b, color.a);\n}\n",
+            # An instance row calling a free function: self and engine objects dereferenced, an
+            # optional one as its pointer, bool converted, every reference resolved first.
+            "void Texture_CUSTOM_Blend(Reference<Texture> self, Reference<Texture> other, MonoObject* mask, "
+            "ScriptingBool fast)\n{\n    Texture* self_ = self.GetReference();\n"
+            "    Texture* other_ = other.GetReference();\n    Texture* mask_ = GetOptionalReference<Texture>(mask);\n"
+            "    ::BlendInto(*self_, *other_, mask_, fast != 0, kBlendAll);\n}\n",
+            # A field of the result.
+            "float Texture_Get_Custom_PropWidth(Reference<Texture> self)\n{\n"
+            "    Texture* self_ = self.GetReference();\n    return self_->GetRect().width;\n}\n",
+            "void Texture_Set_Custom_PropDepth(Reference<Texture> self, int value)\n{\n"
+            "    Texture* self_ = self.GetReference();\n    self_->SetDepthFormat(DepthBitsToFormat(value));\n}\n",
+            "return MonoStringNew(self_->GetLabel(std::string()));",
+            # A parameter only handed to a converter is the converter's to check.
+            "void Texture_CUSTOM_Fill(Reference<Texture> self, Reference<Texture> other)\n{\n"
+            "    Texture* self_ = self.GetReference();\n    self_->Fill(Check(other));\n}\n",
+            # A converter may be a template.
+            "void Texture_Set_Custom_PropLink(Reference<Texture> self, MonoObject* value)\n{\n"
+            "    Texture* self_ = self.GetReference();\n    self_->SetLink(PPtrOfWrapper<Object>(value));\n}\n",
+            # A function given its arguments may make an array result.
+            "MonoArray* Texture_CUSTOM_FindAll(MonoReflectionType* type)\n{\n"
+            "    return ::FindFromScript(type, kFindAssets);\n}\n",
+            # Through a receiver that may be null, and one called with a constant.
+            "int Settings_Get_Custom_PropLevel()\n{\n    auto* receiver = GetSettings();\n"
+            "    if (receiver == nullptr)\n        return 0;\n    return receiver->GetCurrent().level;\n}\n",
+            "void Settings_CUSTOM_Load(int index)\n{\n    auto* receiver = RequireLoader(\"Settings.Load\");\n"
+            "    if (receiver == nullptr)\n        return;\n    receiver->Load(index, false);\n}\n",
+            # Free functions: a string converted as in any forward, a global object.
+            "return ::QueryAxis(ICallString(name), true);",
+            "return ::RandomBelow(gRandom, top);",
+            # A record class without a resolver hands its managed object to a converter.
+            "void Curve_CUSTOM_SetKeys(MonoObject* self, MonoArray* keys)\n{\n"
+            "    ::AssignKeys(CurveOf(self), keys);\n}\n",
+        ]:
+            with self.subTest(expected=expected.split("\n", 1)[0]):
+                self.assertIn(expected, source)
+
+    def test_argument_errors(self):
+        cases = [
+            ("method void Add(int amount) custom(Add(amount+1))", "the argument 'amount+1' is none of"),
+            ("method void Add(int amount) custom(Add(count))", "the argument 'count' is none of"),
+            ("method void Add(int amount) custom(Add(*amount))", "only engine objects are dereferenced"),
+            ("method void Add(int amount) custom(Add(amount.x))", "only value types give members"),
+            ("method void Add(string name, int amount) custom(Add(name,Check(amount)))",
+             "a row that converts an argument cannot also pass a string"),
+            ("method void Add(int amount) custom(::Add(amount))", None),
+            ("method void Add(int amount) custom(::Add)", "an instance row forwards to a member of Texture"),
+            ("method Texture[] All() custom(GetAll)", "array results need a custom body"),
+        ]
+        for row, fragment in cases:
+            with self.subTest(row=row):
+                texture = "class Texture : Object\nnative Texture\n" + row + "\n"
+                if fragment is None:
+                    self.source(Texture=texture)
+                    continue
+                with self.assertRaises(BindingError) as caught:
+                    self.source(Texture=texture)
+                self.assertIn(fragment, str(caught.exception))
+        with self.assertRaises(BindingError) as caught:
+            self.source(Curve="class Curve\nrecord\nmethod int Count() custom(Count(self))\n")
+        self.assertIn("unless the class has a 'resolver' line", str(caught.exception))
+
+
 class CommandLineTest(TableTest):
     def run_generator(self, *args):
         return subprocess.run([sys.executable, os.path.join(GENERATOR_DIR, "generate_bindings.py"),
@@ -946,7 +1072,18 @@ class CommandLineTest(TableTest):
             ("total", "return GetCounters().GetTotal();", "as custom(GetTotal) receiver=GetCounters()"),
             ("total", "return 0;", "as custom(=0)"),
             ("label", "return MonoStringNew(\"none\");", 'as custom(="none")'),
-            ("label", "return MonoStringNew(BuildLabel(3));", None),
+            ("label", "return MonoStringNew(BuildLabel(3));", "as custom(::BuildLabel(3))"),
+            # Arguments the row gives itself: converters, constants, dereferenced
+            # engine objects, fields of the result.
+            ("add", "self.GetReference()->Add(Clamp(amount), kTwice);", "as custom(Add(Clamp(amount),kTwice))"),
+            ("add", "Grow(*self.GetReference(), amount, 0.5F);", "as custom(::Grow(*self,amount,0.5F))"),
+            ("count", "return self.GetReference()->GetRange().second;", "as custom(GetRange().second)"),
+            ("total", "Counters* counters = GetCounters();\n    return counters != nullptr ? "
+                      "counters->Sum(kAll).count : 0;",
+             "as custom(Sum(kAll).count) receiver=GetCounters()?->"),
+            # What a table cannot write stays: arithmetic in an argument, a string with spaces.
+            ("add", "self.GetReference()->Add(amount + 1, kTwice);", None),
+            ("label", "return MonoStringNew(BuildLabel(\"a b\"));", None),
         ]
         for row, body, suggestion in cases:
             with self.subTest(row=row, body=body):

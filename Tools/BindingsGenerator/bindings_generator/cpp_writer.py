@@ -2,7 +2,7 @@
 parallel tables and the registration function) and its header (the hand-written
 entry points)."""
 
-from .model import CUSTOM, SHORTCUT, Receiver, is_constant, is_free_function
+from .model import CUSTOM, SHORTCUT, Receiver, is_constant, is_free_function, parse_argument, split_call
 from .types import (NativeParam, constant_result, convert_result, native_param, native_result, record_param,
                     zero_result)
 
@@ -85,42 +85,75 @@ def _forward_body(bindings, klass, row):
         if result_type != "void":
             lines.append("return %s;" % constant_result(bindings, result_type, row.body[1:]))
         return lines
+    function_name, explicit, fields = split_call(row.body)
+    by_name = {_param_name(param): param for param in params}
+    arguments_given = None
+    if explicit is not None:
+        arguments_given = [parse_argument(text, by_name) for text in explicit]
+    # A parameter only handed to converters is theirs to check: they receive
+    # it as the entry point did.
+    converted_only = set()
+    if arguments_given is not None:
+        converted = {argument.name for argument in arguments_given if argument.kind == "convert"}
+        plain = {argument.name for argument in arguments_given if argument.kind == "param"}
+        converted_only = converted - plain
     # References resolve first: a null or dead one raises, and nothing with a
     # destructor may be alive in this frame when it does.
     for param in params:
-        if param.resolve:
+        if param.resolve and _param_name(param) not in converted_only:
             lines.append(param.resolve)
     if member.is_static:
         arguments = [param.argument for param in params]
         receiver = member.receiver or klass.receiver
         own = [param for param in params
                if receiver is not None and param.declaration.rsplit(" ", 1)[-1] == receiver.expression]
-        if is_free_function(row.body):
-            function = row.body
+        if is_free_function(function_name):
+            function = function_name
         elif own:
             # A parameter is the receiver: the row calls a member of it.
-            function = Receiver(receiver.kind, own[0].argument).member(row.body)
+            function = Receiver(receiver.kind, own[0].argument).member(function_name)
             arguments = [param.argument for param in params if param is not own[0]]
         elif receiver.nullable:
             lines.append("auto* receiver = %s;" % receiver.expression)
             zero = zero_result(bindings, result_type)
             lines.append("if (receiver == nullptr)")
             lines.append("    return%s;" % (" " + zero if zero else ""))
-            function = "receiver->%s" % row.body
+            function = "receiver->%s" % function_name
         else:
-            function = receiver.member(row.body)
+            function = receiver.member(function_name)
+    elif is_free_function(function_name):
+        # An instance row that names its arguments may call a free function.
+        function = function_name
+        arguments = []
     elif klass.name in bindings.value_types or (klass.is_record and klass.resolver):
-        function = "%s.%s" % (params[0].argument, row.body)
+        function = "%s.%s" % (params[0].argument, function_name)
         arguments = [param.argument for param in params[1:]]
     else:
-        function = "%s->%s" % (params[0].argument, row.body)
+        function = "%s->%s" % (params[0].argument, function_name)
         arguments = [param.argument for param in params[1:]]
-    call = "%s(%s)" % (function, ", ".join(arguments))
+    if arguments_given is not None:
+        arguments = [_argument_text(argument, by_name) for argument in arguments_given]
+    call = "%s(%s)%s" % (function, ", ".join(arguments), fields)
     if result_type == "void":
         lines.append("%s;" % call)
     else:
         lines.append("return %s;" % convert_result(bindings, result_type, call))
     return lines
+
+
+def _param_name(param):
+    return param.declaration.rsplit(" ", 1)[-1]
+
+
+def _argument_text(argument, by_name):
+    """The C++ expression of one argument a body gives itself."""
+    if argument.kind == "constant":
+        return argument.text
+    star = "*" if argument.deref else ""
+    if argument.kind == "convert":
+        # The converter receives the parameter as the entry point received it.
+        return "%s%s(%s)" % (star, argument.function, argument.name)
+    return "%s%s%s" % (star, by_name[argument.name].argument, argument.member)
 
 
 def _overloaded_names(rows):

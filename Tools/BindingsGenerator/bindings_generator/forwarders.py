@@ -3,16 +3,18 @@
 A row stays "custom" only for real logic. A hand-written body that, read
 loosely (local variables inlined, comments and spacing dropped), is what the
 generator writes for some row body (a member of the instance, of a receiver,
-of a record's resolver, a free function, a constant or nothing) is reported,
-with the body to write in the class table instead.
+of a record's resolver, a free function, a constant or nothing; passing the
+row's parameters, or the arguments the hand-written call gives, read back into
+the table's forms) is reported, with the body to write in the class table
+instead.
 """
 
 import dataclasses
 import os
 import re
 
-from .model import CUSTOM, Receiver
-from .table import member_rows_of
+from .model import CUSTOM, BindingError, Receiver, is_free_function, split_arguments
+from .table import _validate_row, member_rows_of
 
 _IDENT = r"[A-Za-z_]\w*"
 _QUALIFIED = r"(?:::)?%s(?:::%s)*" % (_IDENT, _IDENT)
@@ -51,6 +53,8 @@ def normalize(body):
     body = re.sub(r"//[^\n]*", "", body)
     body = re.sub(r"\s+", " ", body).strip()
     body = body.replace("MonoStringToCpp(", "ICallString(")
+    # A free function of the global namespace, qualified or not.
+    body = re.sub(r"(?<![\w:>])::(?=[A-Za-z_])", "", body)
     # "if (T* v = E) S" and "T* v = E; return v != nullptr ? A : B;" test a
     # receiver that may be null, as the generated "auto* receiver" does.
     body = re.sub(r"^if \((?:const )?[\w:]+\* (\w+) = ([^;]+?)\) (.*;)$",
@@ -81,7 +85,63 @@ def normalize(body):
     return re.sub(r"\s+", "", ";".join(kept))
 
 
+def _table_argument(text):
+    """A hand-written argument read back into the form a table gives it."""
+    for pattern in (r"ICallString\((\w+)\)", r"(\w+)!=0", r"GetOptionalReference<[\w:]+>\((\w+)\)"):
+        match = re.fullmatch(pattern, text)
+        if match:
+            return match.group(1)
+    match = re.fullmatch(r"(\*?)(\w+)\.GetReference\(\)", text)
+    if match:
+        return match.group(1) + match.group(2)
+    return text
+
+
+def _calls(stripped):
+    """{function's last name: [(arguments, fields)]} of the calls in a normalized body:
+    the arguments in table form, and the fields read from the result."""
+    calls = {}
+    stripped = re.sub(r"(^|[;{}])return", r"\1return ", stripped)
+    for match in re.finditer(r"(?<![\w:])(%s)\(" % _QUALIFIED, stripped):
+        depth = 1
+        index = match.end()
+        while index < len(stripped) and depth:
+            if stripped[index] == "(":
+                depth += 1
+            elif stripped[index] == ")":
+                depth -= 1
+            index += 1
+        if depth:
+            continue
+        inner = stripped[match.end():index - 1]
+        fields = re.match(r"(?:\.[A-Za-z_]\w*(?![\w(]))*", stripped[index:]).group(0)
+        arguments = ",".join(_table_argument(part) for part in split_arguments(inner))
+        calls.setdefault(match.group(1).rsplit("::", 1)[-1], []).append((arguments, fields))
+    return calls
+
+
 def _candidates(klass, row, text):
+    """Row bodies (and receivers) that might write the hand-written text: each
+    engine member or function it calls, passing the row's parameters or the
+    arguments the text gives (read back into table form)."""
+    # A table writes an argument without spaces: a string with spaces is no
+    # argument a table can give.
+    calls = {} if re.search(r'"[^"\n]*\s[^"\n]*"', text) else _calls(normalize(text))
+    for target, receiver in _plain_candidates(klass, row, text):
+        yield target, receiver
+        if target.startswith("="):
+            continue
+        for arguments, fields in calls.get(target.rsplit("::", 1)[-1], []):
+            yield "%s(%s)%s" % (target, arguments, fields), receiver
+    if not row.member.is_static:
+        # An instance row that gives its arguments may call a free function.
+        for name in sorted(set(re.findall(r"(%s)\s*\(" % _QUALIFIED, text))):
+            qualified = name if "::" in name else "::" + name
+            for arguments, fields in calls.get(name.rsplit("::", 1)[-1], []):
+                yield "%s(%s)%s" % (qualified, arguments, fields), None
+
+
+def _plain_candidates(klass, row, text):
     """Row bodies (and receivers) that might write the hand-written text."""
     member = row.member
     names = set(re.findall(r"(%s)\s*\(" % _QUALIFIED, text))
@@ -150,12 +210,13 @@ def plain_forwarders(bindings, sources_dir):
                 seen.add(key)
                 member = dataclasses.replace(row.member, receiver=receiver or row.member.receiver)
                 if member.is_static and receiver is None and member.receiver is None and klass.receiver is None \
-                        and not target.startswith("=") and "::" not in target:
+                        and not target.startswith("=") and not is_free_function(target):
                     continue
                 candidate = dataclasses.replace(row, body=target, member=member, named_custom=True)
                 try:
+                    _validate_row(bindings, klass, candidate)
                     generated = normalize("\n".join(_forward_body(bindings, klass, candidate)))
-                except (AttributeError, KeyError, IndexError):
+                except (AttributeError, KeyError, IndexError, BindingError):
                     continue
                 if generated == written:
                     problems.append("%s:%d: %s is a plain forwarder written by hand; describe it in %s as %s\n" %

@@ -182,7 +182,48 @@ SHORTCUT = "shortcut"
 
 def is_free_function(body):
     """'ns::Name' or '::Name': a free function rather than a member."""
-    return "::" in body
+    return "::" in split_call(body)[0]
+
+
+_IDENT = r"[A-Za-z_]\w*"
+_QUALIFIED = r"(?:::)?%s(?:::%s)*" % (_IDENT, _IDENT)
+
+
+def split_call(target):
+    """(function, arguments, fields) of what a generated body calls.
+
+    'Name' and 'ns::Name' pass the row's parameters in order: arguments is
+    None. 'Name(a,b)' gives the arguments itself, each a text (see
+    table.parse_argument); 'Name(a).field.field' returns a field of the
+    result. fields is the text after the call ('' or '.field...')."""
+    match = re.fullmatch(r"(%s)(?:\((.*)\)((?:\.%s)*))?" % (_QUALIFIED, _IDENT), target)
+    if not match:
+        return target, None, ""
+    function, inner, fields = match.groups()
+    if inner is None:
+        return function, None, ""
+    return function, split_arguments(inner), fields or ""
+
+
+def split_arguments(text):
+    """The top-level comma-separated parts of an argument list ([] for none)."""
+    if text == "":
+        return []
+    parts = []
+    depth = 0
+    current = ""
+    for char in text:
+        if char == "(":
+            depth += 1
+        elif char == ")":
+            depth -= 1
+        if char == "," and depth == 0:
+            parts.append(current)
+            current = ""
+        else:
+            current += char
+    parts.append(current)
+    return parts
 
 
 def split_body(body):
@@ -197,7 +238,7 @@ def split_body(body):
         if inner is not None and inner == "":
             inner = "="
         return (name or CUSTOM), inner
-    return body.rsplit("::", 1)[-1], body
+    return split_call(body)[0].rsplit("::", 1)[-1], body
 
 
 def _is_custom_naming(body):
@@ -207,3 +248,41 @@ def _is_custom_naming(body):
 def is_constant(target):
     """A generated body that returns a value ("=<value>") or does nothing ("=")."""
     return target.startswith("=")
+
+
+@dataclass
+class Argument:
+    """One argument of a body that gives its arguments itself.
+
+    "param": a parameter (or "self"), passed as a plain forward passes it
+    (resolved, converted), dereferenced when deref, or one of its members
+    when member is set ('.x', '.GetPtr()'); "convert": function(parameter),
+    the function receiving the parameter as the entry point received it;
+    "constant": the text as written."""
+    kind: str
+    text: str
+    name: Optional[str] = None
+    deref: bool = False
+    member: str = ""
+    function: Optional[str] = None
+
+
+# The constants an argument may be: numbers, strings without commas, the
+# named constants of C++ and the engine (kName, Scope::kName, Scope::Member),
+# the engine's global objects (gName) and calls without arguments
+# (GetThing(), std::string()).
+CONSTANT_ARGUMENT = (r'-?[0-9][0-9.]*[fFuUlL]*|"[^",\\]*"|nullptr|true|false|(?:%s::)?[kg][A-Z]\w*|%s::%s|%s\(\)'
+                     % (_QUALIFIED, _QUALIFIED, _IDENT, _QUALIFIED))
+
+
+def parse_argument(text, names):
+    """The Argument a text stands for, given the names of the row's parameters; None when it is none."""
+    match = re.fullmatch(r"(\*?)(%s)((?:\.%s(?:\(\))?)?)" % (_IDENT, _IDENT), text)
+    if match and match.group(2) in names:
+        return Argument("param", text, match.group(2), match.group(1) == "*", match.group(3))
+    match = re.fullmatch(r"(\*?)(%s(?:<%s>)?)\((%s)\)" % (_QUALIFIED, _QUALIFIED, _IDENT), text)
+    if match and match.group(3) in names:
+        return Argument("convert", text, match.group(3), match.group(1) == "*", function=match.group(2))
+    if re.fullmatch(CONSTANT_ARGUMENT, text):
+        return Argument("constant", text)
+    return None

@@ -56,13 +56,20 @@ hand-written row while the generator writes the body: "custom(Member)",
 (nothing). "<expression>?->" is a receiver that may be null, and
 "receiver=<receiver>" after a row's bodies gives the row its own receiver
 (a parameter's name makes that parameter the receiver).
+
+A member or function body may give its arguments, without spaces:
+"Member(0,x,Convert(name),*object,color.r)" (parameters as a plain forward
+passes them, dereferenced or a member of a value type, converters of a
+parameter as received, constants), then ".field" to return a field of the
+result; instance rows that give their arguments may call free functions.
 """
 
 import os
 import re
 
 from .model import (CUSTOM, SHORTCUT, BindingError, Bindings, ManagedClass, Member, Param, Receiver,
-                    Registration, Shortcut, ValueType, is_constant, is_free_function, member_rows)
+                    Registration, Shortcut, ValueType, is_constant, is_free_function, member_rows, parse_argument,
+                    split_call)
 
 REGISTRATIONS_FILE = "Registrations.txt"
 TYPES_FILE = "Types.txt"
@@ -72,8 +79,9 @@ _IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
 _VISIBILITIES = ("public", "private", "internal", "protected")
 _TYPE = r"[A-Za-z_][A-Za-z0-9_.]*\??(?:\[\])?"
 _QUALIFIED = r"(?:::)?%s(?:::%s)*" % (_IDENT, _IDENT)
-# A receiver: a possibly qualified name, called without arguments or not.
-_RECEIVER = r"(%s(?:\(\))?)(\??->)?|(%s)::" % (_QUALIFIED, _QUALIFIED)
+# A receiver: a possibly qualified name, called or not (with constant
+# arguments, written without spaces).
+_RECEIVER = r"(%s(?:\([^()\s]*\))?)(\??->)?|(%s)::" % (_QUALIFIED, _QUALIFIED)
 
 
 def _strip(line):
@@ -192,11 +200,12 @@ def _parse_params(text, path, number):
 
 # What a generated body does: an engine member or free function, "=<value>"
 # (a constant result) or nothing at all.
-_GENERATED = r"%s|=\S*" % _QUALIFIED
+_CALL = r"%s(?:\(.*\)(?:\.%s)*)?" % (_QUALIFIED, _IDENT)
+_GENERATED = r"%s|=\S*" % _CALL
 
 
 def _parse_body(word, path, number):
-    if word == CUSTOM or re.fullmatch(_QUALIFIED, word) or re.fullmatch(CUSTOM + ":" + _IDENT, word):
+    if word == CUSTOM or re.fullmatch(_CALL, word) or re.fullmatch(CUSTOM + ":" + _IDENT, word):
         return word
     if re.fullmatch(r"%s(?::%s)?\((?:%s)?\)" % (CUSTOM, _IDENT, _GENERATED), word):
         return word
@@ -458,9 +467,9 @@ def _validate_row(bindings, klass, row):
         # The runtime hands a constructor's value-type arguments over by value.
         raise BindingError("%s: constructor parameters cannot be value types" % where)
     if klass.is_record and not member.is_static and row.body != CUSTOM and not is_constant(row.body) \
-            and klass.resolver is None:
-        raise BindingError("%s: the instance rows of a record class are custom unless the class has a 'resolver' line"
-                           % where)
+            and klass.resolver is None and not (is_free_function(row.body) and split_call(row.body)[1] is not None):
+        raise BindingError("%s: the instance rows of a record class are custom unless the class has a 'resolver' line "
+                           "(or they call a free function with the arguments they name)" % where)
     if row.body not in (CUSTOM, SHORTCUT) and is_constant(row.body):
         result_type = member.type if row.role in ("get", "method") else "void"
         if result_type == "void" and row.body != "=":
@@ -477,16 +486,19 @@ def _validate_row(bindings, klass, row):
             raise BindingError("%s: instance members need an engine-object class, a record class or a value type"
                                % where)
         if row.body != CUSTOM and not is_constant(row.body) and not klass.native and not is_value_class \
-                and klass.resolver is None:
+                and klass.resolver is None and not is_free_function(row.body):
             raise BindingError("%s: class %s needs a 'native' line for rows that forward" % (where, klass.name))
     if row.body not in (CUSTOM, SHORTCUT) and not is_constant(row.body):
         if member.is_static and not is_free_function(row.body) and klass.receiver is None \
                 and member.receiver is None:
             raise BindingError("%s: a static %s that forwards needs a 'receiver' line or a qualified function "
                                "name (ns::Name, ::Name)" % (where, member.kind))
-        if not member.is_static and is_free_function(row.body):
-            raise BindingError("%s: an instance row forwards to a member of %s, not to %s" %
-                               (where, klass.native or klass.name, row.body))
+        explicit = split_call(row.body)[1]
+        if not member.is_static and is_free_function(row.body) and explicit is None:
+            raise BindingError("%s: an instance row forwards to a member of %s, not to %s (unless it names "
+                               "its arguments, self among them)" % (where, klass.native or klass.name, row.body))
+        if explicit is not None:
+            _validate_arguments(bindings, klass, row, explicit, where)
     types = [member.type] + [param.type for param in member.params]
     for type_text in types:
         base = type_text[:-2] if type_text.endswith("[]") else type_text
@@ -504,9 +516,47 @@ def _validate_row(bindings, klass, row):
                 and not native_class_of(bindings, param.type):
             raise BindingError("%s: class %s needs a 'native' line to be passed to a forwarding row" %
                                (where, param.type))
-    if row.body != CUSTOM and not is_constant(row.body) and member.type.endswith("[]"):
-        raise BindingError("%s: array results need a custom body" % where)
+    if row.body != CUSTOM and not is_constant(row.body) and member.type.endswith("[]") \
+            and split_call(row.body)[1] is None:
+        raise BindingError("%s: array results need a custom body, or a function given its arguments that "
+                           "makes the array" % where)
     _validate_defaults(bindings, member, where)
+
+
+def _row_parameters(bindings, klass, row):
+    """{name: managed type} of what a row's entry point receives."""
+    member = row.member
+    names = {}
+    if not member.is_static:
+        names["self"] = klass.name
+    if row.role == "set":
+        names["value"] = member.type
+    elif row.role == "method":
+        for param in member.params:
+            names[param.name] = param.type
+    return names
+
+
+def _validate_arguments(bindings, klass, row, explicit, where):
+    names = _row_parameters(bindings, klass, row)
+    arguments = []
+    for text in explicit:
+        argument = parse_argument(text, names)
+        if argument is None:
+            raise BindingError("%s: the argument '%s' is none of a parameter ('name', '*name', 'name.member'), "
+                               "a converter of one ('Function(name)') or a constant" % (where, text))
+        arguments.append(argument)
+        if argument.kind == "param":
+            type_text = names[argument.name]
+            if argument.deref and not is_engine_object_type(bindings, type_text):
+                raise BindingError("%s: only engine objects are dereferenced ('%s')" % (where, text))
+            if argument.member and type_text not in bindings.value_types:
+                raise BindingError("%s: only value types give members ('%s')" % (where, text))
+    # A converter may raise, and a string converted for the call would then
+    # never be freed: such rows stay written by hand.
+    if any(argument.kind == "convert" for argument in arguments) and \
+            any(argument.kind == "param" and names[argument.name] == "string" for argument in arguments):
+        raise BindingError("%s: a row that converts an argument cannot also pass a string" % where)
 
 
 def _validate_defaults(bindings, member, where):
