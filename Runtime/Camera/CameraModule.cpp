@@ -15,12 +15,25 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
+
+namespace
+{
+class RenderManagerWindowRect : public GfxWindowRect
+{
+public:
+    void SetWindowRect(int x, int y, int width, int height) override
+    {
+        RenderManagerSetWindowRectFromDevice(x, y, width, height);
+    }
+};
+} // namespace
 
 void InstallCameraHooks()
 {
     InstallRendererHooks();
-    static const GfxWindowRectHooks kWindowRect = {&RenderManagerSetWindowRectFromDevice};
-    InstallHooks(&kWindowRect);
+    static RenderManagerWindowRect windowRect;
+    InstallService<GfxWindowRect>(&windowRect);
     InstallSpecialPassHooks();
 }
 

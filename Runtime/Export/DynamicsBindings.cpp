@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -129,15 +130,19 @@ struct RecordLayoutFlags
 
 RecordLayoutFlags gRecordLayouts;
 
-void CheckRecordLayouts(const CommonMonoClasses& classes)
+class RecordLayoutCheck : public CommonMonoClassesListener
 {
-    gRecordLayouts.contactPoint = IsContactPointLayoutValid(classes.contactPoint);
-    gRecordLayouts.raycastHit = IsRaycastHitLayoutValid(classes.raycastHit);
-}
+public:
+    void CommonClassesRebuilt(const CommonMonoClasses& classes) override
+    {
+        gRecordLayouts.contactPoint = IsContactPointLayoutValid(classes.contactPoint);
+        gRecordLayouts.raycastHit = IsRaycastHitLayoutValid(classes.raycastHit);
+    }
+};
 
 // In place before main runs, hence before any assembly loads.
-const CommonMonoClassesHooks kCommonClassesHooks = {&CheckRecordLayouts};
-const bool kCommonClassesHooksInstalled = (InstallHooks(&kCommonClassesHooks), true);
+RecordLayoutCheck gRecordLayoutCheck;
+const bool kRecordLayoutCheckInstalled = (InstallService<CommonMonoClassesListener>(&gRecordLayoutCheck), true);
 
 // The managed RaycastHit class when its layout matched at setup, else null.
 MonoClass* ValidRaycastHitClass()

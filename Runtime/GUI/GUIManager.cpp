@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -69,22 +70,24 @@ void RemoveGUIScriptHook(MonoBehaviour& behaviour)
     GetGUIManager().RemoveGUIScript(behaviour);
 }
 
-void QueueGUIEventHook(InputEvent& event)
+// The input side's GUI events go to the manager's queue.
+class GUIManagerEventQueue : public GUIEventQueue
 {
-    GetGUIManager().QueueEvent(event);
-}
+public:
+    void QueueEvent(InputEvent& event) override { GetGUIManager().QueueEvent(event); }
+};
 
 struct GUIManagerHookState
 {
     MonoBehaviourRegistrationHooks registration = {};
     void (*previousBehaviourDestroyed)(MonoBehaviour& behaviour) = nullptr;
     const MonoBehaviourRegistrationHooks* previousRegistration = nullptr;
-    const InputEventQueueHooks* previousQueue = nullptr;
+    GUIEventQueue* previousQueue = nullptr;
 };
 
 GUIManagerHookState gHookState;
 
-const InputEventQueueHooks kQueueHooks = {&QueueGUIEventHook};
+GUIManagerEventQueue gEventQueue;
 
 // The entries of the table the GUI joined run first. A destroyed script
 // leaves the set at once, queued changes included: a player that dispatches
@@ -461,16 +464,18 @@ void InstallGUIManagerHooks()
         gHookState.registration.copyInputEventToManaged = &CopyInputEventToManagedEvent;
         gHookState.previousRegistration = InstallHooks(&gHookState.registration);
     }
-    if (GetInstalledHooks<InputEventQueueHooks>() != &kQueueHooks)
-        gHookState.previousQueue = InstallHooks(&kQueueHooks);
+    GUIEventQueue* previousQueue = InstallService<GUIEventQueue>(&gEventQueue);
+    if (previousQueue != &gEventQueue)
+        gHookState.previousQueue = previousQueue;
 }
 
 void UninstallGUIManagerHooks()
 {
     if (GetInstalledHooks<MonoBehaviourRegistrationHooks>() == &gHookState.registration)
         InstallHooks(gHookState.previousRegistration);
-    if (GetInstalledHooks<InputEventQueueHooks>() == &kQueueHooks)
-        InstallHooks(gHookState.previousQueue);
+    GUIEventQueue* current = InstallService<GUIEventQueue>(gHookState.previousQueue);
+    if (current != &gEventQueue)
+        InstallService<GUIEventQueue>(current);
     gHookState = GUIManagerHookState();
 }
 

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -678,8 +679,11 @@ TEST_F(GUIManagerTest, HooksJoinTheInstalledTablesAndLeaveThemAsTheyWere)
     pipeline.addCameraRenderable = &FakeAddCameraRenderable;
     pipeline.behaviourDestroyed = &FakeBehaviourDestroyed;
     ScopedHooks<MonoBehaviourRegistrationHooks> pipelineHooks(&pipeline);
-    const InputEventQueueHooks otherQueue = {&FakeQueue};
-    ScopedHooks<InputEventQueueHooks> queueHooks(&otherQueue);
+    struct OtherQueue : GUIEventQueue
+    {
+        void QueueEvent(InputEvent& event) override { FakeQueue(event); }
+    } otherQueue;
+    ScopedService<GUIEventQueue> queueService(&otherQueue);
 
     InstallGUIManagerHooks();
     const MonoBehaviourRegistrationHooks* installed = GetInstalledHooks<MonoBehaviourRegistrationHooks>();
@@ -714,9 +718,8 @@ TEST_F(GUIManagerTest, HooksJoinTheInstalledTablesAndLeaveThemAsTheyWere)
 
     // The input side's simulated events land in the queue.
     InputEvent simulated = MakeEvent(1, 7.0F, 8.0F);
-    InputEventQueue* queue = GetHook(&InputEventQueueHooks::queueEvent);
-    ASSERT_NE(nullptr, queue);
-    queue(simulated);
+    ASSERT_TRUE(IsServiceInstalled<GUIEventQueue>());
+    GetService<GUIEventQueue>().QueueEvent(simulated);
     ASSERT_EQ(1u, GetGUIManager().GetEventQueue().size());
     EXPECT_EQ(Vector2f(7.0F, 8.0F), GetGUIManager().GetEventQueue().front().mousePosition);
 
@@ -746,6 +749,6 @@ TEST_F(GUIManagerTest, HooksJoinTheInstalledTablesAndLeaveThemAsTheyWere)
 
     UninstallGUIManagerHooks();
     EXPECT_EQ(&pipeline, GetInstalledHooks<MonoBehaviourRegistrationHooks>());
-    EXPECT_EQ(&otherQueue, GetInstalledHooks<InputEventQueueHooks>());
+    EXPECT_EQ(&otherQueue, &GetService<GUIEventQueue>());
     gHookLog = nullptr;
 }

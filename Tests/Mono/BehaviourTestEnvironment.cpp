@@ -29,6 +29,7 @@
 #include "Runtime/Mono/ScriptBuildVersion.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 #ifdef BEHAVIOUR_SCRIPTS_AOT_MODULE
@@ -383,7 +384,7 @@ void BehaviourTest::SetUp()
     gIsWorldPlaying = true;
     BehaviourLog().clear();
     SetLogPosition(0, "Setup");
-    InstallHooks<BuildNumericVersionHooks>(nullptr);
+    InstallService<DataBuildVersion>(nullptr);
 
     m_Time = new TimeManager(kCreateObjectDefault);
     m_Calls = new DelayedCallManager(kCreateObjectDefault);
@@ -424,7 +425,7 @@ void BehaviourTest::TearDown()
     RunQueuedMainThreadCleanups();
     delete m_Registrations;
     m_Registrations = nullptr;
-    InstallHooks<BuildNumericVersionHooks>(nullptr);
+    InstallService<DataBuildVersion>(nullptr);
     SetLogPosition(0, "Setup");
 }
 

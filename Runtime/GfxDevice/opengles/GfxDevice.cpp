@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/VertexBufferDynamicGLES.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,8 +84,7 @@ void GfxDevice::PresentFrame()
 void GfxDevice::PresentContextGLES()
 {
     TorvuFrameStats stats;
-    if (void (*readFrameTimings)(TorvuFrameStats&) = GetHook(&GfxFrameTimingHooks::readFrameTimings))
-        readFrameTimings(stats);
+    GetService<GfxFrameTiming>().ReadFrameTimings(stats);
     stats.drawTime = m_Stats.GetDrawTime();
     stats.drawCalls = m_Stats.GetDrawCalls();
     stats.triangles = m_Stats.GetTriangles();
