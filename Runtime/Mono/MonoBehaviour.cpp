@@ -204,7 +204,9 @@ void MonoBehaviour::ReleaseMonoInstance()
 
 void MonoBehaviour::SetInstanceNULLAndCreateBackup()
 {
-    // The field values are kept by the script-field serializer once it exists.
+    // A player never brings a destroyed script back, so no copy of the field
+    // values is kept (MonoFieldTransfer writes them only when the behaviour
+    // is saved): the instance is released.
     if (m_ScriptInstance != nullptr)
         ReleaseMonoInstance();
 }

@@ -99,7 +99,7 @@ public:
     void ReleaseMonoInstance();
     void SetInstanceNULLAndCreateBackup();
     // A script asset is going away: every behaviour running it drops its
-    // instance and keeps a backup of its field values.
+    // instance (SetInstanceNULLAndCreateBackup; nothing is backed up).
     static void ScriptDestroyed(int scriptInstanceID);
 
     MonoObject* GetInstance() const { return m_ScriptInstance; }

@@ -328,8 +328,8 @@ void MonoManager::RebuildClassIDToMonoClass(MonoImage* engineImage, MonoImage* e
     if (engineImage == nullptr)
         return;
     MonoClass* objectClass = mono_class_from_name(engineImage, kEngineNameSpace, "Object");
-    if (objectClass == nullptr)
-        return;
+    AssertReturnMsg(objectClass != nullptr,
+                    "The engine assembly has no Object class: no object gets a managed wrapper.");
     // Wrappers of a class whose fields are not where native code writes them
     // would be corrupted by every binding; such an assembly gets no wrappers.
     if (!CheckManagedWrapperLayout(objectClass))

@@ -15,7 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 const char* const gBaseString =
     "Shader \"__BaseState__\" { \nSubShader { \n  Fog { \nMode [_FogMode] range [_FogStart], "
@@ -44,7 +44,13 @@ Facetlang::IntShader* LookUpShaderByName(const std::string& name)
     return FindFacetlangShader(name);
 }
 
-const Facetlang::FacetlangShaderLookupHooks kShaderLookupHooks = {&LookUpShaderByName};
+class ShaderAssetLookup : public Facetlang::FacetlangShaderLookup
+{
+public:
+    Facetlang::IntShader* FindShader(const std::string& name) override { return LookUpShaderByName(name); }
+};
+
+ShaderAssetLookup gShaderLookup;
 
 // First construction in the process: the language and the two built-in texts.
 void InitializeBuiltinShaders()
@@ -74,7 +80,7 @@ std::vector<Torvu::Material*> CollectUsers(const Shader::MaterialUsers& users)
 
 void InstallShaderLookupHooks()
 {
-    InstallHooks(&kShaderLookupHooks);
+    InstallService<Facetlang::FacetlangShaderLookup>(&gShaderLookup);
 }
 
 Shader::Shader(ObjectCreationMode mode)
@@ -467,7 +473,7 @@ void CleanupShaders()
     gDefaultFacetlangShader = nullptr;
     delete gDefaultProps;
     gDefaultProps = nullptr;
-    InstallHooks<Facetlang::FacetlangShaderLookupHooks>(nullptr);
+    InstallService<Facetlang::FacetlangShaderLookup>(nullptr);
     Facetlang::CleanupFacetlang();
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/External/facetlang/CurrentShaderProperties.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 
@@ -39,7 +40,7 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     GlobalPropertySheet* sheet = GetGlobalProperties(0);
     ASSERT_NE(nullptr, sheet);
     EXPECT_EQ(nullptr, GetGlobalProperties(1));
-    EXPECT_NE(nullptr, GetInstalledHooks<TextureStageHooks>());
+    EXPECT_TRUE(IsServiceInstalled<TextureStageSetup>());
     EXPECT_NE(nullptr, GetInstalledHooks<BuiltinTexturePublishHooks>());
 
     // The common properties every draw writes, and the encoding constants.
@@ -62,7 +63,7 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     EXPECT_EQ(nullptr, baseState);
     EXPECT_EQ(nullptr, GetGlobalProperties(0));
     EXPECT_TRUE(keywords::GetCurrentKeywords().none());
-    EXPECT_EQ(nullptr, GetInstalledHooks<TextureStageHooks>());
+    EXPECT_FALSE(IsServiceInstalled<TextureStageSetup>());
     EXPECT_EQ(nullptr, GetInstalledHooks<BuiltinTexturePublishHooks>());
     EXPECT_FALSE(IsFacetlangInitialized());
 }
@@ -70,10 +71,10 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
 TEST(FacetlangRuntime, CleanupLeavesAForeignTextureStageTableInstalled)
 {
     InitFacetlang();
-    TextureStageHooks probe;
-    ScopedHooks<TextureStageHooks> scope(&probe);
+    TextureStageSetup probe;
+    ScopedService<TextureStageSetup> scope(&probe);
     CleanupFacetlang();
-    EXPECT_EQ(&probe, GetInstalledHooks<TextureStageHooks>());
+    EXPECT_EQ(&probe, &GetService<TextureStageSetup>());
 }
 
 TEST(ScaleOffsetShaderParams, ValuesGoToEveryEntryOfTheName)
