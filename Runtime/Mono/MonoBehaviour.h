@@ -38,7 +38,8 @@ extern ContactMessageConverter* gContactMessageConverter;
 //
 // The render pipeline calls RenderRenderable, PreCull, PreRender, PostRender,
 // RenderImageFilter and GetImageFilterSortIndex, the GUI manager DoGUI; the
-// behaviour registers itself with them through MonoBehaviourRegistrationHooks.
+// behaviour registers itself with them through the ScriptRenderRegistration and
+// ScriptGUIRegistration services (MonoBehaviourRegistrationHooks.h).
 class MonoBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
