@@ -20,6 +20,8 @@
 #     percentile (what --stats measures);
 #   - the cycles went round: every cycle loads the tutorial and the menu once,
 #     and the save's points grew.
+# It prints the statistics' slowest frames (which level, whether the frame
+# loaded it, where its time went) to explain the percentile.
 # Never run as a pass/fail test in CI: ten minutes of a busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -163,6 +165,7 @@ echo "  frame cpu: $(stat 'frame cpu')"
 echo "  main thread cpu: $main_cpu"
 echo "  scripts: $(stat scripts)"
 echo "  managed allocations: $(stat 'managed allocations')"
+grep "^  slow frame" "$scratch/out.log" || true
 echo "  peak rss: after ${first} s ${peak_first} KiB, at the end ${peak_end} KiB"
 
 failed=0

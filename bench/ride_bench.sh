@@ -10,7 +10,9 @@
 # does not count as script time. The headless surface draws with the software
 # rasteriser: "render" holds culling, the queue's build and the rasterising;
 # culling and the queues' build are also shown on their own, and a run with
-# --no-render gives the frame without rendering.
+# --no-render gives the frame without rendering. A second ride of the same
+# session gives the managed allocation of a ride once the first has made
+# its texts.
 #
 #     bash bench/ride_bench.sh [BUILD_DIR]
 #
@@ -75,5 +77,19 @@ echo "  culling and render queues: $(stat 'culling and render queues' "$long")"
 echo "  without rendering: main thread $(stat 'main thread cpu' "$bare")"
 echo "                     loop means: $(stat 'player loop means' "$bare")"
 echo "  allocations: $(stat 'managed allocations' "$long") (first 400 frames: $(stat 'managed allocations' "$short"))"
+# A second ride of the same session: after the first, the results' continue
+# and the menu's button back to the hub, then the same input 45 s later. Texts
+# kept from the first ride are not made again; what this ride allocates is
+# the steady figure.
+awk 'NR == 1 { print; next } { print } END {
+       print "42.000 touch 20 began 40 380"; print "42.100 touch 20 ended 40 380"
+       print "43.000 touch 21 began 40 380"; print "43.100 touch 21 ended 40 380" }' "$bundle/ride.txt" > "$bundle/rides.txt"
+awk 'NR > 2 { if ($2 == "touch") $3 += 30; printf "%.3f", $1 + 45; $1 = ""; print }' "$bundle/ride.txt" >> "$bundle/rides.txt"
+again_short=$("$player" --data "$bundle" --headless --fixed-clock --unpaced --stats --replay "$bundle/rides.txt" --frames 3100)
+again_long=$("$player" --data "$bundle" --headless --fixed-clock --unpaced --stats --replay "$bundle/rides.txt" --frames 4900)
+allocated() { # allocated OUTPUT -> the bytes of the "managed allocations" line
+  stat 'managed allocations' "$1" | sed 's/ .*//'
+}
+echo "  allocations in a second ride (frames 3101-4900): $(($(allocated "$again_long") - $(allocated "$again_short"))) bytes"
 echo "  level loads (start-up, menu, tutorial), ms:"
 printf '%s\n' "$long" | sed -n 's/^End Load File completely /    /p'

@@ -125,6 +125,7 @@ public class BoardController : MonoBehaviour
         // game time stands still until the run starts, so a call delayed on
         // it would come only a second into the run.
         MeasureReferencePoints();
+        PrepareMessages();
     }
 
     // The board's own components, looked up once: the physics step may come
@@ -285,7 +286,7 @@ public class BoardController : MonoBehaviour
             PlayOnce(landSound);
             trickScore = trickScore * multiplier;
             keeper.AddScore(trickScore);
-            message = GameNumber.Text(trickScore) + GameTexts.PointsSuffix;
+            message = LandingMessage(trickScore);
             ResetTrick();
         }
         airFrames = 0;
@@ -392,10 +393,50 @@ public class BoardController : MonoBehaviour
         multiplier = keeper.multiplierBase;
     }
 
-    public void AppendMultiplier()
+    // The messages of the air and of the landings, kept by what they are made
+    // of: the points count up the same way jump after jump, so a steady ride
+    // makes no new text. Shared by every board, ride after ride.
+    private const int MostMessagesKept = 1024;
+    private static readonly TextCache s_Messages = new TextCache(MostMessagesKept);
+
+    // The messages of plain jumps (the in-air word, the level's multiplier)
+    // up to this many points are made when the level is prepared, so that
+    // the first ride makes none either.
+    public const int PreparedPoints = 120;
+    // What a level's preparation leaves free for the texts of its ride, at
+    // least (a fuller cache starts again).
+    public const int RideRoom = 256;
+
+    public void PrepareMessages()
     {
-        if (multiplier >= 2)
-            message += GameTexts.MultiplierPrefix + GameNumber.Text(multiplier);
+        s_Messages.EnsureRoom(2 * (PreparedPoints + 1) + RideRoom);
+        int multiplierBase = keeper != null ? keeper.multiplierBase : 1;
+        for (int points = 0; points <= PreparedPoints; points++)
+        {
+            AirMessage(points, GameTexts.InAirWord, multiplierBase);
+            LandingMessage(points * multiplierBase);
+        }
+    }
+
+    // The points, the trick (or the in-air word) and the multiplier from 2 on.
+    public static string AirMessage(int points, string word, int multiplier)
+    {
+        // Below 2 the multiplier is not shown: all those texts are one.
+        int shown = multiplier >= 2 ? multiplier : 1;
+        string text = s_Messages.Find(points, word, shown);
+        if (text != null)
+            return text;
+        text = GameNumber.Text(points) + GameTexts.TrickSeparator + word;
+        if (shown >= 2)
+            text += GameTexts.MultiplierPrefix + GameNumber.Text(shown);
+        return s_Messages.Keep(points, word, shown, text);
+    }
+
+    public static string LandingMessage(int points)
+    {
+        // The air messages' multipliers are at least 1: 0 marks a landing.
+        return s_Messages.Find(points, GameTexts.PointsSuffix, 0) ??
+               s_Messages.Keep(points, GameTexts.PointsSuffix, 0, GameNumber.Text(points) + GameTexts.PointsSuffix);
     }
 
     // What the air message was made from last, and the message made.
@@ -405,8 +446,8 @@ public class BoardController : MonoBehaviour
     private string m_AirMessage;
 
     // The message in the air: the jump's points, the trick (or the in-air
-    // word) and the multiplier from 2 on. It is made again only when one of
-    // them changes: the points change with the physics steps, and in slow
+    // word) and the multiplier from 2 on. It is looked up again only when one
+    // of them changes: the points change with the physics steps, and in slow
     // motion several frames pass between two of them.
     private void ShowInAir(string word)
     {
@@ -416,8 +457,7 @@ public class BoardController : MonoBehaviour
             message = m_AirMessage;
             return;
         }
-        message = GameNumber.Text(trickScore) + GameTexts.TrickSeparator + word;
-        AppendMultiplier();
+        message = AirMessage(trickScore, word, multiplier);
         m_AirScore = trickScore;
         m_AirWord = word;
         m_AirMultiplier = multiplier;
@@ -431,7 +471,7 @@ public class BoardController : MonoBehaviour
 
     public void OnContact(Collision collision)
     {
-        string name = collision.hitTransform.name;
+        string name = NameOf(collision.hitTransform);
         if (name == GameTexts.IgnoredObjectName)
         {
             // Touching it is no ground, and it has no drag.
@@ -456,7 +496,7 @@ public class BoardController : MonoBehaviour
 
     public void EndContact(Collision collision)
     {
-        if (collision.hitTransform.name == GameTexts.IgnoredObjectName)
+        if (NameOf(collision.hitTransform) == GameTexts.IgnoredObjectName)
             return;
         int index = FindTouched(collision.collider.GetInstanceID());
         if (index >= 0)
@@ -528,9 +568,36 @@ public class BoardController : MonoBehaviour
     // Triggers: the loop trigger moves the board (and the camera) back to the
     // matching point at the upper marker; a crash trigger crashes it.
 
+    // The names of the objects the board touched, by instance (the ride's
+    // objects keep their names): reading a name makes a new text each time,
+    // and the same few are touched again and again. A board keeps at most
+    // MostNamesKept; past that, names are read.
+    private const int MostNamesKept = 64;
+    private int[] m_NameIDs = new int[MostNamesKept];
+    private string[] m_Names = new string[MostNamesKept];
+    private int m_NamesKept;
+
+    public string NameOf(Component other)
+    {
+        int id = other.GetInstanceID();
+        for (int i = 0; i < m_NamesKept; i++)
+        {
+            if (m_NameIDs[i] == id)
+                return m_Names[i];
+        }
+        string name = other.name;
+        if (m_NamesKept < MostNamesKept)
+        {
+            m_NameIDs[m_NamesKept] = id;
+            m_Names[m_NamesKept] = name;
+            m_NamesKept++;
+        }
+        return name;
+    }
+
     public void ResetByName(Collider other)
     {
-        string name = other.name;
+        string name = NameOf(other);
         if (name == GameTexts.LoopTriggerName)
         {
             Vector3 back = Vector3.Scaled(loopOffset, -1.0F);

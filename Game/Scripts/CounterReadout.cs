@@ -1,50 +1,36 @@
 using TorvuEngine;
 
 // The score readout: the points of the run.
-public class CounterReadout : MonoBehaviour
+public class CounterReadout : HudReadout
 {
-    public string shownText = GameTexts.ReadoutStart;
-    public GameStateKeeper keeper;
+    // The scores' texts: a run's score takes the same values ride after ride.
+    private const int MostTextsKept = 512;
+    private static readonly TextCache s_Texts = new TextCache(MostTextsKept);
 
-    // The score whose text was made last.
+    // The score whose text was looked up last.
     private int m_Score;
     private string m_Text;
 
-    void Awake()
+    public CounterReadout()
+        : base(GameTexts.ReadoutStart)
     {
-        DisableLayout();
     }
 
-    void Start()
-    {
-        Connect();
-    }
-
-    void Update()
+    public override void Tick()
     {
         Refresh();
     }
 
-    public void DisableLayout()
-    {
-        useGUILayout = false;
-    }
-
-    public void Connect()
-    {
-        keeper = (GameStateKeeper)Object.FirstObjectOfType(typeof(GameStateKeeper));
-    }
-
     public void Refresh()
     {
-        if (!HudReadout.ShowWhileRunning(keeper, guiText))
+        if (!ShowWhileRunning())
             return;
         int score = keeper.runScore;
         if (m_Text == null || score != m_Score)
         {
             m_Score = score;
-            m_Text = GameNumber.Text(score);
+            m_Text = s_Texts.Find(score, null, 0) ?? s_Texts.Keep(score, null, 0, GameNumber.Text(score));
         }
-        shownText = HudReadout.Write(guiText, shownText, m_Text);
+        Show(m_Text);
     }
 }

@@ -10,9 +10,13 @@ public class FpsCounter : MonoBehaviour
     public int frames = 0;
     public float rate = 0.0F;
 
-    // The rate whose text the element shows, so that the text is made only
-    // when the rate changes (once an interval).
+    // The rate whose text the element shows, so that the text is looked up
+    // only when the rate changes (once an interval).
     private float m_ShownRate = float.NaN;
+    // The rates' texts by the rate's bits: a steady frame rate comes back to
+    // the same few values.
+    private const int MostTextsKept = 64;
+    private static readonly TextCache s_Texts = new TextCache(MostTextsKept);
 
     void Awake()
     {
@@ -61,7 +65,8 @@ public class FpsCounter : MonoBehaviour
         if (rate.Equals(m_ShownRate))
             return;
         m_ShownRate = rate;
-        guiText.text = Text(rate);
+        int bits = System.BitConverter.SingleToInt32Bits(rate);
+        guiText.text = s_Texts.Find(bits, null, 0) ?? s_Texts.Keep(bits, null, 0, Text(rate));
     }
 
     public static string Text(float rate)

@@ -4,15 +4,12 @@ using TorvuEngine;
 // The level's run timer: the time left, counted down in game time (a paused
 // game does not count) and stopped at exactly 0, which ends a run; shown in
 // tenths of a second on its GUI text while the run is going.
-public class RunTimer : MonoBehaviour
+public class RunTimer : HudReadout
 {
     public const float DefaultSeconds = 40.0F;
 
-    public string shownText = GameTexts.TimerPlaceholder;
-    public GameStateKeeper keeper;
     public float remaining = DefaultSeconds;
 
-    private GUIText m_Text;
     // The tenths of a second last formatted (none at first).
     private float m_ShownTenths = float.NaN;
     // The texts of every tenth of the level's time, made at the start so that
@@ -21,29 +18,13 @@ public class RunTimer : MonoBehaviour
     // Beyond this many tenths the texts are made as they come.
     private const int MostTextsKept = 6000;
 
-    void Awake()
+    public RunTimer()
+        : base(GameTexts.TimerPlaceholder)
     {
-        DisableLayout();
     }
 
-    void Start()
+    protected override void Connected()
     {
-        Connect();
-    }
-
-    void Update()
-    {
-        Tick();
-    }
-
-    public void DisableLayout()
-    {
-        useGUILayout = false;
-    }
-
-    public void Connect()
-    {
-        keeper = (GameStateKeeper)Object.FirstObjectOfType(typeof(GameStateKeeper));
         LevelSetup setup = (LevelSetup)Object.FirstObjectOfType(typeof(LevelSetup));
         if (setup != null)
             remaining = setup.timeLimit;
@@ -58,22 +39,16 @@ public class RunTimer : MonoBehaviour
         }
     }
 
-    public void Tick()
+    public override void Tick()
     {
         remaining -= Time.deltaTime;
         if (!(remaining > 0.0F))
             remaining = 0.0F;
 
-        if (m_Text == null)
-            m_Text = guiText;
-        if (keeper.runState != GameStateKeeper.Running)
-        {
-            if (m_Text != null)
-                m_Text.enabled = false;
+        // A timer may have no text of its own: it still counts.
+        GUIText element = guiText;
+        if (!ShowWhileRunning(keeper, element))
             return;
-        }
-        if (m_Text != null)
-            m_Text.enabled = true;
         // The text changes ten times a second: only then is it made again.
         float tenths = Mathf.RoundDown(remaining * 10.0F);
         if (tenths == m_ShownTenths)
@@ -84,8 +59,8 @@ public class RunTimer : MonoBehaviour
         if (text != shownText)
         {
             shownText = text;
-            if (m_Text != null)
-                m_Text.text = text;
+            if (element != null)
+                element.text = text;
         }
     }
 

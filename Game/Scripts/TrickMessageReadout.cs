@@ -4,14 +4,9 @@ using TorvuEngine;
 // for the first frames of a level or after a one-shot gate), cleared when it
 // has stood unchanged for 3 seconds; it beeps, higher each time, as a trick
 // raises the multiplier.
-public class TrickMessageReadout : MonoBehaviour
+public class TrickMessageReadout : HudReadout
 {
-    // Seconds of game time a message stays unless it changes.
-    public const float ShowSeconds = 3.0F;
-
     public AudioClip beepSound;
-    public string shownText = GameTexts.InAirWord;
-    public GameStateKeeper keeper;
     public BoardController board;
     public float shownAt = 0.0F;
     public int lastMultiplier = 0;
@@ -19,35 +14,19 @@ public class TrickMessageReadout : MonoBehaviour
     // True while the element's text was cleared and the message is unchanged.
     private bool m_Cleared;
 
-    void Awake()
+    public TrickMessageReadout()
+        : base(GameTexts.InAirWord)
     {
-        DisableLayout();
     }
 
-    void Start()
+    protected override void Connected()
     {
-        Connect();
-    }
-
-    void Update()
-    {
-        Tick();
-    }
-
-    public void DisableLayout()
-    {
-        useGUILayout = false;
-    }
-
-    public void Connect()
-    {
-        keeper = (GameStateKeeper)Object.FirstObjectOfType(typeof(GameStateKeeper));
         board = (BoardController)Object.FirstObjectOfType(typeof(BoardController));
     }
 
-    public void Tick()
+    public override void Tick()
     {
-        if (!HudReadout.ShowWhileRunning(keeper, guiText))
+        if (!ShowWhileRunning())
             return;
         string text = keeper.introFrames > 0 ? keeper.rewardText : board.message;
         ShowFor3Seconds(text);
@@ -65,27 +44,9 @@ public class TrickMessageReadout : MonoBehaviour
         }
     }
 
-    // A new text is shown at once; one that stays the same is cleared after
-    // 3 seconds and not shown again until it changes.
+    // Shows a message, cleared after 3 seconds unchanged.
     public void ShowFor3Seconds(string text)
     {
-        ShowFor3Seconds(guiText, text, ref shownText, ref shownAt, ref m_Cleared);
-    }
-
-    public static void ShowFor3Seconds(GUIText element, string text, ref string shownText, ref float shownAt,
-                                       ref bool cleared)
-    {
-        if (text != shownText)
-        {
-            shownAt = Time.time;
-            element.text = text;
-            shownText = text;
-            cleared = false;
-        }
-        else if (Time.time - shownAt > ShowSeconds && !cleared)
-        {
-            element.text = "";
-            cleared = true;
-        }
+        ShowFor3Seconds(text, ref shownAt, ref m_Cleared);
     }
 }

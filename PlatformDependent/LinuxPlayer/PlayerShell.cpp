@@ -233,6 +233,8 @@ private:
     PlayerStats m_Stats;
     FrameDeadline m_Deadline;
     int m_Ticks = 0;
+    // The managed bytes allocated on the main thread after the last frame.
+    long long m_LastManagedBytes = -1;
     std::vector<std::string> m_Dumped;
 };
 
@@ -455,9 +457,17 @@ void PlayerShell::Tick()
                                    end >= begin ? end - begin : 0);
     if (!paused)
     {
-        m_Stats.AddFrame(begin, end, GetFrameStats(), threadEnd >= threadBegin ? threadEnd - threadBegin : 0);
+        const uint64_t threadTicks = threadEnd >= threadBegin ? threadEnd - threadBegin : 0;
+        m_Stats.AddFrame(begin, end, GetFrameStats(), threadTicks);
         if (m_Options.stats)
-            m_Stats.AddManagedAllocationSample(GetManagedBytesAllocatedOnThisThread());
+        {
+            const long long allocated = GetManagedBytesAllocatedOnThisThread();
+            m_Stats.AddManagedAllocationSample(allocated);
+            m_Stats.AddSlowFrameCandidate(m_Ticks, PlayerGetLoadedLevelName(), loaded || m_Ticks == 1, threadTicks,
+                                          GetFrameStats(),
+                                          m_LastManagedBytes >= 0 ? allocated - m_LastManagedBytes : 0);
+            m_LastManagedBytes = allocated;
+        }
         if (m_Options.dumpFrames.count(m_Ticks) != 0)
         {
             const GLESContext* context = GetGLESContext();

@@ -191,6 +191,30 @@ double PlayerStats::GetLevelFirstFrameMilliseconds(int level) const
     return end >= m_StartTicks ? (end - m_StartTicks) * 1e-6 : 0.0;
 }
 
+void PlayerStats::AddSlowFrameCandidate(int frame, const std::string& level, bool load, uint64_t threadTicks,
+                                        const FrameStats* stats, long long managedBytes)
+{
+    if (m_SlowFrames.size() == kSlowFrameCount && m_SlowFrames.back().threadTicks >= threadTicks)
+        return;
+    SlowFrame slow;
+    slow.frame = frame;
+    slow.level = level;
+    slow.load = load;
+    slow.threadTicks = threadTicks;
+    if (stats != nullptr)
+    {
+        slow.scriptTicks = stats->dynamicBehaviourManagerTime + stats->fixedBehaviourManagerTime;
+        slow.physicsTicks = stats->fixedPhysicsTime;
+        slow.renderTicks = stats->renderTime;
+    }
+    slow.managedBytes = managedBytes;
+    const auto at = std::upper_bound(m_SlowFrames.begin(), m_SlowFrames.end(), threadTicks,
+                                     [](uint64_t ticks, const SlowFrame& other) { return ticks > other.threadTicks; });
+    m_SlowFrames.insert(at, slow);
+    if (m_SlowFrames.size() > kSlowFrameCount)
+        m_SlowFrames.pop_back();
+}
+
 void PlayerStats::Print(FILE* out) const
 {
     fprintf(out, "frame statistics:\n");
@@ -223,6 +247,12 @@ void PlayerStats::Print(FILE* out) const
                 entry.first, loads.name.c_str(), loads.firstFrame, GetLevelFirstFrameMilliseconds(entry.first),
                 loads.loads, loads.totalTicks * 1e-6 / loads.loads, loads.maxTicks * 1e-6);
     }
+    for (const SlowFrame& slow : m_SlowFrames)
+        fprintf(out,
+                "  slow frame %d \"%s\"%s: main thread %.3f ms, scripts %.3f ms, physics %.3f ms, render %.3f ms, "
+                "managed %lld bytes\n",
+                slow.frame, slow.level.c_str(), slow.load ? " (its load)" : "", slow.threadTicks * 1e-6,
+                slow.scriptTicks * 1e-6, slow.physicsTicks * 1e-6, slow.renderTicks * 1e-6, slow.managedBytes);
     fprintf(out, "  peak rss: %ld KiB\n", GetPeakResidentKiB());
     fflush(out);
 }

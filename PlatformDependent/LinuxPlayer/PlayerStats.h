@@ -107,6 +107,31 @@ public:
     double GetLevelFirstFrameMilliseconds(int level) const;
     const std::map<int, LevelLoads>& GetLevelLoads() const { return m_Levels; }
 
+    // The frames with the most main-thread CPU time, kept to explain a
+    // percentile: which frame, in which level, whether it loaded one, and
+    // where its time went.
+    struct SlowFrame
+    {
+        int frame = 0;
+        std::string level;
+        bool load = false;
+        uint64_t threadTicks = 0;
+        uint64_t scriptTicks = 0;
+        uint64_t physicsTicks = 0;
+        uint64_t renderTicks = 0;
+        long long managedBytes = 0;
+    };
+    enum
+    {
+        kSlowFrameCount = 12
+    };
+    // Offers a frame to the slowest frames (frame statistics may be null;
+    // `managedBytes`, what the frame allocated on the script heap).
+    void AddSlowFrameCandidate(int frame, const std::string& level, bool load, uint64_t threadTicks,
+                               const FrameStats* stats, long long managedBytes);
+    // Slowest first.
+    const std::vector<SlowFrame>& GetSlowFrames() const { return m_SlowFrames; }
+
     void Print(FILE* out) const;
 
 private:
@@ -127,4 +152,5 @@ private:
     long long m_LastAllocatedBytes = -1;
     int m_AllocationSamples = 0;
     std::map<int, LevelLoads> m_Levels;
+    std::vector<SlowFrame> m_SlowFrames;
 };

@@ -369,8 +369,8 @@ int Animation::GetStateCount()
 AnimationState* Animation::GetStateAtIndex(int index)
 {
     BuildAnimationStates();
-    if (index < 0 || static_cast<size_t>(index) >= m_AnimationStates.size())
-        return nullptr;
+    AssertReturnMsg(index >= 0 && static_cast<size_t>(index) < m_AnimationStates.size(),
+                    "Animation state index out of range", nullptr);
     return m_AnimationStates[static_cast<size_t>(index)];
 }
 

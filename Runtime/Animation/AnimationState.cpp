@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -415,7 +415,7 @@ AnimationState::PassResult AnimationState::FireEventsUntil(float toTime, bool fo
         }
     }
 
-    void (*fireEvent)(AnimationEvent&, AnimationState&, Torvu::Component&) = GetHook(&AnimationEventHooks::fireEvent);
+    AnimationEventDelivery& delivery = GetService<AnimationEventDelivery>();
     // The clip and its event list are read afresh for every event: a handler
     // may add events (moving the list) or destroy the clip.
     while (m_Clip != nullptr && m_LastEventIndex >= 0 && m_LastEventIndex < EventCount(m_Clip))
@@ -423,43 +423,40 @@ AnimationState::PassResult AnimationState::FireEventsUntil(float toTime, bool fo
         const AnimationEvent& next = m_Clip->GetEvents()[m_LastEventIndex];
         if (forward ? next.time > toTime : next.time < toTime)
             break;
-        if (fireEvent != nullptr)
+        const int index = m_LastEventIndex;
+        const float time = next.time;
+        const int countBefore = EventCount(m_Clip);
+        const std::pair<int, int> before = EventsBefore(m_Clip->GetEvents(), time);
+        AnimationEvent delivered = next;
+        delivered.stateSender = this;
+
+        // The handler may drop every other reference to this state (a
+        // script removing its clip from the component, say): it stays
+        // alive until the delivery is over.
+        Retain();
+        delivery.FireEvent(delivered, *this, owner);
+        if (GetRefCount() == 1)
         {
-            const int index = m_LastEventIndex;
-            const float time = next.time;
-            const int countBefore = EventCount(m_Clip);
-            const std::pair<int, int> before = EventsBefore(m_Clip->GetEvents(), time);
-            AnimationEvent delivered = next;
-            delivered.stateSender = this;
-
-            // The handler may drop every other reference to this state (a
-            // script removing its clip from the component, say): it stays
-            // alive until the delivery is over.
-            Retain();
-            fireEvent(delivered, *this, owner);
-            if (GetRefCount() == 1)
-            {
-                Release();
-                return kPassStateReleased;
-            }
             Release();
+            return kPassStateReleased;
+        }
+        Release();
 
-            // A handler reset the cursor: this pass is over.
-            if (m_LastEventIndex == kEventCursorUnset)
-                return kPassEnded;
-            // Events the handler added at or before the delivered one went in
-            // ahead of it: step over them so that none fires again (an added
-            // event at the same time would otherwise fire, add, fire...).
-            if (m_Clip != nullptr && m_LastEventIndex == index && EventCount(m_Clip) > countBefore)
+        // A handler reset the cursor: this pass is over.
+        if (m_LastEventIndex == kEventCursorUnset)
+            return kPassEnded;
+        // Events the handler added at or before the delivered one went in
+        // ahead of it: step over them so that none fires again (an added
+        // event at the same time would otherwise fire, add, fire...).
+        if (m_Clip != nullptr && m_LastEventIndex == index && EventCount(m_Clip) > countBefore)
+        {
+            const std::pair<int, int> after = EventsBefore(m_Clip->GetEvents(), time);
+            const int addedEarlier = after.first - before.first;
+            const int addedAtTime = (after.second - after.first) - (before.second - before.first);
+            if (addedEarlier >= 0 && addedAtTime >= 0)
             {
-                const std::pair<int, int> after = EventsBefore(m_Clip->GetEvents(), time);
-                const int addedEarlier = after.first - before.first;
-                const int addedAtTime = (after.second - after.first) - (before.second - before.first);
-                if (addedEarlier >= 0 && addedAtTime >= 0)
-                {
-                    const int moved = index + addedEarlier + addedAtTime;
-                    m_LastEventIndex = forward ? moved : moved - addedAtTime;
-                }
+                const int moved = index + addedEarlier + addedAtTime;
+                m_LastEventIndex = forward ? moved : moved - addedAtTime;
             }
         }
         m_LastEventIndex += forward ? 1 : -1;

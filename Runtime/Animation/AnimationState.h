@@ -16,13 +16,15 @@ namespace Torvu
 class Component;
 }
 
-// Delivery of one animation event to the owner's scripts. The animation
-// manager (with the Animation component) installs it; until then events are
-// located and passed over but reach nobody. The event is a copy made for the
-// delivery, with its state set.
-struct AnimationEventHooks
+// Delivery of one animation event to the owner's scripts. The scripting
+// bindings install the delivery (Runtime/Utilities/Service.h); without them
+// events are located and passed over but reach nobody. The event is a copy
+// made for the delivery, with its state set.
+class AnimationEventDelivery
 {
-    void (*fireEvent)(AnimationEvent& event, AnimationState& state, Torvu::Component& owner);
+public:
+    virtual ~AnimationEventDelivery() = default;
+    virtual void FireEvent(AnimationEvent& /*event*/, AnimationState& /*state*/, Torvu::Component& /*owner*/) {}
 };
 
 // The playback state of one clip inside one Animation component: unwrapped

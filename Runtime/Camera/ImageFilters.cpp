@@ -146,8 +146,7 @@ void ImageFilters::RemoveImageFilter(ImageFilter* filter)
 
 RenderTexture* ImageFilters::GetBuffer(int index) const
 {
-    if (index < 0 || index > 1)
-        return nullptr;
+    AssertReturnMsg(index == 0 || index == 1, "Image filter buffer index out of range", nullptr);
     return m_Buffers[index];
 }
 

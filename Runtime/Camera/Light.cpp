@@ -732,8 +732,9 @@ void Light::SetupShadowCollectLight(Texture& shadowMap, const Matrix4x4f* shadow
 
 void Light::SetupVertexLight(int index, float fade)
 {
+    AssertReturnMsg(index >= 0 && index < kMaxSupportedVertexLights, "Vertex light slot out of range");
     GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr || index < 0 || index >= kMaxSupportedVertexLights)
+    if (device == nullptr)
         return;
 
     // The device clears a slot's tag whenever the slot changes, so an equal
@@ -922,8 +923,7 @@ void Light::CleanupGeneratedCubeCookies()
 
 int Light::GetLightKeyword(int index)
 {
-    if (index < 0 || index >= kLightKeywordCount)
-        return -1;
+    AssertReturnMsg(index >= 0 && index < kLightKeywordCount, "Light keyword index out of range", -1);
     return kLightKeywords[index];
 }
 

@@ -19,8 +19,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -373,9 +373,6 @@ bool CharacterController::SimpleMove(const Vector3f& speed)
 
 bool CharacterController::ReportShapeHit(const ControllerColliderHitData& hit)
 {
-    const ControllerHitHooks* hooks = GetInstalledHooks<ControllerHitHooks>();
-    if (hooks == nullptr || hooks->createControllerColliderHit == nullptr)
-        return false;
     Torvu::GameObject* go = GetGameObjectPtr();
     if (go == nullptr)
         return false;
@@ -392,7 +389,8 @@ bool CharacterController::ReportShapeHit(const ControllerColliderHitData& hit)
     }
     if (receivers.empty())
         return false;
-    void* managedHit = hooks->createControllerColliderHit(hit);
+    ControllerHitScripting& scripting = GetService<ControllerHitScripting>();
+    void* managedHit = scripting.CreateControllerColliderHit(hit);
     if (managedHit == nullptr)
         return false;
     MessageData data;
@@ -402,7 +400,7 @@ bool CharacterController::ReportShapeHit(const ControllerColliderHitData& hit)
         if (Object* object = Object::IDToPointer(receiver.first))
             handler.HandleMessage(object, receiver.second, messageID, data);
     }
-    return hooks->readPush != nullptr && hooks->readPush(managedHit);
+    return scripting.ReadPush(managedHit);
 }
 
 void CharacterController::UpdateControllers()

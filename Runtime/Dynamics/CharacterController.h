@@ -36,15 +36,20 @@ struct ControllerColliderHitData
     float moveLength;
 };
 
-// Filled by the scripting bindings, which own the managed ControllerColliderHit.
-struct ControllerHitHooks
+// What a hit inside a move asks of the scripting bindings, which own the
+// managed ControllerColliderHit and install this service
+// (Runtime/Utilities/Service.h). Without them no hit is made, so no script
+// hears of it and nothing is pushed.
+class ControllerHitScripting
 {
+public:
+    virtual ~ControllerHitScripting() = default;
     // A new managed ControllerColliderHit filled from the hit with push false
     // (the managed object, or null when it cannot be made). The caller keeps
     // it on its stack for the duration of the send.
-    void* (*createControllerColliderHit)(const ControllerColliderHitData& hit) = nullptr;
+    virtual void* CreateControllerColliderHit(const ControllerColliderHitData& /*hit*/) { return nullptr; }
     // Whether a handler set the hit's push.
-    bool (*readPush)(void* managedHit) = nullptr;
+    virtual bool ReadPush(void* /*managedHit*/) { return false; }
 };
 
 // Moves a character through the physics kit's character controllers: a
@@ -110,7 +115,7 @@ public:
     void TransformChanged(int mask);
 
     // What a hit inside a move does: delivered to the scripts through
-    // ControllerHitHooks; true when a handler asked for a push.
+    // ControllerHitScripting; true when a handler asked for a push.
     bool ReportShapeHit(const ControllerColliderHitData& hit);
 
 private:

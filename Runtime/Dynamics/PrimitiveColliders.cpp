@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 Collider* AddPrimitiveCollider(Torvu::GameObject& go, int primitiveType)
 {
@@ -27,8 +28,7 @@ Collider* AddPrimitiveCollider(Torvu::GameObject& go, int primitiveType)
     default: return nullptr;
     }
     Object* object = Object::Produce(classID);
-    if (object == nullptr)
-        return nullptr;
+    AssertReturnMsg(object != nullptr, "The primitive's collider cannot be made: its class is not registered", nullptr);
     Collider* collider = static_cast<Collider*>(object);
     // Defaults before the shape is made on activation, then fitted to the
     // primitive's mesh once attached.

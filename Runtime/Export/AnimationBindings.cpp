@@ -20,8 +20,8 @@
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -76,12 +76,21 @@ void FireAnimationEvent(AnimationEvent& event, AnimationState& state, Torvu::Com
     event.stateSender = nullptr;
     ExchangeManagedRecord(managed, nullptr);
 }
+
+class ScriptAnimationEventDelivery final : public AnimationEventDelivery
+{
+public:
+    void FireEvent(AnimationEvent& event, AnimationState& state, Torvu::Component& owner) override
+    {
+        FireAnimationEvent(event, state, owner);
+    }
+};
 } // namespace
 
-void InstallAnimationEventHooks()
+void InstallAnimationEventDelivery()
 {
-    static const AnimationEventHooks kHooks = {&FireAnimationEvent};
-    InstallHooks(&kHooks);
+    static ScriptAnimationEventDelivery delivery;
+    InstallService<AnimationEventDelivery>(&delivery);
 }
 
 void AnimationEvent_CUSTOM_AnimationEvent(MonoObject* self)

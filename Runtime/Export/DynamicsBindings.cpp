@@ -333,8 +333,17 @@ bool ReadControllerHitPush(void* managedHit)
     return push != 0;
 }
 
-const ControllerHitHooks kControllerHitHooks = {&CreateControllerColliderHit, &ReadControllerHitPush};
-const bool kControllerHitHooksInstalled = (InstallHooks(&kControllerHitHooks), true);
+class ScriptControllerHits final : public ControllerHitScripting
+{
+public:
+    void* CreateControllerColliderHit(const ControllerColliderHitData& hit) override
+    {
+        return ::CreateControllerColliderHit(hit);
+    }
+    bool ReadPush(void* managedHit) override { return ReadControllerHitPush(managedHit); }
+};
+ScriptControllerHits gScriptControllerHits;
+const bool kControllerHitScriptingInstalled = (InstallService<ControllerHitScripting>(&gScriptControllerHits), true);
 
 } // namespace
 

@@ -35,5 +35,5 @@ void InstallInternalCallRegistration()
     // The download bindings note the main thread.
     InitializeDownloadBindings();
     // Animation events call script methods.
-    InstallAnimationEventHooks();
+    InstallAnimationEventDelivery();
 }

@@ -174,8 +174,7 @@ void WriteClipTextureMatrix()
 Texture2D* CreateClipTexture()
 {
     Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-    if (texture == nullptr)
-        return nullptr;
+    AssertReturnMsg(texture != nullptr, "The GUI clip texture cannot be made: Texture2D is not registered", nullptr);
     texture->SetHideFlags(kHideAndDontSave);
     texture->InitTexture(kClipTextureSize, kClipTextureSize, kTexFormatAlpha8, 0, 1);
     if (std::uint8_t* pixels = texture->GetRawImageData())

@@ -10,7 +10,8 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureRect.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace builtintex
 {
@@ -49,9 +50,7 @@ void Publish(const char* name, Texture& texture, int texGen = -1, bool lightmapM
 {
     PublishedTexture published = {name, texture.GetInstanceID(), texGen, lightmapMode};
     gPublished.push_back(published);
-    if (void (*setGlobalTexture)(const PublishedTexture&, Texture&) =
-            GetHook(&BuiltinTexturePublishHooks::setGlobalTexture))
-        setGlobalTexture(published, texture);
+    GetService<BuiltinTexturePublishing>().SetGlobalTexture(published, texture);
 }
 
 template<class T>
@@ -259,8 +258,7 @@ int RoundToInt(float value)
 
 void NormalizerCubeTexel(int face, int i, int j, uint8_t rgb[3])
 {
-    if (face < 0 || face >= 6)
-        return;
+    AssertReturnMsg(face >= 0 && face < 6, "Cube map face out of range");
     const float s = -1.0F + static_cast<float>(i) / 128.0F;
     const float t = -1.0F + static_cast<float>(j) / 128.0F;
     const float inv = 0.5F / std::sqrt(s * s + t * t + 1.0F);
@@ -387,15 +385,13 @@ Texture2D* GetWhiteTexture()
 
 Texture* GetFalloffTexture(int type)
 {
-    if (type < 0 || type >= kFalloffTypeCount)
-        return nullptr;
+    AssertReturnMsg(type >= 0 && type < kFalloffTypeCount, "Unknown light falloff texture type", nullptr);
     return PPtr<Texture>(gFalloffTex[type]);
 }
 
 Texture2D* GetSpotFalloffTexture(int type)
 {
-    if (type < 0 || type >= kSpotFalloffTypeCount)
-        return nullptr;
+    AssertReturnMsg(type >= 0 && type < kSpotFalloffTypeCount, "Unknown spot falloff texture type", nullptr);
     return PPtr<Texture2D>(gSpotFalloffTex[type]);
 }
 

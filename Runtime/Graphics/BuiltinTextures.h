@@ -76,10 +76,12 @@ int RoundToInt(float value);
 } // namespace builtintex
 
 // The global property sheet belongs to the shader layer above this one; it
-// installs this table to receive the built-in textures as they are published
-// (Runtime/Utilities/Hooks.h). Without it the textures are only recorded in
-// GetPublishedTextures.
-struct BuiltinTexturePublishHooks
+// installs this service to receive the built-in textures as they are
+// published (Runtime/Utilities/Service.h). Without it the textures are only
+// recorded in GetPublishedTextures.
+class BuiltinTexturePublishing
 {
-    void (*setGlobalTexture)(const builtintex::PublishedTexture& published, Texture& texture);
+public:
+    virtual ~BuiltinTexturePublishing() = default;
+    virtual void SetGlobalTexture(const builtintex::PublishedTexture& /*published*/, Texture& /*texture*/) {}
 };

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-MemoryCacherRead::MemoryCacherRead(const void* data, int length)
+MemoryCacherRead::MemoryCacherRead(const void* data, int length, const std::string& pathName)
     // The block interface hands out writable pointers; readers never write
     // through them.
     : m_Data(static_cast<std::uint8_t*>(const_cast<void*>(data)))
     , m_Length(std::max(0, length))
+    , m_PathName(pathName)
 {
 }
 

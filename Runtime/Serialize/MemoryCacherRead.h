@@ -12,7 +12,8 @@ public:
         kCacheSize = 4096
     };
 
-    MemoryCacherRead(const void* data, int length);
+    // `pathName` names the bytes in the message of a corrupted read.
+    MemoryCacherRead(const void* data, int length, const std::string& pathName = "none");
 
     void LockCacheBlock(int block, std::uint8_t** begin, std::uint8_t** readEnd, std::uint8_t** blockEnd,
                         bool reading) override;
@@ -23,9 +24,10 @@ public:
     bool DirectRead(std::uint8_t* buffer, int position, int size) override;
     void DirectWrite(const std::uint8_t* buffer, int position, int size) override {}
     int GetCacheSize() const override { return kCacheSize; }
-    std::string GetPathName() const override { return "none"; }
+    std::string GetPathName() const override { return m_PathName; }
 
 private:
     std::uint8_t* m_Data;
     int m_Length;
+    std::string m_PathName;
 };

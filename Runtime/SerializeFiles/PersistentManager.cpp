@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <system_error>
 
 #include "Runtime/Serialize/SafeBinaryReadConversion.h"
@@ -157,9 +159,39 @@ bool PersistentManager::LoadFileDigests(const std::string& folder, std::string& 
     return m_FileDigests.Load(folder, error);
 }
 
-bool PersistentManager::CheckFileDigest(const std::string& absolutePath, std::string& reason) const
+namespace
+{
+// The whole of the file at `path` (opened as the file reader opens it), read
+// in pieces up to its end, whatever length it had when it was looked at
+// (`expected`, which only reserves room); false when it cannot be opened or
+// read, or holds more than `most` bytes.
+bool ReadWholeFile(const std::string& path, size_t expected, size_t most, std::vector<std::uint8_t>& bytes)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFileWithPath(path, File::kReadPermission), &std::fclose);
+    if (!file)
+        return false;
+    const size_t kPiece = 64 * 1024;
+    std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPiece]);
+    bytes.clear();
+    bytes.reserve(std::min(expected, most));
+    for (;;)
+    {
+        const size_t got = std::fread(piece.get(), 1, kPiece, file.get());
+        if (got > most - bytes.size())
+            return false;
+        bytes.insert(bytes.end(), piece.get(), piece.get() + got);
+        if (got < kPiece)
+            break;
+    }
+    return !std::ferror(file.get());
+}
+} // namespace
+
+bool PersistentManager::ReadCheckedFile(const std::string& absolutePath, std::vector<std::uint8_t>& bytes,
+                                        bool& checked, std::string& reason) const
 {
     namespace fs = std::filesystem;
+    checked = false;
     if (!m_FileDigests.IsPresent())
         return true;
     std::error_code error;
@@ -169,13 +201,24 @@ bool PersistentManager::CheckFileDigest(const std::string& absolutePath, std::st
     // What is not a readable regular file of a size the reader takes is left
     // for the file's own open to refuse, in its own words.
     const FileReadCheck check = CheckFileReadable(absolutePath);
-    if (check.problem != kFileReadable || check.size > std::numeric_limits<std::int32_t>::max())
+    const size_t most = static_cast<size_t>(std::numeric_limits<std::int32_t>::max());
+    if (check.problem != kFileReadable || check.size > static_cast<std::int64_t>(most))
         return true;
-    // Hashed as it is read: the file is never held whole for the check.
-    std::string digest;
-    if (!Sha256::HexDigestOfFile(absolutePath, digest))
+    // Read once: the digest is checked on the very bytes the file is then
+    // read from, so a file changed on disk after the check is never used.
+    if (!ReadWholeFile(absolutePath, static_cast<size_t>(check.size), most, bytes))
+    {
+        bytes.clear();
         return true;
-    return m_FileDigests.CheckDigest(path.filename().string(), digest, reason);
+    }
+    Sha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    std::uint8_t digest[32];
+    hash.Finish(digest);
+    if (!m_FileDigests.CheckDigest(path.filename().string(), Sha256::ToHex(digest), reason))
+        return false;
+    checked = true;
+    return true;
 }
 
 std::string PersistentManager::RemapToAbsolutePath(const std::string& path) const
@@ -205,8 +248,10 @@ StreamNameSpace& PersistentManager::GetStreamNameSpace(int pathID)
     if (absolutePath.empty() || !IsFileCreated(absolutePath))
         return slot;
 
+    std::vector<std::uint8_t> checkedBytes;
+    bool checked = false;
     std::string digestReason;
-    if (!CheckFileDigest(absolutePath, digestReason))
+    if (!ReadCheckedFile(absolutePath, checkedBytes, checked, digestReason))
     {
         if (!slot.refusalReported)
             ErrorString("The serialized file '" + absolutePath + "' could not be opened: " + digestReason);
@@ -215,7 +260,9 @@ StreamNameSpace& PersistentManager::GetStreamNameSpace(int pathID)
         return slot;
     }
     SerializedFile* file = new SerializedFile();
-    if (!file->Initialize(absolutePath, 16384, m_CacheBlockCount, true, 0))
+    const bool opened = checked ? file->InitializeFileBytes(absolutePath, std::move(checkedBytes), 0)
+                                : file->Initialize(absolutePath, 16384, m_CacheBlockCount, true, 0);
+    if (!opened)
     {
         if (!slot.refusalReported && !file->WasLastErrorLogged())
             ErrorString("The serialized file '" + absolutePath + "' could not be opened: " + file->GetLastError());

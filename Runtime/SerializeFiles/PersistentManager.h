@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -90,7 +91,9 @@ public:
     // Reads the data folder's digest list (kFileDigestsFileName, see
     // DigestList): from then on a file of that folder opens only when its
     // contents match the list, and is refused with the reason logged
-    // otherwise. Without the list nothing is checked. False with the reason
+    // otherwise. A checked file is read whole, once, and its objects are read
+    // from those bytes (held while it is open), never from the disk again.
+    // Without the list nothing is checked. False with the reason
     // for a list that cannot be read; every file of the folder is then
     // refused.
     bool LoadFileDigests(const std::string& folder, std::string& error);
@@ -164,8 +167,11 @@ private:
     Object* ProduceAndAwake(SerializedFile& file, int fileID, int instanceID);
     SerializedFile* GetOpenStream(int pathID);
     // Whether the file at the absolute path may be opened as far as the digest
-    // list is concerned; otherwise false with the reason.
-    bool CheckFileDigest(const std::string& absolutePath, std::string& reason) const;
+    // list is concerned; otherwise false with the reason. A file the list
+    // checks is read here, once, into `bytes` (`checked` set): the file is to
+    // be read from them, not from the disk again.
+    bool ReadCheckedFile(const std::string& absolutePath, std::vector<std::uint8_t>& bytes, bool& checked,
+                         std::string& reason) const;
 
     std::vector<StreamNameSpace> m_Streams;
     std::vector<IndexMap> m_GlobalToLocal;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/BaseClasses/ObjectSerialization.h"
 #include "Runtime/Serialize/CacheBase.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/SerializeFiles/SerializedFileObjectIO.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -178,6 +180,7 @@ bool SerializedFile::Initialize(const std::string& path, int blockSize, int bloc
     m_PathName = path;
     delete m_Cache;
     m_Cache = nullptr;
+    std::vector<std::uint8_t>().swap(m_FileBytes);
     if (readOnly)
     {
         if (blockSize <= 0 || blockCount <= 0)
@@ -193,7 +196,21 @@ bool SerializedFile::InitializeMemory(const std::string& path, const void* buffe
 {
     m_PathName = path;
     delete m_Cache;
+    std::vector<std::uint8_t>().swap(m_FileBytes);
     m_Cache = new MemoryCacherRead(buffer, length);
+    return FinalizeInit(options);
+}
+
+bool SerializedFile::InitializeFileBytes(const std::string& path, std::vector<std::uint8_t> bytes, int options)
+{
+    m_PathName = path;
+    delete m_Cache;
+    m_Cache = nullptr;
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return Refuse(FormatString("The file is too long to read (%zu bytes)", bytes.size()));
+    m_FileBytes = std::move(bytes);
+    // Named as a file read from disk is, for the message of a corrupted read.
+    m_Cache = new MemoryCacherRead(m_FileBytes.data(), static_cast<int>(m_FileBytes.size()), PathToAbsolutePath(path));
     return FinalizeInit(options);
 }
 

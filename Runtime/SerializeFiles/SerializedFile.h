@@ -72,6 +72,10 @@ public:
     // The same over a caller's buffer, which is neither copied nor owned and
     // must outlive the file.
     bool InitializeMemory(const std::string& path, const void* buffer, int length, int options);
+    // The same over the bytes of the file at `path`, already read, which the
+    // file keeps: every later read takes them, whatever happens to the file
+    // on disk.
+    bool InitializeFileBytes(const std::string& path, std::vector<std::uint8_t> bytes, int options);
 
     // Produces the object stored under fileID with the given instance ID and
     // fills it: on the streamed path when the stored tree of its type matches
@@ -134,6 +138,8 @@ private:
     bool m_SwapBytes;
     std::vector<FileIdentifier> m_Externals;
     CacheBase* m_Cache;
+    // What InitializeFileBytes was given; m_Cache reads from it.
+    std::vector<std::uint8_t> m_FileBytes;
 
     int m_MetadataSize;
     std::string m_PathName;

@@ -167,8 +167,7 @@ void Material::SetColor(Name name, const ColorRGBAf& color)
 
 void Material::SetColorIndexed(Name name, int component, float value)
 {
-    if (!IsValidComponent(component))
-        return;
+    AssertReturnMsg(IsValidComponent(component), "Colour component out of range");
     TorvuPropertySheet::ColorMap::iterator saved = m_SavedProperties.m_Colors.find(name);
     if (saved != m_SavedProperties.m_Colors.end())
     {
@@ -255,8 +254,7 @@ void Material::SetTextureOffset(Name name, const Vector2f& offset)
 
 void Material::SetTextureScaleAndOffsetIndexed(Name name, int index, float value)
 {
-    if (!IsValidComponent(index))
-        return;
+    AssertReturnMsg(IsValidComponent(index), "Texture scale and offset component out of range");
     TorvuPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
     if (saved != m_SavedProperties.m_TexEnvs.end())
     {

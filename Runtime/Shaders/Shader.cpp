@@ -15,6 +15,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Service.h"
 
 const char* const gBaseString =
@@ -441,7 +442,8 @@ void Shader::Transfer(TransferFunction& transfer)
 
 Facetlang::Pass* FindLightModePass(Facetlang::IntShader* shader, int lightMode)
 {
-    if (shader == nullptr || lightMode < 0 || lightMode >= Facetlang::kPassLightModeCount)
+    AssertReturnMsg(lightMode >= 0 && lightMode < Facetlang::kPassLightModeCount, "Unknown pass light mode", nullptr);
+    if (shader == nullptr)
         return nullptr;
     const char* wanted = Facetlang::kPassLightModeTypeNames[lightMode];
     for (Facetlang::SubShader* subShader : shader->GetSubShaders())

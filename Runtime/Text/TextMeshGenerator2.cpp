@@ -346,8 +346,7 @@ void TextMeshGenerator2::Generate()
     if (mesh == nullptr)
     {
         mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        if (mesh == nullptr)
-            return;
+        AssertReturnMsg(mesh != nullptr, "The text mesh cannot be made: Mesh is not registered");
         mesh->SetHideFlags(kHideAndDontSave);
         m_MeshInstanceID = mesh->GetInstanceID();
     }

@@ -35,7 +35,7 @@ public:
     // otherwise false with the reason.
     bool Check(const std::string& fileName, const std::string& bytes, std::string& reason) const;
     // The same for bytes whose lower-case hexadecimal SHA-256 digest is
-    // `hexDigest` (a file hashed as it was read, never held whole).
+    // `hexDigest`, hashed by the caller.
     bool CheckDigest(const std::string& fileName, const std::string& hexDigest, std::string& reason) const;
 
 private:

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
@@ -239,29 +237,6 @@ std::string Sha256::HexDigest(const std::string& text)
     uint8_t digest[32];
     hash.Finish(digest);
     return ToHex(digest);
-}
-
-bool Sha256::HexDigestOfFile(const std::string& path, std::string& hex)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return false;
-    const size_t kPiece = 64 * 1024;
-    std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
-    Sha256 hash;
-    for (;;)
-    {
-        const size_t got = std::fread(piece.get(), 1, kPiece, file.get());
-        hash.Update(piece.get(), got);
-        if (got < kPiece)
-            break;
-    }
-    if (std::ferror(file.get()))
-        return false;
-    uint8_t digest[32];
-    hash.Finish(digest);
-    hex = ToHex(digest);
-    return true;
 }
 
 std::string Sha256::ToHex(const uint8_t digest[32])

@@ -17,9 +17,6 @@ public:
 
     // Lower-case hexadecimal digest of the text.
     static std::string HexDigest(const std::string& text);
-    // The digest of the file at `path`, read in pieces; false when it cannot
-    // be opened or read to its end.
-    static bool HexDigestOfFile(const std::string& path, std::string& hex);
     // Lower-case hexadecimal form of a finished digest.
     static std::string ToHex(const uint8_t digest[32]);
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Animation/AnimationComponentTestSupport.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 
@@ -32,13 +32,20 @@ void Deliver(AnimationEvent& event, AnimationState& state, Torvu::Component& own
     if (gDeliveries->onFire)
         gDeliveries->onFire(event, state, owner);
 }
-const AnimationEventHooks kDeliveryHooks = {&Deliver};
+class Delivering final : public AnimationEventDelivery
+{
+public:
+    void FireEvent(AnimationEvent& event, AnimationState& state, Torvu::Component& owner) override
+    {
+        Deliver(event, state, owner);
+    }
+};
 
 class AnimationManagerTest : public AnimationComponentTest
 {
 protected:
     AnimationManagerTest()
-        : m_Hooks(&kDeliveryHooks)
+        : m_Delivery(&m_Deliverer)
     {
         gDeliveries = &m_Deliveries;
     }
@@ -66,7 +73,8 @@ protected:
     }
 
     Deliveries m_Deliveries;
-    ScopedHooks<AnimationEventHooks> m_Hooks;
+    Delivering m_Deliverer;
+    ScopedService<AnimationEventDelivery> m_Delivery;
 };
 } // namespace
 

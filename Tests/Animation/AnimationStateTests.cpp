@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 
 // Animation states: wrapping, stop times, fades, and the events fired as time
@@ -62,13 +62,20 @@ void RecordEvent(AnimationEvent& event, AnimationState& state, Torvu::Component&
     if (gDelivery->onFire)
         gDelivery->onFire(event, state);
 }
-const AnimationEventHooks kRecordingHooks = {&RecordEvent};
+class Recording final : public AnimationEventDelivery
+{
+public:
+    void FireEvent(AnimationEvent& event, AnimationState& state, Torvu::Component& owner) override
+    {
+        RecordEvent(event, state, owner);
+    }
+};
 
 class AnimationStateEvents : public ::testing::Test
 {
 protected:
     AnimationStateEvents()
-        : m_Hooks(&kRecordingHooks)
+        : m_Service(&m_Deliverer)
         , m_Owner(Object::Produce(ClassID(Transform)))
     {
         gDelivery = &m_Delivery;
@@ -99,7 +106,8 @@ protected:
     AnimationClip& Clip() { return *static_cast<AnimationClip*>(m_Clip.get()); }
 
     Delivery m_Delivery;
-    ScopedHooks<AnimationEventHooks> m_Hooks;
+    Recording m_Deliverer;
+    ScopedService<AnimationEventDelivery> m_Service;
     Handle m_Owner;
     StateHandle m_State;
     Handle m_Clip;
@@ -245,6 +253,20 @@ TEST_F(AnimationStateEvents, ClampForeverFiresUpToTheEndOnlyOnce)
     state.SetTime(0.0F);
     EXPECT_EQ(Names{}, Advance(0.1));
     EXPECT_EQ((Names{"e0"}), Advance(0.2)) << "SetTime reset the cursor";
+}
+
+// Without the scripting layer's delivery the events are passed over as
+// before: none of them fires later once a delivery is installed.
+TEST_F(AnimationStateEvents, WithoutADeliveryEventsArePassedOver)
+{
+    AnimationState& state = Play({0.25F, 0.5F, 1.0F}, kWrapModeClampForever);
+    EXPECT_EQ(Names{}, Advance(0.1));
+    {
+        ScopedService<AnimationEventDelivery> none(nullptr);
+        EXPECT_EQ(Names{}, Advance(0.5));
+        EXPECT_EQ(2, state.GetLastEventIndex());
+    }
+    EXPECT_EQ((Names{"e2"}), Advance(0.7));
 }
 
 // Once fires up to the end, and its automatic fade-out (length 0) stops it in

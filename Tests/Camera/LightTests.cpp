@@ -898,9 +898,13 @@ TEST_F(LightTest, VertexLightOfAnUnknownTypeIsReportedAndStillProgrammed)
     EXPECT_EQ(711, log.Entries()[0].line);
     EXPECT_EQ(1, gl.Count(GLCall("glLightfv", GL_LIGHT0, GL_DIFFUSE, GLFloats{1, 1, 1, 1}))) << gl.Dump();
     EXPECT_EQ(1, device->GetState().lights[0].enabled);
-    // Out-of-range slots are ignored.
+    // Out-of-range slots are reported and program nothing.
+    log.Clear();
+    gl.Clear();
     light.SetupVertexLight(-1, 1);
     light.SetupVertexLight(kMaxSupportedVertexLights, 1);
+    EXPECT_EQ(2, log.CountExact("Vertex light slot out of range", kError)) << log.Dump();
+    EXPECT_EQ(std::vector<std::string>(), gl.Calls());
 }
 
 // ---------------------------------------------------------------------------

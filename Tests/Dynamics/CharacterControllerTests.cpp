@@ -1,6 +1,6 @@
 // CharacterController: the kit controller it makes, Move and SimpleMove,
 // scale and centre rules, teleports, the per-frame copy of filtered
-// positions, hit delivery through ControllerHitHooks with push, and hit
+// positions, hit delivery through ControllerHitScripting with push, and hit
 // handlers that deactivate, destroy or re-create the controller inside its
 // own Move.
 
@@ -34,7 +34,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Dynamics/DynamicsTestSupport.h"
 
 // Receives "OnControllerColliderHit" as a script would, with the argument the
@@ -107,14 +107,19 @@ bool ReadFakePush(void* hit)
     return static_cast<FakeManagedHit*>(hit)->push;
 }
 
-const ControllerHitHooks kFakeHooks = {&CreateFakeHit, &ReadFakePush};
+class FakeHitScripting final : public ControllerHitScripting
+{
+public:
+    void* CreateControllerColliderHit(const ControllerColliderHitData& data) override { return CreateFakeHit(data); }
+    bool ReadPush(void* hit) override { return ReadFakePush(hit); }
+};
 
 class CharacterControllerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        previousHooks = InstallHooks(&kFakeHooks);
+        previousScripting = InstallService<ControllerHitScripting>(&fakeScripting);
         gPushAnswer = false;
         gBeforeSend = nullptr;
         TimeManager& time = GetTestTimeManager();
@@ -125,7 +130,7 @@ protected:
     }
     void TearDown() override
     {
-        InstallHooks(previousHooks);
+        InstallService(previousScripting);
         gBeforeSend = nullptr;
         for (FakeManagedHit* hit : FakeHits())
             delete hit;
@@ -161,7 +166,8 @@ protected:
         return controller.QueryComponent<Transform>()->GetPosition();
     }
 
-    const ControllerHitHooks* previousHooks = nullptr;
+    FakeHitScripting fakeScripting;
+    ControllerHitScripting* previousScripting = nullptr;
     PhysicsObjectScope scope;
 };
 

@@ -9,7 +9,8 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
+#include "Tests/TestSupport/LogCapture.h"
 
 // The device of these tests has no cube maps, volume or rectangle textures
 // (the capability record's defaults, as on the phone).
@@ -29,13 +30,21 @@ void RecordGlobalTexture(const builtintex::PublishedTexture& published, Texture&
     gHookIDs.push_back(texture.GetInstanceID());
 }
 
-const BuiltinTexturePublishHooks kRecordingHooks = {&RecordGlobalTexture};
+class RecordingPublishing final : public BuiltinTexturePublishing
+{
+public:
+    void SetGlobalTexture(const builtintex::PublishedTexture& published, Texture& texture) override
+    {
+        RecordGlobalTexture(published, texture);
+    }
+};
+RecordingPublishing gRecording;
 
 class PublishHookEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { InstallHooks(&kRecordingHooks); }
-    void TearDown() override { InstallHooks<BuiltinTexturePublishHooks>(nullptr); }
+    void SetUp() override { InstallService<BuiltinTexturePublishing>(&gRecording); }
+    void TearDown() override { InstallService<BuiltinTexturePublishing>(nullptr); }
 };
 
 ::testing::Environment* const gPublishEnvironment = ::testing::AddGlobalTestEnvironment(new PublishHookEnvironment());
@@ -256,9 +265,14 @@ TEST(BuiltinTextures, DefaultTableOnADeviceWithoutCubeVolumeOrRectangleTextures)
         EXPECT_EQ(nullptr, builtintex::GetDefaultTexture(slot)) << "slot " << slot;
     EXPECT_EQ(nullptr, builtintex::GetFalloffTexture(builtintex::kFalloff3D));
     EXPECT_EQ(Published("_2DFalloff"), builtintex::GetFalloffTexture(builtintex::kFalloff2D));
+
+    // A table index no caller should compute is reported.
+    LogCapture log;
     EXPECT_EQ(nullptr, builtintex::GetFalloffTexture(3));
     EXPECT_EQ(nullptr, builtintex::GetSpotFalloffTexture(-1));
     EXPECT_EQ(nullptr, builtintex::GetSpotFalloffTexture(2));
+    EXPECT_EQ(1, log.CountExact("Unknown light falloff texture type", kError)) << log.Dump();
+    EXPECT_EQ(2, log.CountExact("Unknown spot falloff texture type", kError)) << log.Dump();
 }
 
 TEST(BuiltinTextures, SecondGenerationMakesNothing)

@@ -180,3 +180,45 @@ TEST(PlayerStats, CullingAndQueuesAreTheirOwnFigure)
     EXPECT_DOUBLE_EQ(0.2, stats.GetMeanCullingMilliseconds());
     EXPECT_DOUBLE_EQ(0.9, stats.GetMeanLoopGroupMilliseconds(6)) << "still part of the render group";
 }
+
+TEST(PlayerStats, SlowFramesKeepTheSlowestWithWhereTheirTimeWent)
+{
+    PlayerStats stats(0);
+    FrameStats frame = {};
+    frame.fixedPhysicsTime = 2000000;
+    frame.renderTime = 3000000;
+    frame.dynamicBehaviourManagerTime = 500000;
+    // Frames 1..40 take 1..40 ms of the main thread, offered out of order.
+    for (int i = 0; i < 40; i++)
+    {
+        const int number = (i * 17) % 40 + 1;
+        stats.AddSlowFrameCandidate(number, number == 33 ? "Tutorial" : "MainMenu", number == 33, number * 1000000ULL,
+                                    number == 40 ? &frame : nullptr, number);
+    }
+    const std::vector<PlayerStats::SlowFrame>& slow = stats.GetSlowFrames();
+    ASSERT_EQ(static_cast<size_t>(PlayerStats::kSlowFrameCount), slow.size());
+    for (size_t i = 0; i < slow.size(); i++)
+        EXPECT_EQ(40 - static_cast<int>(i), slow[i].frame);
+    EXPECT_EQ(2000000u, slow[0].physicsTicks);
+    EXPECT_EQ(3000000u, slow[0].renderTicks);
+    EXPECT_EQ(500000u, slow[0].scriptTicks);
+    EXPECT_EQ(0u, slow[1].renderTicks);
+    EXPECT_EQ("Tutorial", slow[7].level);
+    EXPECT_TRUE(slow[7].load);
+    EXPECT_EQ(33, slow[7].managedBytes);
+
+    // A frame no slower than the twelfth changes nothing.
+    stats.AddSlowFrameCandidate(99, "X", false, 29000000ULL, nullptr, 0);
+    EXPECT_EQ(29, stats.GetSlowFrames().back().frame);
+
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    stats.Print(out);
+    fclose(out);
+    const std::string printed(text, size);
+    free(text);
+    EXPECT_NE(std::string::npos, printed.find("  slow frame 40 \"MainMenu\": main thread 40.000 ms, scripts 0.500 ms, "
+                                              "physics 2.000 ms, render 3.000 ms, managed 40 bytes\n"));
+    EXPECT_NE(std::string::npos, printed.find("  slow frame 33 \"Tutorial\" (its load): main thread 33.000 ms"));
+}

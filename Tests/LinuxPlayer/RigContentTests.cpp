@@ -559,6 +559,8 @@ TEST_F(RigContentTest, AMistakeInAFileIsOneErrorNamingTheSceneTheAssetTheFileAnd
                                        "Arm": [{"time": 2, "rotation": [0, 0, 0]}]}}}})");
     WriteContent("Rigs/NoRig.json", R"({"clips": {}})");
     WriteContent("Rigs/Deep.json", std::string(100, '[') + std::string(100, ']'));
+    WriteContent("Rigs/DeepRig.clips.json", R"({"rig": "Rigs/Deep.json", "clips": {}})");
+    WriteContent("Rigs/BadRig.clips.json", R"({"rig": "Rigs/Bad.json", "clips": {}})");
     const std::string scene = Content() + "/Scenes/Tiny.json";
     struct Case
     {
@@ -574,6 +576,12 @@ TEST_F(RigContentTest, AMistakeInAFileIsOneErrorNamingTheSceneTheAssetTheFileAnd
              "/Rigs/NoRig.json: field \"rig\": a clip file names the rig file of its bones"},
         {R"("Wave": {"clip": "Rigs/Deep.json"})",
          scene + ": asset \"Wave\", field \"clip\": " + Content() + "/Rigs/Deep.json is nested more than 32 deep"},
+        {R"("Wave": {"clip": "Rigs/DeepRig.clips.json"})", scene + ": asset \"Wave\", field \"clip\": " + Content() +
+                                                               "/Rigs/DeepRig.clips.json: field \"rig\": " + Content() +
+                                                               "/Rigs/Deep.json is nested more than 32 deep"},
+        {R"("Wave": {"clip": "Rigs/BadRig.clips.json"})",
+         scene + ": asset \"Wave\", field \"clip\": " + Content() + "/Rigs/BadRig.clips.json: field \"rig\": " +
+             Content() + "/Rigs/Bad.json: field \"clips\": unknown key (the keys are bones, parts)"},
         {R"("Wave": {"clip": "../Outside.json"})",
          scene + ": asset \"Wave\", field \"clip\": \"../Outside.json\" leaves the content folder"},
         {R"("Wave": {"clip": "Rigs/Arm.clips.json", "under": "/Stand"})",

@@ -94,8 +94,8 @@ Seam InspectService(const char* name)
 // stream decoders) are not the player's to fill; the script runtime installs
 // the managed wrappers' table as it starts.
 const std::vector<std::function<Seam()>> kPlayerSeams = {
-    SEAM(AnimationEventHooks),
-    SEAM(BuiltinTexturePublishHooks),
+    SERVICE(AnimationEventDelivery),
+    SERVICE(BuiltinTexturePublishing),
     SERVICE(CommonMonoClassesListener),
     SERVICE(InternalCallRegistration),
     SERVICE(DataBuildVersion),
@@ -124,7 +124,7 @@ const std::vector<std::function<Seam()>> kPlayerSeams = {
     SERVICE(BundleArchives),
     SERVICE(ScreenManagerServices),
     SERVICE(TextureQualityLimits),
-    SEAM(ControllerHitHooks),
+    SERVICE(ControllerHitScripting),
     SERVICE(Facetlang::ScriptPassScripts),
     SERVICE(Facetlang::FacetlangShaderLookup),
     SERVICE(Facetlang::RenderToTexturePassTargets),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -578,4 +579,66 @@ TEST_F(PersistentManagerTest, TheManagerInstallsTheObjectModelHooksWhileItExists
     m_Manager = nullptr;
     EXPECT_EQ(nullptr, GetPersistentManager());
     EXPECT_EQ(nullptr, GetInstalledHooks<PersistentManagerHooks>());
+}
+
+// Under the data folder's digest list a file is read once and its digest
+// checked on those bytes, which the objects are then read from: a file changed
+// on disk before it is opened is refused, and one changed after it was opened
+// cannot slip its change in unchecked.
+TEST_F(PersistentManagerTest, AFileUnderTheDigestListIsReadFromTheBytesThatWereChecked)
+{
+    static const std::int32_t kStored = 0x5EEDF00D;
+    static const std::int32_t kChanged = 0x0BADF00D;
+    // Enough objects that the file spans many blocks of the on-disk cache,
+    // whose first block has long been evicted once the metadata at the
+    // file's end is read.
+    std::vector<PMObjectRecipe> objects;
+    for (int i = 1; i <= 3000; i++)
+        objects.push_back({i, i == 1 ? kStored : 100 + i, 0, "", 0});
+    std::string digests;
+    for (const char* name : {"before.asset", "after.asset"})
+    {
+        WriteDataFile(name, objects);
+        std::string bytes;
+        ASSERT_TRUE(ReadStringFromFile(&bytes, DataPath(name)));
+        ASSERT_GT(bytes.size(), 4u * 16384u);
+        digests += DigestLine(name, bytes);
+    }
+    TempFolder::WriteFile(DataPath(kFileDigestsFileName), digests);
+    // Overwrites the stored value in place, as another program might.
+    const auto change = [this](const std::string& name)
+    {
+        std::string bytes;
+        ASSERT_TRUE(ReadStringFromFile(&bytes, DataPath(name)));
+        const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&kStored), sizeof(kStored)));
+        ASSERT_NE(std::string::npos, at);
+        std::fstream file(DataPath(name), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(at));
+        file.write(reinterpret_cast<const char*>(&kChanged), sizeof(kChanged));
+        ASSERT_TRUE(file.good());
+    };
+    CreateManager();
+    std::string error;
+    ASSERT_TRUE(m_Manager->LoadFileDigests(m_DataFolder, error)) << error;
+    LogCapture log;
+
+    change("before.asset");
+    const int before = m_Manager->GetInstanceIDFromPathAndFileID("before.asset", 1);
+    EXPECT_EQ(nullptr, Load(before));
+    EXPECT_EQ(1, log.CountExact("The serialized file '" + DataPath("before.asset") +
+                                    "' could not be opened: its contents do not match the digest recorded in "
+                                    "FileDigests.txt",
+                                kError))
+        << log.Dump();
+
+    const int after = m_Manager->GetInstanceIDFromPathAndFileID("after.asset", 1);
+    ASSERT_TRUE(m_Manager->IsObjectAvailable(after));
+    change("after.asset");
+    PMTestObject* read = Load(after);
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(kStored, read->m_Value);
+    PMTestObject* other = Load(m_Manager->GetInstanceIDFromPathAndFileID("after.asset", 3000));
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(3100, other->m_Value);
+    EXPECT_EQ(1u, log.Entries().size()) << log.Dump();
 }

@@ -10,6 +10,7 @@
 
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tools/DataBuilder/JsonFields.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 
@@ -96,59 +97,22 @@ const NumberKey kTrackNumbers[] = {
 };
 
 // Reads keys of one JSON object, remembering the first mistake.
-class Reader
+class Reader : public JsonFieldReader
 {
 public:
     Reader(const std::string& prefix, std::string& field, std::string& message)
-        : m_Prefix(prefix)
+        : JsonFieldReader(kFloatBounds)
+        , m_Prefix(prefix)
         , m_Field(field)
         , m_Message(message)
     {
     }
 
-    bool Fail(const std::string& field, const std::string& message)
+    bool Fail(const std::string& field, const std::string& message) override
     {
         m_Field = m_Prefix + field;
         m_Message = message;
         return false;
-    }
-
-    bool Only(const Json& value, const std::vector<std::string>& keys, const std::string& below)
-    {
-        for (const auto& item : value.items())
-        {
-            if (std::find(keys.begin(), keys.end(), item.key()) != keys.end())
-                continue;
-            std::string list;
-            for (const std::string& key : keys)
-                list += (list.empty() ? "" : ", ") + key;
-            return Fail(below + item.key(), "unknown key (the keys are " + list + ")");
-        }
-        return true;
-    }
-
-    bool Number(const Json& value, const std::string& field, float low, float high, float& out)
-    {
-        if (!value.is_number())
-            return Fail(field, "expected a number, got " + DescribeJsonType(value));
-        const double number = value.get<double>();
-        if (!(number >= low && number <= high))
-            return Fail(field, value.dump() + " is outside " + Json(low).dump() + " to " + Json(high).dump());
-        out = static_cast<float>(number);
-        return true;
-    }
-
-    bool Whole(const Json& value, const std::string& field, std::int64_t low, std::int64_t high, std::int64_t& out)
-    {
-        const bool whole = value.is_number_integer() ||
-                           (value.is_number_float() && std::floor(value.get<double>()) == value.get<double>());
-        if (!whole)
-            return Fail(field, "expected a whole number, got " + DescribeJsonType(value));
-        const double number = value.get<double>();
-        if (!(number >= static_cast<double>(low) && number <= static_cast<double>(high)))
-            return Fail(field, value.dump() + " is outside " + std::to_string(low) + " to " + std::to_string(high));
-        out = static_cast<std::int64_t>(number);
-        return true;
     }
 
     bool Numbers(const Json& value, const std::string& field, size_t count, float low, float high, float* out)
@@ -226,17 +190,13 @@ bool ReadTrackSettings(const Json& description, const std::string& prefix, Track
     settings = TrackSettings();
     if (!description.is_object())
         return reader.Fail("", "expected an object of settings, got " + DescribeJsonType(description));
-    if (description.contains("seed"))
-    {
-        std::int64_t seed = 0;
-        if (!reader.Whole(description["seed"], "seed", 0, 0xFFFFFFFFLL, seed))
-            return false;
-        settings.seed = static_cast<std::uint32_t>(seed);
-    }
+    std::int64_t seed = settings.seed;
+    if (!reader.Optional(description, "seed", "seed", seed, 0, 0xFFFFFFFFLL))
+        return false;
+    settings.seed = static_cast<std::uint32_t>(seed);
     for (const NumberKey& number : kTrackNumbers)
     {
-        if (description.contains(number.key) &&
-            !reader.Number(description[number.key], number.key, number.low, number.high, settings.*number.member))
+        if (!reader.Optional(description, number.key, number.key, settings.*number.member, number.low, number.high))
             return false;
     }
     if (description.contains("cells"))
@@ -269,17 +229,14 @@ bool ReadTrackSettings(const Json& description, const std::string& prefix, Track
         if (!kickers.is_object())
             return reader.Fail("kickers", "expected an object with \"count\", \"height\" and \"length\", got " +
                                               DescribeJsonType(kickers));
-        if (!reader.Only(kickers, {"count", "height", "length"}, "kickers."))
+        if (!reader.KnownKeys(kickers, "kickers.", {"count", "height", "length"}))
             return false;
         std::int64_t count = settings.kickerCount;
-        if (kickers.contains("count") && !reader.Whole(kickers["count"], "kickers.count", 0, 100, count))
+        if (!reader.Optional(kickers, "count", "kickers.count", count, 0, 100))
             return false;
         settings.kickerCount = static_cast<int>(count);
-        if (kickers.contains("height") &&
-            !reader.Number(kickers["height"], "kickers.height", 0.0F, 50.0F, settings.kickerHeight))
-            return false;
-        if (kickers.contains("length") &&
-            !reader.Number(kickers["length"], "kickers.length", 1.0F, 500.0F, settings.kickerLength))
+        if (!reader.Optional(kickers, "height", "kickers.height", settings.kickerHeight, 0.0F, 50.0F) ||
+            !reader.Optional(kickers, "length", "kickers.length", settings.kickerLength, 1.0F, 500.0F))
             return false;
     }
     // Kickers go between the repeated stretches, each with its landing and
@@ -480,7 +437,7 @@ public:
         Reader reader("", field, message);
         if (!level.is_object())
             return Fail("", "expected an object of level settings, got " + DescribeJsonType(level));
-        if (!reader.Only(level, LevelKeys(), "") || !ReadTrackSettings(level, "", m_Settings, field, message))
+        if (!reader.KnownKeys(level, "", LevelKeys()) || !ReadTrackSettings(level, "", m_Settings, field, message))
             return Fail(field, message);
         if (!level.contains("material"))
             return Fail("material", "a level names the track's material, as {\"asset\": NAME} or {\"builtin\": NAME}");
@@ -577,12 +534,10 @@ private:
         std::vector<std::string> keys = {"count", "object", "height", "across"};
         if (kind.clearOfKickers)
             keys.push_back("trigger");
-        if (!reader.Only(value, keys, ""))
+        if (!reader.KnownKeys(value, "", keys))
             return Fail(field, message);
         std::int64_t count = 0;
-        if (!value.contains("count"))
-            return Fail(prefix + "count", "a scatter needs a count");
-        if (!reader.Whole(value["count"], "count", 0, 10000, count))
+        if (!reader.Required(value, "count", "count", "a scatter needs a count", count, 0, 10000))
             return Fail(field, message);
         if (!value.contains("object"))
             return Fail(prefix + "object", "a scatter names the object it copies");
@@ -616,7 +571,7 @@ private:
         float height = kind.height;
         float across[2] = {kind.across[0], kind.across[1]};
         float trigger[3] = {kDefaultCrashTrigger[0], kDefaultCrashTrigger[1], kDefaultCrashTrigger[2]};
-        if (value.contains("height") && !reader.Number(value["height"], "height", -100.0F, 100.0F, height))
+        if (!reader.Optional(value, "height", "height", height, -100.0F, 100.0F))
             return Fail(field, message);
         if (value.contains("across"))
         {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tools/DataBuilder/ContentAssets.h"
+#include "Tools/DataBuilder/JsonFields.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 
@@ -116,7 +117,7 @@ std::string LevelPlace(const std::string& name)
 
 // Checks one row's fields and types; the level generator checks the track's
 // ranges when the level is expanded.
-class RowReader
+class RowReader : public JsonFieldReader
 {
 public:
     RowReader(const LevelTable& table, const LevelTable::Row& row, std::string& error)
@@ -126,7 +127,7 @@ public:
     {
     }
 
-    bool Fail(const std::string& field, const std::string& message)
+    bool Fail(const std::string& field, const std::string& message) override
     {
         m_Error = DescriptionError(m_Table.path, LevelPlace(m_Row.name), field, message);
         return false;
@@ -164,13 +165,9 @@ private:
 
     bool Whole(const Json& value, const std::string& field, double low, double high)
     {
-        if (!IsWhole(value))
-            return Fail(field, "expected a whole number, got " + DescribeJsonType(value));
-        const double number = value.get<double>();
-        if (number < low || number > high)
-            return Fail(field, value.dump() + " is outside " + std::to_string(static_cast<long long>(low)) + " to " +
-                                   std::to_string(static_cast<long long>(high)));
-        return true;
+        std::int64_t whole = 0;
+        return JsonFieldReader::Whole(value, field, static_cast<std::int64_t>(low), static_cast<std::int64_t>(high),
+                                      whole);
     }
 
     bool CheckColumn(const Column& column, const Json& value)
@@ -181,18 +178,17 @@ private:
         case kText:
             if (!value.is_string() || value.get<std::string>().size() > kMaxTextLength ||
                 value.get<std::string>().find('\0') != std::string::npos)
-                return Fail(field, "expected a text of at most " + std::to_string(kMaxTextLength) + " bytes, got " +
-                                       DescribeJsonType(value));
+                return Expected(value, field, "a text of at most " + std::to_string(kMaxTextLength) + " bytes");
             return true;
         case kWhole: return Whole(value, field, column.low, column.high);
         case kNumber:
             if (!value.is_number())
-                return Fail(field, "expected a number, got " + DescribeJsonType(value));
+                return Expected(value, field, "a number");
             return true;
         case kReward:
         {
             if (!value.is_array() || value.size() != 2 || !value[0].is_string())
-                return Fail(field, "expected [KIND, INDEX], got " + DescribeJsonType(value));
+                return Expected(value, field, "[KIND, INDEX]");
             const std::string kind = value[0].get<std::string>();
             std::string kinds;
             bool known = false;
@@ -208,7 +204,7 @@ private:
         case kMedals:
         {
             if (!value.is_array() || value.size() != 3)
-                return Fail(field, "expected [GOLD, SILVER, BRONZE], got " + DescribeJsonType(value));
+                return Expected(value, field, "[GOLD, SILVER, BRONZE]");
             for (size_t i = 0; i < 3; i++)
             {
                 if (!Whole(value[i], field + "[" + std::to_string(i) + "]", column.low, column.high))
@@ -220,7 +216,7 @@ private:
         }
         case kKickers:
             if (!value.is_array() || value.size() != 2 || !value[1].is_number())
-                return Fail(field, "expected [COUNT, HEIGHT], got " + DescribeJsonType(value));
+                return Expected(value, field, "[COUNT, HEIGHT]");
             return Whole(value[0], field + "[0]", column.low, column.high);
         }
         return true;

@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Tools/DataBuilder/CloseNames.h"
 #include "Tools/DataBuilder/ContentAssets.h"
+#include "Tools/DataBuilder/JsonFields.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 #include "Tools/DataBuilder/SceneDescription.h"
 
@@ -30,14 +31,6 @@ const int kMaxRigNesting = 32;
 const float kClipSampleRate = 30.0F;
 const float kMaxEulerDegrees = 3600.0F;
 
-// A bound as a reader would write it: "600", "0.5".
-std::string NumberText(double value)
-{
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return std::to_string(static_cast<long long>(value));
-    return Json(value).dump();
-}
-
 std::string Index(const std::string& field, size_t i)
 {
     return field + "[" + std::to_string(i) + "]";
@@ -49,7 +42,7 @@ std::string Member(const std::string& field, const std::string& key)
 }
 
 // Reads the values of one document, remembering the first mistake.
-class Reader
+class Reader : public JsonFieldReader
 {
 public:
     Reader(std::string& field, std::string& message)
@@ -58,7 +51,7 @@ public:
     {
     }
 
-    bool Fail(const std::string& field, const std::string& message)
+    bool Fail(const std::string& field, const std::string& message) override
     {
         m_Field = field;
         m_Message = message;
@@ -68,20 +61,8 @@ public:
     bool Keys(const Json& value, const std::string& field, std::initializer_list<const char*> keys)
     {
         if (!value.is_object())
-            return Fail(field, "expected an object, got " + DescribeJsonType(value));
-        for (const auto& item : value.items())
-        {
-            bool known = false;
-            std::string list;
-            for (const char* key : keys)
-            {
-                known = known || item.key() == key;
-                list += std::string(list.empty() ? "" : ", ") + key;
-            }
-            if (!known)
-                return Fail(Member(field, item.key()), "unknown key (the keys are " + list + ")");
-        }
-        return true;
+            return Expected(value, field, "an object");
+        return KnownKeys(value, Member(field, ""), std::vector<std::string>(keys.begin(), keys.end()));
     }
 
     // A list of at most `most` entries (and at least `least`); checked before
@@ -89,23 +70,12 @@ public:
     bool List(const Json& value, const std::string& field, size_t least, size_t most)
     {
         if (!value.is_array())
-            return Fail(field, "expected a list, got " + DescribeJsonType(value));
+            return Expected(value, field, "a list");
         if (value.size() < least || value.size() > most)
             return Fail(field, "the list has " + std::to_string(value.size()) + " entries; " +
                                    (least == 0 ? "at most " + std::to_string(most)
                                                : std::to_string(least) + " to " + std::to_string(most)) +
                                    " are allowed");
-        return true;
-    }
-
-    bool Number(const Json& value, const std::string& field, double low, double high, float& out)
-    {
-        if (!value.is_number())
-            return Fail(field, "expected a number, got " + DescribeJsonType(value));
-        const double number = value.get<double>();
-        if (!(number >= low && number <= high))
-            return Fail(field, value.dump() + " is outside " + NumberText(low) + " to " + NumberText(high));
-        out = static_cast<float>(number);
         return true;
     }
 
@@ -157,10 +127,11 @@ public:
         return true;
     }
 
-    bool Name(const Json& value, const std::string& field, std::string& out)
+    // A bone's name: one name of a transform path.
+    bool Name(const Json& value, const std::string& field, std::string& out) override
     {
         if (!value.is_string())
-            return Fail(field, "expected a name, got " + DescribeJsonType(value));
+            return Expected(value, field, "a name");
         out = value.get<std::string>();
         if (out.empty())
             return Fail(field, "the name is empty");
@@ -220,18 +191,6 @@ bool ReadContentText(const std::string& contentFolder, const std::string& relati
     return true;
 }
 
-bool ReadJsonFile(const std::string& contentFolder, const std::string& relative, Json& document, std::string& path,
-                  std::string& message)
-{
-    std::string text;
-    if (!ReadContentText(contentFolder, relative, text, path, message))
-        return false;
-    if (ParseJsonText(text, document, message))
-        return true;
-    message = path + " " + message;
-    return false;
-}
-
 // "<path>: field "<field>": <message>", the form a mistake inside a content
 // file takes in the message of the asset or object that named the file.
 std::string InFile(const std::string& path, const std::string& field, const std::string& message)
@@ -244,17 +203,15 @@ bool ParseBone(Reader& reader, const Json& value, const std::string& field, Rig&
     if (!reader.Keys(value, field, {"name", "parent", "position", "rotation"}))
         return false;
     RigBone bone;
-    if (!value.contains("name"))
-        return reader.Fail(Member(field, "name"), "every bone needs a name");
-    if (!reader.Name(value["name"], Member(field, "name"), bone.name))
+    if (!reader.Required(value, "name", Member(field, "name"), "every bone needs a name", bone.name))
         return false;
     if (rig.FindBone(bone.name) >= 0)
         return reader.Fail(Member(field, "name"), "a bone \"" + bone.name + "\" comes before this one");
-    if (value.contains("parent"))
+    std::string parent;
+    if (!reader.Optional(value, "parent", Member(field, "parent"), parent))
+        return false;
+    if (!parent.empty())
     {
-        std::string parent;
-        if (!reader.Name(value["parent"], Member(field, "parent"), parent))
-            return false;
         bone.parent = rig.FindBone(parent);
         if (bone.parent < 0)
             return reader.Fail(Member(field, "parent"), "no bone \"" + parent +
@@ -277,9 +234,7 @@ bool ParsePart(Reader& reader, const Json& value, const std::string& field, Rig&
         return false;
     RigPart part;
     std::string bone;
-    if (!value.contains("bone"))
-        return reader.Fail(Member(field, "bone"), "every part names its bone");
-    if (!reader.Name(value["bone"], Member(field, "bone"), bone))
+    if (!reader.Required(value, "bone", Member(field, "bone"), "every part names its bone", bone))
         return false;
     part.bone = rig.FindBone(bone);
     if (part.bone < 0)
@@ -305,13 +260,10 @@ bool ParsePart(Reader& reader, const Json& value, const std::string& field, Rig&
     }
     if (value.contains("top") && !reader.Numbers(value["top"], Member(field, "top"), 2, 0.0F, 10.0F, part.topScale))
         return false;
-    if (value.contains("blend"))
-    {
-        if (!reader.Number(value["blend"], Member(field, "blend"), 0.0F, 1.0F, part.blend))
-            return false;
-        if (part.blend > 0.0F && rig.bones[part.bone].parent < 0)
-            return reader.Fail(Member(field, "blend"), "the bone \"" + bone + "\" has no father bone to blend with");
-    }
+    if (!reader.Optional(value, "blend", Member(field, "blend"), part.blend, 0.0, 1.0))
+        return false;
+    if (part.blend > 0.0F && rig.bones[part.bone].parent < 0)
+        return reader.Fail(Member(field, "blend"), "the bone \"" + bone + "\" has no father bone to blend with");
     rig.parts.push_back(part);
     return true;
 }
@@ -385,18 +337,33 @@ bool ParseRigText(const std::string& text, Rig& rig, std::string& field, std::st
     return ParseRig(document, rig, field, message);
 }
 
-bool ReadRigFile(const std::string& contentFolder, const std::string& relative, Rig& rig, std::string& field,
-                 std::string& message)
+namespace
+{
+// The rig of the text read from the file at `path`; `message` names the file.
+bool ParseRigFileText(const std::string& text, const std::string& path, Rig& rig, std::string& field,
+                      std::string& message)
 {
     Json document;
-    std::string path;
-    field.clear();
-    if (!ReadJsonFile(contentFolder, relative, document, path, message))
+    if (!ParseJsonText(text, document, message))
+    {
+        message = path + " " + message;
         return false;
+    }
     if (ParseRig(document, rig, field, message))
         return true;
     message = InFile(path, field, message);
     return false;
+}
+} // namespace
+
+bool ReadRigFile(const std::string& contentFolder, const std::string& relative, Rig& rig, std::string& field,
+                 std::string& message)
+{
+    std::string text;
+    std::string path;
+    field.clear();
+    return ReadContentText(contentFolder, relative, text, path, message) &&
+           ParseRigFileText(text, path, rig, field, message);
 }
 
 Mesh* MakeRigMesh(const std::string& contentFolder, const Json& description, const std::string& name,
@@ -579,20 +546,15 @@ bool ParseClip(Reader& reader, const std::string& name, const Json& value, const
     clip.name = name;
     if (!reader.Keys(value, field, {"length", "loop", "bones"}))
         return false;
-    if (!value.contains("length"))
-        return reader.Fail(Member(field, "length"), "every clip gives its length in seconds");
-    if (!reader.Number(value["length"], Member(field, "length"), 0.0, kMaxClipLength, clip.length))
+    if (!reader.Required(value, "length", Member(field, "length"), "every clip gives its length in seconds",
+                         clip.length, 0.0, kMaxClipLength))
         return false;
     // Times are checked against the length as written, not as rounded to a float.
     const double length = value["length"].get<double>();
     if (!(clip.length > 0.0F))
         return reader.Fail(Member(field, "length"), "a clip lasts longer than 0 seconds");
-    if (value.contains("loop"))
-    {
-        if (!value["loop"].is_boolean())
-            return reader.Fail(Member(field, "loop"), "expected true or false, got " + DescribeJsonType(value["loop"]));
-        clip.loop = value["loop"].get<bool>();
-    }
+    if (!reader.Optional(value, "loop", Member(field, "loop"), clip.loop))
+        return false;
     if (!value.contains("bones"))
         return reader.Fail(Member(field, "bones"), "a clip keys its \"bones\"");
     const Json& bones = value["bones"];
@@ -624,9 +586,8 @@ bool ParseClip(Reader& reader, const std::string& name, const Json& value, const
             if (!reader.Keys(entry, keyField, {"time", "rotation", "position"}))
                 return false;
             ClipKey key;
-            if (!entry.contains("time"))
-                return reader.Fail(Member(keyField, "time"), "every key gives its time in seconds");
-            if (!reader.Number(entry["time"], Member(keyField, "time"), 0.0, length, key.time))
+            if (!reader.Required(entry, "time", Member(keyField, "time"), "every key gives its time in seconds",
+                                 key.time, 0.0, length))
                 return false;
             if (!keys.empty() && !(key.time > keys.back().time))
                 return reader.Fail(Member(keyField, "time"), "the keys' times must rise");
@@ -884,7 +845,7 @@ AnimationClip* MakeRigClip(const std::string& contentFolder, const std::string& 
     std::string rigPath;
     Rig rig;
     if (!ReadContentText(contentFolder, rigRelative, rigText, rigPath, message) ||
-        !ReadRigFile(contentFolder, rigRelative, rig, inner, message))
+        !ParseRigFileText(rigText, rigPath, rig, inner, message))
     {
         message = InFile(path, "rig", message);
         return nullptr;

@@ -8,6 +8,7 @@
 
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Tools/DataBuilder/JsonFields.h"
 #include "Tools/DataBuilder/LevelGenerator.h"
 #include "Tools/DataBuilder/ObjectFields.h"
 
@@ -18,14 +19,6 @@ namespace
 const int kMaxNesting = 64;
 
 using Json = nlohmann::json;
-
-std::string KeyList(std::initializer_list<const char*> keys)
-{
-    std::string list;
-    for (const char* key : keys)
-        list += std::string(list.empty() ? "" : ", ") + key;
-    return list;
-}
 
 // Names of child objects joined by '/': none empty, no leading or trailing
 // '/'.
@@ -41,6 +34,26 @@ struct GridJitter
     std::uint32_t seed = 0;
     float degrees = 0.0F;
     float height = 0.0F;
+};
+
+class Parser;
+
+// The typed reading of the fields at one place of a description (an object,
+// a component, an asset).
+class PlaceFields : public JsonFieldReader
+{
+public:
+    PlaceFields(Parser& parser, const std::string& place)
+        : m_Parser(parser)
+        , m_Place(place)
+    {
+    }
+
+    bool Fail(const std::string& field, const std::string& message) override;
+
+private:
+    Parser& m_Parser;
+    std::string m_Place;
 };
 
 // Reads one description, remembering the first mistake.
@@ -59,18 +72,12 @@ public:
         return false;
     }
 
-    bool KnownKeys(const Json& value, std::initializer_list<const char*> keys, const std::string& place,
+    PlaceFields At(const std::string& place) { return PlaceFields(*this, place); }
+
+    bool KnownKeys(const Json& value, const std::vector<std::string>& keys, const std::string& place,
                    const std::string& prefix)
     {
-        for (const auto& item : value.items())
-        {
-            bool known = false;
-            for (const char* key : keys)
-                known = known || item.key() == key;
-            if (!known)
-                return Fail(place, prefix + item.key(), "unknown key (the keys are " + KeyList(keys) + ")");
-        }
-        return true;
+        return At(place).KnownKeys(value, prefix, keys);
     }
 
     bool Number(const Json& value, const std::string& place, const std::string& field, float& out)
@@ -133,14 +140,7 @@ public:
 
     bool Name(const Json& value, const std::string& place, const std::string& field, std::string& out)
     {
-        if (!value.is_string())
-            return Fail(place, field, "expected a string, got " + Describe(value));
-        out = value.get<std::string>();
-        if (out.empty())
-            return Fail(place, field, "the name is empty");
-        if (out.find('\0') != std::string::npos)
-            return Fail(place, field, "the name holds a NUL character");
-        return true;
+        return At(place).Name(value, field, out);
     }
 
     bool Fields(const Json& value, const std::string& place, Json& out)
@@ -203,11 +203,10 @@ public:
         if (!value.is_object())
             return Fail(place, "", "expected an object, got " + Describe(value));
         SceneObjectDescription object;
-        if (!value.contains("name"))
-            return Fail(place, "name", "every object needs a name");
-        if (!Name(value["name"], place, "name", object.name))
+        if (!At(place).Required(value, "name", "name", "every object needs a name", object.name))
             return false;
         place = ObjectPlace(object.name);
+        PlaceFields fields = At(place);
         if (!KnownKeys(value,
                        {"name", "layer", "tag", "active", "position", "rotation", "scale", "parent", "skeleton",
                         "fields", "components", "grid"},
@@ -221,31 +220,22 @@ public:
                 return Fail(place, "layer", "expected a layer from 0 to 31, got " + Describe(layer));
             object.layer = layer.get<int>();
         }
-        if (value.contains("tag") && !Name(value["tag"], place, "tag", object.tag))
+        if (!fields.Optional(value, "tag", "tag", object.tag) ||
+            !fields.Optional(value, "active", "active", object.active))
             return false;
-        if (value.contains("active"))
-        {
-            if (!value["active"].is_boolean())
-                return Fail(place, "active", "expected true or false, got " + Describe(value["active"]));
-            object.active = value["active"].get<bool>();
-        }
         if (value.contains("position") && !Vector(value["position"], place, "position", object.position))
             return false;
         if (value.contains("rotation") && !Rotation(value["rotation"], place, object.rotation))
             return false;
         if (value.contains("scale") && !Vector(value["scale"], place, "scale", object.scale))
             return false;
-        if (value.contains("parent") && !Name(value["parent"], place, "parent", object.parent))
+        if (!fields.Optional(value, "parent", "parent", object.parent) ||
+            !fields.Optional(value, "skeleton", "skeleton", object.skeleton))
             return false;
-        if (value.contains("skeleton"))
-        {
-            if (!Name(value["skeleton"], place, "skeleton", object.skeleton))
-                return false;
-            // The copies' bones would share their names, which their
-            // renderers and clips go by.
-            if (value.contains("grid"))
-                return Fail(place, "skeleton", "an object with a skeleton can't be copied on a grid");
-        }
+        // The copies' bones would share their names, which their renderers
+        // and clips go by.
+        if (!object.skeleton.empty() && value.contains("grid"))
+            return Fail(place, "skeleton", "an object with a skeleton can't be copied on a grid");
         if (value.contains("fields") && !Fields(value["fields"], place, object.fields))
             return false;
         if (value.contains("components"))
@@ -426,14 +416,10 @@ public:
             if (!Name(value["class"], place, "class", out.className))
                 return false;
         }
-        if (value.contains("mipmaps"))
-        {
-            if (out.kind != SceneAssetDescription::kTexture)
-                return Fail(place, "mipmaps", "only a texture has mip maps");
-            if (!value["mipmaps"].is_boolean())
-                return Fail(place, "mipmaps", "expected true or false, got " + Describe(value["mipmaps"]));
-            out.mipMaps = value["mipmaps"].get<bool>();
-        }
+        if (value.contains("mipmaps") && out.kind != SceneAssetDescription::kTexture)
+            return Fail(place, "mipmaps", "only a texture has mip maps");
+        if (!At(place).Optional(value, "mipmaps", "mipmaps", out.mipMaps))
+            return false;
         if (value.contains("under"))
         {
             if (out.kind != SceneAssetDescription::kClip)
@@ -508,6 +494,11 @@ private:
     std::string m_File;
     std::string& m_Error;
 };
+
+bool PlaceFields::Fail(const std::string& field, const std::string& message)
+{
+    return m_Parser.Fail(m_Place, field, message);
+}
 } // namespace
 
 bool CheckSceneParents(const SceneDescription& scene, std::string& error)

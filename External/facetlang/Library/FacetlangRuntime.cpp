@@ -44,12 +44,12 @@ void InitFacetlang()
     CreateDefaultGlobalSheet();
     ClearCurrentLightmap();
     InstallTextureStageHooks();
-    InstallBuiltinTexturePublishHooks();
+    InstallBuiltinTexturePublishing();
 }
 
 void CleanupFacetlang()
 {
-    UninstallBuiltinTexturePublishHooks();
+    UninstallBuiltinTexturePublishing();
     UninstallTextureStageHooks();
     delete baseState;
     baseState = nullptr;

@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace Facetlang
 {
@@ -477,7 +477,7 @@ void PutPublishedTexture(GlobalPropertySheet& sheet, const builtintex::Published
         texEnv->SetLightmapMode(true);
 }
 
-void SetGlobalTexture(const builtintex::PublishedTexture& published, Texture& texture)
+void PutInDefaultSheet(const builtintex::PublishedTexture& published, Texture& texture)
 {
     // Published before the sheet exists: CreateDefaultGlobalSheet takes it
     // from the published list.
@@ -485,7 +485,15 @@ void SetGlobalTexture(const builtintex::PublishedTexture& published, Texture& te
         PutPublishedTexture(*g_GlobalProperties[kGlobalSheetDefault], published, texture);
 }
 
-const BuiltinTexturePublishHooks kPublishHooks = {&SetGlobalTexture};
+class GlobalSheetPublishing final : public BuiltinTexturePublishing
+{
+public:
+    void SetGlobalTexture(const builtintex::PublishedTexture& published, Texture& texture) override
+    {
+        PutInDefaultSheet(published, texture);
+    }
+};
+GlobalSheetPublishing gPublishing;
 } // namespace
 
 void CreateDefaultGlobalSheet()
@@ -526,14 +534,16 @@ void DestroyGlobalSheets()
     g_GlobalProperties[kGlobalSheetLight] = nullptr;
 }
 
-void InstallBuiltinTexturePublishHooks()
+void InstallBuiltinTexturePublishing()
 {
-    InstallHooks(&kPublishHooks);
+    InstallService<BuiltinTexturePublishing>(&gPublishing);
 }
 
-void UninstallBuiltinTexturePublishHooks()
+void UninstallBuiltinTexturePublishing()
 {
-    if (GetInstalledHooks<BuiltinTexturePublishHooks>() == &kPublishHooks)
-        InstallHooks<BuiltinTexturePublishHooks>(nullptr);
+    // Leaves a service someone else installed in place.
+    BuiltinTexturePublishing* previous = InstallService<BuiltinTexturePublishing>(nullptr);
+    if (previous != &gPublishing)
+        InstallService(previous);
 }
 } // namespace Facetlang

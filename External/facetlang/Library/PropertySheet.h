@@ -190,6 +190,6 @@ void CreateDefaultGlobalSheet();
 void DestroyGlobalSheets();
 
 // Routes the built-in textures into global sheet 0 as they are published.
-void InstallBuiltinTexturePublishHooks();
-void UninstallBuiltinTexturePublishHooks();
+void InstallBuiltinTexturePublishing();
+void UninstallBuiltinTexturePublishing();
 } // namespace Facetlang

@@ -41,7 +41,7 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     ASSERT_NE(nullptr, sheet);
     EXPECT_EQ(nullptr, GetGlobalProperties(1));
     EXPECT_TRUE(IsServiceInstalled<TextureStageSetup>());
-    EXPECT_NE(nullptr, GetInstalledHooks<BuiltinTexturePublishHooks>());
+    EXPECT_TRUE(IsServiceInstalled<BuiltinTexturePublishing>());
 
     // The common properties every draw writes, and the encoding constants.
     const Vector4f red(1, 0, 0, 0);
@@ -64,7 +64,7 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     EXPECT_EQ(nullptr, GetGlobalProperties(0));
     EXPECT_TRUE(keywords::GetCurrentKeywords().none());
     EXPECT_FALSE(IsServiceInstalled<TextureStageSetup>());
-    EXPECT_EQ(nullptr, GetInstalledHooks<BuiltinTexturePublishHooks>());
+    EXPECT_FALSE(IsServiceInstalled<BuiltinTexturePublishing>());
     EXPECT_FALSE(IsFacetlangInitialized());
 }
 

@@ -214,6 +214,89 @@ namespace TorvuTests
             Game.Clear();
         }
 
+        static HudReadout Shown(string name, string script)
+        {
+            GameObject shown = new GameObject(name);
+            shown.AddComponent("GUIText");
+            shown.AddComponent("AudioSource");
+            HudReadout readout = (HudReadout)shown.AddComponent(script);
+            readout.Connect();
+            return readout;
+        }
+
+        // A jump whose points and multiplier come back (the next jump off the
+        // same kicker, the next ride) makes no new text: neither the board's
+        // message nor the readouts showing it and the points.
+        public static void AJumpLikeAnEarlierOneMakesNoNewTexts()
+        {
+            Ride ride = Ride.Falling();
+            BoardController board = ride.board;
+            ride.keeper.introFrames = 0;
+            TrickScoreReadout points = (TrickScoreReadout)Shown("TrickScore", "TrickScoreReadout");
+            TrickMessageReadout message = (TrickMessageReadout)Shown("TrickMessage", "TrickMessageReadout");
+            ride.RunUntilAir(BoardController.LongAirSteps + 1);
+            // Points beyond those made when the level was prepared (fewer new
+            // texts than the room a level leaves), the multiplier not shown at
+            // first, then 4 and 5.
+            Action jump = () =>
+            {
+                for (int step = 0; step < 300; step++)
+                {
+                    board.trickScore = step;
+                    board.multiplier = step < 150 ? 1 : 4 + (step - 150) / 75;
+                    board.TrickStep();
+                    points.Tick();
+                    message.Tick();
+                }
+            };
+            jump();
+            Check.AreEqual("299" + GameTexts.TrickSeparator + GameTexts.InAirWord + GameTexts.MultiplierPrefix + "5",
+                           board.message, "the message");
+            Check.AreEqual(board.message, message.guiText.text, "shown");
+            Check.AreEqual(GameTexts.TrickScorePrefix + "299", points.guiText.text, "the points");
+            board.trickScore = 149;
+            board.multiplier = 1;
+            board.TrickStep();
+            Check.AreEqual("149" + GameTexts.TrickSeparator + GameTexts.InAirWord, board.message, "no multiplier below 2");
+
+            long idle = GC.GetAllocatedBytesForCurrentThread();
+            idle = GC.GetAllocatedBytesForCurrentThread() - idle;
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            jump();
+            long grown = GC.GetAllocatedBytesForCurrentThread() - before - idle;
+            Check.AreEqual(0L, grown, "bytes allocated by the second jump");
+            Check.AreEqual(GameTexts.TrickScorePrefix + "299", points.guiText.text, "the same points shown");
+            Check.Logged("a jump like an earlier one");
+            Game.Clear();
+        }
+
+        // The messages of plain jumps are made when the level is prepared:
+        // a first jump makes none.
+        public static void APlainFirstJumpMakesNoNewTexts()
+        {
+            Ride ride = Ride.Falling();
+            BoardController board = ride.board;
+            ride.RunUntilAir(BoardController.LongAirSteps + 1);
+            board.multiplier = ride.keeper.multiplierBase;
+            long idle = GC.GetAllocatedBytesForCurrentThread();
+            idle = GC.GetAllocatedBytesForCurrentThread() - idle;
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int step = 0; step <= BoardController.PreparedPoints; step++)
+            {
+                board.trickScore = step;
+                board.TrickStep();
+            }
+            long grown = GC.GetAllocatedBytesForCurrentThread() - before - idle;
+            Check.AreEqual(0L, grown, "bytes allocated by the points of a plain jump");
+            Check.AreEqual(GameNumber.Text(BoardController.PreparedPoints) + GameTexts.TrickSeparator +
+                               GameTexts.InAirWord,
+                           board.message, "the last message");
+            Check.AreEqual(GameNumber.Text(BoardController.PreparedPoints) + GameTexts.PointsSuffix,
+                           BoardController.LandingMessage(BoardController.PreparedPoints), "a landing's message");
+            Check.Logged("a plain first jump");
+            Game.Clear();
+        }
+
         // A trick zone held 30 physics steps after it was taken scores
         // nothing; 31 steps score it once.
         public static void ATrickScoresAfterMoreThan30Steps()

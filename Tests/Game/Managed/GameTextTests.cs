@@ -172,4 +172,56 @@ namespace TorvuTests
             Check.IsTrue(GameTexts.SaveFolder.EndsWith("/"), "the folder ends with a separator");
         }
     }
+
+    // The bounded cache of texts by their parts.
+    public static class TextCacheTests
+    {
+        public static void TextsAreKeptByAllTheirParts()
+        {
+            TextCache cache = new TextCache(16);
+            // Each key differs from the first in one part.
+            object[] keys = { 12, "Jump", 1, 13, "Jump", 1, 12, "Spin", 1, 12, "Jump", 2, 12, null, 1, 12, "", 1 };
+            for (int i = 0; i < keys.Length; i += 3)
+            {
+                string text = "text " + i;
+                Check.IsTrue(cache.Find((int)keys[i], (string)keys[i + 1], (int)keys[i + 2]) == null, "new: " + text);
+                Check.AreEqual(text, cache.Keep((int)keys[i], (string)keys[i + 1], (int)keys[i + 2], text), "kept");
+            }
+            Check.AreEqual(keys.Length / 3, cache.Count, "one text per key");
+            for (int i = 0; i < keys.Length; i += 3)
+                Check.AreEqual("text " + i, cache.Find((int)keys[i], (string)keys[i + 1], (int)keys[i + 2]),
+                               "found by key " + i);
+            // A word equal to a kept one, made separately.
+            string word = new string(new char[] { 'J', 'u', 'm', 'p' });
+            Check.AreEqual("text 0", cache.Find(12, word, 1), "a word by its value");
+            cache.Keep(12, word, 1, "again");
+            Check.AreEqual("again", cache.Find(12, "Jump", 1), "a key kept again replaces its text");
+            Check.AreEqual(keys.Length / 3, cache.Count, "and adds none");
+            Check.Logged("the cache's keys");
+        }
+
+        // However many values come, the cache keeps at most its capacity:
+        // a full cache starts again.
+        public static void AFullCacheStartsAgain()
+        {
+            TextCache cache = new TextCache(100);
+            for (int value = 0; value < 1000; value++)
+            {
+                cache.Keep(value, null, 0, value.ToString());
+                Check.IsTrue(cache.Count <= cache.Capacity, "at most 100 kept, at " + value);
+                Check.AreEqual(value.ToString(), cache.Find(value, null, 0), "the newest found");
+            }
+            Check.IsTrue(cache.Find(0, null, 0) == null, "the oldest gone");
+            Check.AreEqual("999", cache.Find(999, null, 0), "the newest kept");
+            try
+            {
+                new TextCache(0);
+                Check.IsTrue(false, "a cache of no text");
+            }
+            catch (ArgumentOutOfRangeException)
+            {
+            }
+            Check.Logged("a full cache");
+        }
+    }
 }

@@ -571,6 +571,45 @@ namespace TorvuTests
             Check.Logged("readouts");
         }
 
+        // Gate counts and letters shown before (the same level's gates, ride
+        // after ride) make no new text.
+        public static void GateTextsShownBeforeMakeNoNewText()
+        {
+            GameStateKeeper keeper = RunningKeeper();
+            GateReadout gates = Readout<GateReadout>("Gates", "GUIText");
+            keeper.requiredGates = 5;
+            keeper.gateWord = "SNOWY";
+            Action ride = () =>
+            {
+                for (int word = 0; word < 2; word++)
+                {
+                    keeper.gateWordLevel = word == 1;
+                    for (int passed = 0; passed <= 6; passed++)
+                    {
+                        keeper.gatesPassed = passed;
+                        gates.Refresh();
+                    }
+                }
+            };
+            ride();
+            Check.AreEqual("SNOWY", gates.guiText.text, "the whole word");
+            long idle = GC.GetAllocatedBytesForCurrentThread();
+            idle = GC.GetAllocatedBytesForCurrentThread() - idle;
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            ride();
+            long grown = GC.GetAllocatedBytesForCurrentThread() - before - idle;
+            Check.AreEqual(0L, grown, "bytes allocated by the second ride");
+            keeper.gateWordLevel = false;
+            keeper.gatesPassed = 4;
+            gates.Refresh();
+            Check.AreEqual("4 of 5", gates.guiText.text, "the count");
+            keeper.gateWordLevel = true;
+            keeper.gateWord = "HILLS";
+            gates.Refresh();
+            Check.AreEqual("HILL", gates.guiText.text, "another word");
+            Check.Logged("gate texts");
+        }
+
         public static void TheTrickMessageStaysThreeSecondsAndBeeps()
         {
             GameStateKeeper keeper = RunningKeeper();
