@@ -19,7 +19,7 @@
 
 #include "Fixtures/Web/WebArchiveWriter.h"
 #include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Web/TorvuWebStream.h"
 
 namespace
@@ -62,9 +62,9 @@ void CheckStream(TorvuWebStream& stream)
     }
 
     std::vector<std::string> names;
-    if (WebStreamFileNamesFunction* list = GetHook(&WebStreamFileNamesHooks::getFileNames))
+    if (IsServiceInstalled<BundleArchives>())
     {
-        const bool listed = list(&stream, names);
+        const bool listed = GetService<BundleArchives>().GetFileNames(&stream, names);
         Check(listed == stream.HasCompressedFile());
         Check(names.size() == files.size());
     }

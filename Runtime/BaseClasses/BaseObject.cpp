@@ -99,11 +99,8 @@ void Object::SetCachedMonoObject(MonoObject* object)
     const ManagedWrapperHooks* wrapperHooks = GetInstalledHooks<ManagedWrapperHooks>();
     if (object != nullptr)
     {
-        if (wrapperHooks == nullptr)
-        {
-            ErrorString("A managed wrapper cannot be bound: no scripting runtime is installed.");
-            return;
-        }
+        AssertReturnMsg(wrapperHooks != nullptr,
+                        "A managed wrapper cannot be bound: no scripting runtime is installed.");
         // A wrapper replacing another one must not leave the old handle pinned.
         if (m_MonoReference != 0)
             SetCachedMonoObject(nullptr);

@@ -20,10 +20,7 @@ void DestroyObjectCallback(Object* object, void* userData)
 void DestroyObjectDelayed(Object* object, float seconds)
 {
     CallDelayedFunction* callDelayed = GetHook(&CallDelayedHooks::callDelayed);
-    if (callDelayed == nullptr)
-    {
-        ErrorString("DestroyObjectDelayed: no delayed-call manager is installed; the object is not destroyed.");
-        return;
-    }
+    AssertReturnMsg(callDelayed != nullptr,
+                    "DestroyObjectDelayed: no delayed-call manager is installed; the object is not destroyed.");
     callDelayed(&DestroyObjectCallback, PPtr<Object>(object), seconds, nullptr, 0.0f, nullptr, kDestroyDelayedModeMask);
 }

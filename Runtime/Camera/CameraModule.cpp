@@ -14,13 +14,25 @@
 #include "Runtime/Camera/SpecialPasses.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
+
+namespace
+{
+class RenderManagerWindowRect : public GfxWindowRect
+{
+public:
+    void SetWindowRect(int x, int y, int width, int height) override
+    {
+        RenderManagerSetWindowRectFromDevice(x, y, width, height);
+    }
+};
+} // namespace
 
 void InstallCameraHooks()
 {
     InstallRendererHooks();
-    static const GfxWindowRectHooks kWindowRect = {&RenderManagerSetWindowRectFromDevice};
-    InstallHooks(&kWindowRect);
+    static RenderManagerWindowRect windowRect;
+    InstallService<GfxWindowRect>(&windowRect);
     InstallSpecialPassHooks();
 }
 
@@ -46,25 +58,36 @@ void ReleaseTemporaryRenderBuffers()
 
 namespace
 {
-// Every registration that still points at the behaviour goes.
-void ScriptBehaviourDestroyed(MonoBehaviour& behaviour)
-{
-    ScriptCameraRenderableDestroyed(behaviour);
-    ScriptImageFilterDestroyed(behaviour);
-}
-
 // Script behaviours reach the render manager's camera renderables and their
-// cameras' image filters; the GUI manager then adds its entries (OnGUI
-// scripts, the managed event copy) to a copy of this table.
+// cameras' image filters.
+class ScriptRenderables : public ScriptRenderRegistration
+{
+public:
+    void AddCameraRenderable(MonoBehaviour& behaviour, int queue) override
+    {
+        AddScriptCameraRenderable(behaviour, queue);
+    }
+    void RemoveCameraRenderable(MonoBehaviour& behaviour) override { RemoveScriptCameraRenderable(behaviour); }
+    void AddImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera) override
+    {
+        AddScriptImageFilter(behaviour, camera);
+    }
+    void RemoveImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera) override
+    {
+        RemoveScriptImageFilter(behaviour, camera);
+    }
+    // Every registration that still points at the behaviour goes.
+    void BehaviourDestroyed(MonoBehaviour& behaviour) override
+    {
+        ScriptCameraRenderableDestroyed(behaviour);
+        ScriptImageFilterDestroyed(behaviour);
+    }
+};
+
 void InstallScriptRenderableHooks()
 {
-    static MonoBehaviourRegistrationHooks registrationHooks;
-    registrationHooks.addCameraRenderable = &AddScriptCameraRenderable;
-    registrationHooks.removeCameraRenderable = &RemoveScriptCameraRenderable;
-    registrationHooks.addImageFilter = &AddScriptImageFilter;
-    registrationHooks.removeImageFilter = &RemoveScriptImageFilter;
-    registrationHooks.behaviourDestroyed = &ScriptBehaviourDestroyed;
-    InstallHooks(&registrationHooks);
+    static ScriptRenderables renderables;
+    InstallService<ScriptRenderRegistration>(&renderables);
 }
 
 // A new scene starts without image filters that need an off-screen target.

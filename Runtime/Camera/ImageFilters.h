@@ -115,8 +115,8 @@ void UpdateCaptureScreenshot();
 // RGB PNG file; false when it could not be written.
 bool WriteScreenshotPNG(const ImageReference& rgba, const std::string& path);
 
-// --- Script behaviours as image filters (the shapes of
-// MonoBehaviourRegistrationHooks). The scripting layer sits below cameras, so
+// --- Script behaviours as image filters (what the ScriptRenderRegistration
+// service does). The scripting layer sits below cameras, so
 // each behaviour with OnRenderImage gets an adapter that forwards to its
 // RenderImageFilter and GetImageFilterSortIndex.
 

@@ -115,8 +115,8 @@ private:
 RenderManager* GetRenderManagerPtr();
 RenderManager& GetRenderManager();
 
-// What the device and the screen manager install (GfxWindowRectHooks,
-// ScreenManagerHooks): the window rectangle, without and with a separate
+// What the device and the screen manager are given (the GfxWindowRect and
+// ScreenManagerServices services): the window rectangle, without and with a separate
 // device rectangle. Nothing happens while there is no render manager.
 void RenderManagerSetWindowRectFromDevice(int x, int y, int width, int height);
 void RenderManagerSetWindowRect(const Rectf& window, const Rectf& device);

@@ -5,7 +5,7 @@ class MonoBehaviour;
 // Script behaviours with OnRenderObject or OnPreCullObject join the render
 // manager's camera renderables through one adapter per behaviour (the
 // scripting layer sits below the render pipeline, so a behaviour can't be a
-// Renderable itself). The shapes are those of MonoBehaviourRegistrationHooks.
+// Renderable itself). These are what the ScriptRenderRegistration service does.
 
 // Adds the behaviour's adapter at the queue, making the adapter on first use;
 // a behaviour may be added at several queues. Nothing happens while there is

@@ -19,7 +19,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 #include <vector>
 
@@ -104,17 +104,20 @@ void PublishGrabSource(RenderTexture* source)
         sheet->SetTexture(name, nullptr);
 }
 
-const Facetlang::RenderToTexturePassHooks kRenderToTextureHooks = {
-    &RenderTexture::IsEnabled,
-    &specialpasses::ApplyGrabPass,
-    &specialpasses::BeginOffScreenPass,
-    &specialpasses::EndOffScreenPass,
+class PipelineRenderTargets : public Facetlang::RenderToTexturePassTargets
+{
+public:
+    bool RenderTexturesEnabled() override { return RenderTexture::IsEnabled(); }
+    void ApplyGrabPass(Facetlang::GrabPass& pass) override { specialpasses::ApplyGrabPass(pass); }
+    bool BeginOffScreenPass(Facetlang::OffScreenPass& pass) override { return specialpasses::BeginOffScreenPass(pass); }
+    void EndOffScreenPass() override { specialpasses::EndOffScreenPass(); }
 };
 } // namespace
 
 void InstallSpecialPassHooks()
 {
-    InstallHooks(&kRenderToTextureHooks);
+    static PipelineRenderTargets targets;
+    InstallService<Facetlang::RenderToTexturePassTargets>(&targets);
     RenderBufferManager::SetTempBuffersClearedCallback(&specialpasses::DidClearAllTempRenderTextures);
 }
 

@@ -15,7 +15,7 @@ class OffScreenPass;
 // unsupported (no render textures are made), so only forced capabilities in
 // tests reach them.
 
-// Fills the shader language's RenderToTexturePassHooks and has the temporary
+// Installs the shader language's RenderToTexturePassTargets and has the temporary
 // buffer pool tell this side when it freed every texture. Called by
 // InstallCameraHooks.
 void InstallSpecialPassHooks();

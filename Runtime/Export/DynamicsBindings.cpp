@@ -123,15 +123,19 @@ struct RecordLayoutFlags
 
 RecordLayoutFlags gRecordLayouts;
 
-void CheckRecordLayouts(const CommonMonoClasses& classes)
+class RecordLayoutCheck : public CommonMonoClassesListener
 {
-    gRecordLayouts.contactPoint = IsContactPointLayoutValid(classes.contactPoint);
-    gRecordLayouts.raycastHit = IsRaycastHitLayoutValid(classes.raycastHit);
-}
+public:
+    void CommonClassesRebuilt(const CommonMonoClasses& classes) override
+    {
+        gRecordLayouts.contactPoint = IsContactPointLayoutValid(classes.contactPoint);
+        gRecordLayouts.raycastHit = IsRaycastHitLayoutValid(classes.raycastHit);
+    }
+};
 
 // In place before main runs, hence before any assembly loads.
-const CommonMonoClassesHooks kCommonClassesHooks = {&CheckRecordLayouts};
-const bool kCommonClassesHooksInstalled = (InstallHooks(&kCommonClassesHooks), true);
+RecordLayoutCheck gRecordLayoutCheck;
+const bool kRecordLayoutCheckInstalled = (InstallService<CommonMonoClassesListener>(&gRecordLayoutCheck), true);
 
 // The managed RaycastHit class when its layout matched at setup, else null.
 MonoClass* ValidRaycastHitClass()

@@ -31,7 +31,6 @@ const LevelLoaderFunctions* SetLevelLoaderFunctions(const LevelLoaderFunctions* 
 const LevelLoaderFunctions* RequireLevelLoaderFunctions(const char* caller)
 {
     const LevelLoaderFunctions* loader = GetInstalledHooks<LevelLoaderFunctions>();
-    if (loader == nullptr)
-        ErrorString(Format("%s: no level loader is installed.", caller));
+    AssertReturnMsg(loader != nullptr, Format("%s: no level loader is installed.", caller), nullptr);
     return loader;
 }

@@ -3,7 +3,7 @@
 #include "Runtime/Export/AnimationEventDelivery.h"
 #include "Runtime/Export/ScriptPassHooks.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 const InternalCallRegistrationFunction sMonoBindingsRegistration[13] = {
     &ExportBaseClass, &ExportAnimations,  &ExportGraphics,   &ExportGUI,         &ExportGUIUtility,
@@ -17,10 +17,19 @@ void RegisterAllInternalCalls()
         (*function)();
 }
 
+namespace
+{
+class AllInternalCalls : public InternalCallRegistration
+{
+public:
+    void RegisterInternalCalls() override { RegisterAllInternalCalls(); }
+};
+} // namespace
+
 void InstallInternalCallRegistration()
 {
-    static const InternalCallRegistrationHooks kHooks = {&RegisterAllInternalCalls};
-    InstallHooks(&kHooks);
+    static AllInternalCalls registration;
+    InstallService<InternalCallRegistration>(&registration);
     // Shader script passes call scripts; they come with the scripting API.
     InstallScriptPassHooks();
     // The download bindings note the main thread.

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -113,11 +113,24 @@ void DestroyScriptObject(int scriptObject)
         DestroyObject(object);
 }
 
-const Facetlang::ScriptPassHooks kScriptPassHooks = {&CreateScriptObject, &SetupScriptFields, &InvokeScriptMethod,
-                                                     &DestroyScriptObject};
+class ScriptPassBehaviours : public Facetlang::ScriptPassScripts
+{
+public:
+    int CreateScriptObject(const std::string& scriptName) override { return ::CreateScriptObject(scriptName); }
+    bool SetupScriptFields(int scriptObject, bool withRenderer) override
+    {
+        return ::SetupScriptFields(scriptObject, withRenderer);
+    }
+    int InvokeScriptMethod(int scriptObject, const char* method) override
+    {
+        return ::InvokeScriptMethod(scriptObject, method);
+    }
+    void DestroyScriptObject(int scriptObject) override { ::DestroyScriptObject(scriptObject); }
+};
 } // namespace
 
 void InstallScriptPassHooks()
 {
-    InstallHooks(&kScriptPassHooks);
+    static ScriptPassBehaviours behaviours;
+    InstallService<Facetlang::ScriptPassScripts>(&behaviours);
 }

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScriptingAPI.h"
 #include "Runtime/Mono/MonoWrapper.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -59,42 +59,58 @@ void CopyInputEventToManagedEvent(MonoObject* managedEvent, const InputEvent& ev
     *record = event;
 }
 
-void AddGUIScriptHook(MonoBehaviour& behaviour)
+// Script behaviours with OnGUI join and leave the manager's set. A destroyed
+// script leaves the set at once, queued changes included: a player that
+// dispatches nothing (no input, no drawing) would otherwise collect them for
+// ever. A walk in progress goes over its own copy and skips references that
+// do not resolve.
+class GUIScriptRegistration : public ScriptGUIRegistration
 {
-    GetGUIManager().AddGUIScript(behaviour);
-}
+public:
+    void AddGUIScript(MonoBehaviour& behaviour) override { GetGUIManager().AddGUIScript(behaviour); }
+    void RemoveGUIScript(MonoBehaviour& behaviour) override { GetGUIManager().RemoveGUIScript(behaviour); }
+    void BehaviourDestroyed(MonoBehaviour& behaviour) override { GetGUIManager().ForgetGUIScript(behaviour); }
+    void CopyInputEventToManaged(MonoObject* managedEvent, const InputEvent& event) override
+    {
+        CopyInputEventToManagedEvent(managedEvent, event);
+    }
+};
 
-void RemoveGUIScriptHook(MonoBehaviour& behaviour)
+// The input side's GUI events go to the manager's queue.
+class GUIManagerEventQueue : public GUIEventQueue
 {
-    GetGUIManager().RemoveGUIScript(behaviour);
-}
+public:
+    void QueueEvent(InputEvent& event) override { GetGUIManager().QueueEvent(event); }
+};
 
-void QueueGUIEventHook(InputEvent& event)
-{
-    GetGUIManager().QueueEvent(event);
-}
-
+// What was installed before the GUI's services, put back when they go.
 struct GUIManagerHookState
 {
-    MonoBehaviourRegistrationHooks registration = {};
-    void (*previousBehaviourDestroyed)(MonoBehaviour& behaviour) = nullptr;
-    const MonoBehaviourRegistrationHooks* previousRegistration = nullptr;
-    const InputEventQueueHooks* previousQueue = nullptr;
+    ScriptGUIRegistration* previousRegistration = nullptr;
+    GUIEventQueue* previousQueue = nullptr;
 };
 
 GUIManagerHookState gHookState;
 
-const InputEventQueueHooks kQueueHooks = {&QueueGUIEventHook};
+GUIScriptRegistration gRegistration;
+GUIManagerEventQueue gEventQueue;
 
-// The entries of the table the GUI joined run first. A destroyed script
-// leaves the set at once, queued changes included: a player that dispatches
-// nothing (no input, no drawing) would otherwise collect them for ever. A walk
-// in progress goes over its own copy and skips references that do not resolve.
-void GUIScriptBehaviourDestroyed(MonoBehaviour& behaviour)
+// Installs `mine` unless it is installed already, remembering what it replaced.
+template<class Service>
+void InstallOnce(Service& mine, Service*& previous)
 {
-    if (gHookState.previousBehaviourDestroyed != nullptr)
-        gHookState.previousBehaviourDestroyed(behaviour);
-    GetGUIManager().ForgetGUIScript(behaviour);
+    Service* replaced = InstallService<Service>(&mine);
+    if (replaced != &mine)
+        previous = replaced;
+}
+
+// Puts `previous` back when `mine` is still installed.
+template<class Service>
+void UninstallIfMine(Service& mine, Service* previous)
+{
+    Service* current = InstallService<Service>(previous);
+    if (current != &mine)
+        InstallService<Service>(current);
 }
 } // namespace
 
@@ -448,29 +464,14 @@ const InputEvent& GUIManager::GetLastEvent()
 
 void InstallGUIManagerHooks()
 {
-    // Whoever installed a table of their own over the GUI's since (a start-up
-    // run again) gets the GUI's entries added to it anew.
-    const MonoBehaviourRegistrationHooks* current = GetInstalledHooks<MonoBehaviourRegistrationHooks>();
-    if (current != &gHookState.registration)
-    {
-        gHookState.registration = current != nullptr ? *current : MonoBehaviourRegistrationHooks{};
-        gHookState.previousBehaviourDestroyed = gHookState.registration.behaviourDestroyed;
-        gHookState.registration.addGUIScript = &AddGUIScriptHook;
-        gHookState.registration.removeGUIScript = &RemoveGUIScriptHook;
-        gHookState.registration.behaviourDestroyed = &GUIScriptBehaviourDestroyed;
-        gHookState.registration.copyInputEventToManaged = &CopyInputEventToManagedEvent;
-        gHookState.previousRegistration = InstallHooks(&gHookState.registration);
-    }
-    if (GetInstalledHooks<InputEventQueueHooks>() != &kQueueHooks)
-        gHookState.previousQueue = InstallHooks(&kQueueHooks);
+    InstallOnce<ScriptGUIRegistration>(gRegistration, gHookState.previousRegistration);
+    InstallOnce<GUIEventQueue>(gEventQueue, gHookState.previousQueue);
 }
 
 void UninstallGUIManagerHooks()
 {
-    if (GetInstalledHooks<MonoBehaviourRegistrationHooks>() == &gHookState.registration)
-        InstallHooks(gHookState.previousRegistration);
-    if (GetInstalledHooks<InputEventQueueHooks>() == &kQueueHooks)
-        InstallHooks(gHookState.previousQueue);
+    UninstallIfMine<ScriptGUIRegistration>(gRegistration, gHookState.previousRegistration);
+    UninstallIfMine<GUIEventQueue>(gEventQueue, gHookState.previousQueue);
     gHookState = GUIManagerHookState();
 }
 

@@ -110,12 +110,10 @@ GUIManager& GetGUIManager();
 // and leave its set, a destroyed one leaves it too), the input side
 // (simulated mouse events are queued) and the managed event copy; the player
 // loop's GUI entries are GUIManagerSendQueuedEvents and GUIManagerRepaint.
-// The script behaviours' table is shared with the render pipeline: install
-// after it, as the GUI's entries go into a copy of the table installed then
-// (its behaviourDestroyed entry still runs first). Installing again changes
-// nothing while the GUI's tables are in place, and adds the GUI's entries to a
-// table installed over them since; uninstalling puts back the tables that
-// were installed before.
+// Both sides are services (ScriptGUIRegistration, GUIEventQueue). Installing again
+// changes nothing while the GUI's are in place; uninstalling puts back what
+// was installed before, unless something else was installed over the GUI's
+// since.
 void InstallGUIManagerHooks();
 void UninstallGUIManagerHooks();
 void GUIManagerSendQueuedEvents();

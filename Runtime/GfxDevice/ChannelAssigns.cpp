@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 const char* const kShaderChannelName[kShaderChannelCount] = {"VERTEX",   "NORMAL",    "COLOR",
@@ -54,11 +54,13 @@ bool CheckChannelBinding(ShaderChannel channel, int component)
     message += " to ";
     message += std::to_string(component);
     message += ")";
-    if (void (*report)(const std::string&) = GetHook(&ChannelBindingHooks::reportInvalidBinding))
-        report(message);
-    else
-        ErrorString(message);
+    GetService<ChannelBindingReport>().ReportInvalidBinding(message);
     return false;
+}
+
+void ChannelBindingReport::ReportInvalidBinding(const std::string& message)
+{
+    ErrorString(message);
 }
 
 ChannelAssigns::ChannelAssigns()

@@ -49,12 +49,15 @@ bool IsValidChannelBinding(ShaderChannel channel, int component);
 // "Invalid channel binding (NAME to N)".
 bool CheckChannelBinding(ShaderChannel channel, int component);
 
-// Where CheckChannelBinding reports. The shader language installs its parse
-// error report, so that a bad binding in a shader text fails the parse;
-// without a table the message is logged as a plain error.
-struct ChannelBindingHooks
+// Where CheckChannelBinding reports, a service (Runtime/Utilities/Service.h).
+// The shader language installs its parse error report, so that a bad binding
+// in a shader text fails the parse; without it the message is logged as a
+// plain error.
+class ChannelBindingReport
 {
-    void (*reportInvalidBinding)(const std::string& message) = nullptr;
+public:
+    virtual ~ChannelBindingReport() = default;
+    virtual void ReportInvalidBinding(const std::string& message);
 };
 
 // Which mesh channel feeds which vertex input: written by shader texts, passes

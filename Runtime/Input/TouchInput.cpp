@@ -5,8 +5,8 @@
 
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -43,10 +43,7 @@ TouchState gTouch;
 // The first shipped device: a 320 x 480 screen held upright.
 void QueryScreen(bool& portrait, int& height)
 {
-    portrait = true;
-    height = 480;
-    if (InputScreenQuery* queryScreen = GetHook(&InputScreenHooks::queryScreen))
-        queryScreen(portrait, height);
+    GetService<InputScreen>().QueryScreen(portrait, height);
 }
 
 int GetScreenHeight()
@@ -228,8 +225,7 @@ void SimulateMouseInput()
 
 void QueueEvent(InputEvent& event)
 {
-    if (InputEventQueue* queueEvent = GetHook(&InputEventQueueHooks::queueEvent))
-        queueEvent(event);
+    GetService<GUIEventQueue>().QueueEvent(event);
 }
 } // namespace
 

@@ -98,17 +98,23 @@ void CaptureEventMousePosition(InputEvent& event);
 // Queues the simulated mouse's GUI events of this frame.
 void SimulateInputEvents();
 
-// Seams to the screen manager and the GUI, which are not part of input; each
-// is installed from above on its own (Runtime/Utilities/Hooks.h). Without a
-// screen query the screen is the portrait 320 x 480 one; without a queue the
-// GUI events are dropped.
-typedef void InputScreenQuery(bool& portrait, int& screenHeight);
-struct InputScreenHooks
+// Services of the screen manager and the GUI, which are not part of input;
+// each is installed from above on its own (Runtime/Utilities/Service.h).
+// Without the screen manager's the screen is the portrait 320 x 480 one.
+class InputScreen
 {
-    InputScreenQuery* queryScreen;
+public:
+    virtual ~InputScreen() = default;
+    virtual void QueryScreen(bool& portrait, int& screenHeight)
+    {
+        portrait = true;
+        screenHeight = 480;
+    }
 };
-typedef void InputEventQueue(InputEvent& event);
-struct InputEventQueueHooks
+// Without the GUI's the GUI events are dropped.
+class GUIEventQueue
 {
-    InputEventQueue* queueEvent;
+public:
+    virtual ~GUIEventQueue() = default;
+    virtual void QueueEvent(InputEvent& /*event*/) {}
 };

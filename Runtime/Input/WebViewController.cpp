@@ -1,7 +1,7 @@
 #include "Runtime/Input/WebViewController.h"
 
 #include "Runtime/Input/OpenURL.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 WebViewController* gWebViewController = nullptr;
 
@@ -20,8 +20,7 @@ void WebViewController::Load(const std::string& url)
 void WebViewController::Action()
 {
     m_Shown = false;
-    if (WebViewPauseFunction* setPaused = GetHook(&WebViewPauseHooks::setPaused))
-        setPaused(false);
+    GetService<WebViewPause>().SetPaused(false);
 }
 
 void WebViewController::DidFailLoadWithError(const std::string& localizedDescription)

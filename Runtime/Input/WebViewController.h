@@ -36,11 +36,12 @@ extern WebViewController* gWebViewController;
 // &, <, >, " and ' as character references.
 std::string EscapeHTML(const std::string& text);
 
-// The player loop's pause switch, which is not part of input, installed from
-// above (Runtime/Utilities/Hooks.h): closing calls it with false (nothing while
-// none is installed).
-typedef void WebViewPauseFunction(bool pause);
-struct WebViewPauseHooks
+// The player loop's pause switch, which is not part of input: a service
+// (Runtime/Utilities/Service.h) the player installs. Closing the screen calls
+// it with false; without a player (tests) there is nothing to resume.
+class WebViewPause
 {
-    WebViewPauseFunction* setPaused;
+public:
+    virtual ~WebViewPause() = default;
+    virtual void SetPaused(bool /*pause*/) {}
 };

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 AssetBundle::AssetBundle(ObjectCreationMode mode)
@@ -15,18 +15,17 @@ AssetBundle::~AssetBundle()
 {
     // The archive's files read straight from its memory: close them before
     // the last reference on the archive may free it, however the bundle goes.
-    WebStreamFileNamesFunction* getFileNames = GetHook(&WebStreamFileNamesHooks::getFileNames);
+    if (m_Stream == nullptr)
+        return;
+    BundleArchives& archives = GetService<BundleArchives>();
     PersistentManager* persistent = GetPersistentManager();
     std::vector<std::string> fileNames;
-    if (m_Stream != nullptr && getFileNames != nullptr && persistent != nullptr && getFileNames(m_Stream, fileNames))
+    if (persistent != nullptr && archives.GetFileNames(m_Stream, fileNames))
     {
         for (size_t i = 0; i < fileNames.size(); i++)
             persistent->UnloadStream(fileNames[i]);
     }
-
-    ReleaseWebStreamFunction* releaseWebStream = GetHook(&ReleaseWebStreamHooks::releaseWebStream);
-    if (m_Stream != nullptr && releaseWebStream != nullptr)
-        releaseWebStream(m_Stream);
+    archives.ReleaseWebStream(m_Stream);
     m_Stream = nullptr;
 }
 

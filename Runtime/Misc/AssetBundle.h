@@ -83,19 +83,15 @@ private:
 };
 
 // TorvuWebStream belongs to the download code, a layer above this one, which
-// installs how a reference on an archive is released (Runtime/Utilities/Hooks.h).
-// While none is installed a destroyed bundle releases nothing.
-typedef void ReleaseWebStreamFunction(TorvuWebStream* stream);
-struct ReleaseWebStreamHooks
+// installs this service (Runtime/Utilities/Service.h). Its own members are
+// what happens without the download code, where no bundle has an archive:
+// nothing is released and the files count as gone.
+class BundleArchives
 {
-    ReleaseWebStreamFunction* releaseWebStream;
-};
-
-// The download code also tells which files a bundle's archive brought in:
-// false when the archive no longer holds its files. Until it installs this,
-// unloading a bundle reports the files gone.
-typedef bool WebStreamFileNamesFunction(TorvuWebStream* stream, std::vector<std::string>& fileNames);
-struct WebStreamFileNamesHooks
-{
-    WebStreamFileNamesFunction* getFileNames;
+public:
+    virtual ~BundleArchives() = default;
+    // Gives back the reference a bundle holds on its archive.
+    virtual void ReleaseWebStream(TorvuWebStream* /*stream*/) {}
+    // The files the archive brought in; false when it no longer holds them.
+    virtual bool GetFileNames(TorvuWebStream* /*stream*/, std::vector<std::string>& /*fileNames*/) { return false; }
 };

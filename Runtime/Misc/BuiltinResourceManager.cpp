@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 const char* const kResourcePath = "Library/torvu default resources";
@@ -212,8 +212,7 @@ Object* BuiltinResourceManager::DoRegisterBuiltinScript(int fileID, const char* 
     if (script == nullptr)
         return nullptr;
     script->Reset();
-    if (SetupBuiltinScriptFunction* setupBuiltinScript = GetHook(&SetupBuiltinScriptHooks::setupBuiltinScript))
-        setupBuiltinScript(*script, className, assemblyIdentifier, isEditorScript);
+    GetService<BuiltinScriptSetup>().SetupBuiltinScript(*script, className, assemblyIdentifier, isEditorScript);
     script->SetName(className);
     script->SetDirty();
     if (PersistentManager* manager = GetPersistentManager())

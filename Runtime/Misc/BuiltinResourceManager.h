@@ -69,11 +69,15 @@ BuiltinResourceManager& GetBuiltinResourceManager();
 // this one. Start-up installs the function that finishes a built-in script
 // this file produced by class ID: MonoScript::Init with an empty text, the
 // class name, the assembly identifier and the editor flag, and the path name
-// set to the class name. While none is installed the scripts get only their
-// names (Runtime/Utilities/Hooks.h).
-typedef void SetupBuiltinScriptFunction(Object& script, const std::string& className,
-                                        const std::string& assemblyIdentifier, bool isEditorScript);
-struct SetupBuiltinScriptHooks
+// set to the class name. It is a service (Runtime/Utilities/Service.h):
+// without the scripting runtime (tools, tests) the scripts get only their
+// names.
+class BuiltinScriptSetup
 {
-    SetupBuiltinScriptFunction* setupBuiltinScript;
+public:
+    virtual ~BuiltinScriptSetup() = default;
+    virtual void SetupBuiltinScript(Object& /*script*/, const std::string& /*className*/,
+                                    const std::string& /*assemblyIdentifier*/, bool /*isEditorScript*/)
+    {
+    }
 };

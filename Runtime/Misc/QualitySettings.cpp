@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerPrefs.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -170,10 +170,9 @@ void QualitySettings::SetCurrentIndex(int index)
 void QualitySettings::Apply(int)
 {
     const QualitySetting& level = GetCurrent();
-    if (void (*setAnisoLimit)(int) = GetHook(&QualitySettingsHooks::setAnisoLimit))
-        setAnisoLimit(level.anisotropicTextures);
-    if (void (*setMasterTextureLimit)(int) = GetHook(&QualitySettingsHooks::setMasterTextureLimit))
-        setMasterTextureLimit(level.textureQuality);
+    TextureQualityLimits& textures = GetService<TextureQualityLimits>();
+    textures.SetAnisoLimit(level.anisotropicTextures);
+    textures.SetMasterTextureLimit(level.textureQuality);
 }
 
 const QualitySettings::QualitySetting& QualitySettings::GetCurrent() const

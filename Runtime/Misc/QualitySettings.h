@@ -5,15 +5,18 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
-// Services the quality settings push their values into that are not part of
-// the build yet (Runtime/Utilities/Hooks.h). An empty entry, or no table, is
-// skipped.
-struct QualitySettingsHooks
+// Where the quality settings push their texture values: the textures, a layer
+// above this one, which the player plugs in at start-up (InstallSettingsHooks;
+// Runtime/Utilities/Service.h). Without textures (tools, tests that link only
+// the settings) there is nothing to tell.
+class TextureQualityLimits
 {
-    // Texture::SetAnisoLimit and Texture::SetMasterTextureLimit; filled by the
-    // texture classes once they exist.
-    void (*setAnisoLimit)(int anisotropicTextures) = nullptr;
-    void (*setMasterTextureLimit)(int textureQuality) = nullptr;
+public:
+    virtual ~TextureQualityLimits() = default;
+    // Texture::SetAnisoLimit.
+    virtual void SetAnisoLimit(int /*anisotropicTextures*/) {}
+    // Texture::SetMasterTextureLimit.
+    virtual void SetMasterTextureLimit(int /*textureQuality*/) {}
 };
 
 // Seven named sets of rendering quality values and the one in use. The choice

@@ -1,8 +1,8 @@
 #include "Runtime/Misc/ScreenManager.h"
 
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -54,25 +54,20 @@ bool ScreenManager::SetResolution(int32_t width, int32_t height, bool fullScreen
 
     m_Portrait = width < height;
 
-    if (void (*setWindowRect)(const Rectf&, const Rectf&) = GetHook(&ScreenManagerHooks::setWindowRect))
-    {
-        const Rectf window(0.0F, 0.0F, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
-        const Rectf device(0.0F, 0.0F, static_cast<float>(m_SurfaceWidth), static_cast<float>(m_SurfaceHeight));
-        setWindowRect(window, device);
-    }
+    ScreenManagerServices& services = GetService<ScreenManagerServices>();
+    const Rectf window(0.0F, 0.0F, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
+    const Rectf device(0.0F, 0.0F, static_cast<float>(m_SurfaceWidth), static_cast<float>(m_SurfaceHeight));
+    services.SetWindowRect(window, device);
 
     SetShowCursor(m_RequestedShowCursor);
 
-    if (void (*writeResolutionPreferences)(int, int, int) = GetHook(&ScreenManagerHooks::writeResolutionPreferences))
-        writeResolutionPreferences(GetWidth(), GetHeight(), 1);
+    services.WriteResolutionPreferences(GetWidth(), GetHeight(), 1);
     return true;
 }
 
 void ScreenManager::SetIsFullScreen(bool fullScreen)
 {
-    bool (*fullScreenSwitchResizes)() = GetHook(&ScreenManagerHooks::fullScreenSwitchResizes);
-    const bool switchResizes = fullScreenSwitchResizes != nullptr && fullScreenSwitchResizes();
-    if (!switchResizes && fullScreen)
+    if (!GetService<ScreenManagerServices>().FullScreenSwitchResizes() && fullScreen)
         return;
     SetResolution(GetWidth(), GetHeight(), false, 0);
 }

@@ -5,20 +5,22 @@
 
 struct Rectf;
 
-// Services of the screen manager that live above this library or are not part
-// of the build yet, installed at start-up (Runtime/Utilities/Hooks.h). An empty
-// entry, or no table, is skipped (or answers as noted).
-struct ScreenManagerHooks
+// What the screen manager asks of the layers above it: the player installs
+// one implementation at start-up (InstallSettingsHooks; Runtime/Utilities/Service.h).
+// The members here are what happens without the player (tools, tests that
+// link only the settings): no preference is written, no render manager is
+// told of the window, and a full-screen switch does not resize.
+class ScreenManagerServices
 {
+public:
+    virtual ~ScreenManagerServices() = default;
     // The player preferences: the resolution keys get width and height, the
-    // full-screen key the flag. Filled by InstallSettingsHooks (player
-    // preferences live in Runtime/Input).
-    void (*writeResolutionPreferences)(int width, int height, int fullScreen) = nullptr;
-    // RenderManager::SetWindowRect (window, device rectangle). Filled by the
-    // render manager once it exists; until then nothing is told of the window.
-    void (*setWindowRect)(const Rectf& window, const Rectf& deviceRect) = nullptr;
-    // gGraphicsCaps.fullScreenSwitchResizes; unset, false (the device's value).
-    bool (*fullScreenSwitchResizes)() = nullptr;
+    // full-screen key the flag.
+    virtual void WriteResolutionPreferences(int /*width*/, int /*height*/, int /*fullScreen*/) {}
+    // RenderManager::SetWindowRect (window, device rectangle).
+    virtual void SetWindowRect(const Rectf& /*window*/, const Rectf& /*deviceRect*/) {}
+    // gGraphicsCaps.fullScreenSwitchResizes.
+    virtual bool FullScreenSwitchResizes() { return false; }
 };
 
 // The one screen: a drawing surface of fixed size, used upright (portrait,

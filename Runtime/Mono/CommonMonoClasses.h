@@ -93,10 +93,12 @@ struct CommonMonoClasses
 
 // Layers above this one that write managed value types through native
 // records compare the layouts once per class setup instead of at each use:
-// the manager calls this after it has looked the common classes up, and after
-// it has cleared them (every entry null). Installed through
-// Runtime/Utilities/Hooks.h.
-struct CommonMonoClassesHooks
+// the manager tells this service (Runtime/Utilities/Service.h) after it has
+// looked the common classes up, and after it has cleared them (every entry
+// null). Without those layers (tests of the runtime alone) nobody listens.
+class CommonMonoClassesListener
 {
-    void (*commonClassesRebuilt)(const CommonMonoClasses& classes);
+public:
+    virtual ~CommonMonoClassesListener() = default;
+    virtual void CommonClassesRebuilt(const CommonMonoClasses& /*classes*/) {}
 };

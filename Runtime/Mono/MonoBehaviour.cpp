@@ -18,7 +18,7 @@
 #include "Runtime/Mono/MonoMethodLookup.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -33,11 +33,6 @@ const int kDefaultRenderObjectQueue = 2501;
 // Type-tree meta flags of the engine fields.
 const int kScriptReferenceMetaFlags = 0x22;
 const int kNameMetaFlags = 1;
-
-const MonoBehaviourRegistrationHooks* RegistrationHooks()
-{
-    return GetInstalledHooks<MonoBehaviourRegistrationHooks>();
-}
 
 // Runs the parameterless constructor the class itself declares; a class
 // without one (its constructors all take parameters) is left as allocated.
@@ -75,11 +70,8 @@ MonoBehaviour::~MonoBehaviour()
 {
     ReleaseMonoInstance();
     StopAllCoroutines();
-    if (const MonoBehaviourRegistrationHooks* hooks = RegistrationHooks())
-    {
-        if (hooks->behaviourDestroyed != nullptr)
-            hooks->behaviourDestroyed(*this);
-    }
+    GetService<ScriptRenderRegistration>().BehaviourDestroyed(*this);
+    GetService<ScriptGUIRegistration>().BehaviourDestroyed(*this);
 }
 
 void MonoBehaviour::ScriptDestroyed(int scriptInstanceID)
@@ -204,7 +196,9 @@ void MonoBehaviour::ReleaseMonoInstance()
 
 void MonoBehaviour::SetInstanceNULLAndCreateBackup()
 {
-    // The field values are kept by the script-field serializer once it exists.
+    // A player never brings a destroyed script back, so no copy of the field
+    // values is kept (MonoFieldTransfer writes them only when the behaviour
+    // is saved): the instance is released.
     if (m_ScriptInstance != nullptr)
         ReleaseMonoInstance();
 }
@@ -381,10 +375,7 @@ Torvu::Component* MonoBehaviour::FindCamera() const
 
 void MonoBehaviour::RegisterCameraRenderables(MonoMethod* renderObject)
 {
-    const MonoBehaviourRegistrationHooks* hooks = RegistrationHooks();
-    if (hooks == nullptr || hooks->addCameraRenderable == nullptr)
-        return;
-
+    ScriptRenderRegistration& render = GetService<ScriptRenderRegistration>();
     MonoManager* manager = GetMonoManagerPtr();
     MonoClass* attributeClass = manager ? manager->GetCommonClasses().renderBeforeQueues : nullptr;
     MonoCustomAttrInfo* attributes = renderObject ? mono_custom_attrs_from_method(renderObject) : nullptr;
@@ -410,11 +401,11 @@ void MonoBehaviour::RegisterCameraRenderables(MonoMethod* renderObject)
             mono_field_get_value(attribute, queuesField, &queues);
         const uintptr_t count = queues ? mono_array_length(queues) : 0;
         for (uintptr_t i = 0; i < count; i++)
-            hooks->addCameraRenderable(*this, mono_array_get(queues, int32_t, i));
+            render.AddCameraRenderable(*this, mono_array_get(queues, int32_t, i));
         registered = true;
     }
     if (!registered)
-        hooks->addCameraRenderable(*this, kDefaultRenderObjectQueue);
+        render.AddCameraRenderable(*this, kDefaultRenderObjectQueue);
     if (attributes != nullptr)
         mono_custom_attrs_free(attributes);
 }
@@ -447,11 +438,7 @@ void MonoBehaviour::AddToManager()
     if (MonoMethod* renderObject = GetMethod(kRenderObjectSlot))
         RegisterCameraRenderables(renderObject);
     else if (HasMethod(kPreCullObjectSlot))
-    {
-        const MonoBehaviourRegistrationHooks* hooks = RegistrationHooks();
-        if (hooks != nullptr && hooks->addCameraRenderable != nullptr)
-            hooks->addCameraRenderable(*this, kDefaultRenderObjectQueue);
-    }
+        GetService<ScriptRenderRegistration>().AddCameraRenderable(*this, kDefaultRenderObjectQueue);
 
     if (MonoMethod* onEnable = GetMethod(kEnableSlot))
     {
@@ -463,15 +450,13 @@ void MonoBehaviour::AddToManager()
         CallSlotMethod(kEnableSlot, onEnable);
     }
 
-    const MonoBehaviourRegistrationHooks* hooks = RegistrationHooks();
     if (HasMethod(kRenderImageSlot))
     {
-        Torvu::Component* camera = FindCamera();
-        if (camera != nullptr && hooks != nullptr && hooks->addImageFilter != nullptr)
-            hooks->addImageFilter(*this, *camera);
+        if (Torvu::Component* camera = FindCamera())
+            GetService<ScriptRenderRegistration>().AddImageFilter(*this, *camera);
     }
-    if (HasMethod(kGUISlot) && hooks != nullptr && hooks->addGUIScript != nullptr)
-        hooks->addGUIScript(*this);
+    if (HasMethod(kGUISlot))
+        GetService<ScriptGUIRegistration>().AddGUIScript(*this);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -482,20 +467,17 @@ void MonoBehaviour::RemoveFromManager()
         manager->RemoveBehaviour(this);
     if (LateBehaviourManager* manager = GetLateBehaviourManager())
         manager->RemoveBehaviour(this);
-    const MonoBehaviourRegistrationHooks* hooks = RegistrationHooks();
-    if (hooks != nullptr && hooks->removeCameraRenderable != nullptr)
-        hooks->removeCameraRenderable(*this);
-    if (hooks != nullptr && hooks->removeGUIScript != nullptr)
-        hooks->removeGUIScript(*this);
+    ScriptRenderRegistration& render = GetService<ScriptRenderRegistration>();
+    render.RemoveCameraRenderable(*this);
+    GetService<ScriptGUIRegistration>().RemoveGUIScript(*this);
 
     if (m_ScriptInstance == nullptr)
         return;
 
     if (HasMethod(kRenderImageSlot))
     {
-        Torvu::Component* camera = FindCamera();
-        if (camera != nullptr && hooks != nullptr && hooks->removeImageFilter != nullptr)
-            hooks->removeImageFilter(*this, *camera);
+        if (Torvu::Component* camera = FindCamera())
+            render.RemoveImageFilter(*this, *camera);
     }
     if (MonoMethod* onDisable = GetMethod(kDisableSlot))
     {

@@ -38,7 +38,8 @@ extern ContactMessageConverter* gContactMessageConverter;
 //
 // The render pipeline calls RenderRenderable, PreCull, PreRender, PostRender,
 // RenderImageFilter and GetImageFilterSortIndex, the GUI manager DoGUI; the
-// behaviour registers itself with them through MonoBehaviourRegistrationHooks.
+// behaviour registers itself with them through the ScriptRenderRegistration and
+// ScriptGUIRegistration services (MonoBehaviourRegistrationHooks.h).
 class MonoBehaviour : public Behaviour
 {
     REGISTER_DERIVED_CLASS(MonoBehaviour, Behaviour)
@@ -99,7 +100,7 @@ public:
     void ReleaseMonoInstance();
     void SetInstanceNULLAndCreateBackup();
     // A script asset is going away: every behaviour running it drops its
-    // instance and keeps a backup of its field values.
+    // instance (SetInstanceNULLAndCreateBackup; nothing is backed up).
     static void ScriptDestroyed(int scriptInstanceID);
 
     MonoObject* GetInstance() const { return m_ScriptInstance; }

@@ -14,8 +14,8 @@
 #include "Runtime/Mono/MonoMethodLookup.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoWrapper.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 MessageIdentifier kOnCollisionEnter("OnCollisionEnter", MessageIdentifier::kSendToScripts,
@@ -197,9 +197,7 @@ bool MonoBehaviour::DoCallInputEventMethod(MonoMethod* method, InputEvent& event
     MonoObject* managedEvent = pass.event;
     if (managedEvent == nullptr)
         return false;
-    const MonoBehaviourRegistrationHooks* hooks = GetInstalledHooks<MonoBehaviourRegistrationHooks>();
-    if (hooks != nullptr && hooks->copyInputEventToManaged != nullptr)
-        hooks->copyInputEventToManaged(managedEvent, event);
+    GetService<ScriptGUIRegistration>().CopyInputEventToManaged(managedEvent, event);
 
     const CommonMonoClasses& common = manager->GetCommonClasses();
     int32_t beginValue = value;

@@ -15,8 +15,8 @@
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 MonoClass** gClassIDToClass = nullptr;
@@ -166,8 +166,7 @@ int MonoManager::ReloadAssembly(dynamic_bitset mask)
         std::fill(m_AssemblyImages.begin(), m_AssemblyImages.end(), nullptr);
         RebuildClassIDToMonoClass(nullptr, nullptr);
         m_CommonClasses.Clear();
-        if (void (*rebuilt)(const CommonMonoClasses&) = GetHook(&CommonMonoClassesHooks::commonClassesRebuilt))
-            rebuilt(m_CommonClasses);
+        GetService<CommonMonoClassesListener>().CommonClassesRebuilt(m_CommonClasses);
         return kFailedLoadingEngineOrEditorAssemblies;
     }
 
@@ -329,8 +328,8 @@ void MonoManager::RebuildClassIDToMonoClass(MonoImage* engineImage, MonoImage* e
     if (engineImage == nullptr)
         return;
     MonoClass* objectClass = mono_class_from_name(engineImage, kEngineNameSpace, "Object");
-    if (objectClass == nullptr)
-        return;
+    AssertReturnMsg(objectClass != nullptr,
+                    "The engine assembly has no Object class: no object gets a managed wrapper.");
     // Wrappers of a class whose fields are not where native code writes them
     // would be corrupted by every binding; such an assembly gets no wrappers.
     if (!CheckManagedWrapperLayout(objectClass))
@@ -491,8 +490,7 @@ void MonoManager::RebuildCommonMonoClasses()
     c.renderBeforeQueues = GetBuiltinMonoClass("RenderBeforeQueues");
     c.animationEvent = GetBuiltinMonoClass("AnimationEvent");
     c.keyframe = GetBuiltinMonoClass("Keyframe");
-    if (void (*rebuilt)(const CommonMonoClasses&) = GetHook(&CommonMonoClassesHooks::commonClassesRebuilt))
-        rebuilt(c);
+    GetService<CommonMonoClassesListener>().CommonClassesRebuilt(c);
 
     MonoMethod* setProjectFolder = GetStaticMonoMethodRequire("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder != nullptr)

@@ -15,9 +15,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Service.h"
 
 // Exported by the runtime's library but not declared in its public headers.
 extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
@@ -273,8 +273,7 @@ bool InitializeMonoFromMain(const std::string& runtimeDirectory, const std::stri
 
     mono_add_internal_call("TorvuEngine.TorvuDomainLoad::RegisterDomainAndLoadAssemblies",
                            reinterpret_cast<const void*>(&RegisterDomainAndLoadAssemblies));
-    if (void (*registerInternalCalls)() = GetHook(&InternalCallRegistrationHooks::registerInternalCalls))
-        registerInternalCalls();
+    GetService<InternalCallRegistration>().RegisterInternalCalls();
     return true;
 }
 

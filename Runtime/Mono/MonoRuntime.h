@@ -31,12 +31,15 @@ extern MonoDomain* gCreatedDomain;
 // The internal calls of the engine API are registered by the bindings layer,
 // which sits above this library: it hands its registration function over here
 // before the runtime starts (InstallInternalCallRegistration in
-// Runtime/Export/RegisterInternalCalls.h). The function runs the twelve
-// registration tables in their fixed order. Installed through
-// Runtime/Utilities/Hooks.h.
-struct InternalCallRegistrationHooks
+// Runtime/Export/RegisterInternalCalls.h). It runs the twelve registration
+// tables in their fixed order. A service (Runtime/Utilities/Service.h):
+// without the bindings layer (tests of the runtime alone) only the runtime's
+// own calls are registered.
+class InternalCallRegistration
 {
-    void (*registerInternalCalls)();
+public:
+    virtual ~InternalCallRegistration() = default;
+    virtual void RegisterInternalCalls() {}
 };
 
 // Called from main before anything else touches the runtime. In the

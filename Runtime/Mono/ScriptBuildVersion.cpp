@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -64,12 +64,15 @@ uint32_t PackScriptVersionText(const char* version)
            (build[1] << 4) | build[2];
 }
 
-uint32_t GetScriptBuildNumericVersion()
+uint32_t DataBuildVersion::GetNumericVersion()
 {
-    if (BuildNumericVersionFunction* buildNumericVersion = GetHook(&BuildNumericVersionHooks::buildNumericVersion))
-        return buildNumericVersion();
     static const uint32_t kDefaultVersion = PackScriptVersionText("1.6.0");
     return kDefaultVersion;
+}
+
+uint32_t GetScriptBuildNumericVersion()
+{
+    return GetService<DataBuildVersion>().GetNumericVersion();
 }
 
 bool IsAbstractScriptClassRefused(MonoClass* klass)

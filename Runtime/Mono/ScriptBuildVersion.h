@@ -6,13 +6,14 @@
 
 // Data built before version 2.1a1 may bind abstract script classes; newer data
 // may not. The version is the build settings' numeric build version; the
-// build settings live above the scripting runtime and install how to read it
-// (Runtime/Utilities/Hooks.h). While none is installed the data counts as
-// built by version 1.6.0, their default.
-typedef uint32_t BuildNumericVersionFunction();
-struct BuildNumericVersionHooks
+// player installs how to read it (Runtime/Utilities/Service.h). Without the
+// player (tools, tests) the data counts as built by version 1.6.0, the build
+// settings' default.
+class DataBuildVersion
 {
-    BuildNumericVersionFunction* buildNumericVersion;
+public:
+    virtual ~DataBuildVersion() = default;
+    virtual uint32_t GetNumericVersion();
 };
 
 uint32_t GetScriptBuildNumericVersion();

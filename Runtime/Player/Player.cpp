@@ -31,6 +31,7 @@
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 std::string gApplicationContentsFolderPath;
@@ -44,13 +45,30 @@ namespace
 {
 const char* const kMainData = "mainData";
 
-void SetupBuiltinScript(Object& script, const std::string& className, const std::string& assemblyIdentifier,
-                        bool isEditorScript)
+// Load times on the player's own clock.
+class PlayerLoadTiming : public LoadTiming
 {
-    MonoScript& monoScript = static_cast<MonoScript&>(script);
-    monoScript.Init("", 0, className, assemblyIdentifier, isEditorScript);
-    monoScript.SetPathName(className);
-}
+public:
+    double TimeSinceStartup() override { return GetTimeSinceStartup(); }
+};
+
+class PlayerWebViewPause : public WebViewPause
+{
+public:
+    void SetPaused(bool pause) override { SetPlayerPause(pause); }
+};
+
+class PlayerBuiltinScriptSetup : public BuiltinScriptSetup
+{
+public:
+    void SetupBuiltinScript(Object& script, const std::string& className, const std::string& assemblyIdentifier,
+                            bool isEditorScript) override
+    {
+        MonoScript& monoScript = static_cast<MonoScript&>(script);
+        monoScript.Init("", 0, className, assemblyIdentifier, isEditorScript);
+        monoScript.SetPathName(className);
+    }
+};
 
 // The object of `path` at `fileID`, loaded when needed; null when it cannot
 // be read or is not of class `classID`.
@@ -138,8 +156,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     // engine again (tests) must not leave the previous one registered.
     delete GetPersistentManager();
     PathNamePersistentManager* persistent = new PathNamePersistentManager(0, 2);
-    static const LoadTimingHooks kLoadTiming = {&GetTimeSinceStartup};
-    InstallHooks(&kLoadTiming);
+    static PlayerLoadTiming loadTiming;
+    InstallService<LoadTiming>(&loadTiming);
 
     // The data builder lists the digest of every serialized file it writes;
     // a damaged file is then refused by name instead of loading wrong values.
@@ -190,8 +208,8 @@ bool InitializeEngineNoGraphics()
     static const AssetBundleUnloadHooks kAssetBundleUnload = {&UnloadAssetBundle};
     InstallHooks(&kAssetBundleUnload);
     // Closing the web screen resumes the player loop.
-    static const WebViewPauseHooks kWebViewPause = {&SetPlayerPause};
-    InstallHooks(&kWebViewPause);
+    static PlayerWebViewPause webViewPause;
+    InstallService<WebViewPause>(&webViewPause);
     return true;
 }
 
@@ -244,8 +262,8 @@ bool PlayerInitEngineGraphics(bool unused)
     static bool scriptsRegistered = false;
     if (!scriptsRegistered)
     {
-        static const SetupBuiltinScriptHooks kScriptSetup = {&SetupBuiltinScript};
-        InstallHooks(&kScriptSetup);
+        static PlayerBuiltinScriptSetup scriptSetup;
+        InstallService<BuiltinScriptSetup>(&scriptSetup);
         GetBuiltinResourceManager().RegisterBuiltinScripts();
         scriptsRegistered = true;
     }
@@ -361,8 +379,7 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
     std::vector<std::string> fileNames;
     TorvuWebStream* stream = bundle.GetWebStream();
-    WebStreamFileNamesFunction* getFileNames = GetHook(&WebStreamFileNamesHooks::getFileNames);
-    if (stream == nullptr || getFileNames == nullptr || !getFileNames(stream, fileNames))
+    if (stream == nullptr || !GetService<BundleArchives>().GetFileNames(stream, fileNames))
     {
         ErrorString("Resource file has already been unloaded.");
         return;

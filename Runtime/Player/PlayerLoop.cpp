@@ -18,7 +18,7 @@
 #include "Runtime/Mono/MainThreadCleanupQueue.h"
 #include "Runtime/Player/PlayerModules.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 MessageIdentifier kPlayerPause("OnApplicationPause", MessageIdentifier::kSendToScripts, GetTypeIdentity<bool>());
 MessageIdentifier kPlayerQuit("OnApplicationQuit", MessageIdentifier::kSendToScripts);
@@ -66,7 +66,7 @@ void UpdateManagerIfPresent(Manager* manager)
         manager->Update();
 }
 
-void ReadFrameTimings(TorvuFrameStats& stats)
+void CopyFrameTimings(TorvuFrameStats& stats)
 {
     stats.fixedBehaviourManagerTime = gFrameStats.fixedBehaviourManagerTime;
     stats.fixedPhysicsTime = gFrameStats.fixedPhysicsTime;
@@ -77,6 +77,12 @@ void ReadFrameTimings(TorvuFrameStats& stats)
     stats.renderTime = gFrameStats.renderTime;
     stats.fixedUpdateCount = gFrameStats.fixedUpdateCount;
 }
+
+class PlayerFrameTiming : public GfxFrameTiming
+{
+public:
+    void ReadFrameTimings(TorvuFrameStats& stats) override { CopyFrameTimings(stats); }
+};
 
 void RunFixedSteps(bool playing)
 {
@@ -127,8 +133,8 @@ bool RunFrame(bool noDrawing, bool renderCameras);
 
 void InstallFrameStatsHook()
 {
-    static const GfxFrameTimingHooks kFrameTimingHooks = {&ReadFrameTimings};
-    InstallHooks(&kFrameTimingHooks);
+    static PlayerFrameTiming frameTiming;
+    InstallService<GfxFrameTiming>(&frameTiming);
 }
 
 bool PlayerLoop(bool noDrawing)

@@ -10,61 +10,78 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
-namespace
-{
-void WriteResolutionPreferences(int width, int height, int fullScreen)
+void PlayerScreenServices::WriteResolutionPreferences(int width, int height, int fullScreen)
 {
     PlayerPrefs::SetInt(kResolutionWidth, width);
     PlayerPrefs::SetInt(kResolutionHeight, height);
     PlayerPrefs::SetInt(kIsFullScreen, fullScreen);
 }
 
-bool FullScreenSwitchResizes()
+void PlayerScreenServices::SetWindowRect(const Rectf& window, const Rectf& deviceRect)
+{
+    RenderManagerSetWindowRect(window, deviceRect);
+}
+
+bool PlayerScreenServices::FullScreenSwitchResizes()
 {
     return gGraphicsCaps.fullScreenSwitchResizes;
 }
 
-bool IsScreenPortrait()
+namespace
 {
-    return GetScreenManager().IsPortrait();
-}
+class ScreenOrientation : public GfxOrientation
+{
+public:
+    bool IsPortrait() override { return GetScreenManager().IsPortrait(); }
+};
 
-void QueryScreen(bool& portrait, int& screenHeight)
+class ScreenForInput : public InputScreen
 {
-    const ScreenManager& screen = GetScreenManager();
-    portrait = screen.IsPortrait();
-    screenHeight = screen.GetHeight();
-}
+public:
+    void QueryScreen(bool& portrait, int& screenHeight) override
+    {
+        const ScreenManager& screen = GetScreenManager();
+        portrait = screen.IsPortrait();
+        screenHeight = screen.GetHeight();
+    }
+};
 
 // Until the build settings are loaded the data counts as made by their
 // default version.
-uint32_t BuildNumericVersion()
+class BuildSettingsVersion : public DataBuildVersion
 {
-    const BuildSettings* settings = GetBuildSettings();
-    if (settings == nullptr)
-        return static_cast<uint32_t>(GetNumericVersion("1.6.0"));
-    return static_cast<uint32_t>(settings->GetNumericVersion());
-}
+public:
+    uint32_t GetNumericVersion() override
+    {
+        const BuildSettings* settings = GetBuildSettings();
+        if (settings == nullptr)
+            return static_cast<uint32_t>(::GetNumericVersion("1.6.0"));
+        return static_cast<uint32_t>(settings->GetNumericVersion());
+    }
+};
+
+class TextureLimits : public TextureQualityLimits
+{
+public:
+    void SetAnisoLimit(int anisotropicTextures) override { Texture::SetAnisoLimit(anisotropicTextures); }
+    void SetMasterTextureLimit(int textureQuality) override { Texture::SetMasterTextureLimit(textureQuality); }
+};
 } // namespace
 
 void InstallSettingsHooks()
 {
-    static ScreenManagerHooks screenHooks;
-    screenHooks.writeResolutionPreferences = &WriteResolutionPreferences;
-    screenHooks.fullScreenSwitchResizes = &FullScreenSwitchResizes;
-    screenHooks.setWindowRect = &RenderManagerSetWindowRect;
-    InstallHooks(&screenHooks);
-
-    static const GfxOrientationHooks kOrientationHooks = {&IsScreenPortrait};
-    InstallHooks(&kOrientationHooks);
-    static const InputScreenHooks kScreenQuery = {&QueryScreen};
-    InstallHooks(&kScreenQuery);
-    static const BuildNumericVersionHooks kBuildVersion = {&BuildNumericVersion};
-    InstallHooks(&kBuildVersion);
+    static PlayerScreenServices screen;
+    InstallService<ScreenManagerServices>(&screen);
+    static ScreenOrientation orientation;
+    InstallService<GfxOrientation>(&orientation);
+    static ScreenForInput screenForInput;
+    InstallService<InputScreen>(&screenForInput);
+    static BuildSettingsVersion buildVersion;
+    InstallService<DataBuildVersion>(&buildVersion);
     // The quality level decides anisotropy and the mip levels skipped on upload
     // for every texture.
-    static const QualitySettingsHooks kTextureQuality = {&Texture::SetAnisoLimit, &Texture::SetMasterTextureLimit};
-    InstallHooks(&kTextureQuality);
+    static TextureLimits textureLimits;
+    InstallService<TextureQualityLimits>(&textureLimits);
 }

@@ -17,24 +17,23 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Sha256.h"
 #include "Runtime/Utilities/Word.h"
 
-namespace
-{
-PersistentManager* gPersistentManager = nullptr;
-
-double OwnMonotonicSeconds()
+double LoadTiming::TimeSinceStartup()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace
+{
+PersistentManager* gPersistentManager = nullptr;
+
 double LoadTimeSeconds()
 {
-    if (TimeSinceStartupFunction* timeSinceStartup = GetHook(&LoadTimingHooks::timeSinceStartup))
-        return timeSinceStartup();
-    return OwnMonotonicSeconds();
+    return GetService<LoadTiming>().TimeSinceStartup();
 }
 
 // The object model reaches the manager only through these.

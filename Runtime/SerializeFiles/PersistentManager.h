@@ -189,13 +189,16 @@ private:
 // The one manager; null before start-up made it and after shut-down.
 PersistentManager* GetPersistentManager();
 
-// Where load times are measured. Start-up installs the player's clock
-// (GetTimeSinceStartup, in a layer above this one; Runtime/Utilities/Hooks.h);
-// while none is installed a monotonic clock of this library's own is used.
-typedef double TimeSinceStartupFunction();
-struct LoadTimingHooks
+// Where load times are measured, a service (Runtime/Utilities/Service.h): the
+// player installs its own clock (GetTimeSinceStartup, in a layer above this
+// one); without it (tools, tests) a monotonic clock of this library's own is
+// used.
+class LoadTiming
 {
-    TimeSinceStartupFunction* timeSinceStartup;
+public:
+    virtual ~LoadTiming() = default;
+    // Seconds on a clock that never goes back.
+    virtual double TimeSinceStartup();
 };
 
 // Finishes an object that was read from a file: CheckConsistency when the

@@ -15,8 +15,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 const char* const gBaseString =
     "Shader \"__BaseState__\" { \nSubShader { \n  Fog { \nMode [_FogMode] range [_FogStart], "
@@ -45,7 +45,13 @@ Facetlang::IntShader* LookUpShaderByName(const std::string& name)
     return FindFacetlangShader(name);
 }
 
-const Facetlang::FacetlangShaderLookupHooks kShaderLookupHooks = {&LookUpShaderByName};
+class ShaderAssetLookup : public Facetlang::FacetlangShaderLookup
+{
+public:
+    Facetlang::IntShader* FindShader(const std::string& name) override { return LookUpShaderByName(name); }
+};
+
+ShaderAssetLookup gShaderLookup;
 
 // First construction in the process: the language and the two built-in texts.
 void InitializeBuiltinShaders()
@@ -75,7 +81,7 @@ std::vector<Torvu::Material*> CollectUsers(const Shader::MaterialUsers& users)
 
 void InstallShaderLookupHooks()
 {
-    InstallHooks(&kShaderLookupHooks);
+    InstallService<Facetlang::FacetlangShaderLookup>(&gShaderLookup);
 }
 
 Shader::Shader(ObjectCreationMode mode)
@@ -469,7 +475,7 @@ void CleanupShaders()
     gDefaultFacetlangShader = nullptr;
     delete gDefaultProps;
     gDefaultProps = nullptr;
-    InstallHooks<Facetlang::FacetlangShaderLookupHooks>(nullptr);
+    InstallService<Facetlang::FacetlangShaderLookup>(nullptr);
     Facetlang::CleanupFacetlang();
 }
 

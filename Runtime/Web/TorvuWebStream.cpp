@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -553,34 +553,35 @@ void TorvuWebStream::Release()
 }
 
 // ---------------------------------------------------------------------------
-// Hooks for asset bundles
+// The archives of asset bundles
 
 namespace
 {
-void ReleaseWebStream(TorvuWebStream* stream)
+class WebStreamArchives : public BundleArchives
 {
-    if (stream != nullptr)
-        stream->Release();
-}
+public:
+    void ReleaseWebStream(TorvuWebStream* stream) override
+    {
+        if (stream != nullptr)
+            stream->Release();
+    }
 
-bool GetWebStreamFileNames(TorvuWebStream* stream, std::vector<std::string>& fileNames)
-{
-    fileNames.clear();
-    if (stream == nullptr || !stream->HasCompressedFile())
-        return false;
-    std::vector<WebStreamFile> files;
-    stream->GetFiles(files);
-    for (const WebStreamFile& file : files)
-        fileNames.push_back(file.name);
-    return true;
-}
-
-const ReleaseWebStreamHooks kReleaseWebStreamHooks = {&ReleaseWebStream};
-const WebStreamFileNamesHooks kWebStreamFileNamesHooks = {&GetWebStreamFileNames};
+    bool GetFileNames(TorvuWebStream* stream, std::vector<std::string>& fileNames) override
+    {
+        fileNames.clear();
+        if (stream == nullptr || !stream->HasCompressedFile())
+            return false;
+        std::vector<WebStreamFile> files;
+        stream->GetFiles(files);
+        for (const WebStreamFile& file : files)
+            fileNames.push_back(file.name);
+        return true;
+    }
+};
 } // namespace
 
 void InstallWebStreamHooks()
 {
-    InstallHooks(&kReleaseWebStreamHooks);
-    InstallHooks(&kWebStreamFileNamesHooks);
+    static WebStreamArchives archives;
+    InstallService<BundleArchives>(&archives);
 }

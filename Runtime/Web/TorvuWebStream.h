@@ -193,6 +193,6 @@ private:
     int m_RefCount;
 };
 
-// Installs the hooks by which asset bundles release their archive and list
-// its files (Runtime/Utilities/Hooks.h).
+// Installs the service by which asset bundles release their archive and list
+// its files (BundleArchives; Runtime/Utilities/Service.h).
 void InstallWebStreamHooks();

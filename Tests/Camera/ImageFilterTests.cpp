@@ -33,7 +33,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialHooks.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
@@ -620,9 +619,19 @@ private:
     int m_SortIndex;
 };
 
-const MonoBehaviourRegistrationHooks kScriptFilterHooks = {
-    nullptr, nullptr, &AddScriptImageFilter,       &RemoveScriptImageFilter,
-    nullptr, nullptr, &ScriptImageFilterDestroyed, nullptr};
+// The camera module's service, as far as image filters go.
+struct ScriptFilters : ScriptRenderRegistration
+{
+    void AddImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera) override
+    {
+        AddScriptImageFilter(behaviour, camera);
+    }
+    void RemoveImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera) override
+    {
+        RemoveScriptImageFilter(behaviour, camera);
+    }
+    void BehaviourDestroyed(MonoBehaviour& behaviour) override { ScriptImageFilterDestroyed(behaviour); }
+} gScriptFilters;
 } // namespace
 
 TEST_F(ImageFilterTest, ScriptBehaviourJoinsTheCamerasChainByItsSortIndex)
@@ -656,7 +665,7 @@ TEST_F(ImageFilterTest, ScriptBehaviourJoinsTheCamerasChainByItsSortIndex)
 
 TEST_F(ImageFilterTest, ScriptDisablingItselfInItsFilterLeavesTheChain)
 {
-    ScopedHooks<MonoBehaviourRegistrationHooks> hooks(&kScriptFilterHooks);
+    ScopedService<ScriptRenderRegistration> hooks(&gScriptFilters);
     Camera& camera = MakeCurrentCamera();
     std::vector<FilterCall> calls;
     ProbeBehaviour* behaviour = new ProbeBehaviour(calls, 1);
@@ -672,7 +681,7 @@ TEST_F(ImageFilterTest, ScriptDisablingItselfInItsFilterLeavesTheChain)
 
 TEST_F(ImageFilterTest, DestroyedBehaviourLeavesTheChain)
 {
-    ScopedHooks<MonoBehaviourRegistrationHooks> hooks(&kScriptFilterHooks);
+    ScopedService<ScriptRenderRegistration> hooks(&gScriptFilters);
     Camera& camera = MakeCamera();
     std::vector<FilterCall> calls;
     ProbeBehaviour* behaviour = new ProbeBehaviour(calls, 1);

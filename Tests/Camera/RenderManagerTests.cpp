@@ -10,7 +10,7 @@
 #include "Runtime/Camera/ScriptRenderables.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 
@@ -370,14 +370,16 @@ private:
     Log& m_Log;
 };
 
-const MonoBehaviourRegistrationHooks kScriptRenderableHooks = {&AddScriptCameraRenderable,
-                                                               &RemoveScriptCameraRenderable,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               nullptr,
-                                                               &ScriptCameraRenderableDestroyed,
-                                                               nullptr};
+// The camera module's service, as far as camera renderables go.
+struct ScriptRenderableService : ScriptRenderRegistration
+{
+    void AddCameraRenderable(MonoBehaviour& behaviour, int queue) override
+    {
+        AddScriptCameraRenderable(behaviour, queue);
+    }
+    void RemoveCameraRenderable(MonoBehaviour& behaviour) override { RemoveScriptCameraRenderable(behaviour); }
+    void BehaviourDestroyed(MonoBehaviour& behaviour) override { ScriptCameraRenderableDestroyed(behaviour); }
+} gScriptRenderables;
 } // namespace
 
 TEST(ScriptRenderables, OneAdapterAtTwoQueuesRemovedTogether)
@@ -419,7 +421,7 @@ TEST(ScriptRenderables, ScriptRemovingItselfFromPreCullIsNotCalledAgain)
 
 TEST(ScriptRenderables, DestroyedBehaviourLeavesTheRenderables)
 {
-    ScopedHooks<MonoBehaviourRegistrationHooks> hooks(&kScriptRenderableHooks);
+    ScopedService<ScriptRenderRegistration> hooks(&gScriptRenderables);
     Log log;
     ProbeBehaviour* behaviour = new ProbeBehaviour(log);
     AddScriptCameraRenderable(*behaviour, 2000);

@@ -23,7 +23,7 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Camera/CameraTestEnvironment.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -51,7 +51,7 @@ protected:
     {
         RecordedDeviceTest::SetUp();
         Facetlang::InitFacetlang();
-        m_PreviousHooks = GetInstalledHooks<Facetlang::RenderToTexturePassHooks>();
+        m_Previous = InstallService<Facetlang::RenderToTexturePassTargets>(nullptr);
         InstallSpecialPassHooks();
         // The pool's counts below start from an empty pool, whatever earlier
         // tests in this process left in it.
@@ -81,7 +81,7 @@ protected:
         CleanupSpecialPasses();
         RenderBufferManager::Cleanup();
         RenderBufferManager::SetTempBuffersClearedCallback(nullptr);
-        InstallHooks(m_PreviousHooks);
+        InstallService(m_Previous);
         GetScreenManager().SetResolution(320, 480, false);
         RecordedDeviceTest::TearDown();
     }
@@ -134,7 +134,7 @@ protected:
     // Each copy pushes the projection and model-view matrices.
     int CopiesMade() const { return gl.Count("glPushMatrix()") / 2; }
 
-    const Facetlang::RenderToTexturePassHooks* m_PreviousHooks = nullptr;
+    Facetlang::RenderToTexturePassTargets* m_Previous = nullptr;
     ShaderPtr m_Shader;
     std::unique_ptr<FakeRenderer> m_Renderer;
     SceneSlot* m_Slot = nullptr;

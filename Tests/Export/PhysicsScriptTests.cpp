@@ -36,7 +36,7 @@
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerModules.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Export/ExportRuntimeEnvironment.h"
 #include "Tests/Export/ScriptTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -488,8 +488,9 @@ TEST_F(PhysicsScriptTest, WheelAndJointRecordsMatchTheNativeLayouts)
 // (RaycastAll an empty array) and every contact conversion fail, silently.
 TEST_F(PhysicsScriptTest, RecordLayoutsAreComparedOnceAtSetup)
 {
-    void (*rebuilt)(const CommonMonoClasses&) = GetHook(&CommonMonoClassesHooks::commonClassesRebuilt);
-    ASSERT_NE(nullptr, rebuilt);
+    ASSERT_TRUE(IsServiceInstalled<CommonMonoClassesListener>());
+    CommonMonoClassesListener& listener = GetService<CommonMonoClassesListener>();
+    auto rebuilt = [&listener](const CommonMonoClasses& classes) { listener.CommonClassesRebuilt(classes); };
     const CommonMonoClasses& common = GetMonoManagerPtr()->GetCommonClasses();
     ASSERT_TRUE(common.raycastHit != nullptr && common.contactPoint != nullptr);
 
@@ -506,10 +507,10 @@ TEST_F(PhysicsScriptTest, RecordLayoutsAreComparedOnceAtSetup)
     // other's.
     struct PutBack
     {
-        void (*rebuilt)(const CommonMonoClasses&);
+        CommonMonoClassesListener& listener;
         const CommonMonoClasses& common;
-        ~PutBack() { rebuilt(common); }
-    } putBack{rebuilt, common};
+        ~PutBack() { listener.CommonClassesRebuilt(common); }
+    } putBack{listener, common};
     CommonMonoClasses mismatched = common;
     mismatched.raycastHit = common.contactPoint;
     mismatched.contactPoint = common.raycastHit;

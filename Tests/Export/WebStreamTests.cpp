@@ -10,7 +10,7 @@
 
 #include "Fixtures/Web/WebArchiveWriter.h"
 #include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Web/TorvuWebStream.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
@@ -724,10 +724,10 @@ TEST(WebStream, MainThreadReadsWhileTheDownloadThreadDecodes)
 TEST(WebStreamHooks, ReleaseAndFileNamesReachTheStream)
 {
     InstallWebStreamHooks();
-    ReleaseWebStreamFunction* release = GetHook(&ReleaseWebStreamHooks::releaseWebStream);
-    WebStreamFileNamesFunction* names = GetHook(&WebStreamFileNamesHooks::getFileNames);
-    ASSERT_NE(nullptr, release);
-    ASSERT_NE(nullptr, names);
+    ASSERT_TRUE(IsServiceInstalled<BundleArchives>());
+    BundleArchives& archives = GetService<BundleArchives>();
+    auto names = [&archives](TorvuWebStream* stream, std::vector<std::string>& fileNames)
+    { return archives.GetFileNames(stream, fileNames); };
 
     Stream stream;
     std::vector<std::string> fileNames{"stale"};
@@ -741,13 +741,12 @@ TEST(WebStreamHooks, ReleaseAndFileNamesReachTheStream)
     // A bundle's reference goes through the hook; the stream lives on while
     // the download holds its own.
     stream->Retain();
-    release(stream.Get());
+    archives.ReleaseWebStream(stream.Get());
     EXPECT_TRUE(names(stream.Get(), fileNames));
     stream->SetAssetBundleID(42);
     EXPECT_EQ(42, stream->GetAssetBundleID());
 
-    InstallHooks<ReleaseWebStreamHooks>(nullptr);
-    InstallHooks<WebStreamFileNamesHooks>(nullptr);
+    InstallService<BundleArchives>(nullptr);
 }
 
 // The payload compressed at build time by `xz --format=lzma`, whose header

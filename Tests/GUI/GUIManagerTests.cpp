@@ -21,7 +21,7 @@
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourRegistrationHooks.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -670,39 +670,45 @@ void FakeQueue(InputEvent&)
 }
 } // namespace
 
-TEST_F(GUIManagerTest, HooksJoinTheInstalledTablesAndLeaveThemAsTheyWere)
+TEST_F(GUIManagerTest, HooksJoinTheScriptsAndInputAndLeaveTheServicesAsTheyWere)
 {
     Log hookLog;
     gHookLog = &hookLog;
-    MonoBehaviourRegistrationHooks pipeline = {};
-    pipeline.addCameraRenderable = &FakeAddCameraRenderable;
-    pipeline.behaviourDestroyed = &FakeBehaviourDestroyed;
-    ScopedHooks<MonoBehaviourRegistrationHooks> pipelineHooks(&pipeline);
-    const InputEventQueueHooks otherQueue = {&FakeQueue};
-    ScopedHooks<InputEventQueueHooks> queueHooks(&otherQueue);
+    struct Pipeline : ScriptRenderRegistration
+    {
+        void AddCameraRenderable(MonoBehaviour& behaviour, int queue) override
+        {
+            FakeAddCameraRenderable(behaviour, queue);
+        }
+        void BehaviourDestroyed(MonoBehaviour& behaviour) override { FakeBehaviourDestroyed(behaviour); }
+    } pipeline;
+    ScopedService<ScriptRenderRegistration> pipelineService(&pipeline);
+    struct OtherQueue : GUIEventQueue
+    {
+        void QueueEvent(InputEvent& event) override { FakeQueue(event); }
+    } otherQueue;
+    ScopedService<GUIEventQueue> queueService(&otherQueue);
+    ScriptGUIRegistration* before = InstallService<ScriptGUIRegistration>(nullptr);
 
     InstallGUIManagerHooks();
-    const MonoBehaviourRegistrationHooks* installed = GetInstalledHooks<MonoBehaviourRegistrationHooks>();
-    ASSERT_NE(&pipeline, installed);
-    ASSERT_NE(nullptr, installed->addGUIScript);
-    ASSERT_NE(nullptr, installed->removeGUIScript);
-    ASSERT_NE(nullptr, installed->copyInputEventToManaged);
-    EXPECT_EQ(&FakeAddCameraRenderable, installed->addCameraRenderable) << "the pipeline's entries stay";
+    ASSERT_TRUE(IsServiceInstalled<ScriptGUIRegistration>());
+    ScriptGUIRegistration* installed = &GetService<ScriptGUIRegistration>();
+    EXPECT_EQ(&pipeline, &GetService<ScriptRenderRegistration>()) << "the pipeline's service stays";
     InstallGUIManagerHooks();
-    EXPECT_EQ(installed, GetInstalledHooks<MonoBehaviourRegistrationHooks>());
+    EXPECT_EQ(installed, &GetService<ScriptGUIRegistration>());
 
-    // Scripts join and leave through the table.
+    // Scripts join and leave through the service.
     std::vector<GUIProbe*> probes = MakeProbes({"a", "b"}, false);
-    installed->addGUIScript(*probes[0]);
-    installed->addGUIScript(*probes[1]);
-    installed->removeGUIScript(*probes[1]);
-    installed->addCameraRenderable(*probes[0], 2000);
+    installed->AddGUIScript(*probes[0]);
+    installed->AddGUIScript(*probes[1]);
+    installed->RemoveGUIScript(*probes[1]);
+    GetService<ScriptRenderRegistration>().AddCameraRenderable(*probes[0], 2000);
     Send(3);
     EXPECT_EQ((Log{"a:3:111"}), Calls(3));
     // A destroyed script runs the pipeline's entry, then leaves the GUI at
     // once, with its queued changes, before any dispatch.
     const PPtr<MonoBehaviour> first(probes[0]);
-    installed->addGUIScript(*probes[0]);
+    installed->AddGUIScript(*probes[0]);
     ASSERT_TRUE(GetGUIManager().GetGUIScripts().is_known(first));
     DestroyObject(probes[0]);
     EXPECT_EQ((Log{"camera 2000", "destroyed"}), hookLog);
@@ -714,9 +720,8 @@ TEST_F(GUIManagerTest, HooksJoinTheInstalledTablesAndLeaveThemAsTheyWere)
 
     // The input side's simulated events land in the queue.
     InputEvent simulated = MakeEvent(1, 7.0F, 8.0F);
-    InputEventQueue* queue = GetHook(&InputEventQueueHooks::queueEvent);
-    ASSERT_NE(nullptr, queue);
-    queue(simulated);
+    ASSERT_TRUE(IsServiceInstalled<GUIEventQueue>());
+    GetService<GUIEventQueue>().QueueEvent(simulated);
     ASSERT_EQ(1u, GetGUIManager().GetEventQueue().size());
     EXPECT_EQ(Vector2f(7.0F, 8.0F), GetGUIManager().GetEventQueue().front().mousePosition);
 
@@ -726,7 +731,7 @@ TEST_F(GUIManagerTest, HooksJoinTheInstalledTablesAndLeaveThemAsTheyWere)
     InputEvent source = MakeEvent(4, 1.0F, 2.0F);
     source.keycode = 13;
     source.SetText("abc");
-    installed->copyInputEventToManaged(managedEvent, source);
+    installed->CopyInputEventToManaged(managedEvent, source);
     InputEvent* record = reinterpret_cast<InputEvent*>(managed + 2 * sizeof(void*));
     EXPECT_EQ(4, GetManagedInputEventType(managedEvent));
     EXPECT_EQ(Vector2f(1.0F, 2.0F), record->mousePosition);
@@ -736,16 +741,10 @@ TEST_F(GUIManagerTest, HooksJoinTheInstalledTablesAndLeaveThemAsTheyWere)
     EXPECT_STREQ("abc", record->text);
     std::free(record->text);
 
-    // A start-up that installs its table again gets the GUI's entries added.
-    InstallHooks(&pipeline);
-    InstallGUIManagerHooks();
-    const MonoBehaviourRegistrationHooks* again = GetInstalledHooks<MonoBehaviourRegistrationHooks>();
-    ASSERT_NE(&pipeline, again);
-    EXPECT_NE(nullptr, again->addGUIScript);
-    EXPECT_EQ(&FakeAddCameraRenderable, again->addCameraRenderable);
-
     UninstallGUIManagerHooks();
-    EXPECT_EQ(&pipeline, GetInstalledHooks<MonoBehaviourRegistrationHooks>());
-    EXPECT_EQ(&otherQueue, GetInstalledHooks<InputEventQueueHooks>());
+    EXPECT_FALSE(IsServiceInstalled<ScriptGUIRegistration>());
+    EXPECT_EQ(&pipeline, &GetService<ScriptRenderRegistration>());
+    EXPECT_EQ(&otherQueue, &GetService<GUIEventQueue>());
+    InstallService(before);
     gHookLog = nullptr;
 }

@@ -4,20 +4,18 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace
 {
 std::vector<std::string> gReported;
 
-void RecordReport(const std::string& message)
+struct RecordReport : ChannelBindingReport
 {
-    gReported.push_back(message);
-}
-
-const ChannelBindingHooks kRecordingHooks = {&RecordReport};
+    void ReportInvalidBinding(const std::string& message) override { gReported.push_back(message); }
+};
 
 TEST(ChannelAssigns, ChannelNamesAreMatchedInCapitals)
 {
@@ -81,7 +79,8 @@ TEST(ChannelAssigns, InvalidPairsAreReportedAndNotBound)
         // Through an installed report, which then gets the message alone.
         {
             gReported.clear();
-            ScopedHooks<ChannelBindingHooks> hooks(&kRecordingHooks);
+            RecordReport recording;
+            ScopedService<ChannelBindingReport> hooks(&recording);
             LogCapture log;
             ChannelAssigns assigns;
             assigns.Bind(c.channel, c.component);
@@ -91,7 +90,7 @@ TEST(ChannelAssigns, InvalidPairsAreReportedAndNotBound)
         }
         // Without one, as a plain error.
         {
-            ScopedHooks<ChannelBindingHooks> none(nullptr);
+            ScopedService<ChannelBindingReport> none(nullptr);
             LogCapture log;
             ChannelAssigns assigns;
             assigns.Bind(c.channel, c.component);

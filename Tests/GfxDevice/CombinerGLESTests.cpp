@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGL.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -61,10 +62,10 @@ class TextureStages : public RecordedDeviceTest
 protected:
     TextureUnitStateGLES& Unit(int unit) { return device->GetState().textures[unit]; }
 
-    TextureStageHooks stageHooks;
+    TextureStageProbe stageHooks;
 
 private:
-    ScopedHooks<TextureStageHooks> m_StageScope{&stageHooks};
+    ScopedService<TextureStageSetup> m_StageScope{&stageHooks};
 };
 
 const TextureBinding* gUnsupportedBinding = nullptr;

@@ -133,13 +133,15 @@ TEST_F(GfxDeviceLighting, LightSwitchesAreCountedAndCached)
     EXPECT_EQ(stats.GetStateChanges(GfxDeviceStats::kStateChangeTexture), 0u);
 }
 
-TEST_F(GfxDeviceLighting, LightIndicesOutsideTheCacheAreIgnored)
+TEST_F(GfxDeviceLighting, LightIndicesOutsideTheCacheAreIgnoredWithAnError)
 {
+    LogCapture log;
     device->SetLight(8, MakeLight(Vector4f(0, 0, 1, 0), -1.0F, 0.0F), false);
     device->SetLight(-1, MakeLight(Vector4f(0, 0, 1, 0), -1.0F, 0.0F), false);
     device->EnableLight(8);
     device->DisableLight(-3);
     EXPECT_TRUE(gl.Calls().empty()) << gl.Dump();
+    EXPECT_EQ(log.CountExact("The graphics device has no vertex light of that index.", kError), 4) << log.Dump();
 }
 
 TEST_F(GfxDeviceLighting, ShininessIsClampedAndScaled)

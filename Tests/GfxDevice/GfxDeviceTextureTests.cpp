@@ -237,12 +237,14 @@ TEST_F(GfxDeviceTextures, BeforeDrawCallSkipsDisabledUnitsAndUnsetModes)
         << gl.Dump();
 }
 
-TEST_F(GfxDeviceTextures, UnitsOutsideTheCacheAreIgnored)
+TEST_F(GfxDeviceTextures, UnitsOutsideTheCacheAreIgnoredWithAnError)
 {
+    LogCapture log;
     device->SetTexture(16, 3, kTexDim2D, false);
     device->SetTexture(-1, 3, kTexDim2D, false);
     device->ClearTexture(20);
     device->SetTextureBias(16, 1.0F);
     device->SetTextureTransform(-2, kTexDim2D, kTexGenObject, true, nullptr);
     EXPECT_TRUE(gl.Calls().empty()) << gl.Dump();
+    EXPECT_EQ(log.CountExact("The graphics device has no texture unit of that index.", kError), 5) << log.Dump();
 }

@@ -3,7 +3,6 @@
 #include "PlatformDependent/LinuxPlayer/GLESSurface.h"
 #include "Runtime/GfxDevice/opengles/CombinerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Tests/GfxDevice/ScopedGfxDeviceHooks.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +45,6 @@ protected:
     ScopedGfxDeviceHooks deviceHooks;
 
 private:
-    TextureStageHooks m_StageHooks;
-    ScopedHooks<TextureStageHooks> m_StageScope{&m_StageHooks};
+    TextureStageProbe m_StageHooks;
+    ScopedService<TextureStageSetup> m_StageScope{&m_StageHooks};
 };

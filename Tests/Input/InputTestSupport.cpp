@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TouchEntryPoints.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 std::vector<InputEvent> InputManagerTest::ms_GUIEvents;
 
@@ -14,14 +14,17 @@ void InputManagerTest::SetUp()
     iphone::SetMultiTouchEnabled(true);
     ResetTouchEntryPoints();
     ms_GUIEvents.clear();
-    static const InputEventQueueHooks kRecordGUIEvents = {&RecordGUIEvent};
-    InstallHooks(&kRecordGUIEvents);
+    static struct RecordGUIEvents : GUIEventQueue
+    {
+        void QueueEvent(InputEvent& event) override { RecordGUIEvent(event); }
+    } recordGUIEvents;
+    InstallService<GUIEventQueue>(&recordGUIEvents);
 }
 
 void InputManagerTest::TearDown()
 {
-    InstallHooks<InputEventQueueHooks>(nullptr);
-    InstallHooks<InputScreenHooks>(nullptr);
+    InstallService<GUIEventQueue>(nullptr);
+    InstallService<InputScreen>(nullptr);
     iphone::SetMultiTouchEnabled(true);
     iphone::InputShutdown();
     ResetTouchEntryPoints();

@@ -8,6 +8,7 @@
 #include "Runtime/Input/OpenURL.h"
 #include "Runtime/Input/WebViewController.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tests/TestSupport/TempFolder.h"
 
@@ -120,12 +121,15 @@ TEST_F(RecordedOpener, OtherAddressesAreRefusedWithAWarning)
 
 TEST_F(RecordedOpener, TheWebViewOpensOutsideAndClosesItself)
 {
-    static std::vector<bool> pauses;
-    pauses.clear();
-    static const WebViewPauseHooks kRecordPauses = {[](bool pause) { pauses.push_back(pause); }};
+    struct RecordPauses : WebViewPause
+    {
+        std::vector<bool> pauses;
+        void SetPaused(bool pause) override { pauses.push_back(pause); }
+    } recorded;
+    const std::vector<bool>& pauses = recorded.pauses;
     WebViewController controller;
     {
-        ScopedHooks<WebViewPauseHooks> recordPauses(&kRecordPauses);
+        ScopedService<WebViewPause> recordPauses(&recorded);
         controller.Load("http://example.com/help");
     }
 

@@ -7,7 +7,7 @@
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/TouchEntryPoints.h"
 #include "Runtime/Input/TouchInput.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Input/InputTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -306,12 +306,15 @@ TEST_F(TouchInput, GUIEventsOfTheSimulatedMouse)
 
 TEST_F(TouchInput, LandscapeSwapsTheViewsCoordinates)
 {
-    static const InputScreenHooks kLandscape = {[](bool& portrait, int& height)
-                                                {
-                                                    portrait = false;
-                                                    height = 320;
-                                                }};
-    InstallHooks(&kLandscape);
+    static struct Landscape : InputScreen
+    {
+        void QueryScreen(bool& portrait, int& height) override
+        {
+            portrait = false;
+            height = 320;
+        }
+    } landscape;
+    InstallService<InputScreen>(&landscape);
     Send({Began(1, 30, 200, 1.0)}, {1});
     Tick();
     std::vector<iphone::Touch> touches = Touches();

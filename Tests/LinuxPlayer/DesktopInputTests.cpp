@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TouchInput.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -31,11 +31,15 @@ SDL_Event Motion(int x, int y, Uint32 which = 0)
     return event;
 }
 
-void LandscapeScreen(bool& portrait, int& height)
+class LandscapeScreen : public InputScreen
 {
-    portrait = false;
-    height = 320;
-}
+public:
+    void QueryScreen(bool& portrait, int& height) override
+    {
+        portrait = false;
+        height = 320;
+    }
+};
 
 // A fresh input manager in its slot, and the window of a landscape game at
 // twice its size.
@@ -49,13 +53,13 @@ protected:
         m_Metrics.windowWidth = m_Metrics.drawableWidth = 960;
         m_Metrics.windowHeight = m_Metrics.drawableHeight = 640;
         m_Presentation = LayOutPresentation(320, 480, kPresentationLandscape, 960, 640);
-        static const InputScreenHooks kLandscape = {&LandscapeScreen};
-        InstallHooks(&kLandscape);
+        static LandscapeScreen landscape;
+        InstallService<InputScreen>(&landscape);
     }
 
     void TearDown() override
     {
-        InstallHooks<InputScreenHooks>(nullptr);
+        InstallService<InputScreen>(nullptr);
         DestroyObject(m_Input);
         SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
     }

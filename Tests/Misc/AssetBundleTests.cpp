@@ -9,7 +9,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Misc/ResourceTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -64,10 +64,10 @@ void Insert(AssetBundle& bundle, const std::string& path, int index, int size, i
 
 std::vector<TorvuWebStream*> gReleased;
 
-void RecordRelease(TorvuWebStream* stream)
+struct RecordRelease : BundleArchives
 {
-    gReleased.push_back(stream);
-}
+    void ReleaseWebStream(TorvuWebStream* stream) override { gReleased.push_back(stream); }
+};
 } // namespace
 
 TEST_F(ResourceTest, AssetBundleTypeTree)
@@ -235,8 +235,8 @@ TEST_F(ResourceTest, RemappingVisitsPreloadTableContainerValuesAndMainAssetWithT
 TEST_F(ResourceTest, DestroyingABundleReleasesItsStreamOnce)
 {
     gReleased.clear();
-    static const ReleaseWebStreamHooks kRecordRelease = {&RecordRelease};
-    InstallHooks(&kRecordRelease);
+    static RecordRelease recordRelease;
+    InstallService<BundleArchives>(&recordRelease);
     int fakeStreamStorage = 0;
     TorvuWebStream* stream = reinterpret_cast<TorvuWebStream*>(&fakeStreamStorage);
 
@@ -249,7 +249,7 @@ TEST_F(ResourceTest, DestroyingABundleReleasesItsStreamOnce)
     EXPECT_EQ((std::vector<TorvuWebStream*>{stream}), gReleased);
 
     // Without the download code nothing is called.
-    InstallHooks<ReleaseWebStreamHooks>(nullptr);
+    InstallService<BundleArchives>(nullptr);
     AssetBundle* orphan = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
     orphan->SetWebStream(stream);
     DestroyObject(orphan);

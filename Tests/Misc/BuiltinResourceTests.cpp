@@ -7,8 +7,8 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/SerializeWriter/SerializedFileWriter.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Misc/ResourceTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -31,23 +31,21 @@ std::string MissingMessage(const std::string& name)
 }
 
 // What the scripting runtime's start-up installs.
-void SetupScript(Object& script, const std::string& className, const std::string& assemblyIdentifier,
-                 bool isEditorScript)
+struct SetupScript : BuiltinScriptSetup
 {
-    MonoScript& monoScript = static_cast<MonoScript&>(script);
-    monoScript.Init("", 0, className, assemblyIdentifier, isEditorScript);
-    monoScript.SetPathName(className);
-}
+    void SetupBuiltinScript(Object& script, const std::string& className, const std::string& assemblyIdentifier,
+                            bool isEditorScript) override
+    {
+        MonoScript& monoScript = static_cast<MonoScript&>(script);
+        monoScript.Init("", 0, className, assemblyIdentifier, isEditorScript);
+        monoScript.SetPathName(className);
+    }
+};
 
 struct ScriptSetupScope
 {
-    explicit ScriptSetupScope(SetupBuiltinScriptFunction* function)
-        : m_Hooks{function}
-    {
-        InstallHooks(&m_Hooks);
-    }
-    ~ScriptSetupScope() { InstallHooks<SetupBuiltinScriptHooks>(nullptr); }
-    const SetupBuiltinScriptHooks m_Hooks;
+    SetupScript m_Setup;
+    ScopedService<BuiltinScriptSetup> m_Scope{&m_Setup};
 };
 
 const char* const kBuiltinScriptNames[] = {"Terrain", "GUISkin", "ViewArea", "BoundingVolumeArea"};
@@ -288,7 +286,7 @@ TEST_F(ResourceTest, TheResourcePathIsRedirectedToTheFileOfTheDataFolder)
 TEST_F(ResourceTest, BuiltinScriptsAreMadeInMemoryAndBoundToTheirFileIDs)
 {
     CreateManager();
-    ScriptSetupScope setup(&SetupScript);
+    ScriptSetupScope setup;
     BuiltinResourceManager catalogue;
     LogCapture log;
     catalogue.RegisterBuiltinScripts();
@@ -327,7 +325,7 @@ TEST_F(ResourceTest, ADataFileReferringToABuiltinScriptGetsItWithoutReadingTheRe
         ASSERT_TRUE(writer.WriteToMemory(level, SerializedFileWriter::kLittleEndian));
     }
     CreateManager();
-    ScriptSetupScope setup(&SetupScript);
+    ScriptSetupScope setup;
     BuiltinResourceManager catalogue;
     catalogue.RegisterBuiltinScripts();
     for (int fileID : kBuiltinScriptFileIDs)

@@ -9,7 +9,7 @@
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 
@@ -23,12 +23,12 @@ QualitySettings& AsQuality(Object& object)
 }
 
 // Records what the settings push to the textures.
-struct TextureLimits
+struct TextureLimits : TextureQualityLimits
 {
     static std::vector<std::pair<int, int>> ms_Applied; // (aniso, master)
     static int ms_PendingAniso;
-    static void SetAniso(int aniso) { ms_PendingAniso = aniso; }
-    static void SetMaster(int master) { ms_Applied.push_back(std::make_pair(ms_PendingAniso, master)); }
+    void SetAnisoLimit(int aniso) override { ms_PendingAniso = aniso; }
+    void SetMasterTextureLimit(int master) override { ms_Applied.push_back(std::make_pair(ms_PendingAniso, master)); }
 };
 std::vector<std::pair<int, int>> TextureLimits::ms_Applied;
 int TextureLimits::ms_PendingAniso = -100;
@@ -41,12 +41,12 @@ protected:
     {
         PlayerPrefs::DeleteAll();
         TextureLimits::ms_Applied.clear();
-        static const QualitySettingsHooks kTextureLimits = {&TextureLimits::SetAniso, &TextureLimits::SetMaster};
-        m_PreviousHooks = InstallHooks(&kTextureLimits);
+        static TextureLimits textureLimits;
+        m_PreviousLimits = InstallService<TextureQualityLimits>(&textureLimits);
     }
     void TearDown() override
     {
-        InstallHooks(m_PreviousHooks);
+        InstallService(m_PreviousLimits);
         PlayerPrefs::DeleteAll();
     }
 
@@ -62,7 +62,7 @@ protected:
         return settings;
     }
 
-    const QualitySettingsHooks* m_PreviousHooks = nullptr;
+    TextureQualityLimits* m_PreviousLimits = nullptr;
 };
 
 void ExpectLevel(const Level& expected, const Level& actual)
@@ -212,7 +212,7 @@ TEST_F(QualityTest, ApplyPushesTheCurrentTextureLimitsWhateverItsArgument)
     EXPECT_EQ(expected, TextureLimits::ms_Applied);
 
     // Without textures to tell, applying is harmless.
-    InstallHooks<QualitySettingsHooks>(nullptr);
+    InstallService<TextureQualityLimits>(nullptr);
     quality.Apply(-1);
 }
 

@@ -11,24 +11,29 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
 #include "Runtime/Player/SettingsServices.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/BaseClasses/ObjectSerializationTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
 namespace
 {
 std::vector<std::pair<Rectf, Rectf>> gWindowRects;
-
-void RecordWindowRect(const Rectf& window, const Rectf& device)
-{
-    gWindowRects.push_back(std::make_pair(window, device));
-}
-
 bool gSwitchResizes = false;
-bool SwitchResizes()
+
+// The player's screen services with the window rectangle recorded and, once
+// switchResizes is set, the device's resize answer probed.
+struct ProbedScreenServices : PlayerScreenServices
 {
-    return gSwitchResizes;
-}
+    bool probeSwitchResizes = false;
+    void SetWindowRect(const Rectf& window, const Rectf& device) override
+    {
+        gWindowRects.push_back(std::make_pair(window, device));
+    }
+    bool FullScreenSwitchResizes() override
+    {
+        return probeSwitchResizes ? gSwitchResizes : PlayerScreenServices::FullScreenSwitchResizes();
+    }
+};
 
 // The settings' services as start-up connects them, a window-rectangle probe
 // and a fresh preference store; the process-wide screen manager is upright
@@ -38,11 +43,9 @@ class ScreenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_PreviousHooks = GetInstalledHooks<ScreenManagerHooks>();
+        m_Previous = InstallService<ScreenManagerServices>(nullptr);
         InstallSettingsHooks();
-        m_Hooks = *GetInstalledHooks<ScreenManagerHooks>();
-        m_Hooks.setWindowRect = &RecordWindowRect;
-        InstallHooks(&m_Hooks);
+        InstallService<ScreenManagerServices>(&m_Services);
         gWindowRects.clear();
         gSwitchResizes = false;
         PlayerPrefs::DeleteAll();
@@ -50,7 +53,7 @@ protected:
     void TearDown() override
     {
         GetScreenManager().SetResolution(320, 480, true);
-        InstallHooks(m_PreviousHooks);
+        InstallService(m_Previous);
         PlayerPrefs::DeleteAll();
     }
 
@@ -67,8 +70,8 @@ protected:
                PlayerPrefs::HasKey("Screenmanager Is Fullscreen mode");
     }
 
-    const ScreenManagerHooks* m_PreviousHooks = nullptr;
-    ScreenManagerHooks m_Hooks;
+    ScreenManagerServices* m_Previous = nullptr;
+    ProbedScreenServices m_Services;
 };
 } // namespace
 
@@ -183,7 +186,7 @@ TEST_F(ScreenTest, FullScreenRequestsKeepTheOrientation)
 
     PlayerPrefs::DeleteAll();
     gSwitchResizes = true;
-    m_Hooks.fullScreenSwitchResizes = &SwitchResizes;
+    m_Services.probeSwitchResizes = true;
     screen.SetIsFullScreen(true);
     EXPECT_FALSE(screen.IsPortrait());
     ExpectPreferences(480, 320);
@@ -296,13 +299,13 @@ TEST_F(ScreenTest, ImpossibleSurfaceSizesAreRefused)
 
 TEST_F(ScreenTest, StartUpHooksFollowTheScreen)
 {
-    bool (*isPortrait)() = GetHook(&GfxOrientationHooks::isPortrait);
-    ASSERT_NE(nullptr, isPortrait);
-    EXPECT_TRUE(isPortrait());
+    ASSERT_TRUE(IsServiceInstalled<GfxOrientation>());
+    GfxOrientation& orientation = GetService<GfxOrientation>();
+    EXPECT_TRUE(orientation.IsPortrait());
     iphone::SetVerticalOrientation(false);
-    EXPECT_FALSE(isPortrait());
+    EXPECT_FALSE(orientation.IsPortrait());
     iphone::SetVerticalOrientation(true);
-    EXPECT_TRUE(isPortrait());
+    EXPECT_TRUE(orientation.IsPortrait());
 }
 
 TEST_F(ScreenTest, TheScriptRuntimeReadsTheBuildVersion)
@@ -318,5 +321,5 @@ TEST_F(ScreenTest, TheScriptRuntimeReadsTheBuildVersion)
     EXPECT_EQ(0x02128003u, GetScriptBuildNumericVersion());
 
     SetManagerPtrInContext(ManagerContext::kBuildSettings, previous);
-    InstallHooks<BuildNumericVersionHooks>(nullptr);
+    InstallService<DataBuildVersion>(nullptr);
 }

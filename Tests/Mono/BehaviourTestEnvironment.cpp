@@ -27,8 +27,8 @@
 #include "Runtime/Mono/MonoStrings.h"
 #include "Runtime/Mono/RegisterMonoClasses.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 #ifdef BEHAVIOUR_SCRIPTS_AOT_MODULE
@@ -311,43 +311,43 @@ void FrameDriver::RunFrames(int count)
 
 namespace
 {
-void AddCameraRenderable(MonoBehaviour& behaviour, int queue)
+void RecordAddCameraRenderable(MonoBehaviour& behaviour, int queue)
 {
     gRecorder->calls.push_back("addCameraRenderable " + std::to_string(queue));
     gRecorder->renderables.insert(&behaviour);
 }
 
-void RemoveCameraRenderable(MonoBehaviour& behaviour)
+void RecordRemoveCameraRenderable(MonoBehaviour& behaviour)
 {
     gRecorder->calls.push_back("removeCameraRenderable");
     gRecorder->renderables.erase(&behaviour);
 }
 
-void AddImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera)
+void RecordAddImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera)
 {
     gRecorder->calls.push_back("addImageFilter " + camera.GetClassName());
     gRecorder->imageFilters.insert(&behaviour);
 }
 
-void RemoveImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera)
+void RecordRemoveImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera)
 {
     gRecorder->calls.push_back("removeImageFilter " + camera.GetClassName());
     gRecorder->imageFilters.erase(&behaviour);
 }
 
-void AddGUIScript(MonoBehaviour& behaviour)
+void RecordAddGUIScript(MonoBehaviour& behaviour)
 {
     gRecorder->calls.push_back("addGUIScript");
     gRecorder->guiScripts.insert(&behaviour);
 }
 
-void RemoveGUIScript(MonoBehaviour& behaviour)
+void RecordRemoveGUIScript(MonoBehaviour& behaviour)
 {
     gRecorder->calls.push_back("removeGUIScript");
     gRecorder->guiScripts.erase(&behaviour);
 }
 
-void BehaviourDestroyed(MonoBehaviour& behaviour)
+void RecordBehaviourDestroyed(MonoBehaviour& behaviour)
 {
     gRecorder->calls.push_back("behaviourDestroyed");
     gRecorder->renderables.erase(&behaviour);
@@ -356,23 +356,47 @@ void BehaviourDestroyed(MonoBehaviour& behaviour)
 }
 } // namespace
 
+void RegistrationRecorder::Render::AddCameraRenderable(MonoBehaviour& behaviour, int queue)
+{
+    RecordAddCameraRenderable(behaviour, queue);
+}
+void RegistrationRecorder::Render::RemoveCameraRenderable(MonoBehaviour& behaviour)
+{
+    RecordRemoveCameraRenderable(behaviour);
+}
+void RegistrationRecorder::Render::AddImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera)
+{
+    RecordAddImageFilter(behaviour, camera);
+}
+void RegistrationRecorder::Render::RemoveImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera)
+{
+    RecordRemoveImageFilter(behaviour, camera);
+}
+// One record for the destruction, which both services are told of.
+void RegistrationRecorder::Render::BehaviourDestroyed(MonoBehaviour& behaviour)
+{
+    RecordBehaviourDestroyed(behaviour);
+}
+void RegistrationRecorder::GUI::AddGUIScript(MonoBehaviour& behaviour)
+{
+    RecordAddGUIScript(behaviour);
+}
+void RegistrationRecorder::GUI::RemoveGUIScript(MonoBehaviour& behaviour)
+{
+    RecordRemoveGUIScript(behaviour);
+}
+
 RegistrationRecorder::RegistrationRecorder()
 {
-    hooks.addCameraRenderable = &AddCameraRenderable;
-    hooks.removeCameraRenderable = &RemoveCameraRenderable;
-    hooks.addImageFilter = &AddImageFilter;
-    hooks.removeImageFilter = &RemoveImageFilter;
-    hooks.addGUIScript = &AddGUIScript;
-    hooks.removeGUIScript = &RemoveGUIScript;
-    hooks.behaviourDestroyed = &BehaviourDestroyed;
-    hooks.copyInputEventToManaged = nullptr;
     gRecorder = this;
-    InstallHooks<MonoBehaviourRegistrationHooks>(&hooks);
+    InstallService<ScriptRenderRegistration>(&render);
+    InstallService<ScriptGUIRegistration>(&gui);
 }
 
 RegistrationRecorder::~RegistrationRecorder()
 {
-    InstallHooks<MonoBehaviourRegistrationHooks>(nullptr);
+    InstallService<ScriptRenderRegistration>(nullptr);
+    InstallService<ScriptGUIRegistration>(nullptr);
     gRecorder = nullptr;
 }
 
@@ -383,7 +407,7 @@ void BehaviourTest::SetUp()
     gIsWorldPlaying = true;
     BehaviourLog().clear();
     SetLogPosition(0, "Setup");
-    InstallHooks<BuildNumericVersionHooks>(nullptr);
+    InstallService<DataBuildVersion>(nullptr);
 
     m_Time = new TimeManager(kCreateObjectDefault);
     m_Calls = new DelayedCallManager(kCreateObjectDefault);
@@ -424,7 +448,7 @@ void BehaviourTest::TearDown()
     RunQueuedMainThreadCleanups();
     delete m_Registrations;
     m_Registrations = nullptr;
-    InstallHooks<BuildNumericVersionHooks>(nullptr);
+    InstallService<DataBuildVersion>(nullptr);
     SetLogPosition(0, "Setup");
 }
 

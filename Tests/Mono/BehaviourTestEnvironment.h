@@ -93,7 +93,20 @@ struct RegistrationRecorder
     std::set<MonoBehaviour*> renderables;
     std::set<MonoBehaviour*> imageFilters;
     std::set<MonoBehaviour*> guiScripts;
-    MonoBehaviourRegistrationHooks hooks;
+
+    struct Render : ScriptRenderRegistration
+    {
+        void AddCameraRenderable(MonoBehaviour& behaviour, int queue) override;
+        void RemoveCameraRenderable(MonoBehaviour& behaviour) override;
+        void AddImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera) override;
+        void RemoveImageFilter(MonoBehaviour& behaviour, Torvu::Component& camera) override;
+        void BehaviourDestroyed(MonoBehaviour& behaviour) override;
+    } render;
+    struct GUI : ScriptGUIRegistration
+    {
+        void AddGUIScript(MonoBehaviour& behaviour) override;
+        void RemoveGUIScript(MonoBehaviour& behaviour) override;
+    } gui;
 };
 
 // The managers the scripts run with (time, delayed calls, the three behaviour

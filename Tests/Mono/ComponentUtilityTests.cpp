@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -19,10 +19,10 @@ namespace
 {
 typedef std::vector<std::string> Names;
 
-uint32_t Version21a1()
+struct Version21a1 : DataBuildVersion
 {
-    return PackScriptVersionText("2.1a1");
-}
+    uint32_t GetNumericVersion() override { return PackScriptVersionText("2.1a1"); }
+};
 
 // "ClassName" for engine components, "ScriptClass (Script)" for scripts.
 Names ComponentNames(Torvu::GameObject& gameObject)
@@ -107,8 +107,8 @@ TEST_F(ComponentUtilityTest, AddingRefusalsLeaveTheirReasonInTheErrorText)
     {
         SCOPED_TRACE(c.expected);
         GetTestMonoManager().SetHasCompileErrors(c.compileErrors);
-        static const BuildNumericVersionHooks kNewData = {&Version21a1};
-        ScopedHooks<BuildNumericVersionHooks> version(c.newData ? &kNewData : nullptr);
+        Version21a1 newData;
+        ScopedService<DataBuildVersion> version(c.newData ? &newData : nullptr);
         std::string error = "untouched";
         EXPECT_EQ(nullptr, AddComponent(gameObject, c.classID, c.script, &error));
         EXPECT_EQ(c.expected, error);

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoWrapper.h"
 #include "Runtime/Mono/ScriptBuildVersion.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Mono/BehaviourTestEnvironment.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -21,10 +21,10 @@ namespace
 {
 typedef std::vector<std::string> Lines;
 
-uint32_t Version21a1()
+struct Version21a1 : DataBuildVersion
 {
-    return PackScriptVersionText("2.1a1");
-}
+    uint32_t GetNumericVersion() override { return PackScriptVersionText("2.1a1"); }
+};
 
 class MonoBehaviourTest : public BehaviourTest
 {
@@ -319,8 +319,8 @@ TEST_F(MonoBehaviourTest, AbstractScriptClassesGetInstancesOnlyInOlderData)
     ASSERT_NE(older, nullptr);
     EXPECT_NE(nullptr, older->GetInstance());
 
-    const BuildNumericVersionHooks kNewData = {&Version21a1};
-    ScopedHooks<BuildNumericVersionHooks> newData(&kNewData);
+    Version21a1 version;
+    ScopedService<DataBuildVersion> newData(&version);
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
     behaviour->SetScript(PPtr<MonoScript>(GetTestScript("AbstractBehaviour")));
     EXPECT_EQ(nullptr, behaviour->GetInstance());

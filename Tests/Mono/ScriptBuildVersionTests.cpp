@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Mono/ScriptBuildVersion.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace script_build_version_tests
 {
@@ -9,10 +9,10 @@ namespace
 {
 uint32_t gVersion = 0;
 
-uint32_t TestVersion()
+struct TestVersion : DataBuildVersion
 {
-    return gVersion;
-}
+    uint32_t GetNumericVersion() override { return gVersion; }
+};
 } // namespace
 
 TEST(ScriptBuildVersion, VersionTextsPackSoThatLaterVersionsAreLarger)
@@ -38,11 +38,11 @@ TEST(ScriptBuildVersion, VersionTextsPackSoThatLaterVersionsAreLarger)
 
 TEST(ScriptBuildVersion, TheBuildSettingsVersionDefaultsTo160)
 {
-    ScopedHooks<BuildNumericVersionHooks> none(nullptr);
+    ScopedService<DataBuildVersion> none(nullptr);
     EXPECT_EQ(PackScriptVersionText("1.6.0"), GetScriptBuildNumericVersion());
     gVersion = PackScriptVersionText("2.1a1");
-    const BuildNumericVersionHooks kTestVersion = {&TestVersion};
-    ScopedHooks<BuildNumericVersionHooks> installed(&kTestVersion);
+    TestVersion testVersion;
+    ScopedService<DataBuildVersion> installed(&testVersion);
     EXPECT_EQ(gVersion, GetScriptBuildNumericVersion());
 }
 

@@ -9,7 +9,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/SaveAndLoadHelper.h"
 #include "Runtime/SerializeFiles/PersistentManager.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/Player/PlayerTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -159,13 +159,19 @@ namespace
 {
 bool gArchiveHoldsFiles = true;
 
-bool ListArchiveFiles(TorvuWebStream*, std::vector<std::string>& fileNames)
+// The stand-in stream's archive: its files while it holds them; it has no
+// reference to give back.
+class ListArchiveFiles : public BundleArchives
 {
-    if (!gArchiveHoldsFiles)
-        return false;
-    fileNames.push_back("CAB-archive");
-    return true;
-}
+public:
+    bool GetFileNames(TorvuWebStream*, std::vector<std::string>& fileNames) override
+    {
+        if (!gArchiveHoldsFiles)
+            return false;
+        fileNames.push_back("CAB-archive");
+        return true;
+    }
+};
 
 class PlayerBundleUnload : public PlayerTest
 {
@@ -186,13 +192,13 @@ protected:
         m_Bundle = static_cast<AssetBundle*>(Object::Produce(ClassID(AssetBundle)));
         m_BundleID = m_Bundle->GetInstanceID();
         gArchiveHoldsFiles = true;
-        static const WebStreamFileNamesHooks kArchiveFiles = {&ListArchiveFiles};
-        InstallHooks(&kArchiveFiles);
+        static ListArchiveFiles archiveFiles;
+        InstallService<BundleArchives>(&archiveFiles);
     }
 
     void TearDown() override
     {
-        InstallHooks<WebStreamFileNamesHooks>(nullptr);
+        InstallService<BundleArchives>(nullptr);
         PlayerTest::TearDown();
     }
 

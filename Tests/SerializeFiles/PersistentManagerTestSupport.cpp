@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 // ---------------------------------------------------------------------------
@@ -213,7 +214,7 @@ void PersistentManagerTest::TearDown()
         delete loaded[i];
     delete m_Manager;
     m_Manager = nullptr;
-    InstallHooks<LoadTimingHooks>(nullptr);
+    InstallService<LoadTiming>(nullptr);
     File::SetCurrentDirectory(m_PreviousCurrentDirectory);
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/SerializeFiles/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/SerializeFiles/PersistentManagerTestSupport.h"
 
 namespace
@@ -298,10 +299,12 @@ TEST_F(PersistentManagerTest, LoadFileCompletelyPrintsTheElapsedMilliseconds)
 {
     WriteDataFile("scene", {{1, 1, 0, "", 0}});
     CreateManager();
-    static int calls;
-    calls = 0;
-    static const LoadTimingHooks kSteppingTime = {[]() -> double { return calls++ == 0 ? 5.0 : 5.0125; }};
-    ScopedHooks<LoadTimingHooks> timing(&kSteppingTime);
+    struct SteppingTime : LoadTiming
+    {
+        int calls = 0;
+        double TimeSinceStartup() override { return calls++ == 0 ? 5.0 : 5.0125; }
+    } steppingTime;
+    ScopedService<LoadTiming> timing(&steppingTime);
 
     StdoutCapture output;
     EXPECT_EQ(0, m_Manager->LoadFileCompletely("scene", nullptr, -1));

@@ -18,7 +18,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/TestSupport/LogCapture.h"
 #include "Tools/DataBuilder/BuiltinResourceShaders.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -94,8 +94,11 @@ protected:
 
     std::vector<std::string> m_Texts;
     std::map<std::string, std::unique_ptr<IntShader>> m_Parsed;
-    const FacetlangShaderLookupHooks m_LookupTable = {&FindHook};
-    ScopedHooks<FacetlangShaderLookupHooks> m_Lookup{&m_LookupTable};
+    struct Lookup : FacetlangShaderLookup
+    {
+        IntShader* FindShader(const std::string& name) override { return FindHook(name); }
+    } m_LookupService;
+    ScopedService<FacetlangShaderLookup> m_Lookup{&m_LookupService};
     static BuiltinShaderTexts* s_Current;
 };
 

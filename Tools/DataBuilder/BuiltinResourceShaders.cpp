@@ -10,9 +10,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -222,7 +222,11 @@ Facetlang::IntShader* FindBuiltinShader(const std::string& name)
     return build->shaders[index]->GetFacetlangShader();
 }
 
-const Facetlang::FacetlangShaderLookupHooks kBuiltinShaderLookup = {&FindBuiltinShader};
+class BuiltinShaderLookup : public Facetlang::FacetlangShaderLookup
+{
+public:
+    Facetlang::IntShader* FindShader(const std::string& name) override { return FindBuiltinShader(name); }
+};
 } // namespace
 
 bool MakeBuiltinShaders(const std::string& folder, const std::vector<std::string>& texts, std::vector<Shader*>& shaders)
@@ -245,7 +249,8 @@ bool MakeBuiltinShaders(const std::string& folder, const std::vector<std::string
     // loaded data; the builder's shaders are not there yet.
     delete static_cast<Shader*>(Object::Produce(ClassID(Shader)));
     gShaderBuild = &build;
-    const Facetlang::FacetlangShaderLookupHooks* previous = InstallHooks(&kBuiltinShaderLookup);
+    BuiltinShaderLookup lookup;
+    Facetlang::FacetlangShaderLookup* previous = InstallService<Facetlang::FacetlangShaderLookup>(&lookup);
     bool made = true;
     for (size_t i = 0; i < count; i++)
     {
@@ -253,7 +258,7 @@ bool MakeBuiltinShaders(const std::string& folder, const std::vector<std::string
             MakeShader(build, i);
         made = made && build.states[i] == ShaderBuild::kMade;
     }
-    InstallHooks(previous);
+    InstallService(previous);
     gShaderBuild = nullptr;
 
     if (!made)

@@ -1,8 +1,8 @@
 #include "External/facetlang/Library/FacetlangErrors.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace Facetlang
 {
@@ -16,17 +16,19 @@ bool s_HasErrorsSinceMarker = false;
 const char* const kErrorSourceFile = "External/facetlang/Library/FacetlangErrors";
 const int kErrorSourceLine = 33;
 
-void ReportInvalidChannelBinding(const std::string& message)
+class ChannelBindingParseError : public ChannelBindingReport
 {
-    AddParseError(message, 0, kParseErrorSyntax);
-}
+public:
+    void ReportInvalidBinding(const std::string& message) override { AddParseError(message, 0, kParseErrorSyntax); }
+};
 
 // A bad "Bind" in a shader text, or in a program's bindings, must fail the
 // parse like any other error of the language. The report is installed with
 // the error state itself: whatever links the language's error report routes
 // channel errors through it, before any shader can be parsed.
-const ChannelBindingHooks kChannelBindingHooks = {&ReportInvalidChannelBinding};
-[[maybe_unused]] const bool s_ChannelBindingHooksInstalled = (InstallHooks(&kChannelBindingHooks), true);
+ChannelBindingParseError s_ChannelBindingReport;
+[[maybe_unused]] const bool s_ChannelBindingReportInstalled =
+    (InstallService<ChannelBindingReport>(&s_ChannelBindingReport), true);
 } // namespace
 
 bool ParseError::operator<(const ParseError& other) const

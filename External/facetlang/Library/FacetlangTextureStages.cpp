@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 #include <cstring>
 
@@ -30,7 +30,17 @@ bool IsLightAttenuationTexture(FastPropertyName name)
     return std::strcmp(text, "_LightTexture0") == 0 || std::strcmp(text, "_LightTextureB0") == 0;
 }
 
-const TextureStageHooks kTextureStageHooks = {&IsTextureStageSupported, &ApplyTextureStage};
+class FacetlangTextureStageSetup : public TextureStageSetup
+{
+public:
+    bool IsTexEnvSupported(const ::TextureBinding& binding) override { return IsTextureStageSupported(binding); }
+    void ApplyTexEnv(GfxDevice&, const ::TextureBinding& binding, int unit) override
+    {
+        ApplyTextureStage(binding, unit);
+    }
+};
+
+FacetlangTextureStageSetup gTextureStageSetup;
 } // namespace
 
 bool IsTexEnvSupported(FastPropertyName name, int dimension, int)
@@ -78,13 +88,14 @@ void ApplyTextureStage(const ::TextureBinding& binding, int unit)
 
 void InstallTextureStageHooks()
 {
-    InstallHooks(&kTextureStageHooks);
+    InstallService<TextureStageSetup>(&gTextureStageSetup);
 }
 
 void UninstallTextureStageHooks()
 {
     // Leave a table someone else installed (a test's probe) alone.
-    if (GetInstalledHooks<TextureStageHooks>() == &kTextureStageHooks)
-        InstallHooks<TextureStageHooks>(nullptr);
+    TextureStageSetup* installed = InstallService<TextureStageSetup>(nullptr);
+    if (installed != &gTextureStageSetup)
+        InstallService(installed);
 }
 } // namespace Facetlang

@@ -1,6 +1,6 @@
 #include "External/facetlang/Library/GrabPass.h"
 
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace Facetlang
 {
@@ -32,8 +32,7 @@ void GrabPass::CollectChannels(ChannelAssigns& target, bool& flag)
 
 bool GrabPass::ApplyPass()
 {
-    if (void (*apply)(GrabPass&) = GetHook(&RenderToTexturePassHooks::applyGrabPass))
-        apply(*this);
+    GetService<RenderToTexturePassTargets>().ApplyGrabPass(*this);
     return false;
 }
 

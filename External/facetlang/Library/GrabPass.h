@@ -6,7 +6,7 @@ namespace Facetlang
 {
 // Copies what has been drawn so far into "_GrabTexture" (once per frame and
 // camera) and maps it onto the object at its screen position. The copy goes
-// through RenderToTexturePassHooks.
+// through RenderToTexturePassTargets.
 class GrabPass : public R2TPass
 {
 public:

@@ -12,8 +12,8 @@
 #include "External/facetlang/Library/PropertySheet.h"
 #include "External/facetlang/Library/ShaderPropertyLookup.h"
 #include "External/facetlang/Library/TexEnv.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace Facetlang
@@ -71,8 +71,7 @@ bool ParseQueueAndOffset(const std::string& text, int& queue)
 
 IntShader* FindFacetlangShader(const std::string& name)
 {
-    IntShader* (*findShader)(const std::string&) = GetHook(&FacetlangShaderLookupHooks::findShader);
-    return findShader != nullptr ? findShader(name) : nullptr;
+    return GetService<FacetlangShaderLookup>().FindShader(name);
 }
 
 IntShader::IntShader()

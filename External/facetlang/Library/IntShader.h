@@ -135,11 +135,13 @@ private:
 };
 
 // Parsed shaders by name belong to the shader assets above this layer; the
-// fallback step of Link and pass references reach them through this table
-// (Runtime/Utilities/Hooks.h). Unset: no shader is found.
-struct FacetlangShaderLookupHooks
+// fallback step of Link and pass references reach them through this service
+// (Runtime/Utilities/Service.h). Without the shader assets no shader is found.
+class FacetlangShaderLookup
 {
-    IntShader* (*findShader)(const std::string& name) = nullptr;
+public:
+    virtual ~FacetlangShaderLookup() = default;
+    virtual IntShader* FindShader(const std::string& /*name*/) { return nullptr; }
 };
 // Null when no shader of that name exists (or no lookup is installed).
 IntShader* FindFacetlangShader(const std::string& name);

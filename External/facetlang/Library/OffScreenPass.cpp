@@ -1,7 +1,7 @@
 #include "External/facetlang/Library/OffScreenPass.h"
 
 #include "External/facetlang/Library/FacetlangRuntime.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace Facetlang
 {
@@ -25,10 +25,7 @@ bool OffScreenPass::IsPassSupported()
 
 bool OffScreenPass::ApplyPass()
 {
-    bool (*begin)(OffScreenPass&) = GetHook(&RenderToTexturePassHooks::beginOffScreenPass);
-    if (begin == nullptr || GetHook(&RenderToTexturePassHooks::endOffScreenPass) == nullptr)
-        return false;
-    if (!begin(*this))
+    if (!GetService<RenderToTexturePassTargets>().BeginOffScreenPass(*this))
         return false;
     g_CleanupFunction = &OffScreenPass::PostApply;
     return Pass::ApplyPass();
@@ -36,8 +33,7 @@ bool OffScreenPass::ApplyPass()
 
 void OffScreenPass::PostApply()
 {
-    if (void (*end)() = GetHook(&RenderToTexturePassHooks::endOffScreenPass))
-        end();
+    GetService<RenderToTexturePassTargets>().EndOffScreenPass();
 }
 
 Pass* OffScreenPass::Clone() const

@@ -7,7 +7,7 @@ namespace Facetlang
 {
 // Draws the object into an off-screen texture published as
 // "_OffScreenTexture". Targeting the texture goes through
-// RenderToTexturePassHooks.
+// RenderToTexturePassTargets.
 class OffScreenPass : public R2TPass
 {
 public:

@@ -2,7 +2,7 @@
 
 #include "External/facetlang/Library/PropertySheet.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 #include <climits>
 #include <cmath>
@@ -68,11 +68,14 @@ Pass* R2TPass::Clone() const
 
 bool R2TPass::IsRenderToTextureSupported()
 {
-    // Without the render pipeline the device's render-texture flag stands
-    // in for RenderTexture::IsEnabled, which is that flag and a switch.
-    bool (*enabled)() = GetHook(&RenderToTexturePassHooks::renderTexturesEnabled);
-    const bool renderTextures =
-        enabled != nullptr ? enabled() : gGraphicsCaps.supports[GraphicsCaps::kSupportRenderTextures];
-    return renderTextures && gGraphicsCaps.supports[GraphicsCaps::kSupportImageEffects];
+    return GetService<RenderToTexturePassTargets>().RenderTexturesEnabled() &&
+           gGraphicsCaps.supports[GraphicsCaps::kSupportImageEffects];
+}
+
+// Without the render pipeline the device's render-texture flag stands in for
+// RenderTexture::IsEnabled, which is that flag and a switch.
+bool RenderToTexturePassTargets::RenderTexturesEnabled()
+{
+    return gGraphicsCaps.supports[GraphicsCaps::kSupportRenderTextures];
 }
 } // namespace Facetlang

@@ -22,23 +22,26 @@ extern const char kFAPropOffScreenTexture[]; // "_OffScreenTexture"
 extern const char kFAPropBorderSize[];       // "_BorderSize"
 
 // Render textures, the render queue's current object and camera and the
-// frame count live above this layer; the render pipeline installs these
-// (Runtime/Camera/SpecialPasses.h). Unset: the device's render-texture flag
-// decides support, and grab and off-screen passes apply nothing.
-struct RenderToTexturePassHooks
+// frame count live above this layer; the render pipeline installs this
+// service (Runtime/Camera/SpecialPasses.h; Runtime/Utilities/Service.h).
+// Without it the device's render-texture flag decides support, and grab and
+// off-screen passes apply nothing.
+class RenderToTexturePassTargets
 {
+public:
+    virtual ~RenderToTexturePassTargets() = default;
     // RenderTexture::IsEnabled (the device's flag and the enabled switch).
-    bool (*renderTexturesEnabled)() = nullptr;
+    virtual bool RenderTexturesEnabled();
     // The grab: copies what was drawn so far into the pass's texture (once
     // per frame and camera) and maps it onto the current object.
-    void (*applyGrabPass)(GrabPass& pass) = nullptr;
+    virtual void ApplyGrabPass(GrabPass& /*pass*/) {}
     // Makes the pass's texture the target, cleared, with the camera's
     // matrices loaded; the ordinary pass follows. False when the texture
     // cannot be made the target: the pass then draws nothing.
-    bool (*beginOffScreenPass)(OffScreenPass& pass) = nullptr;
+    virtual bool BeginOffScreenPass(OffScreenPass& /*pass*/) { return false; }
     // The previous target back, and the rendered texture published as
     // "_OffScreenTexture". Runs as the pending clean-up function.
-    void (*endOffScreenPass)() = nullptr;
+    virtual void EndOffScreenPass() {}
 };
 
 // A pass that renders into a temporary texture and publishes it under a

@@ -1,7 +1,7 @@
 #include "External/facetlang/Library/ScriptPass.h"
 
 #include "External/facetlang/Library/FacetlangRuntime.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace Facetlang
 {
@@ -34,8 +34,7 @@ ScriptPass::~ScriptPass()
     }
     if (m_ScriptObject != 0)
     {
-        if (void (*destroy)(int) = GetHook(&ScriptPassHooks::destroyScriptObject))
-            destroy(m_ScriptObject);
+        GetService<ScriptPassScripts>().DestroyScriptObject(m_ScriptObject);
     }
 }
 
@@ -43,23 +42,18 @@ bool ScriptPass::SetupScript(bool withRenderer)
 {
     if (m_ScriptObject == 0)
     {
-        int (*create)(const std::string&) = GetHook(&ScriptPassHooks::createScriptObject);
-        if (create == nullptr)
-            return false;
-        m_ScriptObject = create(m_ScriptName);
+        m_ScriptObject = GetService<ScriptPassScripts>().CreateScriptObject(m_ScriptName);
         if (m_ScriptObject == 0)
             return false;
     }
-    bool (*setup)(int, bool) = GetHook(&ScriptPassHooks::setupScriptFields);
-    return setup != nullptr && setup(m_ScriptObject, withRenderer);
+    return GetService<ScriptPassScripts>().SetupScriptFields(m_ScriptObject, withRenderer);
 }
 
 bool ScriptPass::CallScript(const char* method, bool defaultResult, bool withRenderer)
 {
     if (!SetupScript(withRenderer))
         return false;
-    int (*invoke)(int, const char*) = GetHook(&ScriptPassHooks::invokeScriptMethod);
-    const int result = invoke != nullptr ? invoke(m_ScriptObject, method) : -1;
+    const int result = GetService<ScriptPassScripts>().InvokeScriptMethod(m_ScriptObject, method);
     if (result < 0)
         return defaultResult;
     return result != 0;

@@ -7,23 +7,26 @@
 namespace Facetlang
 {
 // Scripts, materials and renderers live above this layer; the scripting side
-// installs these (Runtime/Export/ScriptPassHooks.h). Script objects are
-// named by instance ID, so one destroyed elsewhere is simply not found.
-// Unset: no script object can be made, so script passes are unsupported.
-struct ScriptPassHooks
+// installs this service (Runtime/Export/ScriptPassHooks.h;
+// Runtime/Utilities/Service.h). Script objects are named by instance ID, so
+// one destroyed elsewhere is simply not found. Without the scripting side no
+// script object can be made, so script passes are unsupported.
+class ScriptPassScripts
 {
+public:
+    virtual ~ScriptPassScripts() = default;
     // A new hidden script object of the script class of that name: its
     // instance ID, 0 (with the reason logged) when none can be made.
-    int (*createScriptObject)(const std::string& scriptName) = nullptr;
+    virtual int CreateScriptObject(const std::string& /*scriptName*/) { return 0; }
     // Gives the object's managed instance its fields: the first the current
     // material, the second the current renderer when withRenderer is set and
     // the renderer is a mesh renderer (null otherwise). False when the object
     // is gone or has no managed instance.
-    bool (*setupScriptFields)(int scriptObject, bool withRenderer) = nullptr;
+    virtual bool SetupScriptFields(int /*scriptObject*/, bool /*withRenderer*/) { return false; }
     // Calls the method of that name without arguments: -1 when the script has
     // none, else 1 when it answered true and 0 otherwise.
-    int (*invokeScriptMethod)(int scriptObject, const char* method) = nullptr;
-    void (*destroyScriptObject)(int scriptObject) = nullptr;
+    virtual int InvokeScriptMethod(int /*scriptObject*/, const char* /*method*/) { return -1; }
+    virtual void DestroyScriptObject(int /*scriptObject*/) {}
 };
 
 // A pass whose behaviour a script supplies: "OnApply", "OnCleanup",

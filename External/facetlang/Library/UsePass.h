@@ -7,7 +7,7 @@
 namespace Facetlang
 {
 // "UsePass "Shader/PASSNAME"": stands for the named passes of another shader's
-// first subshader (found through FacetlangShaderLookupHooks). An unresolved
+// first subshader (found through FacetlangShaderLookup). An unresolved
 // reference is never supported and applies nothing.
 class UsePass : public Pass
 {

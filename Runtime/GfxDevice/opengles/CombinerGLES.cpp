@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/TextureBinding.h"
-#include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 #include <algorithm>
 
@@ -122,6 +122,11 @@ void ApplyCombinerGLES(unsigned int& cachedColor, unsigned int& cachedAlpha, uns
     }
 }
 
+void TextureStageSetup::ApplyTexEnv(GfxDevice& device, const TextureBinding&, int unit)
+{
+    device.ActivateTextureUnit(unit);
+}
+
 TextureCombinersGLES* TextureCombinersGLES::Create(int count, const TextureBinding* bindings)
 {
     if (count > gGraphicsCaps.maxTextureUnits)
@@ -131,8 +136,7 @@ TextureCombinersGLES* TextureCombinersGLES::Create(int count, const TextureBindi
         const TextureBinding& binding = bindings[i];
         if (IsThreeArgumentWord(binding.combColor) && AdvancedFunction(binding.combColor) != 0)
             return nullptr;
-        bool (*isTexEnvSupported)(const TextureBinding&) = GetHook(&TextureStageHooks::isTexEnvSupported);
-        if (isTexEnvSupported != nullptr && !isTexEnvSupported(binding))
+        if (!GetService<TextureStageSetup>().IsTexEnvSupported(binding))
             return nullptr;
     }
     TextureCombinersGLES* combiners = new TextureCombinersGLES();
@@ -162,10 +166,7 @@ void GfxDevice::ApplySetTextures(TextureCombinersHandle textures, int firstUnit)
     for (; unit < unitCount && unit < stageCount; ++unit)
     {
         const TextureBinding& binding = combiners->bindings[unit];
-        if (void (*applyTexEnv)(const TextureBinding&, int) = GetHook(&TextureStageHooks::applyTexEnv))
-            applyTexEnv(binding, unit);
-        else
-            ActivateTextureUnit(unit);
+        GetService<TextureStageSetup>().ApplyTexEnv(*this, binding, unit);
 
         TextureUnitStateGLES& cached = m_State->textures[unit];
         for (int i = 0; i < 4; ++i)

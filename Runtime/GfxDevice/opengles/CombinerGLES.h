@@ -44,15 +44,21 @@ struct TextureCombinersGLES
     static TextureCombinersGLES* Create(int count, const TextureBinding* bindings);
 };
 
+class GfxDevice;
+
 // The shader language sits above the device; it installs what the texture
-// stages need to know from it (Runtime/Utilities/Hooks.h).
-struct TextureStageHooks
+// stages need to know from it as a service (Runtime/Utilities/Service.h).
+// The members here are what the device does without the shader language.
+class TextureStageSetup
 {
+public:
+    virtual ~TextureStageSetup() = default;
     // Whether the stage's texture property can be sampled on this device
-    // (its dimension and, for light textures, the device's support). Unset:
-    // every stage can.
-    bool (*isTexEnvSupported)(const TextureBinding& binding) = nullptr;
-    // Applies the stage's texture environment to `unit`: selects the unit
-    // and binds its texture. Unset: the unit is only selected.
-    void (*applyTexEnv)(const TextureBinding& binding, int unit) = nullptr;
+    // (its dimension and, for light textures, the device's support). Without
+    // the shader language every stage can.
+    virtual bool IsTexEnvSupported(const TextureBinding& /*binding*/) { return true; }
+    // Applies the stage's texture environment to `unit` of `device`: selects
+    // the unit and binds its texture. Without the shader language the unit is
+    // only selected.
+    virtual void ApplyTexEnv(GfxDevice& device, const TextureBinding& binding, int unit);
 };

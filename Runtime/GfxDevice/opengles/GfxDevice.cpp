@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/VertexBufferDynamicGLES.h"
 #include "Runtime/Utilities/Hooks.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Service.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -83,8 +84,7 @@ void GfxDevice::PresentFrame()
 void GfxDevice::PresentContextGLES()
 {
     TorvuFrameStats stats;
-    if (void (*readFrameTimings)(TorvuFrameStats&) = GetHook(&GfxFrameTimingHooks::readFrameTimings))
-        readFrameTimings(stats);
+    GetService<GfxFrameTiming>().ReadFrameTimings(stats);
     stats.drawTime = m_Stats.GetDrawTime();
     stats.drawCalls = m_Stats.GetDrawCalls();
     stats.triangles = m_Stats.GetTriangles();
@@ -110,8 +110,8 @@ void GfxDevice::FreeAfterPresent(void* block)
 
 void GfxDevice::SetDepthParams(DepthWriteMode writeMode, CompareFunction func)
 {
-    if (!IsCompareFunction(func) || writeMode < 0 || writeMode >= kDepthWriteCount)
-        return;
+    AssertReturnMsg(IsCompareFunction(func) && writeMode >= 0 && writeMode < kDepthWriteCount,
+                    "SetDepthParams: not a depth compare function or depth write mode.");
     DeviceStateGL& state = *m_State;
     if (func != state.depthFunc)
     {
@@ -141,8 +141,7 @@ void GfxDevice::SetAppDepthWriteMode(bool on)
 
 void GfxDevice::SetAlphaTest(CompareFunction func, float reference, bool alphaToCoverage)
 {
-    if (!IsCompareFunction(func))
-        return;
+    AssertReturnMsg(IsCompareFunction(func), "SetAlphaTest: not an alpha compare function.");
     DeviceStateGL& state = *m_State;
     if (func != state.alphaFunc || reference != state.alphaValue)
     {

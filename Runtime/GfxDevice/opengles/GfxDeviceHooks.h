@@ -3,8 +3,10 @@
 struct TorvuFrameStats;
 
 // The device sits below the shell, the player loop, the screen manager and the
-// render manager, yet has to reach each of them. Each installs its own table
-// at start-up (Runtime/Utilities/Hooks.h); tests install probes.
+// render manager, yet has to reach each of them. The shell installs its
+// surface as a hook table (Runtime/Utilities/Hooks.h); the others are
+// services (Runtime/Utilities/Service.h) whose own members are what the
+// device does without them. Tests install probes.
 
 // The shell's drawing surface.
 struct GfxSurfaceHooks
@@ -17,21 +19,28 @@ struct GfxSurfaceHooks
 };
 
 // The player loop's timings of the frame just finished (GetFrameStats);
-// unset, they are reported as 0.
-struct GfxFrameTimingHooks
+// without the player loop they are reported as 0.
+class GfxFrameTiming
 {
-    void (*readFrameTimings)(TorvuFrameStats& stats) = nullptr;
+public:
+    virtual ~GfxFrameTiming() = default;
+    virtual void ReadFrameTimings(TorvuFrameStats& /*stats*/) {}
 };
 
-// The screen manager's orientation; unset, the screen is in portrait, as it
-// is at start-up.
-struct GfxOrientationHooks
+// The screen manager's orientation; without it the screen is in portrait, as
+// it is at start-up.
+class GfxOrientation
 {
-    bool (*isPortrait)() = nullptr;
+public:
+    virtual ~GfxOrientation() = default;
+    virtual bool IsPortrait() { return true; }
 };
 
-// RenderManager::SetWindowRect with no separate device rectangle.
-struct GfxWindowRectHooks
+// RenderManager::SetWindowRect with no separate device rectangle; without a
+// render manager nobody is told.
+class GfxWindowRect
 {
-    void (*setWindowRect)(int x, int y, int width, int height) = nullptr;
+public:
+    virtual ~GfxWindowRect() = default;
+    virtual void SetWindowRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
 };

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGL.h"
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxVertexLight.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 
@@ -38,8 +39,7 @@ bool IsLightIndex(int index)
 
 void GfxDevice::SetLight(int index, const GfxVertexLight& light, bool unused)
 {
-    if (!IsLightIndex(index))
-        return;
+    AssertReturnMsg(IsLightIndex(index), "The graphics device has no vertex light of that index.");
     m_LightTags[index].identity = 0;
     const GLenum glLight = GL_LIGHT0 + index;
 
@@ -84,8 +84,7 @@ void GfxDevice::SetLight(int index, const GfxVertexLight& light, bool unused)
 
 void GfxDevice::EnableLight(int index)
 {
-    if (!IsLightIndex(index))
-        return;
+    AssertReturnMsg(IsLightIndex(index), "The graphics device has no vertex light of that index.");
     DeviceStateGL::LightState& cached = m_State->lights[index];
     if (cached.enabled == 1)
     {
@@ -100,8 +99,7 @@ void GfxDevice::EnableLight(int index)
 
 void GfxDevice::DisableLight(int index)
 {
-    if (!IsLightIndex(index))
-        return;
+    AssertReturnMsg(IsLightIndex(index), "The graphics device has no vertex light of that index.");
     DeviceStateGL::LightState& cached = m_State->lights[index];
     if (cached.enabled == 0)
     {

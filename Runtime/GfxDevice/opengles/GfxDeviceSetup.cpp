@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
 #include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 namespace
 {
@@ -18,8 +19,7 @@ GfxDevice* CreateGLESGfxDevice()
     bool (*openSurface)(int*, int*) = GetHook(&GfxSurfaceHooks::openSurface);
     if (openSurface == nullptr || !openSurface(&width, &height))
         return nullptr;
-    if (void (*setWindowRect)(int, int, int, int) = GetHook(&GfxWindowRectHooks::setWindowRect))
-        setWindowRect(0, 0, width, height);
+    GetService<GfxWindowRect>().SetWindowRect(0, 0, width, height);
     return new GfxDevice();
 }
 

@@ -27,8 +27,7 @@ const GLfloat kSphereMapMatrix[16] = {0.5F, 0.0F, 0.0F, 0.0F, 0.0F, 0.5F, 0.0F, 
 
 void GfxDevice::SetTexture(int unit, int textureID, TextureDimension dim, bool unused)
 {
-    if (!IsTextureUnit(unit))
-        return;
+    AssertReturnMsg(IsTextureUnit(unit), "The graphics device has no texture unit of that index.");
     if (!m_DeferredUploads.empty())
         RunDeferredTextureUpload(textureID);
     TextureUnitStateGLES& cached = m_State->textures[unit];
@@ -48,8 +47,7 @@ void GfxDevice::SetTexture(int unit, int textureID, TextureDimension dim, bool u
 
 void GfxDevice::ClearTexture(int unit)
 {
-    if (!IsTextureUnit(unit))
-        return;
+    AssertReturnMsg(IsTextureUnit(unit), "The graphics device has no texture unit of that index.");
     TextureUnitStateGLES& cached = m_State->textures[unit];
     if (!cached.enabled)
     {
@@ -71,8 +69,7 @@ void GfxDevice::ActivateTextureUnit(int unit)
 void GfxDevice::SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity,
                                     const float* matrix)
 {
-    if (!IsTextureUnit(unit))
-        return;
+    AssertReturnMsg(IsTextureUnit(unit), "The graphics device has no texture unit of that index.");
     TextureUnitStateGLES& cached = m_State->textures[unit];
     cached.texGen = texGen;
     if (identity || matrix == nullptr)
@@ -83,8 +80,7 @@ void GfxDevice::SetTextureTransform(int unit, TextureDimension dim, TexGenMode t
 
 void GfxDevice::SetTextureBias(int unit, float bias)
 {
-    if (!IsTextureUnit(unit))
-        return;
+    AssertReturnMsg(IsTextureUnit(unit), "The graphics device has no texture unit of that index.");
     TextureUnitStateGLES& cached = m_State->textures[unit];
     if (bias == cached.bias)
         return;

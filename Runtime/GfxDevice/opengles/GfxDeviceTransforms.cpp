@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGL.h"
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 
 // The device leaves GL in model-view matrix mode between calls; every call
 // that switches away switches back.
@@ -12,8 +12,7 @@ namespace
 {
 bool IsScreenPortrait()
 {
-    bool (*isPortrait)() = GetHook(&GfxOrientationHooks::isPortrait);
-    return isPortrait == nullptr || isPortrait();
+    return GetService<GfxOrientation>().IsPortrait();
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/VertexBufferGLES.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -279,8 +280,7 @@ void DynamicGLESVBO::DrawQuads(const ChannelAssigns& channels)
     if (m_QuadIndices == nullptr)
     {
         m_QuadIndices = static_cast<uint16_t*>(std::malloc(kQuadIndexBufferIndices * sizeof(uint16_t)));
-        if (m_QuadIndices == nullptr)
-            return;
+        AssertReturnMsg(m_QuadIndices != nullptr, "Out of memory for the quad index buffer; the quads are not drawn.");
         FillQuadIndexBuffer(m_QuadIndices);
     }
 

@@ -13,7 +13,7 @@
 #include "External/facetlang/Library/ShaderPropertyLookup.h"
 #include "External/facetlang/Library/ShaderState.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/External/facetlang/ParsedShaderDump.h"
 #include "Tests/External/facetlang/ScannerTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
@@ -569,16 +569,18 @@ TEST_F(FacetlangParser, FullIncludeStackFailsTheParse)
 // is reported) is refused, and the refusal fails the outer parse too.
 IntShader* s_NestedResult = reinterpret_cast<IntShader*>(1);
 
-void ParseFromInsideAParse(const std::string&)
+struct ParseFromInsideAParse : ChannelBindingReport
 {
-    s_NestedResult = ParseShader("Shader \"Inner\" { SubShader { Pass { } } }");
-}
+    void ReportInvalidBinding(const std::string&) override
+    {
+        s_NestedResult = ParseShader("Shader \"Inner\" { SubShader { Pass { } } }");
+    }
+};
 
 TEST_F(FacetlangParser, ParserRefusesToRunTwiceAtOnce)
 {
-    ChannelBindingHooks hooks;
-    hooks.reportInvalidBinding = &ParseFromInsideAParse;
-    ScopedHooks<ChannelBindingHooks> scope(&hooks);
+    ParseFromInsideAParse nested;
+    ScopedService<ChannelBindingReport> scope(&nested);
     LogCapture log;
 
     EXPECT_EQ(nullptr, Parse("Shader \"Outer\" { SubShader { Pass { BindChannels { Bind \"Normal\", color } } } }"));

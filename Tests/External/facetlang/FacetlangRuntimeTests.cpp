@@ -40,7 +40,7 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     GlobalPropertySheet* sheet = GetGlobalProperties(0);
     ASSERT_NE(nullptr, sheet);
     EXPECT_EQ(nullptr, GetGlobalProperties(1));
-    EXPECT_NE(nullptr, GetInstalledHooks<TextureStageHooks>());
+    EXPECT_TRUE(IsServiceInstalled<TextureStageSetup>());
     EXPECT_TRUE(IsServiceInstalled<BuiltinTexturePublishing>());
 
     // The common properties every draw writes, and the encoding constants.
@@ -63,7 +63,7 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
     EXPECT_EQ(nullptr, baseState);
     EXPECT_EQ(nullptr, GetGlobalProperties(0));
     EXPECT_TRUE(keywords::GetCurrentKeywords().none());
-    EXPECT_EQ(nullptr, GetInstalledHooks<TextureStageHooks>());
+    EXPECT_FALSE(IsServiceInstalled<TextureStageSetup>());
     EXPECT_FALSE(IsServiceInstalled<BuiltinTexturePublishing>());
     EXPECT_FALSE(IsFacetlangInitialized());
 }
@@ -71,10 +71,10 @@ TEST(FacetlangRuntime, InitialisesOnceAndCleansUp)
 TEST(FacetlangRuntime, CleanupLeavesAForeignTextureStageTableInstalled)
 {
     InitFacetlang();
-    TextureStageHooks probe;
-    ScopedHooks<TextureStageHooks> scope(&probe);
+    TextureStageSetup probe;
+    ScopedService<TextureStageSetup> scope(&probe);
     CleanupFacetlang();
-    EXPECT_EQ(&probe, GetInstalledHooks<TextureStageHooks>());
+    EXPECT_EQ(&probe, &GetService<TextureStageSetup>());
 }
 
 TEST(ScaleOffsetShaderParams, ValuesGoToEveryEntryOfTheName)

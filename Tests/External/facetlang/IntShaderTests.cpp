@@ -14,7 +14,7 @@
 #include "External/facetlang/Library/ShaderPropertyLookup.h"
 #include "External/facetlang/Library/UsePass.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/External/facetlang/ScannerTestSupport.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -46,7 +46,10 @@ IntShader* FindShader(const std::string& name)
     return shader.get();
 }
 
-const FacetlangShaderLookupHooks kLookup = {&FindShader};
+struct Lookup : FacetlangShaderLookup
+{
+    IntShader* FindShader(const std::string& name) override { return int_shader_tests::FindShader(name); }
+};
 
 class LinkedShaders : public ::testing::Test
 {
@@ -68,7 +71,8 @@ protected:
 
     ShaderPtr Parse(const std::string& text) { return ShaderPtr(ParseShader(text.c_str())); }
 
-    ScopedHooks<FacetlangShaderLookupHooks> m_Lookup{&kLookup};
+    Lookup m_LookupService;
+    ScopedService<FacetlangShaderLookup> m_Lookup{&m_LookupService};
     GraphicsCaps m_SavedCaps;
 };
 

@@ -15,7 +15,7 @@
 #include "External/facetlang/Library/PropertySheet.h"
 #include "External/facetlang/Library/ScriptPass.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCaps.h"
-#include "Runtime/Utilities/Hooks.h"
+#include "Runtime/Utilities/Service.h"
 #include "Tests/GfxDevice/RecordedDeviceTest.h"
 #include "Tests/TestSupport/LogCapture.h"
 
@@ -56,8 +56,13 @@ void FakeEndOffScreen()
     s_R2TCalls.push_back("end");
 }
 
-const RenderToTexturePassHooks kR2THooks = {&FakeRenderTexturesEnabled, &FakeApplyGrab, &FakeBeginOffScreen,
-                                            &FakeEndOffScreen};
+struct FakeTargets : RenderToTexturePassTargets
+{
+    bool RenderTexturesEnabled() override { return FakeRenderTexturesEnabled(); }
+    void ApplyGrabPass(GrabPass& pass) override { FakeApplyGrab(pass); }
+    bool BeginOffScreenPass(OffScreenPass& pass) override { return FakeBeginOffScreen(pass); }
+    void EndOffScreenPass() override { FakeEndOffScreen(); }
+} s_FakeTargets;
 
 // Parses with render textures on and support flag 6 set, so that grab and
 // off-screen subshaders survive linking; the capabilities come back after.
@@ -97,7 +102,7 @@ protected:
         return pass;
     }
 
-    ScopedHooks<RenderToTexturePassHooks> m_Hooks{&kR2THooks};
+    ScopedService<RenderToTexturePassTargets> m_Hooks{&s_FakeTargets};
     GraphicsCaps m_SavedCaps;
     ShaderPtr m_Shader;
 };
@@ -193,7 +198,7 @@ TEST_F(RenderToTexturePasses, SupportedOnlyWithRenderTexturesAndFlagSix)
     };
     for (const Case& c : cases)
     {
-        ScopedHooks<RenderToTexturePassHooks> hooks(c.installed ? &kR2THooks : nullptr);
+        ScopedService<RenderToTexturePassTargets> hooks(c.installed ? &s_FakeTargets : nullptr);
         s_RenderTexturesEnabled = c.enabled;
         gGraphicsCaps.supports[GraphicsCaps::kSupportRenderTextures] = c.flagFive;
         gGraphicsCaps.supports[GraphicsCaps::kSupportImageEffects] = c.flagSix;
@@ -251,7 +256,7 @@ TEST_F(RenderToTexturePasses, OffScreenPostApplyRunsOnceAsTheCleanup)
     EXPECT_EQ(std::vector<std::string>{"begin"}, s_R2TCalls);
 
     // Without the pipeline's side nothing is targeted and nothing drawn.
-    ScopedHooks<RenderToTexturePassHooks> none(nullptr);
+    ScopedService<RenderToTexturePassTargets> none(nullptr);
     s_R2TCalls.clear();
     EXPECT_FALSE(pass->ApplyPass());
     EXPECT_EQ(nullptr, g_CleanupFunction);
@@ -305,7 +310,13 @@ void FakeDestroy(int id)
     s_Scripts.erase(id);
 }
 
-const ScriptPassHooks kScriptHooks = {&FakeCreate, &FakeSetupFields, &FakeInvoke, &FakeDestroy};
+struct FakeScripts : ScriptPassScripts
+{
+    int CreateScriptObject(const std::string& name) override { return FakeCreate(name); }
+    bool SetupScriptFields(int id, bool withRenderer) override { return FakeSetupFields(id, withRenderer); }
+    int InvokeScriptMethod(int id, const char* method) override { return FakeInvoke(id, method); }
+    void DestroyScriptObject(int id) override { FakeDestroy(id); }
+};
 
 class ScriptPasses : public ::testing::Test
 {
@@ -331,7 +342,8 @@ protected:
         return pass;
     }
 
-    ScopedHooks<ScriptPassHooks> m_Hooks{&kScriptHooks};
+    FakeScripts m_Scripts;
+    ScopedService<ScriptPassScripts> m_Hooks{&m_Scripts};
 };
 } // namespace
 
@@ -372,7 +384,7 @@ TEST_F(ScriptPasses, AScriptThatCannotBeMadeLeavesTheSubShaderUnsupported)
     EXPECT_NE(0, pass->GetScriptObject());
 
     // Nothing installed: no script can be made.
-    ScopedHooks<ScriptPassHooks> none(nullptr);
+    ScopedService<ScriptPassScripts> none(nullptr);
     ScriptPass* orphan = MakePass("Water");
     EXPECT_FALSE(orphan->IsPassSupported());
     EXPECT_FALSE(orphan->ApplyPass());
