@@ -27,6 +27,7 @@
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "PlatformDependent/LinuxPlayer/WindowPointer.h"
 #include "Runtime/Audio/AudioQueue.h"
+#include "Runtime/GfxDevice/opengles/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceHooks.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputReplay.h"
@@ -217,6 +218,11 @@ private:
     void HandlePointer(const PointerReport& report);
     void SetActive(bool active);
     void DeliverReplay();
+    // The run's first two scenes (the start-up scene and the one it loads)
+    // upload their pictures when first drawn; after the second one's first
+    // frame the rest go up at once and later scenes upload theirs as they
+    // load, as every scene did before.
+    void EndDeferredTextureUploads();
     void Tick();
     void Terminate();
 
@@ -233,6 +239,9 @@ private:
     PlayerStats m_Stats;
     FrameDeadline m_Deadline;
     int m_Ticks = 0;
+    // Scenes whose first frame was shown (a scene loaded again counts again).
+    int m_ScenesShown = 0;
+    bool m_TextureUploadsDeferred = true;
     // The managed bytes allocated on the main thread after the last frame.
     long long m_LastManagedBytes = -1;
     std::vector<std::string> m_Dumped;
@@ -406,6 +415,16 @@ void PlayerShell::SetActive(bool active)
     }
 }
 
+void PlayerShell::EndDeferredTextureUploads()
+{
+    m_TextureUploadsDeferred = false;
+    if (GfxDevice* device = GetGfxDevicePtr())
+    {
+        device->RunDeferredTextureUploads();
+        device->SetTextureUploadsDeferred(false);
+    }
+}
+
 void PlayerShell::DeliverReplay()
 {
     const double time = m_Ticks * kFrameSeconds;
@@ -437,6 +456,8 @@ void PlayerShell::Tick()
     const bool loadWanted = loading.GetPendingLevel() != -1 || !loading.GetPendingPath().empty();
     const uint64_t begin = FrameDeadline::Now();
     const uint64_t threadBegin = PlayerStats::GetThreadCpuTicks();
+    if (m_TextureUploadsDeferred && m_ScenesShown >= 2)
+        EndDeferredTextureUploads();
     TorvuInputProcess();
     if (UsesDevices() && !paused)
         if (InputManager* input = GetInputManager())
@@ -452,6 +473,8 @@ void PlayerShell::Tick()
     // The first frame, and a frame whose start took a wanted level: the level's
     // first frame, its load included (the first level was loaded at start-up).
     const bool loaded = loadWanted && loading.GetPendingLevel() == -1 && loading.GetPendingPath().empty();
+    if (m_Ticks == 1 || loaded)
+        m_ScenesShown++;
     if (m_Options.stats && (m_Ticks == 1 || loaded))
         m_Stats.AddLevelFirstFrame(m_Ticks, PlayerGetLoadedLevel(), PlayerGetLoadedLevelName(), end,
                                    end >= begin ? end - begin : 0);

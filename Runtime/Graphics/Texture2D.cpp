@@ -475,10 +475,12 @@ void Texture2D::Reload()
 void Texture2D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // A loaded 2D texture goes to the device when something first binds it:
-    // a scene holds pictures that its first frames do not show.
+    // While the device defers uploads, a loaded 2D texture goes to the device
+    // when something first binds it: a scene holds pictures that its first
+    // frames do not show.
     GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr || GetDimension() != kTexDim2D || m_TexData == nullptr)
+    if (device == nullptr || !device->AreTextureUploadsDeferred() || GetDimension() != kTexDim2D ||
+        m_TexData == nullptr)
     {
         UploadTexture(m_UploadImageIndex, false);
         return;

@@ -385,3 +385,36 @@ TEST_F(TextureDevice, ALoadedTextureChangedBeforeItsFirstBindGoesUpWithTheChange
     EXPECT_TRUE(SameBytes(expected->GetDeviceRepresentation(), read->GetDeviceRepresentation()))
         << "the scaled copy is made from the changed pixels";
 }
+
+// The player ends the waiting after its first scenes: what still waits goes up
+// at once, and textures loaded afterwards go up as they load.
+TEST_F(TextureDevice, WaitingUploadsGoUpTogetherAndLaterLoadsUploadAsTheyLoad)
+{
+    TextureHolder texture = MakeFilledTexture(5, 3, kTexFormatRGB24, false, ColorRGBAf(1, 0, 0, 1));
+    TextureHolder first = LoadCopy(*texture);
+    TextureHolder second = LoadCopy(*texture);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    device->SetTexture(0, texture->GetInstanceID(), kTexDim2D, false);
+    gl.Clear();
+    device->RunDeferredTextureUploads();
+    // Each has a scaled and an unscaled copy.
+    EXPECT_EQ(4u, gl.CallsNamed("glTexImage2D").size()) << gl.Dump();
+    for (const TextureHolder* read : {&first, &second})
+    {
+        EXPECT_FALSE(device->IsTextureUploadDeferred((*read)->GetInstanceID()));
+        EXPECT_FALSE(device->IsTextureUploadDeferred((*read)->GetInstanceID() + 1));
+    }
+    EXPECT_EQ(texture->GetInstanceID(), device->GetState().textures[0].textureID) << "unit 0 keeps its texture";
+
+    device->SetTextureUploadsDeferred(false);
+    gl.Clear();
+    TextureHolder later = LoadCopy(*texture);
+    device->SetTextureUploadsDeferred(true);
+    ASSERT_NE(nullptr, later);
+    EXPECT_EQ(2u, gl.CallsNamed("glTexImage2D").size()) << gl.Dump();
+    EXPECT_FALSE(device->IsTextureUploadDeferred(later->GetInstanceID()));
+    gl.Clear();
+    device->RunDeferredTextureUploads();
+    EXPECT_TRUE(gl.CallsNamed("glTexImage2D").empty()) << gl.Dump();
+}

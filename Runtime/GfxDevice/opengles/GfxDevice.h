@@ -145,6 +145,14 @@ public:
     // units as they were.
     typedef void DeferredTextureUpload(int ownerID);
     void DeferTextureUpload(int textureID, DeferredTextureUpload* upload, int ownerID);
+    // Whether loaded textures wait for their first bind (the default) or go
+    // up as they load. A run's first scenes wait, so that their first frames
+    // come sooner; later scenes upload as they load, so that the frames after
+    // a load are not held up by pictures shown for the first time.
+    bool AreTextureUploadsDeferred() const { return m_TextureUploadsDeferred; }
+    void SetTextureUploadsDeferred(bool deferred) { m_TextureUploadsDeferred = deferred; }
+    // Runs every upload still waiting for its first bind.
+    void RunDeferredTextureUploads();
     void DropDeferredTextureUpload(int textureID);
     bool IsTextureUploadDeferred(int textureID) const { return m_DeferredUploads.count(textureID) != 0; }
     void UploadTextureCube(int textureID, const uint8_t* data, int size, int format, int mipCount);
@@ -220,6 +228,7 @@ private:
     StateTag m_LightTags[kMaxSupportedVertexLights];
     GfxDeviceStats m_Stats;
     bool m_DrawingDiscarded = false;
+    bool m_TextureUploadsDeferred = true;
     int m_Renderer;
     bool m_RenderTexturesUpright;
     bool m_UsesHalfTexelOffset;

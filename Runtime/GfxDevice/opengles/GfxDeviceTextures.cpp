@@ -143,6 +143,13 @@ void GfxDevice::DropDeferredTextureUpload(int textureID)
     m_DeferredUploads.erase(textureID);
 }
 
+void GfxDevice::RunDeferredTextureUploads()
+{
+    // An upload drops the entries it makes (a scaled texture makes two).
+    while (!m_DeferredUploads.empty())
+        RunDeferredTextureUpload(m_DeferredUploads.begin()->first);
+}
+
 void GfxDevice::RunDeferredTextureUpload(int textureID)
 {
     const auto found = m_DeferredUploads.find(textureID);
