@@ -43,6 +43,15 @@ Service* InstallService(Service* service)
     return previous;
 }
 
+// Uninstalls `service` if it is the one installed; a service someone else
+// installed since (a test's fake) stays in place.
+template<class Service>
+void UninstallService(Service* service)
+{
+    if (InstalledServiceSlot<Service>::service == service)
+        InstalledServiceSlot<Service>::service = nullptr;
+}
+
 template<class Service>
 bool IsServiceInstalled()
 {

@@ -93,9 +93,6 @@ void InstallTextureStageHooks()
 
 void UninstallTextureStageHooks()
 {
-    // Leave a table someone else installed (a test's probe) alone.
-    TextureStageSetup* installed = InstallService<TextureStageSetup>(nullptr);
-    if (installed != &gTextureStageSetup)
-        InstallService(installed);
+    UninstallService<TextureStageSetup>(&gTextureStageSetup);
 }
 } // namespace Facetlang

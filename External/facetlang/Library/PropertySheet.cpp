@@ -541,9 +541,6 @@ void InstallBuiltinTexturePublishing()
 
 void UninstallBuiltinTexturePublishing()
 {
-    // Leaves a service someone else installed in place.
-    BuiltinTexturePublishing* previous = InstallService<BuiltinTexturePublishing>(nullptr);
-    if (previous != &gPublishing)
-        InstallService(previous);
+    UninstallService<BuiltinTexturePublishing>(&gPublishing);
 }
 } // namespace Facetlang
